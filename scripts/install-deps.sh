@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages vesk builds, runs and tests with. Idempotent: only missing packages are fetched.
+set -euo pipefail
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  libgtest-dev libgmock-dev googletest
+  libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
+  xvfb xauth dbus dbus-x11
+  libsystemd-dev
+  gdb zip unzip xdg-utils
+  fonts-dejavu-core
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

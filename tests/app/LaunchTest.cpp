@@ -1,0 +1,63 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString vesk() { return qEnvironmentVariable("VESK_BINARY_DIR") + QStringLiteral("/vesk"); }
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+} // namespace
+
+// The real executable, outside the test-runner switch: the launch line reaches standard error and
+// the diagnostics log, and SIGTERM ends the app cleanly.
+TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VESK_UNDER_TESTS"));
+    env.insert(QStringLiteral("VESK_TRACE"), QString());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(vesk(), {});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray err;
+    for (int i = 0; i < 100 && !err.contains("launched app.vesk.mac"); ++i) {
+        app.waitForReadyRead(100);
+        err += app.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("launched app.vesk.mac")) << err.constData();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(vesk: \[\d+\.\d{3}\] launched app\.vesk\.mac \S+ 1\.0\.3 \(\S+\)\n)"))
+                    .match(QString::fromUtf8(err)).hasMatch())
+        << err.constData();
+
+    app.terminate(); // SIGTERM
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+
+    const QString folder = home.filePath(QStringLiteral("state/vesk/logs"));
+    QFile log(folder + QStringLiteral("/diagnostics.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  launched app\.vesk\.mac )"))
+                    .match(QString::fromUtf8(log.readAll())).hasMatch());
+    EXPECT_EQ(modeOf(log.fileName()), 0600u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+}

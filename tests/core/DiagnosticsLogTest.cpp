@@ -1,0 +1,133 @@
+#include "vesk/core/DiagnosticsLog.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace vesk;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+struct LogFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("state/vesk/logs"));
+    bool enabled = true;
+    DiagnosticsLog log{folder, [this] { return enabled; }};
+};
+
+} // namespace
+
+TEST_F(LogFixture, FirstLineCreatesAPrivateFolderAndFile)
+{
+    log.write(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7, 42)), QStringLiteral("hello 100% {x}"));
+    log.flush();
+    EXPECT_EQ(readAll(log.logPath()), QByteArray("2026-03-04 09:05:07.042  hello 100% {x}\n"));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(log.logPath()), 0600u);
+}
+
+TEST_F(LogFixture, AppendsAfterExistingBytesAndWritesBreaksAsIs)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile f(log.logPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0123456789");
+    f.close();
+    log.write(QStringLiteral("two\nlines"));
+    log.flush();
+    const QByteArray content = readAll(log.logPath());
+    EXPECT_TRUE(content.startsWith("0123456789"));
+    EXPECT_TRUE(content.endsWith("  two\nlines\n"));
+}
+
+TEST_F(LogFixture, SwitchedOffWritesNothingThenReopensTheSameFile)
+{
+    log.write(QStringLiteral("one"));
+    enabled = false;
+    log.close();
+    log.write(QStringLiteral("dropped"));
+    log.flush();
+    enabled = true;
+    log.write(QStringLiteral("three"));
+    log.flush();
+    const QByteArray content = readAll(log.logPath());
+    EXPECT_TRUE(content.contains("one"));
+    EXPECT_FALSE(content.contains("dropped"));
+    EXPECT_TRUE(content.endsWith("  three\n"));
+}
+
+TEST_F(LogFixture, RotatesOnlyStrictlyAboveTheLimitIntoOneBackup)
+{
+    // Each line is 23 bytes of time stamp and separators plus the text.
+    const QDateTime t(QDate(2026, 1, 1), QTime(0, 0));
+    const qsizetype overhead = 23 + 2 + 1;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile f(log.logPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(DiagnosticsLog::rotationLimit - overhead - 4, 'x'));
+    f.close();
+    log.write(t, QStringLiteral("four")); // reaches exactly the limit: no rotation
+    log.flush();
+    EXPECT_FALSE(QFile::exists(log.backupPath()));
+    EXPECT_EQ(QFileInfo(log.logPath()).size(), DiagnosticsLog::rotationLimit);
+    log.write(t, QStringLiteral("crossing")); // crosses: stays at the end of the rotated file
+    log.write(t, QStringLiteral("fresh"));
+    log.flush();
+    EXPECT_TRUE(readAll(log.backupPath()).endsWith("  crossing\n"));
+    EXPECT_EQ(readAll(log.logPath()), QByteArray("2026-01-01 00:00:00.000  fresh\n"));
+
+    // A second rotation replaces the backup; never a second backup file.
+    log.write(t, QString(int(DiagnosticsLog::rotationLimit), QLatin1Char('y')));
+    log.flush();
+    EXPECT_TRUE(readAll(log.backupPath()).startsWith("2026-01-01 00:00:00.000  fresh\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1); // only the backup: no new line yet
+}
+
+TEST(DiagnosticsLogFolder, UnwritableFolderDropsLinesWithoutBlocking)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DiagnosticsLog log(dir.filePath(QStringLiteral("file/logs")), [] { return true; });
+    log.write(QStringLiteral("lost"));
+    log.flush();
+    EXPECT_FALSE(QFile::exists(log.logPath()));
+}
+
+TEST(DiagnosticsLogSetting, SharedLogFollowsTheSetting)
+{
+    test::ScopedDefaults d;
+    EXPECT_TRUE(diagnosticsEnabled());
+    d->set(QStringLiteral("diagnostics.enabled"), QStringLiteral("text"));
+    EXPECT_TRUE(diagnosticsEnabled());
+    setDiagnosticsEnabled(false);
+    EXPECT_FALSE(diagnosticsEnabled());
+    EXPECT_EQ(d->boolValue(QStringLiteral("diagnostics.enabled")), false);
+}
+
+TEST(AppVersionText, ComposesAroundTheFixedText)
+{
+    EXPECT_EQ(appVersionText(QStringLiteral("2.0"), QStringLiteral("57")), QStringLiteral("2.0 1.0.3 (57)"));
+    EXPECT_EQ(appVersionText(std::nullopt, std::nullopt), QStringLiteral("? 1.0.3 (?)"));
+    EXPECT_TRUE(appVersionText().contains(QStringLiteral(" 1.0.3 (")));
+}

@@ -1,0 +1,49 @@
+#include "vesk/core/Published.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+TEST(Published, AnnouncesTheNewValueBeforeStoringIt)
+{
+    Published<int> p(1);
+    std::vector<std::pair<int, int>> seen; // (announced, stored at that moment)
+    auto sub = p.subscribe([&](const int& v) { seen.emplace_back(v, p.value()); });
+    p.set(2);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
+    EXPECT_EQ(p.value(), 2);
+}
+
+TEST(Published, SetIfChangedAndCancellation)
+{
+    Published<int> p(1);
+    int calls = 0;
+    auto sub = p.observe([&](const int&) { ++calls; });
+    EXPECT_FALSE(p.setIfChanged(1));
+    EXPECT_TRUE(p.setIfChanged(3));
+    EXPECT_EQ(calls, 1);
+    sub.reset();
+    p.set(4);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Published, ObserverMayCancelAnotherWhileBeingTold)
+{
+    Published<int> p;
+    Subscription second;
+    int secondCalls = 0;
+    auto first = p.observe([&](const int&) { second.reset(); });
+    second = p.observe([&](const int&) { ++secondCalls; });
+    p.set(1);
+    EXPECT_EQ(secondCalls, 0);
+}
+
+TEST(Published, SubscriptionMayOutliveTheProperty)
+{
+    Subscription sub;
+    {
+        Published<int> p;
+        sub = p.observe([](const int&) {});
+    }
+    sub.reset(); // must not touch the destroyed property
+}

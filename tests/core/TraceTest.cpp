@@ -1,0 +1,69 @@
+#include "vesk/core/Trace.h"
+
+#include "vesk/platform/SystemLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vesk;
+
+namespace {
+
+struct RecordingLog final : SystemLog {
+    std::vector<QStringList> entries;
+    void write(const QString& subsystem, const QString& category, const QString& text) override
+    {
+        entries.push_back({subsystem, category, text});
+    }
+};
+
+} // namespace
+
+TEST(Trace, WholeNumberText)
+{
+    struct Case {
+        double in;
+        const char* out;
+    };
+    const Case cases[] = {{12.9, "12"}, {-3.7, "-3"}, {-0.4, "0"}, {1e15 - 0.125, "999999999999999"},
+                          {1e15, "\u2013"}, {-1e15, "\u2013"}, {INFINITY, "\u2013"}, {NAN, "\u2013"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wholeNumberText(c.in), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(Trace, EchoLineTakesSecondsModuloAThousand)
+{
+    EXPECT_EQ(Trace::echoLine(1'700'000'123.4567, QStringLiteral("x")), QByteArray("vesk: [123.457] x\n"));
+    EXPECT_EQ(Trace::echoLine(1'700'000'000.0, QStringLiteral("x")), QByteArray("vesk: [0.000] x\n"));
+    // The text is an argument, never a format.
+    EXPECT_EQ(Trace::echoLine(1.0, QStringLiteral("100%s {}")), QByteArray("vesk: [1.000] 100%s {}\n"));
+}
+
+TEST(Trace, LinesReachTheSystemLogAndTheRingUnchanged)
+{
+    auto log = std::make_shared<RecordingLog>();
+    Trace::setSystemLog(log);
+    const QDateTime before = QDateTime::currentDateTime();
+    Trace::write(QStringLiteral("a %@ {0} line\nwith a break"));
+    int calls = 0;
+    Trace::log([&] {
+        ++calls;
+        return QStringLiteral("composed");
+    });
+    Trace::logCount(std::vector<int>{}, QStringLiteral("airdrop: "), QStringLiteral(" file(s)"));
+    Trace::setSystemLog(nullptr);
+
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(log->entries.size(), 3u);
+    EXPECT_EQ(log->entries[0], (QStringList{"app.vesk.mac", "trace", "a %@ {0} line\nwith a break"}));
+    EXPECT_EQ(log->entries[2][2], QStringLiteral("airdrop: 0 file(s)"));
+    const auto recent = Trace::recentLines(before);
+    ASSERT_GE(recent.size(), 3u);
+    EXPECT_EQ(recent.back().text, QStringLiteral("airdrop: 0 file(s)"));
+}
+
+TEST(Trace, OurTestRunnerSwitchIsHonoured)
+{
+    EXPECT_TRUE(Trace::underTests());
+}

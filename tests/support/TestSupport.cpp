@@ -1,0 +1,29 @@
+#include "support/TestSupport.h"
+
+namespace vesk::test {
+
+ScopedDefaults::ScopedDefaults()
+    : m_defaults(std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")))),
+      m_screenCapture(std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("screencapture.json"))))
+{
+    Defaults::installStandard(m_defaults.get());
+    Defaults::installScreenCapture(m_screenCapture.get());
+}
+
+ScopedDefaults::~ScopedDefaults()
+{
+    Defaults::installStandard(nullptr);
+    Defaults::installScreenCapture(nullptr);
+}
+
+QString fixtureProgram(const QString& name)
+{
+    return qEnvironmentVariable("VESK_BINARY_DIR") + QStringLiteral("/fixtures/") + name;
+}
+
+QString fixtureFile(const QString& name)
+{
+    return qEnvironmentVariable("VESK_FIXTURES") + QLatin1Char('/') + name;
+}
+
+} // namespace vesk::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace vesk {
+
+// Turns SIGINT and SIGTERM into a clean quit of the Qt event loop (a self-pipe, so the handler
+// itself only writes one byte).
+class UnixSignals final : public QObject {
+    Q_OBJECT
+public:
+    explicit UnixSignals(QObject* parent = nullptr);
+    ~UnixSignals() override;
+
+signals:
+    void quitRequested(int signal);
+
+private:
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+} // namespace vesk

@@ -1,0 +1,10 @@
+#include "vesk/core/Clock.h"
+
+namespace vesk {
+
+Clock systemClock()
+{
+    return [] { return QDateTime::currentDateTime(); };
+}
+
+} // namespace vesk

@@ -1,0 +1,98 @@
+#include "vesk/core/FileLocations.h"
+
+#include "vesk/core/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <unistd.h>
+
+namespace vesk::FileLocations {
+
+namespace {
+
+QMutex g_mutex;
+QString g_testRoot;
+
+QString testRoot()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_testRoot;
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else home + fallback.
+QString xdgDir(const char* variable, const char* fallback)
+{
+    if (const QString root = testRoot(); !root.isEmpty())
+        return root + QLatin1Char('/') + QLatin1String(fallback);
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return homeDir() + QLatin1Char('/') + QLatin1String(fallback);
+}
+
+// The desktop folder named in user-dirs.dirs, with $HOME expanded.
+QString userDirsDesktop()
+{
+    QFile file(xdgDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    static const QRegularExpression line(QStringLiteral(R"re(^\s*XDG_DESKTOP_DIR\s*=\s*"([^"]*)")re"));
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const auto m = line.match(in.readLine());
+        if (m.hasMatch()) {
+            QString path = m.captured(1);
+            path.replace(QStringLiteral("$HOME"), homeDir());
+            return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void setTestRoot(const QString& root)
+{
+    QMutexLocker lock(&g_mutex);
+    g_testRoot = root;
+}
+
+QString homeDir()
+{
+    if (const QString root = testRoot(); !root.isEmpty())
+        return root + QStringLiteral("/home");
+    return QDir::homePath();
+}
+
+QString configDir() { return xdgDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/vesk"); }
+QString appSupportDir() { return xdgDir("XDG_DATA_HOME", ".local/share") + QStringLiteral("/vesk"); }
+QString historyDir() { return appSupportDir() + QStringLiteral("/History"); }
+QString logsDir() { return xdgDir("XDG_STATE_HOME", ".local/state") + QStringLiteral("/vesk/logs"); }
+QString cacheDir() { return xdgDir("XDG_CACHE_HOME", ".cache") + QStringLiteral("/vesk"); }
+
+QString desktopDir()
+{
+    const QString named = userDirsDesktop();
+    if (!named.isEmpty() && QDir(named).exists())
+        return named;
+    const QString standard = homeDir() + QStringLiteral("/Desktop");
+    return QDir(standard).exists() ? standard : homeDir();
+}
+
+QString runtimeDir()
+{
+    if (const QString root = testRoot(); !root.isEmpty())
+        return root + QStringLiteral("/run");
+    const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!value.isEmpty() && QDir::isAbsolutePath(value) && QDir(value).exists())
+        return value;
+    const QString fallback = QDir::tempPath() + QStringLiteral("/vesk-runtime-%1").arg(::getuid());
+    ensurePrivateDirectory(fallback);
+    return fallback;
+}
+
+} // namespace vesk::FileLocations

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+
+// Ends an observation when destroyed (or on reset()). Safe to outlive the observed object.
+class Subscription {
+public:
+    Subscription() = default;
+    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    Subscription(Subscription&& o) noexcept : m_cancel(std::exchange(o.m_cancel, {})) {}
+    Subscription& operator=(Subscription&& o) noexcept
+    {
+        if (this != &o) {
+            reset();
+            m_cancel = std::exchange(o.m_cancel, {});
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { reset(); }
+
+    void reset()
+    {
+        if (auto c = std::exchange(m_cancel, {}))
+            c();
+    }
+
+private:
+    std::function<void()> m_cancel;
+};
+
+// A published property: every change is announced to observers with the new value *before* the
+// value is stored. An observer that needs the new value takes it from the announcement; one that
+// must read the owner's stored state after the change defers its work to the next main-loop turn.
+template <class T>
+class Published {
+public:
+    using Observer = std::function<void(const T&)>;
+
+    Published() = default;
+    explicit Published(T initial) : m_value(std::move(initial)) {}
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+
+    const T& value() const { return m_value; }
+    const T& operator()() const { return m_value; }
+
+    void set(T v)
+    {
+        announce(v);
+        m_value = std::move(v);
+    }
+
+    // Announces and stores only a value that differs from the stored one; tells whether it did.
+    bool setIfChanged(T v)
+        requires std::equality_comparable<T>
+    {
+        if (v == m_value)
+            return false;
+        set(std::move(v));
+        return true;
+    }
+
+    // Calls `observer` at once with the current value, then with every new value.
+    [[nodiscard]] Subscription subscribe(Observer observer)
+    {
+        auto sub = observe(observer);
+        observer(m_value);
+        return sub;
+    }
+
+    // Calls `observer` with every new value from now on.
+    [[nodiscard]] Subscription observe(Observer observer)
+    {
+        auto entry = std::make_shared<Entry>(Entry{std::move(observer), true});
+        m_state->entries.push_back(entry);
+        std::weak_ptr<State> weak = m_state;
+        return Subscription([weak, entry] {
+            entry->active = false;
+            if (auto state = weak.lock())
+                std::erase(state->entries, entry);
+        });
+    }
+
+private:
+    struct Entry {
+        Observer fn;
+        bool active;
+    };
+    struct State {
+        std::vector<std::shared_ptr<Entry>> entries;
+    };
+
+    void announce(const T& v)
+    {
+        // Observers may subscribe or cancel while being told; work on a snapshot.
+        const auto snapshot = m_state->entries;
+        for (const auto& e : snapshot)
+            if (e->active)
+                e->fn(v);
+    }
+
+    T m_value{};
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace vesk

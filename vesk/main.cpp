@@ -1,0 +1,6 @@
+#include "vesk/app/Application.h"
+
+int main(int argc, char** argv)
+{
+    return vesk::runApplication(argc, argv);
+}
