@@ -1,6 +1,7 @@
 #include "vesk/app/Application.h"
 
 #include "vesk/app/AppTrace.h"
+#include "vesk/app/BannerWatchdogMode.h"
 #include "vesk/app/UnixSignals.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
@@ -8,10 +9,39 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 namespace vesk {
+
+namespace {
+
+// Puts hidden notification banners back on screen. Nothing hides banners on this platform yet,
+// so there is nothing to restore.
+void restoreBanners() {}
+
+int runBannerWatchdog(int argc, char** argv, const BannerWatchdogMode::Request& request)
+{
+    QCoreApplication helper(argc, argv);
+    return BannerWatchdogMode::run(request.pid, restoreBanners);
+}
+
+} // namespace
 
 int runApplication(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The helper mode is decided before anything of the application exists.
+    if (auto helper = BannerWatchdogMode::parse(arguments)) {
+        if (const auto* refusal = std::get_if<BannerWatchdogMode::Refusal>(&*helper)) {
+            const QByteArray text = refusal->message.toLocal8Bit() + '\n';
+            std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+            return 2;
+        }
+        return runBannerWatchdog(argc, argv, std::get<BannerWatchdogMode::Request>(*helper));
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vesk"));
     QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
