@@ -8,10 +8,8 @@ function(vesk_area name)
   file(GLOB sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/${A_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/${A_DIR}/*.h
        ${PROJECT_SOURCE_DIR}/${A_DIR}/*.qrc)
-  if(NOT sources)
-    # Areas that have no code yet still exist as targets so the link graph stays fixed.
-    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  endif()
+  # Areas with no code yet, or only headers, still exist as targets so the link graph stays fixed.
+  list(APPEND sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   add_library(vesk_${name} STATIC ${sources})
   target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vesk_${name} PUBLIC ${A_DEPS})

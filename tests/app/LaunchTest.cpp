@@ -20,11 +20,8 @@ mode_t modeOf(const QString& path)
 
 } // namespace
 
-// The real executable, outside the test-runner switch: the launch line reaches standard error and
-// the diagnostics log, and SIGTERM ends the app cleanly.
-TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
+QProcessEnvironment appEnvironment(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("VESK_UNDER_TESTS"));
     env.insert(QStringLiteral("VESK_TRACE"), QString());
@@ -34,15 +31,30 @@ TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// Reads standard error until `needle` shows up (or 10 s pass).
+QByteArray waitForOutput(QProcess& process, const QByteArray& needle)
+{
+    QByteArray err;
+    for (int i = 0; i < 100 && !err.contains(needle); ++i) {
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError();
+    }
+    return err;
+}
+
+// The real executable, outside the test-runner switch: the launch line reaches standard error and
+// the diagnostics log, and SIGTERM ends the app cleanly.
+TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
+{
+    QTemporaryDir home;
     QProcess app;
-    app.setProcessEnvironment(env);
+    app.setProcessEnvironment(appEnvironment(home));
     app.start(vesk(), {});
     ASSERT_TRUE(app.waitForStarted());
-    QByteArray err;
-    for (int i = 0; i < 100 && !err.contains("launched app.vesk.mac"); ++i) {
-        app.waitForReadyRead(100);
-        err += app.readAllStandardError();
-    }
+    const QByteArray err = waitForOutput(app, "launched app.vesk.mac");
     ASSERT_TRUE(err.contains("launched app.vesk.mac")) << err.constData();
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(vesk: \[\d+\.\d{3}\] launched app\.vesk\.mac \S+ 1\.0\.3 \(\S+\)\n)"))
                     .match(QString::fromUtf8(err)).hasMatch())
@@ -60,4 +72,29 @@ TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
                     .match(QString::fromUtf8(log.readAll())).hasMatch());
     EXPECT_EQ(modeOf(log.fileName()), 0600u);
     EXPECT_EQ(modeOf(folder), 0700u);
+}
+
+TEST(Launch, ASecondCopyQuitsAndTheFirstKeepsRunning)
+{
+    QTemporaryDir home;
+    QProcess first;
+    first.setProcessEnvironment(appEnvironment(home));
+    first.start(vesk(), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitForOutput(first, "launched app.vesk.mac").contains("launched"));
+
+    QProcess second;
+    second.setProcessEnvironment(appEnvironment(home));
+    second.start(vesk(), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString err = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(R"(another vesk is running \(/\S*vesk\) — quitting)"))))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("launched")));
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
 }

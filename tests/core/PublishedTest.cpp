@@ -47,3 +47,19 @@ TEST(Published, SubscriptionMayOutliveTheProperty)
     }
     sub.reset(); // must not touch the destroyed property
 }
+
+TEST(Published, ANewerValueSetWhileAnnouncingWins)
+{
+    Published<int> p(0);
+    std::vector<int> firstSaw, lastSaw;
+    auto first = p.observe([&](const int& v) {
+        firstSaw.push_back(v);
+        if (v == 1)
+            p.set(2); // reacts by setting a newer value
+    });
+    auto last = p.observe([&](const int& v) { lastSaw.push_back(v); });
+    p.set(1);
+    EXPECT_EQ(p.value(), 2);
+    EXPECT_EQ(firstSaw, (std::vector<int>{1, 2}));
+    EXPECT_EQ(lastSaw, (std::vector<int>{2})); // never told of the superseded value
+}

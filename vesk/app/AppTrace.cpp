@@ -1,11 +1,42 @@
 #include "vesk/app/AppTrace.h"
 
+#include "vesk/core/CapabilityRegistry.h"
+
 namespace vesk::Trace {
+
+void anotherInstanceRunning(const QStringList& executablePaths)
+{
+    QStringList shown;
+    for (const QString& path : executablePaths)
+        shown << (path.isEmpty() ? QStringLiteral("?") : path);
+    write(QStringLiteral("another vesk is running (") + shown.join(QStringLiteral(", ")) + QStringLiteral(") — quitting"));
+}
 
 void launched(const QString& bundleIdentifier, const QString& versionText)
 {
     write(QStringLiteral("launched ") + (bundleIdentifier.isEmpty() ? QStringLiteral("-") : bundleIdentifier)
           + QLatin1Char(' ') + versionText);
+}
+
+void notificationsRestored(const QList<Activity>& current, const QList<Activity>& earlier)
+{
+    write(QStringLiteral("notifications: restored %1 + %2 earlier").arg(current.size()).arg(earlier.size()));
+}
+
+void capabilityState(Capability capability, const CapabilityRegistry& registry)
+{
+    const CapabilityState state = registry.state(capability);
+    write(QStringLiteral("capability ") + toString(capability) + QStringLiteral(": ") + toString(state.status)
+          + QStringLiteral(" via ") + registry.state(capability).providerID.value_or(QStringLiteral("-")));
+}
+
+void activities(const QList<Activity>& live)
+{
+    QStringList entries;
+    entries.reserve(live.size());
+    for (const Activity& a : live)
+        entries << a.id + QLatin1Char(':') + toString(a.state);
+    write(QStringLiteral("activities → ") + entries.join(QStringLiteral(", ")));
 }
 
 } // namespace vesk::Trace

@@ -1,10 +1,27 @@
 #pragma once
 
+#include "vesk/core/Activity.h"
+#include "vesk/core/Capability.h"
 #include "vesk/core/Trace.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace vesk {
+class CapabilityRegistry;
+}
 
 // Named trace events of the application shell.
 namespace vesk::Trace {
 
+// "another vesk is running (<paths, "?" for an unknown one>) — quitting"
+void anotherInstanceRunning(const QStringList& executablePaths);
 void launched(const QString& bundleIdentifier, const QString& versionText);
+// "notifications: restored <current> + <earlier> earlier"
+void notificationsRestored(const QList<Activity>& current, const QList<Activity>& earlier);
+// "capability <raw>: <status> via <provider or ->"
+void capabilityState(Capability capability, const CapabilityRegistry& registry);
+// "activities → id:state, …"
+void activities(const QList<Activity>& live);
 
 } // namespace vesk::Trace

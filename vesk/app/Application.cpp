@@ -1,7 +1,10 @@
 #include "vesk/app/Application.h"
 
+#include "vesk/app/AppDelegate.h"
 #include "vesk/app/AppTrace.h"
 #include "vesk/app/BannerWatchdogMode.h"
+#include "vesk/app/MenuBarPanelHost.h"
+#include "vesk/app/ProblemReportDialog.h"
 #include "vesk/app/UnixSignals.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
@@ -54,7 +57,17 @@ int runApplication(int argc, char** argv)
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::quitRequested, &app, [](int) { QCoreApplication::quit(); });
 
-    Trace::launched(QString::fromLatin1(bundleIdentifier), appVersionText());
+    AppDelegate delegate;
+    AppDelegate::Options options;
+    options.arguments = arguments;
+    if (delegate.applicationDidFinishLaunching(options) == AppDelegate::LaunchOutcome::anotherInstance) {
+        flushDiagnosticsLog();
+        return 0;
+    }
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QObject::connect(&delegate, &AppDelegate::reportProblemRequested, &delegate,
+                     [] { reportProblem(ProblemReportSetup::forThisSystem()); });
+    MenuBarPanelHost menuBar(delegate.makeMenuBarPanelModel());
 
     const int code = app.exec();
     flushDiagnosticsLog();

@@ -44,7 +44,8 @@ std::span<const KeyInfo> allKeys()
 {
     static const std::vector<KeyInfo> table = [] {
         std::vector<KeyInfo> t{
-            info(displayScreen), info(displayActivate), info(notchClickOpens), info(notchOpenOnHover),
+            info(displayScreen), info(displayActivate), info(displayReduceMotion), info(displayReduceTransparency),
+            info(notchClickOpens), info(notchOpenOnHover),
             info(notchHaptics), info(notchShortcut), info(homeHiddenSections), info(homeLastPlayed),
             info(pillsDuration), info(pillsCopied), info(pillsBattery), info(pillsSound),
             info(messagesSuggestions), info(messagesCelebrations), info(replyNoInlineApps),

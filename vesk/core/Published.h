@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -52,9 +53,14 @@ public:
     const T& value() const { return m_value; }
     const T& operator()() const { return m_value; }
 
+    // An observer may set a newer value while being told of this one. The newer value then wins:
+    // the rest of this announcement is skipped (they hear the newer one instead) and this value is
+    // never stored, so every observer's last announced value is the stored one.
     void set(T v)
     {
-        announce(v);
+        const std::uint64_t generation = ++m_generation;
+        if (!announce(v, generation))
+            return;
         m_value = std::move(v);
     }
 
@@ -98,16 +104,22 @@ private:
         std::vector<std::shared_ptr<Entry>> entries;
     };
 
-    void announce(const T& v)
+    // False when a newer set() started during the announcement.
+    bool announce(const T& v, std::uint64_t generation)
     {
         // Observers may subscribe or cancel while being told; work on a snapshot.
         const auto snapshot = m_state->entries;
-        for (const auto& e : snapshot)
+        for (const auto& e : snapshot) {
             if (e->active)
                 e->fn(v);
+            if (generation != m_generation)
+                return false;
+        }
+        return true;
     }
 
     T m_value{};
+    std::uint64_t m_generation = 0;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 

@@ -1,0 +1,80 @@
+#include "vesk/app/ArchiveSaver.h"
+
+#include "vesk/core/ActivityManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+namespace {
+
+Activity make(const QString& id, ActivityKind kind, ActivityState state)
+{
+    Activity a;
+    a.id = id;
+    a.kind = kind;
+    a.category = ActivityCategory::notification;
+    a.state = state;
+    return a;
+}
+
+QStringList ids(const QList<Activity>& list)
+{
+    QStringList out;
+    for (const auto& a : list)
+        out << a.id;
+    return out;
+}
+
+} // namespace
+
+TEST(ArchiveSaver, SelectsCurrentAndEarlierEntries)
+{
+    const QList<Activity> live = {
+        make("n-idle", ActivityKind::notification, ActivityState::idle),
+        make("n-visible", ActivityKind::notification, ActivityState::visible),
+        make("call-missed", ActivityKind::call, ActivityState::missed),
+        make("n-dismissed", ActivityKind::notification, ActivityState::dismissed),
+        make("timer", ActivityKind::timer, ActivityState::active),
+    };
+    EXPECT_EQ(ids(ArchiveSaver::currentEntries(live)), (QStringList{"n-visible", "call-missed"}));
+    const QList<Activity> history = {
+        make("h-dismissed", ActivityKind::screenshot, ActivityState::dismissed),
+        make("h-completed", ActivityKind::notification, ActivityState::completed),
+        make("h-missed", ActivityKind::call, ActivityState::missed),
+        make("h-expired", ActivityKind::notification, ActivityState::expired),
+    };
+    EXPECT_EQ(ids(ArchiveSaver::earlierEntries(history)), (QStringList{"h-dismissed", "h-expired"}));
+}
+
+TEST(ArchiveSaver, SavesOneSecondAfterTheLastChangeAndFlushesOnQuit)
+{
+    auto scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager(scheduler, scheduler->clockFrom(QDateTime::currentDateTime()));
+    std::vector<QStringList> saves;
+    ArchiveSaver saver(manager, [&](const QList<Activity>& current, const QList<Activity>&) { saves.push_back(ids(current)); },
+                       scheduler);
+    // The first pair arrives on subscription and is saved a second later.
+    scheduler->advance(1.0);
+    ASSERT_EQ(saves.size(), 1u);
+
+    Activity n = make("n1", ActivityKind::notification, ActivityState::visible);
+    manager.upsert(n);
+    scheduler->advance(0.6);
+    n.title = QStringLiteral("changed");
+    manager.upsert(n); // restarts the wait
+    scheduler->advance(0.6);
+    EXPECT_EQ(saves.size(), 1u);
+    scheduler->advance(0.4);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves.back(), QStringList{"n1"});
+
+    // A change in the last second before quitting is not lost.
+    manager.upsert(make("n2", ActivityKind::notification, ActivityState::visible));
+    EXPECT_TRUE(saver.hasPendingSave());
+    saver.flush();
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_EQ(saves.back(), (QStringList{"n1", "n2"}));
+    scheduler->advance(2.0); // the superseded debounce step does nothing
+    EXPECT_EQ(saves.size(), 3u);
+}

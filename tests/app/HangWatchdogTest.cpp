@@ -1,0 +1,329 @@
+#include "vesk/app/HangWatchdog.h"
+#include "vesk/app/SingleInstance.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/core/DiagnosticsLog.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk {
+namespace {
+
+const QDateTime start = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7), Qt::UTC);
+
+// Stands in for everything the watchdog reaches, so the loop can be driven one check at a time.
+struct Harness {
+    Harness()
+    {
+        HangWatchdog::Timing timing;
+        timing.pauseBeforeKill = 0;
+        HangWatchdog::Hooks hooks;
+        hooks.uptimeNanoseconds = [this] { return qint64(uptime * 1e9); };
+        hooks.clock = clock.clock();
+        hooks.defaults = &*defaults;
+        hooks.folder = dir.path();
+        hooks.writeLine = [this](const QString& line) { lines << line; };
+        hooks.postToMain = [this](std::function<void()> ping) { pings.push_back(std::move(ping)); };
+        hooks.sample = [this](const QString& path) {
+            samples << QFileInfo(path).fileName();
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("sample\n");
+        };
+        hooks.relaunch = [this] { ++relaunches; };
+        hooks.killProcess = [this] { ++kills; };
+        watchdog = std::make_unique<HangWatchdog>(timing, std::move(hooks));
+    }
+
+    // The main thread runs every ping posted so far.
+    void answer()
+    {
+        for (auto& ping : pings)
+            ping();
+        pings.clear();
+    }
+    // One check at `seconds` of uptime.
+    void checkAt(double seconds)
+    {
+        uptime = seconds;
+        watchdog->check();
+    }
+
+    QTemporaryDir dir;
+    test::ScopedDefaults defaults;
+    ManualClock clock{start};
+    double uptime = 0;
+    std::vector<std::function<void()>> pings;
+    QStringList lines;
+    QStringList samples;
+    int relaunches = 0;
+    int kills = 0;
+    std::unique_ptr<HangWatchdog> watchdog;
+};
+
+QString sampling(int seconds)
+{
+    return QStringLiteral("watchdog: main thread stuck %1 s \u2014 sampling").arg(seconds);
+}
+QString restarting(int seconds)
+{
+    return QStringLiteral("watchdog: main thread stuck %1 s \u2014 restarting vesk").arg(seconds);
+}
+
+TEST(HangWatchdog, AMainThreadThatAnswersIsNeverReported)
+{
+    Harness h;
+    h.checkAt(2);
+    EXPECT_EQ(h.pings.size(), 1u); // the first check only posts the first ping
+    for (int i = 2; i <= 40; ++i) {
+        h.answer();
+        h.checkAt(2.0 * i);
+        EXPECT_EQ(h.pings.size(), 1u);
+    }
+    EXPECT_TRUE(h.lines.isEmpty());
+    EXPECT_TRUE(h.samples.isEmpty());
+    EXPECT_EQ(h.relaunches, 0);
+}
+
+TEST(HangWatchdog, SamplesOnceAtTenSecondsAndRelaunchesAtTwentyFive)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> stalls; // readings after the ping, in seconds
+        QStringList lines;
+        int samples;
+        int relaunches;
+    };
+    const std::vector<Case> cases = {
+        {"8 then 10.01", {8, 10.01}, {sampling(10)}, 1, 0},
+        {"exactly 10", {10.0}, {sampling(10)}, 1, 0},
+        {"just under 10", {9.99}, {}, 0, 0},
+        {"one sample per ping", {10, 12, 14, 24.9}, {sampling(10)}, 1, 0},
+        {"exactly 25", {10, 25.0}, {sampling(10), restarting(25)}, 1, 1},
+        {"first measured at 26", {26}, {sampling(26), restarting(26)}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.checkAt(100); // posts the ping at 100 s of uptime
+        for (double stall : c.stalls)
+            h.checkAt(100 + stall);
+        EXPECT_EQ(h.lines, c.lines) << c.name;
+        EXPECT_EQ(h.samples.size(), c.samples) << c.name;
+        EXPECT_EQ(h.relaunches, c.relaunches) << c.name;
+        EXPECT_EQ(h.kills, c.relaunches) << c.name;
+        EXPECT_EQ(h.pings.size(), 1u) << c.name; // never a second ping while one is outstanding
+    }
+}
+
+TEST(HangWatchdog, AnAnsweredStallIsSampledAgainNextTime)
+{
+    Harness h;
+    h.checkAt(0);
+    h.checkAt(10);
+    h.answer(); // the main thread recovers
+    h.checkAt(12);
+    EXPECT_EQ(h.pings.size(), 1u);
+    h.checkAt(22);
+    EXPECT_EQ(h.lines, (QStringList{sampling(10), sampling(10)}));
+    EXPECT_EQ(h.samples.size(), 2);
+}
+
+TEST(HangWatchdog, RelaunchesAtMostOnceInSixHundredSeconds)
+{
+    const double now = double(start.toSecsSinceEpoch());
+    struct Case {
+        const char* name;
+        std::optional<double> lastRestart;
+        std::optional<double> refusedFor; // attempts are refused from now until this many seconds on
+    };
+    const std::vector<Case> cases = {
+        {"never restarted", std::nullopt, std::nullopt},
+        {"300 s ago", now - 300, 300},
+        {"exactly 600 s ago", now - 600, 0},
+        {"in the future: the clock was set back", now + 100, 700},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        if (c.lastRestart)
+            h.defaults->write(Pref::watchdogLastRestart, *c.lastRestart);
+        if (c.refusedFor) {
+            h.watchdog->relaunchAfterHang(25);
+            h.clock.advance(*c.refusedFor);
+            h.watchdog->relaunchAfterHang(27);
+            EXPECT_TRUE(h.lines.isEmpty()) << c.name; // refusals write nothing
+            EXPECT_EQ(h.relaunches, 0) << c.name;
+            EXPECT_EQ(h.defaults->read(Pref::watchdogLastRestart), c.lastRestart.value_or(0)) << c.name;
+            h.clock.advance(0.01);
+        }
+        h.watchdog->relaunchAfterHang(31.7);
+        EXPECT_EQ(h.lines, QStringList{restarting(31)}) << c.name;
+        EXPECT_EQ(h.relaunches, 1) << c.name;
+        EXPECT_EQ(h.kills, 1) << c.name;
+        EXPECT_DOUBLE_EQ(h.defaults->read(Pref::watchdogLastRestart),
+                         double(h.clock.now().toMSecsSinceEpoch()) / 1000.0) << c.name;
+        // And the stored time now gates the next attempt.
+        h.clock.advance(599);
+        h.watchdog->relaunchAfterHang(40);
+        EXPECT_EQ(h.relaunches, 1) << c.name;
+    }
+}
+
+TEST(HangWatchdog, KeepsTheFourNewestHangFilesBeforeEachSample)
+{
+    Harness h;
+    const QStringList old = {QStringLiteral("hang-2026-03-01T00-00-00Z.txt"), QStringLiteral("hang-2026-03-02T00-00-00Z.txt"),
+                             QStringLiteral("hang-2026-03-03T00-00-00Z.txt"), QStringLiteral("hang-2026-03-03T10-00-00Z.txt"),
+                             QStringLiteral("hang-2026-03-04T08-00-00Z.txt"), QStringLiteral("hang-stray")};
+    for (const QString& name : old + QStringList{QStringLiteral("diagnostics.log"), QStringLiteral("other-hang.txt")}) {
+        QFile file(h.dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    h.watchdog->sampleHang();
+    EXPECT_EQ(h.samples, QStringList{QStringLiteral("hang-2026-03-04T09-05-07Z.txt")});
+    const QStringList left = QDir(h.dir.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("diagnostics.log"), QStringLiteral("hang-2026-03-03T00-00-00Z.txt"),
+                                 QStringLiteral("hang-2026-03-03T10-00-00Z.txt"), QStringLiteral("hang-2026-03-04T08-00-00Z.txt"),
+                                 QStringLiteral("hang-2026-03-04T09-05-07Z.txt"), QStringLiteral("hang-stray"),
+                                 QStringLiteral("other-hang.txt")}));
+
+    // A missing folder is made for the sample.
+    HangWatchdog::Hooks hooks;
+    hooks.clock = h.clock.clock();
+    hooks.folder = h.dir.filePath(QStringLiteral("logs"));
+    QString written;
+    hooks.sample = [&](const QString& path) { written = path; };
+    HangWatchdog(HangWatchdog::Timing{}, hooks).sampleHang();
+    EXPECT_TRUE(QFileInfo(hooks.folder).isDir());
+    EXPECT_EQ(written, hooks.folder + QStringLiteral("/hang-2026-03-04T09-05-07Z.txt"));
+}
+
+TEST(HangWatchdog, HangFileNamesCarryTheUtcTime)
+{
+    EXPECT_EQ(HangWatchdog::hangFileName(start), QStringLiteral("hang-2026-03-04T09-05-07Z.txt"));
+    const QDateTime local = QDateTime(QDate(2026, 3, 4), QTime(11, 5, 7, 999), Qt::OffsetFromUTC, 7200);
+    EXPECT_EQ(HangWatchdog::hangFileName(local), QStringLiteral("hang-2026-03-04T09-05-07Z.txt"));
+}
+
+// The stack sample names every thread: through the debugger when there is one, else from /proc.
+TEST(HangWatchdog, WritesAStackSampleOfEveryThread)
+{
+    QTemporaryDir dir;
+    const QString mainThreadName = QStringLiteral("\"vesk_tests_app");
+    const auto sampleText = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        HangWatchdog::writeStackSample(::getpid(), path, 60);
+        struct stat st{};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    };
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty()) {
+        const QString text = sampleText(QStringLiteral("hang-gdb.txt"));
+        EXPECT_TRUE(text.contains(QStringLiteral("Thread 1 "))) << text.left(2000).toStdString();
+        EXPECT_TRUE(text.contains(mainThreadName)) << text.left(2000).toStdString();
+    }
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit()); // no debugger to be found
+    const QString text = sampleText(QStringLiteral("hang-proc.txt"));
+    qputenv("PATH", path);
+    EXPECT_TRUE(text.contains(QStringLiteral("/proc/%1/task").arg(::getpid()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("thread %1 ").arg(::getpid()) + mainThreadName)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("wchan: "))) << text.toStdString();
+}
+
+// The real thread against a main thread that really hangs: short intervals, the real sampler and the
+// real diagnostics log; only the relaunch and the kill are stood in for.
+TEST(HangWatchdog, AHungMainThreadGetsAnAlarmASampleAndARelaunch)
+{
+    test::ScopedDefaults defaults;
+    QTemporaryDir dir;
+    HangWatchdog::Timing timing;
+    timing.cycle = 0.02;
+    timing.sampleAfter = 0.3;
+    timing.relaunchAfter = 0.6;
+    timing.samplerTimeLimit = 60;
+    timing.pauseBeforeKill = 0;
+    HangWatchdog::Hooks hooks = HangWatchdog::applicationHooks(timing);
+    hooks.folder = dir.path();
+    std::promise<void> relaunched;
+    std::atomic<int> relaunches = 0;
+    std::atomic<int> kills = 0;
+    hooks.relaunch = [&] {
+        if (relaunches++ == 0)
+            relaunched.set_value();
+    };
+    hooks.killProcess = [&] { ++kills; };
+    auto watchdog = std::make_unique<HangWatchdog>(timing, hooks);
+    watchdog->start();
+
+    // Let the first ping be posted and answered, then hang until the watchdog gives up on us.
+    QTest::qWait(100);
+    const auto hang = relaunched.get_future().wait_for(std::chrono::seconds(90));
+    ASSERT_EQ(hang, std::future_status::ready);
+    watchdog.reset();
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_EQ(kills, 1);
+    EXPECT_GT(defaults->read(Pref::watchdogLastRestart), 0.0);
+
+    const QStringList samples = QDir(dir.path()).entryList({QStringLiteral("hang-*.txt")}, QDir::Files);
+    ASSERT_EQ(samples.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^hang-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.txt$)")).match(samples.first()).hasMatch());
+    QFile sample(dir.filePath(samples.first()));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sample.readAll().contains("\"vesk.hang-watch")); // the watchdog's own thread, by name
+
+    flushDiagnosticsLog();
+    QFile log(diagnosticsLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("  watchdog: main thread stuck \\d+ s \u2014 sampling\n"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("  watchdog: main thread stuck \\d+ s \u2014 restarting vesk\n"))))
+        << text.toStdString();
+}
+
+TEST(HangWatchdog, AMainThreadServingItsLoopKeepsTheRealWatchdogQuiet)
+{
+    HangWatchdog::Timing timing;
+    timing.cycle = 0.02;
+    timing.sampleAfter = 2;
+    timing.relaunchAfter = 4;
+    HangWatchdog::Hooks hooks = HangWatchdog::applicationHooks(timing);
+    std::atomic<int> alarms = 0;
+    hooks.writeLine = [&](const QString&) { ++alarms; };
+    hooks.sample = [&](const QString&) { ++alarms; };
+    hooks.relaunch = [&] { ++alarms; };
+    hooks.killProcess = [&] { ++alarms; };
+    HangWatchdog watchdog(timing, hooks);
+    watchdog.start();
+    QTest::qWait(500);
+    EXPECT_EQ(alarms, 0);
+}
+
+// The relaunched copy is told to wait for the dying copy's single-instance lock.
+TEST(HangWatchdog, TheRelaunchedCopyWaitsForTheLock)
+{
+    EXPECT_EQ(HangWatchdog::relaunchArguments(), QStringList{QStringLiteral("--wait-for-lock")});
+    EXPECT_EQ(SingleInstance::waitRequested(HangWatchdog::relaunchArguments()), SingleInstance::relaunchWait);
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,150 @@
+#include "vesk/app/SingleInstance.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vesk {
+namespace {
+
+using namespace std::chrono;
+using Held = std::unique_ptr<SingleInstance>;
+using Another = SingleInstance::AnotherInstance;
+
+// A second process holding the lock, the way a running copy does.
+class Holder {
+public:
+    explicit Holder(const QString& lockPath)
+    {
+        m_process.start(test::fixtureProgram(QStringLiteral("lock_holder")), {lockPath});
+        m_process.waitForStarted();
+        while (!m_process.readAllStandardOutput().contains("locked") && m_process.waitForReadyRead(10000)) {
+        }
+    }
+    ~Holder() { kill(); }
+    qint64 pid() const { return m_process.processId(); }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+TEST(SingleInstance, ASecondAcquireIsRefusedUntilTheFirstIsReleased)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run/vesk.lock"));
+    auto first = SingleInstance::acquire({}, path);
+    ASSERT_TRUE(std::holds_alternative<Held>(first));
+    EXPECT_EQ(std::get<Held>(first)->lockPath(), path);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    auto second = SingleInstance::acquire({}, path);
+    ASSERT_TRUE(std::holds_alternative<Another>(second));
+    EXPECT_EQ(std::get<Another>(second), (Another{::getpid(), QCoreApplication::applicationFilePath()}));
+
+    std::get<Held>(first).reset();
+    EXPECT_TRUE(std::holds_alternative<Held>(SingleInstance::acquire({}, path)));
+}
+
+TEST(SingleInstance, AnotherProcessHoldsTheLockUntilItEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vesk.lock"));
+    Holder holder(path);
+    auto refused = SingleInstance::acquire({}, path);
+    ASSERT_TRUE(std::holds_alternative<Another>(refused));
+    EXPECT_EQ(std::get<Another>(refused).pid, holder.pid());
+    EXPECT_EQ(std::get<Another>(refused).executablePath,
+              QFileInfo(test::fixtureProgram(QStringLiteral("lock_holder"))).canonicalFilePath());
+
+    holder.kill(); // SIGKILL: the kernel drops the lock, nothing stale is left
+    EXPECT_TRUE(std::holds_alternative<Held>(SingleInstance::acquire({}, path)));
+}
+
+// The watchdog's relaunch: the new copy starts while the hung one still holds the lock, and waits
+// for it to be killed instead of quitting.
+TEST(SingleInstance, ARelaunchedCopyWaitsBoundedForTheOldLock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vesk.lock"));
+    {
+        Holder dying(path);
+        const qint64 pid = dying.pid();
+        std::thread killer([pid] {
+            std::this_thread::sleep_for(300ms);
+            ::kill(pid_t(pid), SIGKILL);
+        });
+        const auto began = steady_clock::now();
+        auto outcome = SingleInstance::acquire(SingleInstance::relaunchWait, path);
+        const auto waited = steady_clock::now() - began;
+        killer.join();
+        EXPECT_TRUE(std::holds_alternative<Held>(outcome));
+        EXPECT_GE(waited, 250ms);
+        EXPECT_LT(waited, 5s);
+    }
+    {
+        // A holder that stays: the wait ends at its bound and names the holder.
+        Holder staying(path);
+        const auto began = steady_clock::now();
+        auto outcome = SingleInstance::acquire(400ms, path);
+        EXPECT_GE(steady_clock::now() - began, 400ms);
+        ASSERT_TRUE(std::holds_alternative<Another>(outcome));
+        EXPECT_EQ(std::get<Another>(outcome).pid, staying.pid());
+    }
+    EXPECT_EQ(SingleInstance::waitRequested({QStringLiteral("vesk")}), 0ms);
+    EXPECT_EQ(SingleInstance::waitRequested({QStringLiteral("vesk"), QStringLiteral("--wait-for-lock")}),
+              SingleInstance::relaunchWait);
+}
+
+// Children started while the lock is held (the banner helper, script runners, a relaunched copy)
+// must not keep it alive after we let go.
+TEST(SingleInstance, ChildrenDoNotInheritTheLock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vesk.lock"));
+    auto held = SingleInstance::acquire({}, path);
+    ASSERT_TRUE(std::holds_alternative<Held>(held));
+
+    const QString fixture = dir.filePath(QStringLiteral("hang.json"));
+    QFile file(fixture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"hang", true}}).toJson());
+    file.close();
+    QProcess child;
+    child.start(test::fixtureProgram(QStringLiteral("fake_script_runner")), {fixture, QStringLiteral("-e"), QString()});
+    ASSERT_TRUE(child.waitForStarted());
+
+    std::get<Held>(held).reset();
+    EXPECT_TRUE(std::holds_alternative<Held>(SingleInstance::acquire({}, path)));
+    child.kill();
+    child.waitForFinished();
+}
+
+TEST(SingleInstance, AnUnusableLockFolderIsReported)
+{
+    auto outcome = SingleInstance::acquire({}, QStringLiteral("/dev/null/vesk.lock"));
+    ASSERT_TRUE(std::holds_alternative<SingleInstance::Unavailable>(outcome));
+    EXPECT_TRUE(std::get<SingleInstance::Unavailable>(outcome).reason.startsWith(QStringLiteral("cannot open /dev/null/vesk.lock: ")));
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,157 @@
+// The X11 panel on a real X server: the test starts its own Xvfb and runs the checks in a child
+// copy of this test program on that display (this process is bound to the offscreen platform).
+#include "vesk/platform/linux/QtScreens.h"
+#include "vesk/platform/linux/X11PanelWindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+using namespace vesk;
+
+namespace {
+
+constexpr auto childSwitch = "VESK_X11_PANEL_CHILD";
+
+// Waits until the server has handled everything Qt's own connection sent.
+void syncQt()
+{
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XSync(x11->display(), False);
+}
+
+std::vector<QRect> shapeRects(Display* d, Window w, int kind)
+{
+    int count = 0;
+    int ordering = 0;
+    XRectangle* r = XShapeGetRectangles(d, w, kind, &count, &ordering);
+    std::vector<QRect> out;
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(r[i].x, r[i].y, r[i].width, r[i].height);
+    if (r)
+        XFree(r);
+    return out;
+}
+
+} // namespace
+
+TEST(X11PanelWindow, MappedAtTheTopCentreWithItsInputShapeOnTheIsland)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    QProcess server;
+    // -displayfd picks a free display number and writes it to standard output.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1512x982x24", "-nolisten", "tcp", "-noreset"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(10000))
+        number += server.readAllStandardOutput();
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        server.kill();
+        server.waitForFinished();
+        GTEST_SKIP() << "Xvfb did not start: " << server.readAllStandardError().toStdString();
+    }
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(childSwitch), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11PanelOnDisplay.*"});
+    const bool finished = child.waitForFinished(90000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    server.terminate();
+    server.waitForFinished(5000);
+
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
+}
+
+// Runs only inside the child started above.
+TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
+{
+    if (qEnvironmentVariableIsEmpty(childSwitch))
+        GTEST_SKIP() << "runs inside X11PanelWindow.MappedAtTheTopCentreWithItsInputShapeOnTheIsland";
+
+    // The screen in the island's coordinates.
+    QtScreens screens;
+    const auto list = screens.screens();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].frame, QRectF(0, 0, 1512, 982));
+    EXPECT_FALSE(list[0].auxiliaryTopLeftArea);
+    EXPECT_EQ(list[0].safeAreaTopInset, 0);
+
+    Display* d = XOpenDisplay(nullptr); // our own connection: what the server really holds
+    ASSERT_TRUE(d);
+
+    QWidget content;
+    {
+        X11PanelWindow panel;
+        panel.setLevel(27);
+        panel.setContent(&content);
+        // Centred on a 200 pt notch in the middle of the top edge: (756 − 380, 982 − 500).
+        panel.setFrame(QRectF(376, 482, 760, 500));
+        panel.setIgnoresMouseEvents(false);
+        panel.setInputRegion(QRegion(270, 0, 220, 37));
+        panel.setVisibleRegion(QRegion(272, 0, 216, 37));
+        panel.orderFront();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.widget()));
+        EXPECT_EQ(panel.frame(), QRectF(376, 482, 760, 500));
+        EXPECT_EQ(content.geometry(), QRect(0, 0, 760, 500)) << "the content fills the panel";
+        EXPECT_FALSE(panel.makeKey()) << "it does not allow the keyboard";
+
+        syncQt();
+        const Window win = Window(panel.windowNumber());
+        ASSERT_NE(win, 0u);
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(d, win, &attributes));
+        EXPECT_EQ(attributes.map_state, IsViewable);
+        EXPECT_TRUE(attributes.override_redirect) << "outside the window manager: every desktop, no task bar";
+        EXPECT_EQ(attributes.width, 760);
+        EXPECT_EQ(attributes.height, 500);
+        int rootX = -1;
+        int rootY = -1;
+        Window childWindow = 0;
+        XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &rootX, &rootY, &childWindow);
+        EXPECT_EQ(rootX, 376);
+        EXPECT_EQ(rootY, 0) << "hanging from the top edge";
+
+        EXPECT_EQ(shapeRects(d, win, ShapeInput), std::vector<QRect>{QRect(270, 0, 220, 37)})
+            << "clicks outside the island pass through";
+        EXPECT_FALSE(panel.compositorRunning());
+        EXPECT_EQ(shapeRects(d, win, ShapeBounding), std::vector<QRect>{QRect(272, 0, 216, 37)})
+            << "without a compositor the window is cut to what is drawn";
+
+        panel.setIgnoresMouseEvents(true);
+        syncQt();
+        EXPECT_TRUE(shapeRects(d, win, ShapeInput).empty());
+
+        // A compositor appears (someone owns _NET_WM_CM_S0): the window is left whole.
+        const Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False), owner, CurrentTime);
+        XSync(d, False);
+        EXPECT_TRUE(panel.compositorRunning());
+        panel.setVisibleRegion(QRegion(272, 0, 216, 37));
+        syncQt();
+        EXPECT_EQ(shapeRects(d, win, ShapeBounding), std::vector<QRect>{QRect(0, 0, 760, 500)});
+        XDestroyWindow(d, owner);
+    }
+    EXPECT_EQ(content.parent(), nullptr) << "the panel never owns its content";
+    XCloseDisplay(d);
+}

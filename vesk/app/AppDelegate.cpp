@@ -1,0 +1,271 @@
+#include "vesk/app/AppDelegate.h"
+
+#include "vesk/app/AppTrace.h"
+#include "vesk/app/Application.h"
+#include "vesk/app/HangWatchdog.h"
+#include "vesk/app/MenuBarPanel.h"
+#include "vesk/app/SingleInstance.h"
+#include "vesk/core/DiagnosticsLog.h"
+#include "vesk/core/KnownLimitationsProvider.h"
+#include "vesk/core/MainThread.h"
+#include "vesk/core/PreferenceKeys.h"
+#include "vesk/core/Preferences.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QUuid>
+
+namespace vesk {
+
+AppDelegate::AppDelegate(QObject* parent) : AppDelegate(nullptr, systemClock(), parent) {}
+
+AppDelegate::AppDelegate(std::shared_ptr<Scheduler> scheduler, Clock clock, QObject* parent)
+    : QObject(parent),
+      m_scheduler(scheduler ? std::move(scheduler) : std::make_shared<MainQueueScheduler>()),
+      m_engine(m_scheduler),
+      m_activities(m_scheduler, std::move(clock))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The presenter observes the others; it goes first.
+    m_presenterTrace.clear();
+    m_presenter.reset();
+}
+
+ActivityPresenter& AppDelegate::presenter()
+{
+    if (!m_presenter)
+        m_presenter = std::make_unique<ActivityPresenter>(m_activities, m_engine, &m_home, &m_drop, m_scheduler);
+    return *m_presenter;
+}
+
+AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Options& options)
+{
+    // Under a test runner the launch stops before anything with side effects.
+    if (Trace::underTests())
+        return LaunchOutcome::stoppedUnderTests;
+
+    // One copy per session. A copy relaunched by the hang watchdog waits for the old one's lock.
+    auto lock = SingleInstance::acquire(SingleInstance::waitRequested(options.arguments));
+    if (auto* other = std::get_if<SingleInstance::AnotherInstance>(&lock)) {
+        Trace::anotherInstanceRunning({other->executablePath});
+        return LaunchOutcome::anotherInstance;
+    }
+    if (auto* held = std::get_if<std::unique_ptr<SingleInstance>>(&lock))
+        m_instanceLock = std::move(*held);
+    else
+        Trace::write(QStringLiteral("single instance: not enforced (") + std::get<SingleInstance::Unavailable>(lock).reason
+                     + QLatin1Char(')'));
+
+    if (options.startHangWatchdog) {
+        const HangWatchdog::Timing timing;
+        m_watchdog = std::make_unique<HangWatchdog>(timing, HangWatchdog::applicationHooks(timing));
+        m_watchdog->start();
+    }
+
+    Trace::launched(QString::fromLatin1(bundleIdentifier), appVersionText());
+
+    // Capability providers, in their fixed order; each registration resolves the registry.
+    m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>());
+
+    // Events emitted while registering reached no one; from here on every event reaches the sink.
+    QPointer<AppDelegate> self(this);
+    m_registry.setEmit([self](const SystemEvent& event) {
+        if (self)
+            self->handle(event);
+    });
+    m_registry.resolve();
+    traceCapabilities();
+
+    subscribePresenterTraces();
+    return LaunchOutcome::running;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    // Nothing to put back yet: no helper process or hidden banner exists on this platform.
+}
+
+void AppDelegate::traceCapabilities()
+{
+    const auto& states = m_registry.states().value();
+    for (Capability capability : allCapabilities()) {
+        auto it = states.find(capability);
+        if (it != states.end() && it->second.status != CapabilityStatus::unavailable)
+            Trace::capabilityState(capability, m_registry);
+    }
+}
+
+void AppDelegate::subscribePresenterTraces()
+{
+    auto lastSurface = std::make_shared<std::optional<QString>>();
+    m_presenterTrace.push_back(presenter().surface().subscribe([lastSurface](const IslandSurface& surface) {
+        const QString identity = surface.identity();
+        if (*lastSurface == identity)
+            return;
+        *lastSurface = identity;
+        Trace::log([&] { return QStringLiteral("presenter surface → ") + identity; });
+    }));
+    // Nothing traced yet is told apart from "none" traced last.
+    auto lastPill = std::make_shared<std::optional<std::optional<QString>>>();
+    m_presenterTrace.push_back(presenter().pill().subscribe([lastPill](const std::optional<IslandPill>& pill) {
+        const std::optional<QString> identity = pill ? std::optional(pill->identity()) : std::nullopt;
+        if (lastPill->has_value() && **lastPill == identity)
+            return;
+        *lastPill = identity;
+        Trace::log([&] { return QStringLiteral("presenter pill → ") + identity.value_or(QStringLiteral("none")); });
+    }));
+    m_presenterTrace.push_back(m_activities.activities().subscribe([](const QList<Activity>& live) { Trace::activities(live); }));
+}
+
+void AppDelegate::handle(const SystemEvent& event)
+{
+    Trace::log([&] {
+        const QString text = description(event);
+        const qsizetype paren = text.indexOf(QLatin1Char('('));
+        return QStringLiteral("event ") + (paren < 0 ? text : text.left(paren));
+    });
+    m_engine.handle(event);
+    // The screenshot, timer and download controllers join here once they exist.
+}
+
+std::function<void(const SystemCommand&, CommandCompletion)> AppDelegate::commandPath()
+{
+    QPointer<AppDelegate> self(this);
+    return [self](const SystemCommand& command, CommandCompletion done) {
+        if (!self) {
+            if (done)
+                done(CommandResult::unsupported(QStringLiteral("app shutting down")));
+            return;
+        }
+        self->m_registry.perform(command, std::move(done));
+    };
+}
+
+HomeActions AppDelegate::makeHomeActions()
+{
+    QPointer<AppDelegate> self(this);
+    HomeActions actions;
+    actions.music = [self](const QString& action) {
+        if (!self)
+            return;
+        // Without a live music activity the last-played player takes over once music sources exist.
+        if (self->m_activities.activity(QStringLiteral("music")))
+            postToMain(self, [self, action] {
+                if (self)
+                    self->m_activities.perform(action, QStringLiteral("music"));
+            });
+    };
+    actions.startTimer = [self](int minutes) {
+        if (!self)
+            return;
+        self->m_home.close();
+        self->startTimer(minutes);
+    };
+    actions.timer = [self](const QString& action) {
+        postToMain(self, [self, action] {
+            if (self)
+                self->m_activities.perform(action, QStringLiteral("timer"));
+        });
+    };
+    actions.queue = [](std::function<void(MusicQueue)> answer) {
+        // No music source exists yet, so nothing can be playing.
+        if (answer)
+            answer(MusicQueue{std::nullopt, {}, QStringLiteral("Nothing is playing")});
+    };
+    // The settings window joins with the settings subsystem; until then the home panel offers no way in.
+    actions.openSettings = nullptr;
+    actions.openNotification = [self](const QString& id) {
+        if (!self)
+            return;
+        const auto live = self->m_activities.activity(id);
+        if (live && live->kind == ActivityKind::download) {
+            postToMain(self, [self, id] {
+                if (self)
+                    self->m_activities.perform(QStringLiteral("click"), id);
+            });
+            return;
+        }
+        self->m_activities.openDetail(id, 0);
+    };
+    actions.openEarlier = [self](const QString& id) {
+        if (self)
+            self->m_activities.reopenFromHistory(id);
+    };
+    actions.clearNotification = [self](const QString& id) {
+        if (self)
+            self->m_activities.end(id, ActivityState::dismissed);
+    };
+    actions.clearAllNotifications = [self] {
+        if (!self)
+            return;
+        const QList<Activity> live = self->m_activities.activities().value();
+        for (const Activity& a : live)
+            if (a.category == ActivityCategory::notification)
+                self->m_activities.end(a.id, ActivityState::dismissed);
+    };
+    actions.restoreNotification = [self](const QString& id) {
+        if (self)
+            self->m_activities.restoreFromHistory(QSet<QString>{id});
+    };
+    actions.markRead = [self](const QStringList& ids) {
+        if (self)
+            self->m_activities.markSeen(ids);
+    };
+    actions.perform = [self](const QString& action, const QString& id) {
+        postToMain(self, [self, action, id] {
+            if (self)
+                self->m_activities.perform(action, id);
+        });
+    };
+    return actions;
+}
+
+void AppDelegate::startTimer(int minutes)
+{
+    m_registry.perform(SystemCommand::startTimer(double(minutes) * 60.0), [](const CommandResult&) {});
+}
+
+void AppDelegate::copiedFeedback()
+{
+    if (!boolPreference(Pref::keyName(Pref::pillsCopied.name), Pref::pillsCopied.fallback))
+        return;
+    m_engine.showHUD(HUDPresentation{HUDPresentation::Kind::copied, 0, false, QString()});
+}
+
+void AppDelegate::airDropResult(bool sent)
+{
+    PillPresentation pill;
+    pill.id = QUuid::createUuid();
+    pill.sourceKey = QStringLiteral("airdrop");
+    pill.symbol = sent ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill");
+    pill.title = sent ? QStringLiteral("Sent") : QStringLiteral("Couldn’t send");
+    pill.subtitle = QStringLiteral("AirDrop");
+    pill.tint = sent ? Tint::green : Tint::red;
+    pill.tier = Tier::transient;
+    pill.hold = pillDurationFactor() * 3.0;
+    m_engine.enqueue(pill);
+}
+
+bool AppDelegate::musicExpanded() const
+{
+    return m_home.isOpen().value();
+}
+
+MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
+{
+    QPointer<AppDelegate> self(this);
+    MenuBarPanelModel model;
+    // Timer presets, recording, the floating player, the tour, the guide and settings come with
+    // their subsystems; until then their controls stay disabled.
+    model.reportProblem = [self] {
+        if (self)
+            emit self->reportProblemRequested();
+    };
+    model.quit = [] { QCoreApplication::quit(); };
+    return model;
+}
+
+} // namespace vesk

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "vesk/core/ActivityManager.h"
+#include "vesk/core/CapabilityRegistry.h"
+#include "vesk/core/DropModel.h"
+#include "vesk/core/EventEngine.h"
+#include "vesk/core/HomeModel.h"
+#include "vesk/core/IslandPresenter.h"
+#include "vesk/home/HomeActions.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace vesk {
+
+class HangWatchdog;
+class SingleInstance;
+struct MenuBarPanelModel;
+
+// The composition root: creates every long-lived model, provider and controller, wires them in a
+// fixed order when the application has finished launching, and owns them for the whole run. Only
+// subsystems that exist on this platform are created; each one joins the sequence at its place.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList arguments;         // the command line (for the relaunch's wait for the lock)
+        bool startHangWatchdog = true; // off in tests that drive the launch in-process
+    };
+
+    enum class LaunchOutcome {
+        running,
+        stoppedUnderTests, // the test-runner switch stops the launch after its first steps
+        anotherInstance,   // another copy runs; this one must quit
+    };
+
+    explicit AppDelegate(QObject* parent = nullptr);
+    AppDelegate(std::shared_ptr<Scheduler> scheduler, Clock clock, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    LaunchOutcome applicationDidFinishLaunching(const Options& options);
+    void applicationWillTerminate();
+
+    CapabilityRegistry& registry() { return m_registry; }
+    EventEngine& engine() { return m_engine; }
+    ActivityManager& activities() { return m_activities; }
+    HomeModel& home() { return m_home; }
+    DropModel& drop() { return m_drop; }
+    // Made on first use.
+    ActivityPresenter& presenter();
+
+    // The sink of every system event the registry emits: traced, then fed to the event engine.
+    void handle(const SystemEvent& event);
+    // The command path handed to producers of commands. It holds the delegate weakly and answers
+    // unsupported("app shutting down") once the delegate is gone.
+    std::function<void(const SystemCommand&, CommandCompletion)> commandPath();
+    HomeActions makeHomeActions();
+    // The menu panel's timer presets; the answer is ignored and nothing is closed.
+    void startTimer(int minutes);
+    // The clipboard's copied confirmation, gated by "pills.copied".
+    void copiedFeedback();
+    // The pill that reports whether files went out by AirDrop.
+    void airDropResult(bool sent);
+    bool musicExpanded() const;
+    // What the menu-bar panel shows and does; controls of subsystems that don't exist stay disabled.
+    MenuBarPanelModel makeMenuBarPanelModel();
+
+signals:
+    // The problem report dialog should open.
+    void reportProblemRequested();
+
+private:
+    void traceCapabilities();
+    void subscribePresenterTraces();
+
+    std::shared_ptr<Scheduler> m_scheduler;
+    CapabilityRegistry m_registry;
+    EventEngine m_engine;
+    ActivityManager m_activities;
+    HomeModel m_home;
+    DropModel m_drop;
+    std::unique_ptr<ActivityPresenter> m_presenter;
+    std::vector<Subscription> m_presenterTrace;
+    std::unique_ptr<SingleInstance> m_instanceLock;
+    std::unique_ptr<HangWatchdog> m_watchdog;
+};
+
+} // namespace vesk

@@ -1,0 +1,74 @@
+#include "vesk/app/ArchiveSaver.h"
+
+#include "vesk/core/ActivityManager.h"
+
+namespace vesk {
+
+ArchiveSaver::ArchiveSaver(ActivityManager& manager, Save save, std::shared_ptr<Scheduler> scheduler)
+    : m_save(std::move(save)), m_scheduler(scheduler ? std::move(scheduler) : std::make_shared<MainQueueScheduler>())
+{
+    // Published values announce before they are stored: keep our own copy of each announced list.
+    m_liveSubscription = manager.activities().subscribe([this](const QList<Activity>& live) {
+        m_live = live;
+        changed();
+    });
+    m_historySubscription = manager.history().subscribe([this](const QList<Activity>& history) {
+        m_history = history;
+        changed();
+    });
+}
+
+ArchiveSaver::~ArchiveSaver() = default;
+
+void ArchiveSaver::changed()
+{
+    m_pending = true;
+    m_token = QUuid::createUuid();
+    std::weak_ptr<int> alive = m_alive;
+    m_scheduler->schedule(debounceSeconds, [this, alive, token = m_token] {
+        if (alive.expired() || token != m_token)
+            return;
+        saveNow();
+    });
+}
+
+void ArchiveSaver::flush()
+{
+    if (m_pending)
+        saveNow();
+}
+
+void ArchiveSaver::saveNow()
+{
+    m_pending = false;
+    m_token = QUuid::createUuid(); // a waiting debounce step no longer applies
+    if (m_save)
+        m_save(currentEntries(m_live), earlierEntries(m_history));
+}
+
+QList<Activity> ArchiveSaver::currentEntries(const QList<Activity>& live)
+{
+    QList<Activity> out;
+    for (const Activity& a : live) {
+        if (a.kind != ActivityKind::call && a.kind != ActivityKind::notification)
+            continue;
+        const auto c = a.state.kind();
+        if (c == ActivityState::Case::idle || c == ActivityState::Case::dismissed || c == ActivityState::Case::expired)
+            continue;
+        out << a;
+    }
+    return out;
+}
+
+QList<Activity> ArchiveSaver::earlierEntries(const QList<Activity>& history)
+{
+    QList<Activity> out;
+    for (const Activity& a : history) {
+        const auto c = a.state.kind();
+        if (c == ActivityState::Case::dismissed || c == ActivityState::Case::expired)
+            out << a;
+    }
+    return out;
+}
+
+} // namespace vesk

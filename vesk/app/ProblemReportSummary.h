@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace vesk {
+
+class Defaults;
+class SystemInfo;
+
+// What the summary is made from; every fact is read from these while its line is built.
+struct SummarySources {
+    const SystemInfo& system;
+    const Defaults& settings;     // the application's settings store
+    QDateTime now;
+    QString versionText;          // appVersionText()
+    bool diagnosticsOn = true;    // the diagnostics log is switched on
+    int crashReportCount = 0;     // crash reports that go into the report
+    QLocale locale = QLocale();
+};
+
+// The text of "About this report.txt": the user's description, the version, the system, the
+// screens, the accessibility display options, three permissions, every stored on/off setting,
+// whether the diagnostics log is on and whether crash reports are included. Apart from the
+// description it holds no free text, and settings appear only as on or off.
+QString systemSummary(const QString& description, const SummarySources& sources);
+
+// "Wednesday, March 4, 2026 at 9:05:07 AM" in US English: the full date and the time with
+// seconds, in the locale given and the local time zone.
+QString summaryDateText(const QDateTime& when, const QLocale& locale);
+
+} // namespace vesk

@@ -1,0 +1,342 @@
+#include "vesk/core/ActivityManager.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr int kMaxEarlierKindEntries = 300;
+constexpr int kMaxOtherEntries = 20;
+
+} // namespace
+
+ActivityManager::ActivityManager(std::shared_ptr<Scheduler> scheduler, Clock clock)
+    : m_scheduler(scheduler ? std::move(scheduler) : std::make_shared<MainQueueScheduler>())
+    , m_now(clock ? std::move(clock) : systemClock())
+{
+}
+
+ActivityManager::~ActivityManager() = default;
+
+const std::set<ActivityKind>& ActivityManager::earlierKinds()
+{
+    static const std::set<ActivityKind> kinds{ActivityKind::notification, ActivityKind::call,
+                                              ActivityKind::download,     ActivityKind::recording,
+                                              ActivityKind::screenshot,   ActivityKind::fileTray};
+    return kinds;
+}
+
+void ActivityManager::setController(ActivityKind kind, ActivityController* controller)
+{
+    if (!controller) {
+        m_controllers.erase(kind);
+        return;
+    }
+    m_controllers[kind] = ControllerEntry{controller, controller->lifetime()};
+}
+
+ActivityController* ActivityManager::controller(ActivityKind kind) const
+{
+    const auto it = m_controllers.find(kind);
+    if (it == m_controllers.end() || it->second.lifetime.expired())
+        return nullptr;
+    return it->second.controller;
+}
+
+// --- Helpers ---
+
+qsizetype ActivityManager::indexOf(const QString& id) const
+{
+    const auto& list = m_activities.value();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].id == id)
+            return i;
+    return -1;
+}
+
+bool ActivityManager::modify(const QString& id, const std::function<void(Activity&)>& change)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return false;
+    QList<Activity> list = m_activities.value();
+    change(list[index]);
+    m_activities.set(std::move(list));
+    return true;
+}
+
+void ActivityManager::freshToken(const QString& id)
+{
+    m_tokens.insert(id, QUuid::createUuid());
+}
+
+std::optional<ActivityLifecycle> ActivityManager::lifecycle(const QString& id) const
+{
+    const auto it = m_lifecycles.constFind(id);
+    if (it == m_lifecycles.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+// --- Lifecycle ---
+
+std::optional<Activity> ActivityManager::activity(const QString& id) const
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_activities.value()[index];
+}
+
+void ActivityManager::upsert(const Activity& activity)
+{
+    // History first, then the live list: an observer of the live list never sees the identifier
+    // in both.
+    QList<Activity> history = m_history.value();
+    if (history.removeIf([&](const Activity& a) { return a.id == activity.id; }) > 0)
+        m_history.set(std::move(history));
+
+    QList<Activity> list = m_activities.value();
+    const qsizetype index = indexOf(activity.id);
+    if (index >= 0)
+        list[index] = activity;
+    else
+        list.append(activity);
+    m_activities.set(std::move(list));
+}
+
+void ActivityManager::present(const Activity& activity, const ActivityLifecycle& lifecycle)
+{
+    Activity copy = activity;
+    copy.updatedAt = m_now();
+    copy.interaction = ActivityInteraction::none;
+    copy.seen = false;
+    m_lifecycles.insert(copy.id, lifecycle);
+
+    if (lifecycle.signal > 0) {
+        copy.state = ActivityState::emerging(EmergeBeat::signal);
+        upsert(copy);
+        scheduleStep(copy.id, lifecycle.signal, [](ActivityManager& manager, const QString& id) {
+            manager.setState(id, ActivityState::emerging(EmergeBeat::neck));
+            manager.settle(id);
+        });
+    } else {
+        copy.state = ActivityState::emerging(EmergeBeat::neck);
+        upsert(copy);
+        settle(copy.id);
+    }
+}
+
+void ActivityManager::settle(const QString& id)
+{
+    const auto lc = lifecycle(id);
+    if (!lc)
+        return;
+    // The visible step carries the lifecycle as it is now; a later re-announce stores a new one and
+    // supersedes this step anyway.
+    scheduleStep(id, lc->emerge, [carried = *lc](ActivityManager& manager, const QString& id) {
+        manager.modify(id, [](Activity& a) {
+            a.state = ActivityState::visible;
+            a.seen = true;
+        });
+        const auto now = manager.activity(id);
+        if (now && now->interaction == ActivityInteraction::hovering) {
+            // Stays visible with nothing pending until the pointer leaves.
+            manager.freshToken(id);
+            return;
+        }
+        manager.scheduleStep(id, carried.hold,
+                             [](ActivityManager& m, const QString& i) { m.beginReturning(i); });
+    });
+}
+
+void ActivityManager::beginReturning(const QString& id)
+{
+    const auto lc = lifecycle(id);
+    if (!lc)
+        return;
+    setState(id, ActivityState::returning);
+    scheduleStep(id, lc->returnDuration, [carried = *lc](ActivityManager& manager, const QString& id) {
+        manager.finishBeats(id, carried);
+    });
+}
+
+void ActivityManager::finishBeats(const QString& id, const ActivityLifecycle& lifecycle)
+{
+    if (lifecycle.endsMissed) {
+        const auto now = activity(id);
+        const bool hovered = now && now->interaction == ActivityInteraction::hovering;
+        if (!hovered) {
+            // Left in the live list for the user to find; nothing stays pending.
+            freshToken(id);
+            modify(id, [](Activity& a) {
+                a.state = ActivityState::missed;
+                a.seen = false;
+            });
+            return;
+        }
+        // The user is looking at it, so it was not missed.
+    }
+    if (lifecycle.persists)
+        activate(id, false);
+    else
+        end(id, ActivityState::expired);
+}
+
+void ActivityManager::activate(const QString& id, bool resetInteraction)
+{
+    const auto taken = activity(id);
+    if (!taken)
+        return;
+    modify(id, [&](Activity& a) {
+        a.state = ActivityState::active;
+        a.reannouncing = false;
+        if (resetInteraction)
+            a.interaction = ActivityInteraction::none;
+    });
+    if (const auto seconds = taken->expiration.seconds())
+        scheduleStep(id, *seconds, [](ActivityManager& m, const QString& i) { m.expire(i); });
+    else
+        freshToken(id);
+}
+
+void ActivityManager::setHovering(const QString& id, bool hovering)
+{
+    const auto taken = activity(id);
+    if (!taken || taken->interaction.isDetail())
+        return; // an open detail card is not affected by hovering
+    modify(id, [&](Activity& a) {
+        a.interaction = hovering ? ActivityInteraction::hovering : ActivityInteraction::none;
+    });
+    const auto lc = lifecycle(id);
+    if (taken->state != ActivityState::visible || !lc)
+        return; // the pending step runs on; the visible step and finishBeats look at the hover later
+    if (hovering)
+        freshToken(id); // holds the pill: cancels the pending return
+    else
+        scheduleStep(id, lc->hold, [](ActivityManager& m, const QString& i) { m.beginReturning(i); });
+}
+
+void ActivityManager::sendBack(const QString& id)
+{
+    const auto taken = activity(id);
+    if (!taken)
+        return;
+    switch (taken->state.kind()) {
+    case ActivityState::Case::emerging:
+    case ActivityState::Case::visible:
+        beginReturning(id);
+        break;
+    case ActivityState::Case::completed:
+        end(id, ActivityState::dismissed);
+        break;
+    default:
+        break;
+    }
+}
+
+void ActivityManager::reannounce(const QString& id, const ActivityLifecycle& lifecycle)
+{
+    const auto taken = activity(id);
+    if (!taken || taken->state != ActivityState::active)
+        return;
+    m_lifecycles.insert(id, lifecycle);
+    modify(id, [&](Activity& a) {
+        a.reannouncing = true;
+        a.state = ActivityState::emerging(EmergeBeat::neck);
+        a.updatedAt = m_now();
+    });
+    settle(id);
+}
+
+void ActivityManager::complete(const QString& id, const std::optional<ActivityCompletion>& completion,
+                               double delaySeconds)
+{
+    if (indexOf(id) < 0)
+        return;
+    modify(id, [&](Activity& a) {
+        a.state = ActivityState::completed;
+        a.interaction = ActivityInteraction::none;
+        a.completion = completion;
+        a.updatedAt = m_now();
+        a.completedAt = m_now();
+    });
+    scheduleStep(id, delaySeconds, [](ActivityManager& m, const QString& i) { m.expire(i); });
+}
+
+void ActivityManager::end(const QString& id, ActivityState finalState)
+{
+    const auto taken = activity(id);
+    if (!taken)
+        return;
+    m_fromEarlier.remove(id);
+    m_tokens.remove(id);
+    m_lifecycles.remove(id);
+
+    Activity copy = *taken;
+    copy.state = finalState;
+    copy.interaction = ActivityInteraction::none;
+    copy.updatedAt = m_now();
+
+    QList<Activity> list = m_activities.value();
+    list.removeIf([&](const Activity& a) { return a.id == id; });
+    m_activities.set(std::move(list));
+
+    QList<Activity> history = m_history.value();
+    history.prepend(std::move(copy));
+    m_history.set(std::move(history));
+
+    pruneHistory();
+}
+
+void ActivityManager::expire(const QString& id)
+{
+    end(id, ActivityState::expired);
+}
+
+void ActivityManager::pruneHistory()
+{
+    const QDate today = m_now().toLocalTime().date();
+    const auto& earlier = earlierKinds();
+    int earlierCount = 0;
+    int otherCount = 0;
+    QList<Activity> kept;
+    const QList<Activity>& history = m_history.value();
+    for (const Activity& entry : history) {
+        if (earlier.count(entry.kind) > 0) {
+            ++earlierCount;
+            // Entries of an earlier day still count toward the 300.
+            if (earlierCount <= kMaxEarlierKindEntries && entry.updatedAt.toLocalTime().date() == today)
+                kept.append(entry);
+        } else {
+            ++otherCount;
+            if (otherCount <= kMaxOtherEntries)
+                kept.append(entry);
+        }
+    }
+    if (kept.size() != history.size())
+        m_history.set(std::move(kept));
+}
+
+void ActivityManager::setState(const QString& id, ActivityState state)
+{
+    modify(id, [&](Activity& a) { a.state = state; });
+}
+
+void ActivityManager::scheduleStep(const QString& id, double delaySeconds, Step step)
+{
+    const QUuid token = QUuid::createUuid();
+    m_tokens.insert(id, token);
+    m_scheduler->schedule(delaySeconds,
+                          [alive = lifetime(), this, id, token, step = std::move(step)] {
+                              if (alive.expired())
+                                  return;
+                              const auto it = m_tokens.constFind(id);
+                              if (it == m_tokens.constEnd() || *it != token)
+                                  return;
+                              if (indexOf(id) < 0)
+                                  return;
+                              step(*this, id);
+                          });
+}
+
+} // namespace vesk

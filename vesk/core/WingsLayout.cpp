@@ -1,0 +1,150 @@
+#include "vesk/core/WingsLayout.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vesk {
+
+namespace {
+
+constexpr WingSlot::Side otherSide(WingSlot::Side side)
+{
+    return side == WingSlot::Side::left ? WingSlot::Side::right : WingSlot::Side::left;
+}
+
+// The preferred side and units of an activity that is not missed; none when it stays out of the
+// wings.
+std::optional<WingSlot> placementByKind(const Activity& a)
+{
+    using Side = WingSlot::Side;
+    switch (a.kind) {
+    case ActivityKind::screenshot:
+    case ActivityKind::recording:
+    case ActivityKind::call:
+        return WingSlot{Side::left, 1};
+    case ActivityKind::music:
+        if (isInEntrance(a))
+            return std::nullopt;
+        return WingSlot{Side::left, 2};
+    case ActivityKind::timer:
+        if (isInEntrance(a))
+            return std::nullopt;
+        return WingSlot{Side::right, 1};
+    case ActivityKind::download:
+    case ActivityKind::fileTray:
+        return WingSlot{Side::right, 1};
+    case ActivityKind::battery:
+    case ActivityKind::notification:
+    case ActivityKind::ai:
+    case ActivityKind::welcome:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Orders by category rank, then reorders the members of each category among the positions they
+// hold by `before`. Transient and notification share a rank without being equal, so a single
+// comparator "rank, then date within the same category" would not be a strict weak ordering
+// (incomparability would not be transitive across the two). Two stable sorts, each with a proper
+// ordering, give the same intent deterministically: categories of equal rank keep their
+// interleaving from the input, and each category is in date order.
+template <class Before>
+QList<Activity> orderByRankThen(QList<Activity> list, Before before)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Activity& a, const Activity& b) { return rank(a.category) < rank(b.category); });
+    for (ActivityCategory category : allActivityCategories) {
+        QList<qsizetype> positions;
+        QList<Activity> members;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].category == category) {
+                positions.append(i);
+                members.append(list[i]);
+            }
+        }
+        if (members.size() < 2)
+            continue;
+        std::stable_sort(members.begin(), members.end(), before);
+        for (qsizetype k = 0; k < positions.size(); ++k)
+            list[positions[k]] = members[k];
+    }
+    return list;
+}
+
+} // namespace
+
+QString toString(WingSlot::Side side)
+{
+    switch (side) {
+    case WingSlot::Side::left: return QStringLiteral("left");
+    case WingSlot::Side::right: return QStringLiteral("right");
+    }
+    return {};
+}
+
+bool isInEntrance(const Activity& a)
+{
+    if (a.reannouncing)
+        return false;
+    using C = ActivityState::Case;
+    switch (a.kind) {
+    case ActivityKind::music:
+        return a.state.is(C::emerging) || a.state.is(C::visible) || a.state.is(C::returning);
+    case ActivityKind::timer:
+        return a.state.is(C::emerging) || a.state.is(C::visible);
+    default:
+        return false;
+    }
+}
+
+WingsContent WingsContent::build(const QList<Activity>& activities)
+{
+    WingsContent content;
+    for (const Activity& a : activities)
+        if (a.kind == ActivityKind::notification && a.state.is(ActivityState::Case::missed))
+            ++content.unread;
+
+    int used[2] = {0, 0}; // slot units in use, indexed by side
+    bool missedNotificationSeen = false;
+    for (const Activity& a : activities) {
+        std::optional<WingSlot> placement;
+        if (a.state.is(ActivityState::Case::missed)) {
+            if (a.kind == ActivityKind::notification) {
+                if (missedNotificationSeen)
+                    continue;
+                missedNotificationSeen = true;
+            }
+            placement = WingSlot{WingSlot::Side::right, 1};
+        } else {
+            placement = placementByKind(a);
+        }
+        if (!placement)
+            continue;
+
+        std::optional<WingSlot::Side> side;
+        if (used[int(placement->side)] + placement->slotCount <= capacity)
+            side = placement->side;
+        else if (used[int(otherSide(placement->side))] + placement->slotCount <= capacity)
+            side = otherSide(placement->side);
+        if (!side)
+            continue;
+
+        used[int(*side)] += placement->slotCount;
+        (*side == WingSlot::Side::left ? content.left : content.right).append(a);
+    }
+    return content;
+}
+
+QList<Activity> inWingsOrder(QList<Activity> activities)
+{
+    return orderByRankThen(std::move(activities),
+                           [](const Activity& a, const Activity& b) { return a.createdAt < b.createdAt; });
+}
+
+QList<Activity> inIslandOrder(QList<Activity> activities)
+{
+    return orderByRankThen(std::move(activities),
+                           [](const Activity& a, const Activity& b) { return a.updatedAt > b.updatedAt; });
+}
+
+} // namespace vesk

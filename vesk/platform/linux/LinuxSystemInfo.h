@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vesk/platform/SystemInfo.h"
+
+namespace vesk {
+
+// System facts from the kernel's files (DMI in /sys, /proc/cpuinfo, /proc/meminfo), os-release,
+// Qt's screen list and the desktop portal's settings. `root` prefixes every file path (tests
+// point it at a folder of sample files); empty reads the real system.
+class LinuxSystemInfo final : public SystemInfo {
+public:
+    explicit LinuxSystemInfo(QString root = {});
+
+    std::optional<QString> hardwareModel() const override;
+    std::optional<QString> processorName() const override;
+    quint64 physicalMemoryBytes() const override;
+    QString operatingSystem() const override;
+    std::vector<ScreenInfo> screens() const override;
+    std::optional<bool> reduceMotion() const override;
+    std::optional<bool> reduceTransparency() const override;
+    bool accessibilityTrusted() const override;
+    bool screenCaptureAllowed() const override;
+    ContactsAuthorization contactsAuthorization() const override;
+
+    // A connector name of a computer's own panel ("eDP-1", "LVDS1", "DSI-1").
+    static bool isBuiltInConnector(const QString& name);
+
+private:
+    QByteArray readFile(const QString& path) const;
+    QString m_root;
+};
+
+} // namespace vesk

@@ -1,0 +1,251 @@
+#include "vesk/platform/linux/X11PanelWindow.h"
+
+#include "vesk/platform/linux/QtScreens.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// X11 last: its macros (None, Bool, Status, ...) clash with Qt names.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+namespace vesk {
+
+namespace {
+
+Display* x11Display()
+{
+    if (auto* app = qGuiApp)
+        if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>())
+            return x11->display();
+    return nullptr;
+}
+
+double sane(double v)
+{
+    // NaN counts as 0, and nothing reaches an integer conversion out of range.
+    return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0;
+}
+
+std::vector<XRectangle> nativeRects(const QRegion& region, double dpr)
+{
+    std::vector<XRectangle> out;
+    for (const QRect& r : region) {
+        const double x = std::floor(r.x() * dpr);
+        const double y = std::floor(r.y() * dpr);
+        const double right = std::ceil((double(r.x()) + r.width()) * dpr);
+        const double bottom = std::ceil((double(r.y()) + r.height()) * dpr);
+        XRectangle xr;
+        xr.x = short(std::clamp(x, -32768.0, 32767.0));
+        xr.y = short(std::clamp(y, -32768.0, 32767.0));
+        xr.width = static_cast<unsigned short>(std::clamp(right - x, 0.0, 65535.0));
+        xr.height = static_cast<unsigned short>(std::clamp(bottom - y, 0.0, 65535.0));
+        out.push_back(xr);
+    }
+    return out;
+}
+
+} // namespace
+
+X11PanelWindow::X11PanelWindow(QObject* parent)
+    : PanelWindow(parent)
+    , m_widget(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                                      | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint))
+{
+    m_widget->setObjectName(QStringLiteral("veskIslandPanel"));
+    m_widget->setAttribute(Qt::WA_TranslucentBackground);
+    m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_widget->setAttribute(Qt::WA_QuitOnClose, false);
+    m_widget->setWindowTitle(QStringLiteral("vesk island"));
+    m_widget->installEventFilter(this);
+}
+
+X11PanelWindow::~X11PanelWindow()
+{
+    // The content belongs to its owner, not to the panel.
+    if (m_content && m_content->parentWidget() == m_widget.get())
+        m_content->setParent(nullptr);
+    m_widget->removeEventFilter(this);
+}
+
+void X11PanelWindow::setLevel(int level)
+{
+    const bool wasTop = m_level >= aboveMenuBarLevel;
+    m_level = level;
+    const bool top = level >= aboveMenuBarLevel;
+    if (wasTop == top && m_widget->testAttribute(Qt::WA_WState_Created))
+        return;
+    const bool shown = m_widget->isVisible();
+    m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, top); // hides a shown window
+    if (shown)
+        orderFront();
+}
+
+void X11PanelWindow::setFrame(const QRectF& screenFrame)
+{
+    const QRectF r = QtScreens::fromBottomLeft(
+        QRectF(sane(screenFrame.x()), sane(screenFrame.y()), sane(screenFrame.width()), sane(screenFrame.height())));
+    m_widget->setGeometry(QRect(int(std::lround(r.x())), int(std::lround(r.y())), int(std::lround(std::max(0.0, r.width()))),
+                                int(std::lround(std::max(0.0, r.height())))));
+}
+
+QRectF X11PanelWindow::frame() const
+{
+    return QtScreens::toBottomLeft(QRectF(m_widget->geometry()));
+}
+
+void X11PanelWindow::setIgnoresMouseEvents(bool ignores)
+{
+    m_ignores = ignores;
+    applyInputShape();
+}
+
+void X11PanelWindow::setInputRegion(const QRegion& region)
+{
+    m_input = region;
+    applyInputShape();
+}
+
+void X11PanelWindow::setVisibleRegion(const QRegion& region)
+{
+    m_visible = region;
+    applyBoundingShape();
+}
+
+void X11PanelWindow::setAllowsKey(bool allows)
+{
+    m_allowsKey = allows;
+    if (!allows)
+        resignKey();
+}
+
+bool X11PanelWindow::makeKey()
+{
+    if (!m_allowsKey || !m_widget->isVisible())
+        return false;
+    // The window manager never focuses an override-redirect window; Qt sets the input focus itself.
+    m_widget->activateWindow();
+    return true;
+}
+
+void X11PanelWindow::resignKey()
+{
+    if (!m_widget->isActiveWindow())
+        return;
+    if (Display* d = x11Display()) {
+        XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XFlush(d);
+    }
+}
+
+bool X11PanelWindow::isKey() const
+{
+    return m_widget->isActiveWindow();
+}
+
+void X11PanelWindow::setAlpha(double alpha)
+{
+    m_alpha = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
+    m_widget->setWindowOpacity(m_alpha);
+}
+
+void X11PanelWindow::setContent(QWidget* content)
+{
+    if (m_content == content)
+        return;
+    if (m_content && m_content->parentWidget() == m_widget.get())
+        m_content->setParent(nullptr);
+    m_content = content;
+    if (!content)
+        return;
+    content->setParent(m_widget.get());
+    content->setGeometry(m_widget->rect());
+    content->show();
+}
+
+void X11PanelWindow::orderFront()
+{
+    if (!m_widget->isVisible())
+        m_widget->show();
+    m_widget->raise();
+    applyInputShape();
+    applyBoundingShape();
+}
+
+bool X11PanelWindow::isShown() const
+{
+    return m_widget->isVisible();
+}
+
+quint64 X11PanelWindow::windowNumber() const
+{
+    return m_widget->internalWinId();
+}
+
+bool X11PanelWindow::compositorRunning() const
+{
+    Display* d = x11Display();
+    if (!d)
+        return true; // no X11: nothing to cut
+    static const Atom selection = [d] {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
+        return XInternAtom(d, name.constData(), False);
+    }();
+    return XGetSelectionOwner(d, selection) != 0;
+}
+
+bool X11PanelWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget.get()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (m_content)
+                m_content->setGeometry(m_widget->rect());
+            break;
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            // A new native window starts unshaped.
+            applyInputShape();
+            applyBoundingShape();
+            break;
+        case QEvent::WindowActivate: emit keyChanged(true); break;
+        case QEvent::WindowDeactivate: emit keyChanged(false); break;
+        default: break;
+        }
+    }
+    return PanelWindow::eventFilter(watched, event);
+}
+
+void X11PanelWindow::applyInputShape()
+{
+    Display* d = x11Display();
+    const WId win = m_widget->internalWinId();
+    if (!d || !win)
+        return;
+    auto rects = nativeRects(m_ignores ? QRegion() : m_input, m_widget->devicePixelRatioF());
+    XShapeCombineRectangles(d, Window(win), ShapeInput, 0, 0, rects.data(), int(rects.size()), ShapeSet, Unsorted);
+    XFlush(d);
+}
+
+void X11PanelWindow::applyBoundingShape()
+{
+    Display* d = x11Display();
+    const WId win = m_widget->internalWinId();
+    if (!d || !win)
+        return;
+    if (compositorRunning()) {
+        XShapeCombineMask(d, Window(win), ShapeBounding, 0, 0, 0, ShapeSet); // the whole window
+    } else {
+        auto rects = nativeRects(m_visible, m_widget->devicePixelRatioF());
+        XShapeCombineRectangles(d, Window(win), ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, Unsorted);
+    }
+    XFlush(d);
+}
+
+} // namespace vesk

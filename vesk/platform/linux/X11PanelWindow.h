@@ -1,0 +1,69 @@
+#pragma once
+
+#include "vesk/platform/PanelWindow.h"
+
+#include <QPointer>
+
+#include <memory>
+
+#include <QWidget>
+
+namespace vesk {
+
+// The island panel on X11: a frameless, translucent top-level that bypasses the window manager
+// (override-redirect), so it is on every desktop, outside the task bar and never focused by the
+// window manager. Clicks pass through everywhere except the input region, set as the window's X
+// Shape input region (a widget mask is not click-through-safe). Without a compositor the window's
+// bounding shape is cut to the visible region, so the transparent rest never shows black; with one
+// the bounding shape is left whole. Off X11 (another Qt platform) the shapes are only remembered.
+class X11PanelWindow final : public PanelWindow {
+    Q_OBJECT
+public:
+    explicit X11PanelWindow(QObject* parent = nullptr);
+    ~X11PanelWindow() override;
+
+    void setLevel(int level) override;
+    int level() const override { return m_level; }
+    void setFrame(const QRectF& screenFrame) override;
+    QRectF frame() const override;
+    void setIgnoresMouseEvents(bool ignores) override;
+    bool ignoresMouseEvents() const override { return m_ignores; }
+    void setInputRegion(const QRegion& region) override;
+    QRegion inputRegion() const override { return m_input; }
+    void setVisibleRegion(const QRegion& region) override;
+    QRegion visibleRegion() const override { return m_visible; }
+    void setAllowsKey(bool allows) override;
+    bool allowsKey() const override { return m_allowsKey; }
+    bool makeKey() override;
+    void resignKey() override;
+    bool isKey() const override;
+    void setAlpha(double alpha) override;
+    double alpha() const override { return m_alpha; }
+    void setContent(QWidget* content) override;
+    QWidget* content() const override { return m_content; }
+    void orderFront() override;
+    bool isShown() const override;
+    quint64 windowNumber() const override;
+
+    // The widget that is the window (for tests and for the composition root's diagnostics).
+    QWidget* widget() const { return m_widget.get(); }
+    // Whether a compositing manager owns the screen's _NET_WM_CM_S<n> selection right now.
+    bool compositorRunning() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyInputShape();
+    void applyBoundingShape();
+
+    std::unique_ptr<QWidget> m_widget;
+    QPointer<QWidget> m_content;
+    int m_level = 0;
+    bool m_ignores = false;
+    QRegion m_input;
+    QRegion m_visible;
+    bool m_allowsKey = false;
+    double m_alpha = 1;
+};
+
+} // namespace vesk
