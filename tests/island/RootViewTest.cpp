@@ -402,5 +402,12 @@ TEST(RootView, TheWindowControllerHostsTheView)
     EXPECT_DOUBLE_EQ(island.width(), controller.model().geometry.value().notchRect.width() + 104 + 16);
     controller.updatePanelRegions();
     EXPECT_TRUE(panel->inputRegion().contains(island.center().toPoint()));
+
+    // Without a compositor the visible region is the window's shape: the drawn outline only, with
+    // its rounded bottom corners cut away and nothing stray at the canvas origin.
+    const QRegion visible = view.visibleRegion();
+    EXPECT_TRUE(visible.contains(island.center().toPoint()));
+    EXPECT_FALSE(visible.contains(QPoint(int(island.left()) + 1, int(island.bottom()) - 1)));
+    EXPECT_FALSE(visible.contains(QPoint(1, 1)));
     controller.setContent(nullptr);
 }

@@ -11,7 +11,15 @@
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/Preferences.h"
 
+#include "vesk/island/IslandRootView.h"
+#include "vesk/island/IslandVisibility.h"
+#include "vesk/island/NotchWindowController.h"
+#include "vesk/platform/linux/LogindSessionEvents.h"
+#include "vesk/platform/linux/QtScreens.h"
+#include "vesk/platform/linux/X11PanelWindow.h"
+
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QUuid>
 
@@ -29,7 +37,13 @@ AppDelegate::AppDelegate(std::shared_ptr<Scheduler> scheduler, Clock clock, QObj
 
 AppDelegate::~AppDelegate()
 {
-    // The presenter observes the others; it goes first.
+    // The view reads the controller's model and the presenter; the presenter observes the rest.
+    if (m_notch)
+        m_notch->setContent(nullptr);
+    m_islandView.reset();
+    m_notch.reset();
+    if (m_visibility)
+        IslandVisibility::installShared(nullptr);
     m_presenterTrace.clear();
     m_presenter.reset();
 }
@@ -80,7 +94,66 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     traceCapabilities();
 
     subscribePresenterTraces();
+    createNotchWindow();
     return LaunchOutcome::running;
+}
+
+void AppDelegate::createNotchWindow()
+{
+    m_screens = std::make_unique<QtScreens>();
+    m_session = std::make_unique<LogindSessionEvents>();
+    m_visibility = std::make_unique<IslandVisibility>(m_session.get());
+    IslandVisibility::installShared(m_visibility.get());
+
+    NotchWindowController::Platform platform;
+    platform.screens = m_screens.get();
+    platform.makePanel = [] { return std::make_unique<X11PanelWindow>(); };
+    platform.session = m_session.get();
+
+    QPointer<AppDelegate> self(this);
+    NotchWindowController::Hooks hooks;
+    hooks.openHome = [self](std::optional<HomeTab> tab) {
+        if (!self)
+            return;
+        if (tab)
+            self->m_home.tab().set(hiddenHomeSections().count(*tab) ? firstVisibleHomeTab() : *tab);
+        self->m_home.isOpen().set(true);
+    };
+    hooks.dismissEnginePill = [self] {
+        if (self)
+            self->m_engine.dismissPill();
+    };
+    hooks.holdEnginePill = [self](bool hold) {
+        if (self)
+            self->m_engine.holdPill(hold);
+    };
+    hooks.presenterEnginePillSourceKey = [self]() -> std::optional<QString> {
+        if (!self || !self->m_presenter)
+            return std::nullopt;
+        const auto& pill = self->m_presenter->pill().value();
+        if (pill && pill->legacyPill())
+            return pill->legacyPill()->sourceKey;
+        return std::nullopt;
+    };
+    hooks.presenterMusicFloating = [self] { return self && self->m_presenter && self->m_presenter->musicFloating().value(); };
+    hooks.setPresenterMusicFloating = [self](bool floating) {
+        if (!self)
+            return;
+        self->presenter().musicFloating().set(floating);
+        self->presenter().recompute();
+    };
+    hooks.quit = [] { QCoreApplication::quit(); };
+    hooks.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    // Sending by AirDrop, holding files in the tray and opening settings join with their subsystems.
+
+    m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
+    m_islandView = std::make_unique<VeskIslandView>(m_notch->model(), PresenterSource::of(presenter()),
+                                                    m_notch->islandActions(), m_notch->viewDropActions());
+    m_notch->setContent(m_islandView.get());
+    VeskIslandView* view = m_islandView.get();
+    m_notch->setVisibleRegionProvider([view] { return view->visibleRegion(); });
+    m_notch->reposition();
+    m_notch->orderFront();
 }
 
 void AppDelegate::applicationWillTerminate()

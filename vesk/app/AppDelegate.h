@@ -17,7 +17,12 @@
 namespace vesk {
 
 class HangWatchdog;
+class IslandVisibility;
+class NotchWindowController;
+class Screens;
+class SessionEvents;
 class SingleInstance;
+class VeskIslandView;
 struct MenuBarPanelModel;
 
 // The composition root: creates every long-lived model, provider and controller, wires them in a
@@ -30,6 +35,10 @@ public:
         QStringList arguments;         // the command line (for the relaunch's wait for the lock)
         bool startHangWatchdog = true; // off in tests that drive the launch in-process
     };
+
+    // The island's window and view, made at the end of the launch; null before.
+    NotchWindowController* notch() const { return m_notch.get(); }
+    VeskIslandView* islandView() const { return m_islandView.get(); }
 
     enum class LaunchOutcome {
         running,
@@ -75,6 +84,7 @@ signals:
 private:
     void traceCapabilities();
     void subscribePresenterTraces();
+    void createNotchWindow();
 
     std::shared_ptr<Scheduler> m_scheduler;
     CapabilityRegistry m_registry;
@@ -86,6 +96,11 @@ private:
     std::vector<Subscription> m_presenterTrace;
     std::unique_ptr<SingleInstance> m_instanceLock;
     std::unique_ptr<HangWatchdog> m_watchdog;
+    std::unique_ptr<Screens> m_screens;
+    std::unique_ptr<SessionEvents> m_session;
+    std::unique_ptr<IslandVisibility> m_visibility;
+    std::unique_ptr<NotchWindowController> m_notch;
+    std::unique_ptr<VeskIslandView> m_islandView;
 };
 
 } // namespace vesk

@@ -31,7 +31,7 @@ QString contactsWord(ContactsAuthorization status)
     return QStringLiteral("unknown");
 }
 
-QString screenLine(int number, const ScreenInfo& s)
+QString screenLine(int number, const ReportScreenInfo& s)
 {
     QString line = QStringLiteral("Display %1: ").arg(number) + wholeNumberText(s.width) + QChar(0x00d7)
                    + wholeNumberText(s.height) + QStringLiteral(" pt @") + wholeNumberText(s.scale)
@@ -102,7 +102,7 @@ QString systemSummary(const QString& description, const SummarySources& src)
     lines << QStringLiteral("Computer ") + sys.hardwareModel().value_or(QStringLiteral("?")) + separator
                  + sys.processorName().value_or(QStringLiteral("?")) + separator
                  + QString::number(sys.physicalMemoryBytes() >> 30) + QStringLiteral(" GB");
-    const std::vector<ScreenInfo> screens = sys.screens();
+    const std::vector<ReportScreenInfo> screens = sys.screens();
     for (std::size_t i = 0; i < screens.size(); ++i)
         lines << screenLine(int(i) + 1, screens[i]);
     lines << QStringLiteral("Reduce Motion ") + onOff(sys.reduceMotion()) + QStringLiteral(" \u00b7 Reduce Transparency ")

@@ -1,5 +1,9 @@
 #include "vesk/island/IslandRootView.h"
 
+#include <QBitmap>
+#include <QImage>
+#include <QPainter>
+
 #include "vesk/core/Preferences.h"
 #include "vesk/island/AlertPill.h"
 #include "vesk/island/CompactContent.h"
@@ -638,19 +642,40 @@ void VeskIslandView::relayout()
 
 QRegion VeskIslandView::visibleRegion() const
 {
+    // Without a compositor this region is the window's shape, and every pixel inside it shows
+    // (transparent ones as black): follow the drawn outlines, not their bounding boxes.
     QRegion region;
-    auto add = [&region](const QRectF& r) {
-        if (!r.isEmpty())
-            region += r.toAlignedRect();
+    auto addPath = [&region](const QPainterPath& path) {
+        const QRect bounds = path.boundingRect().toAlignedRect();
+        if (path.isEmpty() || bounds.isEmpty())
+            return;
+        // Rasterised rather than flattened to a polygon, so small radii keep their curve.
+        QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(-bounds.topLeft());
+        painter.fillPath(path, Qt::black);
+        painter.end();
+        region += QRegion(QBitmap::fromImage(mask.createAlphaMask())).translated(bounds.topLeft());
     };
-    add(m_layout.surface.transform.map(m_layout.surfaceShape).boundingRect().adjusted(-20, -20, 20, 30));
-    add(m_layout.pillRect.adjusted(-12, -12, 12, 16));
+    auto addCapsule = [&addPath](const QRectF& frame) {
+        if (frame.isEmpty())
+            return;
+        QPainterPath path;
+        const double radius = std::min(frame.width(), frame.height()) / 2;
+        path.addRoundedRect(frame, radius, radius);
+        addPath(path);
+    };
+    addPath(m_layout.surface.transform.map(m_layout.surfaceShape));
+    if (m_layout.pill)
+        addCapsule(m_layout.pill->frame());
     for (const auto& p : m_layout.leavingPills)
-        add(p.frame().adjusted(-12, -12, 12, 16));
-    if (m_layout.neck)
-        add(m_layout.neck->frame());
+        addCapsule(p.frame());
+    if (m_layout.neck && !m_layout.neck->frame().isEmpty())
+        region += m_layout.neck->frame().toAlignedRect();
     if (m_layout.bubble)
-        add(m_layout.bubble->frame());
+        addCapsule(m_layout.bubble->frame());
     return region;
 }
 

@@ -147,9 +147,9 @@ bool LinuxSystemInfo::isBuiltInConnector(const QString& name)
     return false;
 }
 
-std::vector<ScreenInfo> LinuxSystemInfo::screens() const
+std::vector<ReportScreenInfo> LinuxSystemInfo::screens() const
 {
-    std::vector<ScreenInfo> list;
+    std::vector<ReportScreenInfo> list;
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect frame = screen->geometry();

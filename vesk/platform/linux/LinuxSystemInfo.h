@@ -15,7 +15,7 @@ public:
     std::optional<QString> processorName() const override;
     quint64 physicalMemoryBytes() const override;
     QString operatingSystem() const override;
-    std::vector<ScreenInfo> screens() const override;
+    std::vector<ReportScreenInfo> screens() const override;
     std::optional<bool> reduceMotion() const override;
     std::optional<bool> reduceTransparency() const override;
     bool accessibilityTrusted() const override;

@@ -11,7 +11,7 @@ public:
     std::optional<QString> processor = QStringLiteral("Sim CPU @ 3.00GHz");
     quint64 memoryBytes = 17'179'869'184ULL;
     QString system = QStringLiteral("SimOS 1.0");
-    std::vector<ScreenInfo> screenList;
+    std::vector<ReportScreenInfo> screenList;
     std::optional<bool> motion = false;
     std::optional<bool> transparency = false;
     bool accessibility = true;
@@ -22,7 +22,7 @@ public:
     std::optional<QString> processorName() const override { return processor; }
     quint64 physicalMemoryBytes() const override { return memoryBytes; }
     QString operatingSystem() const override { return system; }
-    std::vector<ScreenInfo> screens() const override { return screenList; }
+    std::vector<ReportScreenInfo> screens() const override { return screenList; }
     std::optional<bool> reduceMotion() const override { return motion; }
     std::optional<bool> reduceTransparency() const override { return transparency; }
     bool accessibilityTrusted() const override { return accessibility; }
