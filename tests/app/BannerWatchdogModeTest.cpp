@@ -69,7 +69,8 @@ TEST(BannerWatchdogMode, HelperForAnEndedProcessExitsAtOnceAndBadIdentifiersAreR
         helper.start(veskExecutable(), c.args);
         ASSERT_TRUE(helper.waitForFinished(5000)) << c.args.join(' ').toStdString();
         EXPECT_EQ(helper.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
             EXPECT_TRUE(helper.readAllStandardError().startsWith("vesk: --banner-watchdog"));
+        }
     }
 }

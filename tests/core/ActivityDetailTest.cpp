@@ -1,3 +1,4 @@
+#include "core/ActivityTestSupport.h"
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/Trace.h"
 
@@ -11,25 +12,10 @@ using namespace vesk;
 
 namespace {
 
-const QDateTime kEpoch(QDate(2024, 5, 14), QTime(12, 0));
+const QDateTime kEpoch = test::kActivityEpoch;
 const QString kIdleCloseLine = QStringLiteral("detail idle → close music");
 
-struct Rig {
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    ActivityManager manager{scheduler, scheduler->clockFrom(kEpoch)};
-
-    void at(double t) { scheduler->advance(t - scheduler->now()); }
-    QDateTime date(double t) const { return kEpoch.addMSecs(qint64(t * 1000)); }
-
-    std::string stateOf(const QString& id) const
-    {
-        if (const auto a = manager.activity(id))
-            return toString(a->state).toStdString();
-        for (const Activity& h : manager.history().value())
-            if (h.id == id)
-                return "ended " + toString(h.state).toStdString();
-        return "-";
-    }
+struct Rig : test::ActivityRig {
     std::vector<std::string> ids(const QList<Activity>& list) const
     {
         std::vector<std::string> out;

@@ -1,3 +1,4 @@
+#include "core/ActivityTestSupport.h"
 #include "vesk/core/ActivityManager.h"
 
 #include <gtest/gtest.h>
@@ -10,29 +11,9 @@ using namespace vesk;
 
 namespace {
 
-// Noon, so a day of scheduler time never crosses midnight by accident.
-const QDateTime kEpoch(QDate(2024, 5, 14), QTime(12, 0));
+const QDateTime kEpoch = test::kActivityEpoch;
 
-// A manager on a virtual clock whose dates move with scheduler time.
-struct Rig {
-    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
-    std::unique_ptr<ActivityManager> owned =
-        std::make_unique<ActivityManager>(scheduler, scheduler->clockFrom(kEpoch));
-    ActivityManager& manager = *owned;
-
-    void at(double t) { scheduler->advance(t - scheduler->now()); }
-    QDateTime date(double t) const { return kEpoch.addMSecs(qint64(t * 1000)); }
-
-    // The live state, "ended <state>" once in history, "-" when neither.
-    std::string stateOf(const QString& id) const
-    {
-        if (const auto a = manager.activity(id))
-            return toString(a->state).toStdString();
-        for (const Activity& h : manager.history().value())
-            if (h.id == id)
-                return "ended " + toString(h.state).toStdString();
-        return "-";
-    }
+struct Rig : test::ActivityRig {
     std::vector<std::string> historyIDs() const
     {
         std::vector<std::string> ids;

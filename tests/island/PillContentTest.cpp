@@ -1,3 +1,4 @@
+#include "island/IslandTestSupport.h"
 #include "vesk/island/PillContent.h"
 #include "vesk/island/PillContentGlyphs.h"
 
@@ -7,18 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace vesk;
+using test::ManualEngine;
 
 namespace {
-
-struct ManualEngine {
-    double now = 0;
-    AnimationEngine engine{[this] { return now; }};
-    void at(double t)
-    {
-        now = t;
-        engine.tick();
-    }
-};
 
 QImage paintLead(const LeadPainter& lead, QSize size = {38, 38})
 {

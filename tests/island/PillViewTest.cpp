@@ -1,3 +1,4 @@
+#include "island/IslandTestSupport.h"
 #include "support/TestSupport.h"
 #include "vesk/island/FileDragSource.h"
 #include "vesk/island/PillView.h"
@@ -11,18 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace vesk;
+using test::ManualEngine;
 
 namespace {
-
-struct ManualEngine {
-    double now = 0;
-    AnimationEngine engine{[this] { return now; }};
-    void at(double t)
-    {
-        now = t;
-        engine.tick();
-    }
-};
 
 PillContent symbolPill(const QString& title, std::optional<QString> subtitle = std::nullopt)
 {

@@ -1,3 +1,4 @@
+#include "island/IslandTestSupport.h"
 #include "vesk/island/SurfaceContent.h"
 #include "vesk/island/TimedViewStates.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace vesk;
+using test::ManualEngine;
 
 namespace {
 
@@ -21,19 +23,6 @@ Activity make(const QString& id, ActivityKind kind)
     a.state = ActivityState::active;
     return a;
 }
-
-struct Engine {
-    double now = 0;
-    AnimationEngine engine{[this] { return now; }};
-    void run(double seconds)
-    {
-        const double end = now + seconds;
-        while (now < end) {
-            now += 1.0 / 60;
-            engine.tick();
-        }
-    }
-};
 
 } // namespace
 
@@ -78,7 +67,7 @@ TEST(SurfaceContent, TransitionsBySurfaceAndIsland)
 
 TEST(SurfaceContent, ANewIdentityReplacesTheContentTheSameOneUpdatesIt)
 {
-    Engine e;
+    ManualEngine e;
     QGraphicsScene scene;
     auto* surface = new QGraphicsRectItem;
     scene.addItem(surface);
@@ -111,7 +100,7 @@ TEST(SurfaceContent, ANewIdentityReplacesTheContentTheSameOneUpdatesIt)
     EXPECT_NE(layer.current(), first);
     EXPECT_EQ(layer.entryCount(), 2u); // the old one still leaving
     EXPECT_NEAR(layer.currentEffect().opacity, 0.85, 1e-9);
-    e.run(1.5);
+    e.runFor(1.5);
     QCoreApplication::processEvents();
     EXPECT_EQ(layer.entryCount(), 1u);
     EXPECT_EQ(layer.currentIdentity(), QStringLiteral("b"));

@@ -1,3 +1,4 @@
+#include "island/IslandTestSupport.h"
 #include "vesk/island/ViewModifiers.h"
 
 #include <QCoreApplication>
@@ -8,24 +9,7 @@
 #include <cmath>
 
 using namespace vesk;
-
-namespace {
-
-struct ManualEngine {
-    double now = 0;
-    AnimationEngine engine{[this] { return now; }};
-    // Steps frames until nothing moves (or `seconds` have passed).
-    void run(double seconds = 3)
-    {
-        const double end = now + seconds;
-        while (now < end && engine.movingCount() > 0) {
-            now += 1.0 / 60;
-            engine.tick();
-        }
-    }
-};
-
-} // namespace
+using test::ManualEngine;
 
 TEST(ViewModifiers, LayerEffectScalesAboutItsAnchorThenOffsets)
 {

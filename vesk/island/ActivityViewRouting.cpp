@@ -57,15 +57,18 @@ std::unique_ptr<ActivityView> viewOrPlaceholder(const ActivityViewFactory& facto
     return std::make_unique<PlaceholderActivityView>(role, input);
 }
 
-// A filled circle in a fixed frame: the missed marker in shared wings.
-class DotView final : public ActivityView {
+// A view that draws the same thing whatever the input, on a transparent background.
+class StillActivityView : public ActivityView {
 public:
-    DotView(const QColor& color, double diameter) : m_color(color), m_diameter(diameter)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    StillActivityView() { setAttribute(Qt::WA_TranslucentBackground); }
     void update(const ActivityViewInput&) override {}
     using ActivityView::update;
+};
+
+// A filled circle in a fixed frame: the missed marker in shared wings.
+class DotView final : public StillActivityView {
+public:
+    DotView(const QColor& color, double diameter) : m_color(color), m_diameter(diameter) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -113,14 +116,9 @@ private:
 };
 
 // One symbol in white at a point size, centred.
-class SymbolGlyphView final : public ActivityView {
+class SymbolGlyphView final : public StillActivityView {
 public:
-    SymbolGlyphView(QString symbol, double pointSize) : m_symbol(std::move(symbol)), m_pointSize(pointSize)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-    void update(const ActivityViewInput&) override {}
-    using ActivityView::update;
+    SymbolGlyphView(QString symbol, double pointSize) : m_symbol(std::move(symbol)), m_pointSize(pointSize) {}
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -167,6 +167,14 @@ QWidget* makeArt(const Activity& a, double size, double radius, QWidget* parent)
     return parts().art(info ? info->artwork : std::nullopt, size, radius, parent);
 }
 
+// The 14 pt amber countdown ring a timer leads with in both compact forms.
+LiveRing* makeTimerRing(const Activity& a, const TimerInfo& info, const Environment& env, QWidget* parent)
+{
+    auto* ring = new LiveRing(parent, env.scheduler, env.clock);
+    ring->update(LiveRing::Config{info, completed(a), 14, 2, timerAmber()});
+    return ring;
+}
+
 } // namespace
 
 void installParts(Parts p)
@@ -283,9 +291,7 @@ void Compact::rebuild()
     switch (a.kind) {
     case ActivityKind::timer:
         if (const TimerInfo* info = timerInfo(a)) {
-            auto* ring = new LiveRing(this, m_env.scheduler, m_env.clock);
-            ring->update(LiveRing::Config{*info, completed(a), 14, 2, timerAmber()});
-            m_leading = ring;
+            m_leading = makeTimerRing(a, *info, m_env, this);
             m_leadingSize = {14, 14};
             m_textColor = info->pausedRemaining ? timerOrange() : timerAmber();
             const QDateTime now = m_env.clock ? m_env.clock() : QDateTime::currentDateTimeUtc();
@@ -499,9 +505,7 @@ void Minimal::rebuild()
     switch (a.kind) {
     case ActivityKind::timer:
         if (const TimerInfo* info = timerInfo(a)) {
-            auto* ring = new LiveRing(this, m_env.scheduler, m_env.clock);
-            ring->update(LiveRing::Config{*info, completed(a), 14, 2, timerAmber()});
-            m_content = ring;
+            m_content = makeTimerRing(a, *info, m_env, this);
         }
         break;
     case ActivityKind::music:

@@ -17,16 +17,6 @@ namespace {
 
 using Case = ActivityState::Case;
 
-LayerEffect asEffect(const BlurScaleFade& m)
-{
-    LayerEffect e;
-    e.anchor = topCentre;
-    e.scaleX = e.scaleY = m.scale;
-    e.blur = m.blur;
-    e.opacity = m.opacity;
-    return e;
-}
-
 } // namespace
 
 namespace DetachedPill {

@@ -85,16 +85,6 @@ std::unique_ptr<IslandSurfaceView> orPlaceholder(const SurfaceViewFactory& f, co
     return std::make_unique<PlaceholderSurfaceView>(input);
 }
 
-LayerEffect asEffect(const BlurScaleFade& m)
-{
-    LayerEffect e;
-    e.anchor = topCentre;
-    e.scaleX = e.scaleY = m.scale;
-    e.blur = m.blur;
-    e.opacity = m.opacity;
-    return e;
-}
-
 } // namespace
 
 void registerSurfaceViews(SurfaceViews views)

@@ -33,6 +33,21 @@ double strokeWidth(Weight w)
     return 1.7;
 }
 
+// An open path through the points in order.
+QPainterPath lines(std::initializer_list<QPointF> pts)
+{
+    QPainterPath p;
+    bool first = true;
+    for (const auto& pt : pts) {
+        if (first)
+            p.moveTo(pt);
+        else
+            p.lineTo(pt);
+        first = false;
+    }
+    return p;
+}
+
 // Collects a glyph as one filled outline: strokes are turned into outlines of the weight's width,
 // fills are united with them and cuts knock holes out of everything drawn so far.
 class Glyph {
@@ -61,19 +76,7 @@ public:
         p.lineTo(b);
         stroke(p, factor);
     }
-    void polyline(std::initializer_list<QPointF> pts, double factor = 1.0)
-    {
-        QPainterPath p;
-        bool first = true;
-        for (const auto& pt : pts) {
-            if (first)
-                p.moveTo(pt);
-            else
-                p.lineTo(pt);
-            first = false;
-        }
-        stroke(p, factor);
-    }
+    void polyline(std::initializer_list<QPointF> pts, double factor = 1.0) { stroke(lines(pts), factor); }
     void cut(const QPainterPath& p) { m_out = m_out.subtracted(p); }
     // Knocks out a stroke with a small gap around it, as a filled symbol's inner mark.
     void cutStroke(const QPainterPath& p, double factor = 1.0)
@@ -101,20 +104,6 @@ QPainterPath circle(double cx, double cy, double r)
 {
     QPainterPath p;
     p.addEllipse(QPointF(cx, cy), r, r);
-    return p;
-}
-
-QPainterPath lines(std::initializer_list<QPointF> pts)
-{
-    QPainterPath p;
-    bool first = true;
-    for (const auto& pt : pts) {
-        if (first)
-            p.moveTo(pt);
-        else
-            p.lineTo(pt);
-        first = false;
-    }
     return p;
 }
 

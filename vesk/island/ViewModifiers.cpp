@@ -1,6 +1,7 @@
 #include "vesk/island/ViewModifiers.h"
 
 #include "vesk/core/MainThread.h"
+#include "vesk/island/BlurScaleFade.h"
 
 #include <QObject>
 
@@ -27,6 +28,16 @@ QTransform LayerEffect::transform(const QRectF& rect) const
     t.scale(finite(scaleX, 1), finite(scaleY, 1));
     t.translate(-ax, -ay);
     return t;
+}
+
+LayerEffect asEffect(const BlurScaleFade& m)
+{
+    LayerEffect e;
+    e.anchor = topCentre;
+    e.scaleX = e.scaleY = m.scale;
+    e.blur = m.blur;
+    e.opacity = m.opacity;
+    return e;
 }
 
 // --- AlarmShake -------------------------------------------------------------------------------

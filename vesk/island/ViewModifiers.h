@@ -19,6 +19,8 @@ class QObject;
 // effects to the layers' rectangles, and the painter draws with the resulting transforms.
 namespace vesk {
 
+struct BlurScaleFade;
+
 // A layer's scale about an anchor (a unit point of the layer's own rectangle: (0.5, 0) is the top
 // centre), then an offset, a blur radius (edges blur out into transparency) and an opacity.
 struct LayerEffect {
@@ -41,6 +43,9 @@ inline constexpr QPointF topCentre{0.5, 0};
 inline constexpr QPointF centre{0.5, 0.5};
 inline constexpr QPointF leadingCentre{0, 0.5};
 inline constexpr QPointF trailingCentre{1, 0.5};
+
+// A blur-scale-fade modifier as a layer effect anchored at the top centre.
+LayerEffect asEffect(const BlurScaleFade& m);
 
 // The sideways shake of a finished timer's detached pill: one keyframe track of a rest and four
 // swings settling back to 0. The track plays once each time the shake becomes active (the engine
