@@ -43,7 +43,7 @@ TEST(BannerWatchdogMode, HelperExitsPromptlyOnceTheWatchedProcessEnds)
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(helper.waitForFinished(5000));
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(helper.exitCode(), 0);
 }

@@ -94,7 +94,8 @@ SingleInstance::Outcome SingleInstance::acquire(milliseconds waitForHolder, cons
             return Unavailable{QStringLiteral("cannot lock %1: %2").arg(lockPath, errorText(err))};
         }
         const AnotherInstance holder = readHolder(fd);
-        const auto remaining = duration_cast<milliseconds>(deadline - steady_clock::now());
+        // Rounded up, so the wait never ends before its bound.
+        const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
         if (remaining <= milliseconds::zero()) {
             ::close(fd);
             return holder;
