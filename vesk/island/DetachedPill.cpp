@@ -178,7 +178,9 @@ void DetachedPillLayer::update(const std::optional<IslandPill>& pill, bool float
 {
     using namespace DetachedPill;
     const bool glass = false; // no system glass on this platform
-    const std::optional<PillBeat> wanted = (!floating && pill) ? beat(*pill) : std::nullopt;
+    std::optional<PillBeat> wanted;
+    if (!floating && pill)
+        wanted = beat(*pill);
 
     // The neck.
     const Activity* pillActivity = pill ? pill->activity() : nullptr;
