@@ -11,9 +11,9 @@ TEST(ManualScheduler, RunsDueWorkInTimeThenSchedulingOrder)
 {
     ManualScheduler s;
     std::vector<std::string> ran;
-    s.schedule(1.0, [&] { ran.push_back("first 1.0"); });
-    s.schedule(1.0, [&] { ran.push_back("second 1.0"); });
-    s.schedule(0.5, [&] { ran.push_back("0.5"); });
+    s.schedule(1.0, [&] { ran.push_back("first 1.0"); }).detach();
+    s.schedule(1.0, [&] { ran.push_back("second 1.0"); }).detach();
+    s.schedule(0.5, [&] { ran.push_back("0.5"); }).detach();
     s.advance(1.0);
     EXPECT_EQ(ran, (std::vector<std::string>{"0.5", "first 1.0", "second 1.0"}));
     EXPECT_DOUBLE_EQ(s.now(), 1.0);
@@ -24,9 +24,9 @@ TEST(ManualScheduler, WorkScheduledWhileAdvancingRunsWhenDueByTheTarget)
     ManualScheduler s;
     std::vector<double> ran;
     s.schedule(0.5, [&] {
-        s.schedule(0.3, [&] { ran.push_back(s.now()); });
-        s.schedule(0.6, [&] { ran.push_back(s.now()); });
-    });
+        s.schedule(0.3, [&] { ran.push_back(s.now()); }).detach();
+        s.schedule(0.6, [&] { ran.push_back(s.now()); }).detach();
+    }).detach();
     s.advance(1.0);
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_NEAR(ran[0], 0.8, 1e-12);
@@ -44,7 +44,7 @@ TEST(ManualScheduler, ToleranceAtTheTarget)
     for (const Case c : {Case{1.0 + 1e-10, true}, Case{1.0 + 1e-6, false}}) {
         ManualScheduler s;
         bool ran = false;
-        s.schedule(c.delay, [&] { ran = true; });
+        s.schedule(c.delay, [&] { ran = true; }).detach();
         s.advance(1.0);
         EXPECT_EQ(ran, c.runs) << c.delay;
     }
@@ -55,24 +55,76 @@ TEST(ManualScheduler, AdvancingByZeroRunsPastDueWorkAndKeepsTheClock)
     ManualScheduler s;
     s.advance(2.0);
     int ran = 0;
-    s.schedule(-1.0, [&] { ++ran; });
-    s.schedule(0.0, [&] { ++ran; });
-    s.schedule(0.1, [&] { ++ran; });
+    s.schedule(-1.0, [&] { ++ran; }).detach();
+    s.schedule(0.0, [&] { ++ran; }).detach();
+    s.schedule(0.1, [&] { ++ran; }).detach();
     s.advance(0);
     EXPECT_EQ(ran, 2);
     EXPECT_DOUBLE_EQ(s.now(), 2.0);
+}
+
+TEST(ManualScheduler, AHandleCancelsBeforeDuringAndAfterAdvance)
+{
+    ManualScheduler s;
+    std::vector<std::string> ran;
+    // Cancelled before the advance: never runs and no longer counts as pending.
+    ScheduledWork before = s.schedule(1.0, [&] { ran.push_back("before"); });
+    before.cancel();
+    EXPECT_FALSE(before.isPending());
+    // Cancelled during the advance by work that runs first.
+    ScheduledWork during = s.schedule(2.0, [&] { ran.push_back("during"); });
+    s.schedule(1.5, [&] { during.cancel(); }).detach();
+    // Dropped handle: destruction cancels.
+    { ScheduledWork dropped = s.schedule(0.5, [&] { ran.push_back("dropped"); }); }
+    ScheduledWork kept = s.schedule(3.0, [&] { ran.push_back("kept"); });
+    EXPECT_EQ(s.pendingCount(), 3u);
+    s.advance(3.0);
+    EXPECT_EQ(ran, (std::vector<std::string>{"kept"}));
+    // Cancelling after it ran changes nothing.
+    EXPECT_FALSE(kept.isPending());
+    kept.cancel();
+    EXPECT_EQ(s.pendingCount(), 0u);
+}
+
+TEST(ManualScheduler, MovingAHandleKeepsTheWorkAndReassigningCancelsTheOld)
+{
+    ManualScheduler s;
+    std::vector<std::string> ran;
+    ScheduledWork a = s.schedule(1.0, [&] { ran.push_back("a"); });
+    ScheduledWork b = std::move(a);
+    EXPECT_FALSE(a.isPending());
+    EXPECT_TRUE(b.isPending());
+    b = s.schedule(1.0, [&] { ran.push_back("b"); }); // replaces (and cancels) "a"
+    s.advance(1.0);
+    EXPECT_EQ(ran, (std::vector<std::string>{"b"}));
+}
+
+TEST(MainQueueScheduler, WorkNeverRunsBeforeItsDelayAndACancelledOneNeverRuns)
+{
+    MainQueueScheduler s;
+    QElapsedTimer t;
+    t.start();
+    qint64 ranAt = -1;
+    bool cancelledRan = false;
+    ScheduledWork w = s.schedule(0.2, [&] { ranAt = t.nsecsElapsed(); });
+    ScheduledWork c = s.schedule(0.05, [&] { cancelledRan = true; });
+    c.cancel();
+    while (ranAt < 0 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(ranAt, 200'000'000);
+    EXPECT_FALSE(cancelledRan);
 }
 
 TEST(MainQueueScheduler, NegativeAndNaNDelaysRunAtTheNextTurn)
 {
     MainQueueScheduler s;
     int ran = 0;
-    s.schedule(-1.0, [&] { ++ran; });
-    s.schedule(std::nan(""), [&] { ++ran; });
+    s.schedule(-1.0, [&] { ++ran; }).detach();
+    s.schedule(std::nan(""), [&] { ++ran; }).detach();
     EXPECT_EQ(ran, 0); // never synchronously
     QElapsedTimer t;
     t.start();
-    while (ran < 2 && t.elapsed() < 2000)
+    while (ran < 2 && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(ran, 2);
 }

@@ -29,7 +29,7 @@ void ArchiveSaver::changed()
         if (alive.expired() || token != m_token)
             return;
         saveNow();
-    });
+    }).detach();
 }
 
 void ArchiveSaver::flush()

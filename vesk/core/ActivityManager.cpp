@@ -336,7 +336,7 @@ void ActivityManager::scheduleStep(const QString& id, double delaySeconds, Step 
                               if (indexOf(id) < 0)
                                   return;
                               step(*this, id);
-                          });
+                          }).detach();
 }
 
 } // namespace vesk

@@ -65,7 +65,7 @@ void ActivityManager::scheduleIdleClose()
             return;
         Trace::log([&] { return QStringLiteral("detail idle → close ") + id; });
         closeDetail(id);
-    });
+    }).detach();
 }
 
 void ActivityManager::closeDetail(const QString& id)

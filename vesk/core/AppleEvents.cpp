@@ -229,7 +229,7 @@ void AppleEvents::startRun(const QString& script, double timeoutSeconds, const Q
     m_scheduler.schedule(timeoutSeconds, [self, id] {
         if (self)
             self->runTimedOut(id);
-    });
+    }).detach();
 }
 
 void AppleEvents::runnerFinished(quint64 id, int exitCode, bool crashed)
@@ -309,7 +309,7 @@ void AppleEvents::timedOutAuthorised(quint64 id)
     m_scheduler.schedule(killGrace, [process] {
         if (process && process->state() != QProcess::NotRunning)
             process->kill();
-    });
+    }).detach();
 }
 
 // ---- Automation status ----
@@ -365,7 +365,7 @@ void AppleEvents::status(const QString& bundleID, bool ask, QObject* context, St
     m_scheduler.schedule(ask ? askingStatusWait : statusWait, [self, waiterId] {
         if (self)
             self->statusWaitEnded(waiterId);
-    });
+    }).detach();
 
     // The system query blocks (with `ask`, for as long as the prompt is open), so it gets a thread
     // of its own. Only the backend and plain values cross over; the answer comes back to the main

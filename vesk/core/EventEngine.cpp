@@ -129,7 +129,7 @@ void EventEngine::dismissPill()
         if (!alive.lock() || m_pillToken != token || m_pill.value())
             return;
         showNextAfterGap();
-    });
+    }).detach();
 }
 
 void EventEngine::showNextAfterGap()
@@ -160,7 +160,7 @@ void EventEngine::showHUD(HUDPresentation hud)
     m_scheduler->schedule(Timing::dwell, [this, alive = std::weak_ptr<int>(m_alive), token] {
         if (alive.lock() && m_hudToken == token)
             m_hud.set(std::nullopt);
-    });
+    }).detach();
 }
 
 void EventEngine::showCopied()
@@ -228,7 +228,7 @@ void EventEngine::scheduleDismissal(double hold)
     m_scheduler->schedule(delayFor(hold), [this, alive = std::weak_ptr<int>(m_alive), token] {
         if (alive.lock() && m_pillToken == token)
             dismissPill();
-    });
+    }).detach();
 }
 
 void EventEngine::orderQueue(QList<PillPresentation>& queue)

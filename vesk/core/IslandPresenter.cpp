@@ -144,7 +144,7 @@ void ActivityPresenter::handOffLegacyPill(const std::optional<PillPresentation>&
                 return;
             m_legacyLeaving.reset();
             recompute();
-        });
+        }).detach();
     } else if (pill) {
         // A pill that replaces another, or arrives while one is leaving, cuts the leave short.
         m_legacyLeaving.reset();

@@ -4,35 +4,80 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vesk {
 
-// Runs a piece of work once after a delay, on the main thread. There is no cancellation: callers
-// cancel a step by changing a token the step checks when it runs.
+// The handle of one piece of scheduled work. Destroying it, or cancel(), withdraws the work if it
+// has not run yet; so an owner that holds the handle as a member never sees its work run after it
+// is gone. Move-only. detach() lets the work run with no handle (for work that owns all it uses).
+class ScheduledWork {
+public:
+    ScheduledWork() = default;
+    ScheduledWork(ScheduledWork&& o) noexcept : m_state(std::move(o.m_state)) {}
+    ScheduledWork& operator=(ScheduledWork&& o) noexcept
+    {
+        if (this != &o) {
+            cancel();
+            m_state = std::move(o.m_state);
+        }
+        return *this;
+    }
+    ScheduledWork(const ScheduledWork&) = delete;
+    ScheduledWork& operator=(const ScheduledWork&) = delete;
+    ~ScheduledWork() { cancel(); }
+
+    void cancel()
+    {
+        if (auto s = std::exchange(m_state, {}))
+            s->cancelled = true;
+    }
+    void detach() { m_state.reset(); }
+    // True while the work is scheduled and has neither run nor been cancelled.
+    bool isPending() const { return m_state && !m_state->cancelled && !m_state->ran; }
+
+    // Shared between the handle and the scheduler's queued entry.
+    struct State {
+        bool cancelled = false;
+        bool ran = false;
+    };
+    static ScheduledWork make(std::shared_ptr<State> s)
+    {
+        ScheduledWork w;
+        w.m_state = std::move(s);
+        return w;
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// Runs a piece of work once after a delay, on the main thread, never before the delay has passed.
 class Scheduler {
 public:
     virtual ~Scheduler() = default;
-    virtual void schedule(double delaySeconds, std::function<void()> work) = 0;
+    [[nodiscard]] virtual ScheduledWork schedule(double delaySeconds, std::function<void()> work) = 0;
 };
 
-// The application's scheduler: one-shot Qt timers on the main event loop.
+// The application's scheduler: one-shot precise Qt timers on the main event loop.
 class MainQueueScheduler final : public Scheduler {
 public:
-    void schedule(double delaySeconds, std::function<void()> work) override;
+    [[nodiscard]] ScheduledWork schedule(double delaySeconds, std::function<void()> work) override;
 };
 
 // A virtual clock for tests: scheduled work runs only inside advance().
 class ManualScheduler final : public Scheduler {
 public:
-    void schedule(double delaySeconds, std::function<void()> work) override;
+    [[nodiscard]] ScheduledWork schedule(double delaySeconds, std::function<void()> work) override;
 
     // Moves the clock forward by `seconds`, running due work in time order (ties in scheduling
     // order). Work scheduled while advancing runs in the same call when it falls due by the target.
     void advance(double seconds);
 
     double now() const { return m_now; }
-    std::size_t pendingCount() const { return m_items.size(); }
+    // Work still waiting to run (cancelled work no longer counts).
+    std::size_t pendingCount() const;
 
     // A clock that reads `epoch` plus this scheduler's virtual time, so timed code and the dates it
     // stamps move together in tests.
@@ -46,6 +91,7 @@ private:
         double at;
         std::int64_t seq;
         std::function<void()> work;
+        std::shared_ptr<ScheduledWork::State> state;
     };
     double m_now = 0;
     std::vector<Item> m_items;

@@ -387,7 +387,7 @@ void Compact::scheduleTick()
             return;
         self->refreshTimerText(due);
         self->scheduleTick();
-    });
+    }).detach();
 }
 
 void Compact::showEvent(QShowEvent*)

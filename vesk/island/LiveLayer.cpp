@@ -197,7 +197,7 @@ void ClockText::scheduleTick(double delay)
         const double elapsed = double(self->m_since->msecsTo(self->m_clock())) / 1000.0;
         const double fireAt = std::floor(std::max(elapsed, 0.0)) + 1.02;
         self->scheduleTick(std::max(0.0, fireAt - elapsed));
-    });
+    }).detach();
 }
 
 QSize ClockText::sizeHint() const

@@ -132,7 +132,7 @@ void LiveRing::scheduleTick()
         if (self->isVisible() && self->m_config
             && isRunning(self->m_config->info, self->m_config->completed, self->m_clock()))
             self->scheduleTick();
-    });
+    }).detach();
 }
 
 void LiveRing::paintEvent(QPaintEvent*)

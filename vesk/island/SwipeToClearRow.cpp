@@ -84,13 +84,13 @@ void CardSwipe::scroll(double dx, bool ended)
         m_scheduler->schedule(0.3, [this, life] {
             if (!life.expired())
                 reset();
-        });
+        }).detach();
     } else {
         setOffset(0, VeskMotion::choose(VeskMotion::release, motionReduced()));
         m_scheduler->schedule(0.35, [this, life] {
             if (!life.expired())
                 reset();
-        });
+        }).detach();
     }
 }
 

@@ -76,7 +76,7 @@ void TimedViewStates::expandedChanged(bool expanded)
             return;
         m_opening = false;
         changed();
-    });
+    }).detach();
 }
 
 // --- Echo -------------------------------------------------------------------------------------
@@ -116,8 +116,8 @@ void TimedViewStates::alertChanged(const std::optional<QString>& alertID, const 
             if (m_echoProgress.value() <= 0)
                 m_echoDrawn.reset();
             changed();
-        });
-    });
+        }).detach();
+    }).detach();
 }
 
 // --- Glass at rest ----------------------------------------------------------------------------
@@ -138,7 +138,7 @@ void TimedViewStates::glassMetricChanged(bool glassIsZero)
             return;
         m_glassAtRest = true;
         changed();
-    });
+    }).detach();
 }
 
 // --- Absorb -----------------------------------------------------------------------------------
@@ -153,7 +153,7 @@ void TimedViewStates::absorbPulse()
         if (life.expired())
             return;
         m_absorb.animateTo(0, absorbDown);
-    });
+    }).detach();
 }
 
 void TimedViewStates::scheduleAbsorb()
@@ -164,7 +164,7 @@ void TimedViewStates::scheduleAbsorb()
     m_scheduler.schedule(returningAbsorbDelay, [this, life] {
         if (!life.expired())
             absorbPulse();
-    });
+    }).detach();
 }
 
 void TimedViewStates::scheduleBubbleAbsorb()
@@ -173,7 +173,7 @@ void TimedViewStates::scheduleBubbleAbsorb()
     m_scheduler.schedule(bubbleAbsorbDelay, [this, life] {
         if (!life.expired())
             absorbPulse();
-    });
+    }).detach();
 }
 
 // --- Quiet phase ------------------------------------------------------------------------------
@@ -201,7 +201,7 @@ void TimedViewStates::quietChanged(bool wantsQuietIsland)
         m_quietAnimation = VeskMotion::choose(quietSecond, reducedNow());
         m_quietCollapse.animateTo(1, m_quietAnimation);
         changed();
-    });
+    }).detach();
 }
 
 // --- Arrival ----------------------------------------------------------------------------------
@@ -221,7 +221,7 @@ void TimedViewStates::displayChanged()
         m_arrived = true;
         m_arrival.animateTo(1, arrivalSpring);
         changed();
-    });
+    }).detach();
 }
 
 // --- Frames -----------------------------------------------------------------------------------
