@@ -2,18 +2,11 @@
 // and loading the saved bytes gives the same values (and no record is lost on the way).
 #include "vesk/core/Defaults.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// Doubles compare by value; the file never holds a NaN, so == is exact for everything parsed.
-bool sameValues(const std::map<QString, vesk::DefaultsValue>& a, const std::map<QString, vesk::DefaultsValue>& b)
-{
-    return a == b;
-}
 
 [[noreturn]] void fail(const char* what, const QByteArray& saved)
 {
@@ -35,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("the saved file does not load", saved);
     if (second->droppedRecords != 0)
         fail("the saved file has unreadable records", saved);
-    if (!sameValues(first->values, second->values))
+    // The parser never yields a NaN, so == compares every value exactly.
+    if (first->values != second->values)
         fail("the values differ", saved);
     if (vesk::Defaults::serialize(second->values) != saved)
         fail("saving again gives other bytes", saved);
