@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages vesk builds, runs and tests with. Idempotent: only missing packages are fetched.
+# List real package names only: a virtual one (e.g. libqt6svg6-dev) never reads as installed, so
+# every run would call apt-get again.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev googletest
   libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xauth dbus dbus-x11

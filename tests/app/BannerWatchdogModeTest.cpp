@@ -19,7 +19,7 @@ TEST(BannerWatchdogMode, ParsesOnlyAPositiveDecimalIdentifier)
     const auto ok = BannerWatchdogMode::parse({QStringLiteral("vesk"), QStringLiteral("--banner-watchdog"), QStringLiteral("42")});
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(std::get<BannerWatchdogMode::Request>(*ok).pid, 42);
-    for (const char* bad : {"", "abc", "0", "-5", "12x", " 7", "99999999999"}) {
+    for (const char* bad : {"", "abc", "0", "-5", "12x", " 7", "99999999999", "+5", "007", "00"}) {
         QStringList args{QStringLiteral("vesk"), QStringLiteral("--banner-watchdog")};
         if (*bad)
             args << QString::fromLatin1(bad);

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -97,4 +99,46 @@ TEST(Launch, ASecondCopyQuitsAndTheFirstKeepsRunning)
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// Without a usable display Qt would abort; the launch ends with one line and status 2 instead.
+TEST(Launch, NoDisplayEndsWithOneLineAndStatusTwo)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        std::optional<QString> platformVariable; // nullopt: unset
+        std::optional<QString> displayVariable;
+        QString expected;
+    } cases[] = {
+        {"-display", {QStringLiteral("-display"), QStringLiteral(":999")}, std::nullopt, QStringLiteral(":0"),
+         QStringLiteral("vesk: cannot open the X display \":999\"\n")},
+        {"DISPLAY", {}, std::nullopt, QStringLiteral(":999"), QStringLiteral("vesk: cannot open the X display \":999\"\n")},
+        {"no DISPLAY", {}, QStringLiteral("xcb"), std::nullopt,
+         QStringLiteral("vesk: cannot open the X display (DISPLAY is not set)\n")},
+        {"-platform", {QStringLiteral("-platform"), QStringLiteral("bogus")}, QStringLiteral("offscreen"), std::nullopt,
+         QStringLiteral("vesk: no display platform \"bogus\" (available: ")},
+        {"QT_QPA_PLATFORM", {}, QStringLiteral("bogus:opt=1"), std::nullopt,
+         QStringLiteral("vesk: no display platform \"bogus\" (available: ")},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir home;
+        QProcessEnvironment env = appEnvironment(home);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("XDG_SESSION_TYPE"));
+        if (c.platformVariable)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), *c.platformVariable);
+        if (c.displayVariable)
+            env.insert(QStringLiteral("DISPLAY"), *c.displayVariable);
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(vesk(), c.arguments);
+        ASSERT_TRUE(app.waitForFinished(30000)) << c.name;
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(app.exitCode(), 2) << c.name;
+        const QString err = QString::fromLocal8Bit(app.readAllStandardError());
+        EXPECT_TRUE(err.startsWith(c.expected)) << c.name << ": " << err.toStdString();
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << c.name << ": " << err.toStdString();
+    }
 }

@@ -197,6 +197,33 @@ TEST(ProblemReport, ZipHoldsTheReportFolderWithEverythingThatQualifies)
     EXPECT_EQ(readFile(out.filePath(top + QStringLiteral("Crash reports/VESK_upper.ips"))), QByteArray("crash two"));
 }
 
+// Entries planted under newer sample names (a hard link to another file, a link, a pipe, a
+// folder) neither go into the report nor push the real samples out of it.
+TEST(ProblemReport, PlantedHangEntriesNeitherCopyNorTakeSampleSlots)
+{
+    ReportFixture f;
+    const QString diag = diagnosticsFolder();
+    for (int i = 1; i <= 5; ++i)
+        writeFile(diag + QStringLiteral("/hang-2026-01-0%1T10-00-00Z.txt").arg(i), "sample\n");
+    const QString secret = f.elsewhere.filePath(QStringLiteral("secret.txt"));
+    writeFile(secret, "not a sample");
+    const auto at = [&](int day) { return QFile::encodeName(diag + QStringLiteral("/hang-2026-01-0%1T10-00-00Z.txt").arg(day)); };
+    ASSERT_EQ(::link(QFile::encodeName(secret).constData(), at(6).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), at(7).constData()), 0);
+    ASSERT_EQ(::mkfifo(at(8).constData(), 0600), 0);
+    ASSERT_EQ(::mkdir(at(9).constData(), 0700), 0);
+
+    const ProblemReportResult result = runReport({}, f.setup());
+    ASSERT_TRUE(std::holds_alternative<QString>(result));
+    const QString top = f.reportName() + QLatin1Char('/');
+    QStringList hangs = zipEntries(std::get<QString>(result));
+    hangs.removeIf([&](const QString& e) { return !e.startsWith(top + QStringLiteral("hang-")); });
+    QStringList expected;
+    for (int i = 1; i <= 5; ++i)
+        expected << top + QStringLiteral("hang-2026-01-0%1T10-00-00Z.txt").arg(i);
+    EXPECT_EQ(lines(hangs), lines(expected));
+}
+
 // With the log switched off the report carries the recent trace lines instead; log files that
 // exist are still copied. Unreadable leftovers (a folder where a log should be) are skipped.
 TEST(ProblemReport, RecentLinesWhenTheLogIsOffAndHousekeepingFailuresAreIgnored)

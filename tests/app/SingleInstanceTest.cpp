@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,7 +11,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "vesk/core/FileLocations.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -144,6 +149,66 @@ TEST(SingleInstance, AnUnusableLockFolderIsReported)
     auto outcome = SingleInstance::acquire({}, QStringLiteral("/dev/null/vesk.lock"));
     ASSERT_TRUE(std::holds_alternative<SingleInstance::Unavailable>(outcome));
     EXPECT_TRUE(std::get<SingleInstance::Unavailable>(outcome).reason.startsWith(QStringLiteral("cannot open /dev/null/vesk.lock: ")));
+}
+
+
+// Without XDG_RUNTIME_DIR the lock goes under the temporary folder, where anyone can make the
+// folder first: only a real 0700 folder of ours is used, else the lock is reported unavailable.
+TEST(SingleInstance, TheRuntimeFallbackIsUsedOnlyWhenItIsOursAlone)
+{
+    QTemporaryDir tmp;
+    const QString fallback = tmp.filePath(QStringLiteral("vesk-runtime-%1").arg(::getuid()));
+    const QByteArray native = QFile::encodeName(fallback);
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        bool usable;
+    };
+    std::vector<Case> cases = {
+        {"missing: made owner-only", [] {}, true},
+        {"ours, 0700", [&] { ASSERT_EQ(::mkdir(native.constData(), 0700), 0); }, true},
+        {"open to all",
+         [&] {
+             ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+             ASSERT_EQ(::chmod(native.constData(), 0777), 0);
+         }},
+        {"a link to a private folder",
+         [&] {
+             ASSERT_EQ(::mkdir(QFile::encodeName(tmp.filePath(QStringLiteral("real"))).constData(), 0700), 0);
+             ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("real")), fallback));
+         }},
+        {"a file", [&] { ASSERT_TRUE(QFile(fallback).open(QIODevice::WriteOnly)); }},
+    };
+    if (::geteuid() == 0) // only root can give a folder to another user
+        cases.push_back({"another user's, 0700", [&] {
+                             ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+                             ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+                         }});
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QString savedRoot = QFileInfo(FileLocations::homeDir()).path();
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    FileLocations::setTestRoot({});
+    for (const Case& c : cases) {
+        QDir(fallback).removeRecursively();
+        QFile::remove(fallback);
+        c.plant();
+        std::unique_ptr<Holder> stranger;
+        if (!c.usable && QFileInfo(fallback).isDir()) // the stranger's copy holds a lock in it
+            stranger = std::make_unique<Holder>(fallback + QStringLiteral("/vesk.lock"));
+        auto outcome = SingleInstance::acquire({}, SingleInstance::defaultLockPath());
+        EXPECT_EQ(std::holds_alternative<Held>(outcome), c.usable) << c.name;
+        EXPECT_EQ(std::holds_alternative<SingleInstance::Unavailable>(outcome), !c.usable) << c.name;
+        if (c.usable) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(native.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << c.name;
+        }
+    }
+    qputenv("TMPDIR", savedTmp);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    FileLocations::setTestRoot(savedRoot);
 }
 
 } // namespace

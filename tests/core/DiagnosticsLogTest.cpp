@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 using namespace vesk;
 
 namespace {
@@ -130,4 +132,59 @@ TEST(AppVersionText, ComposesAroundTheFixedText)
     EXPECT_EQ(appVersionText(QStringLiteral("2.0"), QStringLiteral("57")), QStringLiteral("2.0 1.0.3 (57)"));
     EXPECT_EQ(appVersionText(std::nullopt, std::nullopt), QStringLiteral("? 1.0.3 (?)"));
     EXPECT_TRUE(appVersionText().contains(QStringLiteral(" 1.0.3 (")));
+}
+
+// Whatever is planted at the log's name, no line lands anywhere but in a file of our own.
+TEST(DiagnosticsLogFolder, PlantedEntriesAtTheNameAreNeverFollowedOrBlockedOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& logPath, const QString& target)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file",
+         [](const QString& logPath, const QString& target) {
+             QFile f(target);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("theirs\n");
+             f.close();
+             ASSERT_TRUE(QFile::link(target, logPath));
+         }},
+        {"dangling link", [](const QString& logPath, const QString& target) { ASSERT_TRUE(QFile::link(target, logPath)); }},
+        {"fifo", [](const QString& logPath, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(logPath).constData(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("logs"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = dir.filePath(QStringLiteral("target"));
+        DiagnosticsLog log(folder, [] { return true; });
+        c.plant(log.logPath(), target);
+        const QByteArray before = readAll(target);
+        log.write(QStringLiteral("secret line"));
+        log.flush(); // returns: nothing blocked the writer
+        EXPECT_EQ(readAll(target), before) << c.name;
+        EXPECT_EQ(QFile::exists(target), !before.isEmpty()) << c.name;
+    }
+}
+
+// Several processes append to one log; each decides rotation from the file's real size.
+TEST(DiagnosticsLogFolder, RotationBoundHoldsWithSeveralWriters)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("logs"));
+    DiagnosticsLog first(folder, [] { return true; });
+    DiagnosticsLog second(folder, [] { return true; });
+    const QString chunk(int(DiagnosticsLog::rotationLimit / 4), QLatin1Char('z'));
+    for (int i = 0; i < 3; ++i) {
+        first.write(chunk);
+        first.flush();
+        second.write(chunk);
+        second.flush();
+    }
+    first.write(QStringLiteral("last"));
+    first.flush();
+    EXPECT_LE(QFileInfo(first.logPath()).size(), DiagnosticsLog::rotationLimit);
+    EXPECT_LE(QFileInfo(first.backupPath()).size(), DiagnosticsLog::rotationLimit + chunk.size() + 64);
+    EXPECT_TRUE(readAll(first.logPath()).endsWith("  last\n"));
 }

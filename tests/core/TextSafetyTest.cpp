@@ -44,3 +44,60 @@ TEST(TextSafety, SanitizeFileName)
     const QString longName(300, QChar(0x00e9)); // two UTF-8 bytes each
     EXPECT_LE(sanitizeFileName(longName).toUtf8().size(), 200);
 }
+
+TEST(TextSafety, AppleScriptLiteralKeepsTheScriptOnOneArgumentAndOneLine)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QString::fromUtf8("name\0tail", 9), QStringLiteral(R"("nametail")")},
+        {QStringLiteral("a\r\nb\nc"), QStringLiteral(R"("a\r\nb\nc")")},
+        {QStringLiteral("\\\n"), QStringLiteral(R"("\\\n")")}, // the escape's backslash is not doubled
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(appleScriptLiteral(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(TextSafety, TraceSafeEscapesUnpairedSurrogatesAndC1Controls)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(traceSafe(QString(QChar(0xD800)) + QStringLiteral("x")), QStringLiteral("\\u{d800}x"));
+    EXPECT_EQ(traceSafe(QStringLiteral("x") + QChar(0xDC00)), QStringLiteral("x\\u{dc00}"));
+    EXPECT_EQ(traceSafe(pair.mid(1) + pair.left(1)), QStringLiteral("\\u{de00}\\u{d83d}")); // reversed halves
+    EXPECT_EQ(traceSafe(pair), pair);
+    EXPECT_EQ(traceSafe(QString(QChar(0x85)) + QChar(0x9b)), QStringLiteral("\\u{85}\\u{9b}"));
+}
+
+// The promises: never empty, "." or "..", never a leading dot, no controls, no lone surrogates.
+TEST(TextSafety, SanitizeFileNameKeepsItsPromisesOnHostileNames)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral(". ."), QStringLiteral("untitled")},
+        {QStringLiteral("..  ."), QStringLiteral("untitled")},
+        {QStringLiteral(". .."), QStringLiteral("untitled")},
+        {QStringLiteral(" . .x"), QStringLiteral("x")},
+        {QStringLiteral("a") + QChar(0x85) + QStringLiteral("b") + QChar(0x9b), QStringLiteral("a_b_")},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00), QStringLiteral("ab")},
+        {QString(QChar(0xDFFF)), QStringLiteral("untitled")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sanitizeFileName(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(TextSafety, SanitizeFileNameCutsOnAGraphemeBoundaryInOnePass)
+{
+    const QString accented = QStringLiteral("e\u0301"); // e + combining acute: 3 UTF-8 bytes
+    const QString face = QString::fromUcs4(U"\U0001F600");  // 4 bytes, two UTF-16 units
+    EXPECT_EQ(sanitizeFileName(QStringLiteral("ab") + accented, QStringLiteral("f"), 4), QStringLiteral("ab"));
+    EXPECT_EQ(sanitizeFileName(QStringLiteral("a") + face, QStringLiteral("f"), 4), QStringLiteral("a"));
+    EXPECT_EQ(sanitizeFileName(face + face, QStringLiteral("f"), 7), face);
+    EXPECT_EQ(sanitizeFileName(QStringLiteral("x  ..y"), QStringLiteral("f"), 3), QStringLiteral("x"));
+    // A long name keeps the longest prefix that fits.
+    const QString huge = QString(320'000, QChar(0x00e9));
+    const QString cut = sanitizeFileName(huge);
+    EXPECT_EQ(cut, QString(100, QChar(0x00e9)));
+}

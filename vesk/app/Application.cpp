@@ -3,6 +3,7 @@
 #include "vesk/app/AppDelegate.h"
 #include "vesk/app/AppTrace.h"
 #include "vesk/app/BannerWatchdogMode.h"
+#include "vesk/app/DisplayCheck.h"
 #include "vesk/app/MenuBarPanelHost.h"
 #include "vesk/app/ProblemReportDialog.h"
 #include "vesk/app/UnixSignals.h"
@@ -17,6 +18,12 @@
 namespace vesk {
 
 namespace {
+
+void printLine(const QString& message)
+{
+    const QByteArray text = message.toLocal8Bit() + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+}
 
 // Puts hidden notification banners back on screen. Nothing hides banners on this platform yet,
 // so there is nothing to restore.
@@ -38,11 +45,15 @@ int runApplication(int argc, char** argv)
     // The helper mode is decided before anything of the application exists.
     if (auto helper = BannerWatchdogMode::parse(arguments)) {
         if (const auto* refusal = std::get_if<BannerWatchdogMode::Refusal>(&*helper)) {
-            const QByteArray text = refusal->message.toLocal8Bit() + '\n';
-            std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+            printLine(refusal->message);
             return 2;
         }
         return runBannerWatchdog(argc, argv, std::get<BannerWatchdogMode::Request>(*helper));
+    }
+    // Qt would abort inside QApplication's constructor.
+    if (const auto problem = DisplayCheck::problem(arguments)) {
+        printLine(*problem);
+        return 2;
     }
 
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/syscall.h>
@@ -39,9 +40,14 @@ std::optional<std::variant<Request, Refusal>> parse(const QStringList& arguments
     if (at + 1 >= arguments.size())
         return Refusal{QStringLiteral("vesk: --banner-watchdog needs the process identifier to watch")};
     const QString text = arguments.at(at + 1);
+    // Plain decimal digits only: no sign, no white space, no leading zero ("007" is not how a
+    // process identifier is written, so it is not what the caller meant to pass).
+    const bool plainDigits = !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+        && (text.size() == 1 || text.front() != u'0');
     bool ok = false;
     const int pid = text.toInt(&ok, 10);
-    if (!ok || text.trimmed() != text)
+    if (!plainDigits || !ok)
         return Refusal{QStringLiteral("vesk: --banner-watchdog: \"%1\" is not a process identifier").arg(text)};
     if (pid <= 0)
         return Refusal{QStringLiteral("vesk: --banner-watchdog: process identifier must be positive, not %1").arg(pid)};

@@ -21,8 +21,9 @@ struct Refusal {
     QString message;
 };
 
-// Reads the command line. No flag: nullopt (normal start). The flag with a missing, non-numeric or
-// non-positive process identifier is refused: a helper must never watch the wrong process.
+// Reads the command line. No flag: nullopt (normal start). The flag with anything but a positive
+// number in plain decimal digits (no sign, space or leading zero) is refused: a helper must never
+// watch the wrong process.
 std::optional<std::variant<Request, Refusal>> parse(const QStringList& arguments);
 
 // Runs the helper until the watched process has exited (at once when it is already gone), then

@@ -65,9 +65,10 @@ bool isFieldStart(const QByteArray& line, const QByteArray& name)
 
 // Copies `from` to the new file `to` (created owner-only; an existing file is never replaced).
 // Only a regular file is copied: a symbolic link at `from` is not followed, and devices, pipes
-// and sockets are refused before a byte is read. With `dropCoreDump`, the apport field
+// and sockets are refused before a byte is read. With `singleLink`, a file with other names (a
+// hard link planted among our own files) is refused too. With `dropCoreDump`, the apport field
 // "CoreDump" (a field's continuation lines start with a space) is left out.
-bool copyRegularFile(const QString& from, const QString& to, bool dropCoreDump = false)
+bool copyRegularFile(const QString& from, const QString& to, bool singleLink, bool dropCoreDump = false)
 {
     // O_NONBLOCK so that opening a FIFO planted under the name can't hang the report.
     const int in = ::open(encoded(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -79,7 +80,7 @@ bool copyRegularFile(const QString& from, const QString& to, bool dropCoreDump =
         return false;
     }
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || (singleLink && st.st_nlink != 1))
         return false;
     const int out = ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
@@ -305,17 +306,25 @@ void buildProblemReport(const QString& description, const ProblemReportSetup& se
     // 3. Housekeeping from here on: a failure only leaves an entry out.
     flushDiagnosticsLog();
     if (QFileInfo::exists(diagnosticsBackupPath()))
-        copyRegularFile(diagnosticsBackupPath(), folder + QStringLiteral("/diagnostics.1.log"));
+        copyRegularFile(diagnosticsBackupPath(), folder + QStringLiteral("/diagnostics.1.log"), true);
     if (QFileInfo::exists(diagnosticsLogPath()))
-        copyRegularFile(diagnosticsLogPath(), folder + QStringLiteral("/diagnostics.log"));
+        copyRegularFile(diagnosticsLogPath(), folder + QStringLiteral("/diagnostics.log"), true);
 
-    QStringList hangs = QDir(diagnosticsFolder())
-                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    hangs.removeIf([](const QString& n) { return !n.startsWith(QLatin1String("hang-")); });
+    // Only files that can be samples of ours count: a link, folder, pipe or hard-linked file
+    // planted under a sample's name must not take the place of a real one.
+    const QString diagnostics = diagnosticsFolder();
+    QStringList hangs = QDir(diagnostics).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    hangs.removeIf([&diagnostics](const QString& n) {
+        if (!n.startsWith(QLatin1String("hang-")))
+            return true;
+        struct stat st {};
+        return ::lstat(encoded(diagnostics + QLatin1Char('/') + n).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            || st.st_nlink != 1;
+    });
     std::sort(hangs.begin(), hangs.end(), std::greater<>());
     for (qsizetype i = 0; i < std::min<qsizetype>(hangs.size(), maxHangSamplesInReport); ++i)
-        copyRegularFile(diagnosticsFolder() + QLatin1Char('/') + hangs.at(i),
-                        folder + QLatin1Char('/') + sanitizeFileName(hangs.at(i)));
+        copyRegularFile(diagnostics + QLatin1Char('/') + hangs.at(i),
+                        folder + QLatin1Char('/') + sanitizeFileName(hangs.at(i)), true);
 
     if (!diagnosticsEnabled() || !QFileInfo::exists(diagnosticsLogPath()))
         writeFileAtomically(folder + QStringLiteral("/recent log.txt"), recentLogText(now).toUtf8());
@@ -324,7 +333,7 @@ void buildProblemReport(const QString& description, const ProblemReportSetup& se
         const QString crashFolder = folder + QStringLiteral("/Crash reports");
         makePrivateFolder(crashFolder);
         for (const CrashCandidate& crash : crashes)
-            copyRegularFile(crash.path, crashFolder + QLatin1Char('/') + sanitizeFileName(crash.name),
+            copyRegularFile(crash.path, crashFolder + QLatin1Char('/') + sanitizeFileName(crash.name), false,
                             crash.dropCoreDump);
     }
 

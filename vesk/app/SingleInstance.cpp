@@ -64,7 +64,8 @@ void waitForExit(qint64 pid, milliseconds limit)
 
 QString SingleInstance::defaultLockPath()
 {
-    return FileLocations::runtimeDir() + QStringLiteral("/vesk.lock");
+    const QString folder = FileLocations::runtimeDir();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/vesk.lock");
 }
 
 std::chrono::milliseconds SingleInstance::waitRequested(const QStringList& arguments)
@@ -74,6 +75,10 @@ std::chrono::milliseconds SingleInstance::waitRequested(const QStringList& argum
 
 SingleInstance::Outcome SingleInstance::acquire(milliseconds waitForHolder, const QString& lockPath)
 {
+    // A lock in a folder others can write to would let a stranger's lock stop us from running.
+    if (lockPath.isEmpty())
+        return Unavailable{QStringLiteral("no private runtime folder (XDG_RUNTIME_DIR is unset and the fallback folder "
+                                          "is not ours alone)")};
     ensurePrivateDirectory(QFileInfo(lockPath).path());
     const QByteArray native = QFile::encodeName(lockPath);
     // Close-on-exec: a child (the banner helper, a relaunched copy, a script runner) must never

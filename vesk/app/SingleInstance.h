@@ -36,10 +36,10 @@ public:
     };
     using Outcome = std::variant<std::unique_ptr<SingleInstance>, AnotherInstance, Unavailable>;
 
-    // "vesk.lock" in FileLocations::runtimeDir().
+    // "vesk.lock" in FileLocations::runtimeDir(); empty when there is no private runtime folder.
     static QString defaultLockPath();
 
-    // Takes the lock. When another copy holds it, waits up to `waitForHolder` for it to go
+    // Takes the lock (an empty path: Unavailable). When another copy holds it, waits up to `waitForHolder` for it to go
     // (woken by the holder's exit where the kernel can tell, else checking a few times a second).
     static Outcome acquire(std::chrono::milliseconds waitForHolder = {}, const QString& lockPath = defaultLockPath());
 

@@ -3,10 +3,12 @@
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/MainThread.h"
 #include "vesk/core/PrivateFiles.h"
+#include "vesk/core/TextSafety.h"
 #include "vesk/core/Trace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,8 +18,15 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk {
 
@@ -91,7 +100,8 @@ std::optional<DefaultsValue> decode(const QJsonValue& json)
             return DefaultsValue(n);
         return std::nullopt;
     }
-    if (tag == u"double" && v.isDouble())
+    // The parser reads numbers beyond the double range as infinities; JSON cannot store them back.
+    if (tag == u"double" && v.isDouble() && std::isfinite(v.toDouble()))
         return DefaultsValue(v.toDouble());
     if (tag == u"text" && v.isString())
         return DefaultsValue(v.toString());
@@ -120,6 +130,98 @@ std::optional<DefaultsValue> decode(const QJsonValue& json)
         return DefaultsValue(list);
     }
     return std::nullopt;
+}
+
+bool isFinite(const DefaultsValue& value)
+{
+    const double* d = std::get_if<double>(&value);
+    return !d || std::isfinite(*d);
+}
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// "<path>.corrupt-<UTC time>", with a counter when that name is taken.
+QString asideName(const QString& path, const QDateTime& now, int attempt)
+{
+    QString name = path + QStringLiteral(".corrupt-") + now.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
+    if (attempt > 0)
+        name += QLatin1Char('-') + QString::number(attempt + 1);
+    return name;
+}
+
+// Moves the entry at `path` (whatever it is; a link is moved, not followed) to a free aside name.
+// An earlier aside file is never replaced. Empty when it could not be moved.
+QString renameAside(const QString& path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString to = asideName(path, now, attempt);
+        const QByteArray target = QFile::encodeName(to);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return {};
+        // A file system without RENAME_NOREPLACE: a hard link never replaces either.
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), 0) == 0) {
+            ::unlink(from.constData());
+            return to;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// Writes `bytes` to a new owner-only file at a free aside name. Empty when it could not be written.
+QString copyAside(const QString& path, const QByteArray& bytes)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString to = asideName(path, now, attempt);
+        const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+        ::close(fd);
+        if (ok)
+            return to;
+        ::unlink(QFile::encodeName(to).constData());
+        return {};
+    }
+    return {};
+}
+
+// A save killed between creating its temporary and renaming it leaves "<name>.tmp-XXXXXX" behind.
+// Only our own regular files old enough that no save in progress can still own them are removed.
+void removeStaleTemporaries(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QStringLiteral(".tmp-");
+    const QStringList names = QDir(info.path()).entryList({prefix + QStringLiteral("??????")},
+                                                          QDir::Files | QDir::Hidden | QDir::System);
+    const time_t staleBefore = ::time(nullptr) - 60;
+    for (const QString& name : names) {
+        const QByteArray native = QFile::encodeName(info.path() + QLatin1Char('/') + name);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()
+            && st.st_mtime < staleBefore)
+            ::unlink(native.constData());
+    }
 }
 
 struct Slot {
@@ -192,7 +294,7 @@ void Defaults::installScreenCapture(Defaults* defaults)
     screenCaptureSlot().installed.store(defaults, std::memory_order_release);
 }
 
-std::optional<std::map<QString, DefaultsValue>> Defaults::parse(const QByteArray& bytes)
+std::optional<Defaults::Parsed> Defaults::parse(const QByteArray& bytes)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
@@ -203,15 +305,15 @@ std::optional<std::map<QString, DefaultsValue>> Defaults::parse(const QByteArray
         || root.value(QStringLiteral("version")).toInt(-1) != kVersion
         || !root.value(QStringLiteral("values")).isObject())
         return std::nullopt;
-    std::map<QString, DefaultsValue> values;
+    Parsed parsed;
     const QJsonObject entries = root.value(QStringLiteral("values")).toObject();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
-        auto v = decode(it.value());
-        if (!v)
-            return std::nullopt;
-        values.emplace(it.key(), std::move(*v));
+        if (auto v = decode(it.value()))
+            parsed.values.emplace(it.key(), std::move(*v));
+        else
+            ++parsed.droppedRecords; // one bad record costs only itself
     }
-    return values;
+    return parsed;
 }
 
 QByteArray Defaults::serialize(const std::map<QString, DefaultsValue>& values)
@@ -222,33 +324,89 @@ QByteArray Defaults::serialize(const std::map<QString, DefaultsValue>& values)
     QJsonObject root{{QStringLiteral("format"), QLatin1String(kFormat)},
                      {QStringLiteral("version"), kVersion},
                      {QStringLiteral("values"), entries}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // Qt's UTF-8 decoding drops a U+FEFF that starts a string, so it is written as an escape. Raw
+    // non-ASCII bytes only occur inside strings, where the escape means the same character.
+    bytes.replace("\xEF\xBB\xBF", "\\ufeff");
+    return bytes;
 }
 
 void Defaults::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
-        return;
-    QString reason;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("unreadable (%1)").arg(file.errorString());
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            reason = QStringLiteral("unreadable (%1)").arg(file.errorString());
-        else if (auto parsed = parse(bytes)) {
-            m_values = std::move(*parsed);
+    removeStaleTemporaries(m_path);
+    // No blocking on a FIFO, no following a link, nothing but a regular file of a settings file's
+    // size: this runs before anything could notice a hang or a runaway read.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
             return;
-        } else
-            reason = QStringLiteral("corrupt or of an unknown shape");
-        file.close();
+        moveAside(error == ELOOP ? QStringLiteral("is a link") : QStringLiteral("unreadable (%1)").arg(errnoText(error)));
+        return;
     }
+    QString reason;
+    QByteArray bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        reason = QStringLiteral("unreadable (%1)").arg(errnoText(errno));
+    else if (!S_ISREG(st.st_mode))
+        reason = QStringLiteral("is not a regular file");
+    else if (st.st_size > maxFileSize)
+        reason = QStringLiteral("is larger than %1 bytes").arg(maxFileSize);
+    else {
+        // Read at most one byte past the cap, in case the file grows while it is read.
+        bytes.resize(qsizetype(maxFileSize) + 1);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                reason = QStringLiteral("unreadable (%1)").arg(errnoText(errno));
+                break;
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        bytes.truncate(done);
+        if (reason.isEmpty() && done > maxFileSize)
+            reason = QStringLiteral("is larger than %1 bytes").arg(maxFileSize);
+    }
+    ::close(fd);
+    if (reason.isEmpty()) {
+        if (auto parsed = parse(bytes)) {
+            m_values = std::move(parsed->values);
+            if (parsed->droppedRecords == 0)
+                return;
+            const QString name = QFileInfo(m_path).fileName();
+            const QString copy = copyAside(m_path, bytes);
+            if (copy.isEmpty()) {
+                // The next save would drop the unreadable records for good: keep the file as it is.
+                m_persist = false;
+                m_loadProblem = QStringLiteral("settings: %1 has %2 unreadable record(s), left out; no copy could be "
+                                               "kept, so changes will not be saved")
+                                    .arg(name)
+                                    .arg(parsed->droppedRecords);
+            } else {
+                m_loadProblem = QStringLiteral("settings: %1 has %2 unreadable record(s), left out; kept a copy as %3")
+                                    .arg(name)
+                                    .arg(parsed->droppedRecords)
+                                    .arg(QFileInfo(copy).fileName());
+            }
+            return;
+        }
+        reason = QStringLiteral("corrupt or of an unknown shape");
+    }
+    moveAside(reason);
+}
+
+void Defaults::moveAside(const QString& reason)
+{
     // Keep the user's file: move it aside instead of overwriting it with defaults later.
-    const QString aside = m_path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const QString name = QFileInfo(m_path).fileName();
-    if (QFile::rename(m_path, aside)) {
+    const QString aside = renameAside(m_path);
+    if (!aside.isEmpty()) {
         m_loadProblem = QStringLiteral("settings: %1 %2, starting with defaults; moved it to %3")
                             .arg(name, reason, QFileInfo(aside).fileName());
     } else {
@@ -341,6 +499,11 @@ bool Defaults::read(const Pref::BoolPrefixKey& key, const QString& identifier) c
 
 bool Defaults::set(const QString& key, const DefaultsValue& value)
 {
+    // JSON has no infinity or NaN: storing one would leave a file whose record cannot be read back.
+    if (!isFinite(value)) {
+        Trace::write(QStringLiteral("settings: refused a non-finite number for %1").arg(traceSafe(key)));
+        return false;
+    }
     bool saved = true;
     {
         QWriteLocker lock(&m_lock);

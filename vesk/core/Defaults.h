@@ -18,8 +18,12 @@ namespace vesk {
 class Defaults final : public QObject {
     Q_OBJECT
 public:
-    // Loads `filePath` when it exists. A file that cannot be read or parsed is moved aside as
-    // "<name>.corrupt-<UTC time>" and the store starts empty.
+    // Loads `filePath` when it exists. Only a regular file of at most `maxFileSize` bytes is read
+    // (opened without blocking and without following a link). A file that cannot be read or parsed
+    // is moved aside as "<name>.corrupt-<UTC time>" (never replacing an earlier one) and the store
+    // starts empty; records that cannot be decoded are dropped one by one, with a copy of the file
+    // kept aside the same way. Temporaries left by an interrupted save are removed.
+    static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
     explicit Defaults(QString filePath, QObject* parent = nullptr);
     ~Defaults() override;
 
@@ -58,7 +62,8 @@ public:
     bool read(const Pref::BoolPrefixKey& key, const QString& identifier) const;
 
     // Writes are stored at once and saved before returning. A failed save keeps the value in memory
-    // and returns false (the failure is traced).
+    // and returns false (the failure is traced). A non-finite double is refused: nothing changes
+    // and the answer is false.
     bool set(const QString& key, const DefaultsValue& value);
     bool remove(const QString& key);
 
@@ -74,8 +79,13 @@ public:
         return set(Pref::keyFor(key, identifier), v);
     }
 
-    // The file format, exposed for tests of the store's own parsing.
-    static std::optional<std::map<QString, DefaultsValue>> parse(const QByteArray& bytes);
+    // The file format, exposed for tests of the store's own parsing. nullopt when the file as a
+    // whole is unreadable; records that cannot be decoded are left out and counted.
+    struct Parsed {
+        std::map<QString, DefaultsValue> values;
+        int droppedRecords = 0;
+    };
+    static std::optional<Parsed> parse(const QByteArray& bytes);
     static QByteArray serialize(const std::map<QString, DefaultsValue>& values);
 
 signals:
@@ -84,6 +94,7 @@ signals:
 
 private:
     void load();
+    void moveAside(const QString& reason);
     bool save(const std::map<QString, DefaultsValue>& values);
     void announce(const QString& key);
 

@@ -23,8 +23,20 @@ namespace vesk {
 
 struct DiagnosticsLog::State {
     int fd = -1;
-    qint64 bytesWritten = 0;
 };
+
+namespace {
+
+// Whether `path` still names the file open at `fd` (another process may have rotated it away).
+bool namesOpenFile(const QByteArray& path, int fd)
+{
+    struct stat atPath {};
+    struct stat open {};
+    return ::lstat(path.constData(), &atPath) == 0 && ::fstat(fd, &open) == 0 && atPath.st_dev == open.st_dev
+        && atPath.st_ino == open.st_ino;
+}
+
+} // namespace
 
 DiagnosticsLog::DiagnosticsLog(QString folder, std::function<bool()> enabled)
     : m_folder(std::move(folder)), m_enabled(std::move(enabled)), m_state(std::make_unique<State>()),
@@ -75,17 +87,24 @@ void DiagnosticsLog::close()
 
 bool DiagnosticsLog::open()
 {
-    if (m_state->fd >= 0)
-        return true;
-    ensurePrivateDirectory(m_folder);
     const QByteArray path = QFile::encodeName(logPath());
-    // A missing file is created owner-only; an existing one keeps its mode.
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (m_state->fd >= 0) {
+        if (namesOpenFile(path, m_state->fd))
+            return true;
+        closeHandle(); // rotated by another copy of vesk: follow the name
+    }
+    ensurePrivateDirectory(m_folder);
+    // A missing file is created owner-only; an existing one keeps its mode. A link planted at the
+    // name is never followed, and a FIFO can't block the open.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return false;
-    const off_t end = ::lseek(fd, 0, SEEK_END);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     m_state->fd = fd;
-    m_state->bytesWritten = end < 0 ? 0 : qint64(end);
     return true;
 }
 
@@ -109,19 +128,22 @@ void DiagnosticsLog::append(const QDateTime& time, const QString& text)
         }
         done += n;
     }
-    m_state->bytesWritten += line.size();
-    if (m_state->bytesWritten > rotationLimit)
+    // The file's own size, not our count: other copies of vesk may append to it as well.
+    struct stat st {};
+    if (::fstat(m_state->fd, &st) == 0 && st.st_size > rotationLimit)
         rotate();
 }
 
 void DiagnosticsLog::rotate()
 {
-    closeHandle();
     const QByteArray log = QFile::encodeName(logPath());
     const QByteArray backup = QFile::encodeName(backupPath());
-    ::unlink(backup.constData());
-    ::rename(log.constData(), backup.constData());
-    m_state->bytesWritten = 0;
+    // Another writer may have rotated it a moment ago; then its fresh log stays.
+    if (namesOpenFile(log, m_state->fd)) {
+        ::unlink(backup.constData());
+        ::rename(log.constData(), backup.constData());
+    }
+    closeHandle();
 }
 
 void DiagnosticsLog::closeHandle()

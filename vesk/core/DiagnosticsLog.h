@@ -12,8 +12,10 @@ namespace vesk {
 class SerialQueue;
 
 // The diagnostics log: "diagnostics.log" in the logs folder, one time-stamped line per call, rotated
-// into a single backup "diagnostics.1.log" once it grows past 4 MiB. Callers only queue the line;
-// a private serial queue owns the file, so writing never blocks.
+// into a single backup "diagnostics.1.log" once the file grows past 4 MiB, whoever wrote it (other
+// copies of vesk may append too). Only a regular file is written: a link or anything else planted
+// at the name drops the line. Callers only queue the line; a private serial queue owns the file,
+// so writing never blocks.
 class DiagnosticsLog {
 public:
     static constexpr qint64 rotationLimit = 4'194'304;

@@ -1,13 +1,13 @@
 #include "vesk/core/FileLocations.h"
 
-#include "vesk/core/PrivateFiles.h"
-
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesk::FileLocations {
@@ -90,8 +90,18 @@ QString runtimeDir()
     const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!value.isEmpty() && QDir::isAbsolutePath(value) && QDir(value).exists())
         return value;
+    // Anyone can make a folder under the temporary folder, so the name alone proves nothing: it is
+    // used only as a folder (not a link) of ours that nobody else can enter.
     const QString fallback = QDir::tempPath() + QStringLiteral("/vesk-runtime-%1").arg(::getuid());
-    ensurePrivateDirectory(fallback);
+    const QByteArray native = QFile::encodeName(fallback);
+    if (::mkdir(native.constData(), 0700) == 0)
+        ::chmod(native.constData(), 0700); // whatever the umask
+    else if (errno != EEXIST)
+        return {};
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 07777) != 0700)
+        return {};
     return fallback;
 }
 

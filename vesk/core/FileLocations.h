@@ -13,7 +13,9 @@ QString historyDir();     // .../vesk/History (owner-only)
 QString logsDir();        // $XDG_STATE_HOME/vesk/logs
 QString cacheDir();       // $XDG_CACHE_HOME/vesk
 QString desktopDir();     // the XDG desktop folder when it exists, else home
-QString runtimeDir();     // $XDG_RUNTIME_DIR, or a 0700 folder named with the uid under the temp dir
+// $XDG_RUNTIME_DIR, or a folder named with the uid under the temp dir, made with mode 0700 and used
+// only while it is a real folder of ours with that mode. Empty when there is no such folder.
+QString runtimeDir();
 
 // Points every root at sub-folders of `root` (home, .config, .local/share, ...). Empty restores
 // the environment's values.

@@ -2,6 +2,51 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+bool isControl(char16_t u) { return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0); }
+
+// Whether text[i] is half of a surrogate pair; a lone half encodes no character.
+bool isPairedSurrogate(const QString& text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate())
+        return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i > 0 && text.at(i - 1).isHighSurrogate();
+    return true;
+}
+
+// UTF-8 length of the code unit at i (a pair counts 4 bytes over its two units).
+qsizetype utf8Bytes(char16_t u)
+{
+    if (u < 0x80)
+        return 1;
+    if (u < 0x800)
+        return 2;
+    if (QChar::isSurrogate(u))
+        return 2;
+    return 3;
+}
+
+// Trims white space and leading dots until neither is left to remove (". ." must not leave ".").
+QString trimNameEnds(QString name)
+{
+    for (;;) {
+        const qsizetype before = name.size();
+        name = name.trimmed();
+        qsizetype dots = 0;
+        while (dots < name.size() && name.at(dots) == QLatin1Char('.'))
+            ++dots;
+        name.remove(0, dots);
+        if (name.size() == before)
+            return name;
+    }
+}
+
+} // namespace
 
 namespace vesk {
 
@@ -23,7 +68,7 @@ QString traceSafe(const QString& text, qsizetype maxLength)
             out += QStringLiteral("\\r");
         else if (u == '\t')
             out += QStringLiteral("\\t");
-        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+        else if (isControl(u) || u == 0x2028 || u == 0x2029 || !isPairedSurrogate(text, i))
             out += QStringLiteral("\\u{%1}").arg(unsigned(u), 0, 16);
         else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             out += c;
@@ -39,32 +84,54 @@ QString sanitizeFileName(const QString& text, const QString& fallback, qsizetype
 {
     QString name;
     name.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '/' || u == 0 || u < 0x20 || u == 0x7f)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == '/' || isControl(u))
             name += QLatin1Char('_');
-        else
-            name += c;
+        else if (isPairedSurrogate(text, i))
+            name += text.at(i);
+        // a lone surrogate is dropped: it is no character and has no UTF-8 form
     }
-    name = name.trimmed();
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    // Cut on a character boundary so the UTF-8 form fits.
-    while (!name.isEmpty() && name.toUtf8().size() > maxBytes) {
-        qsizetype cut = name.size() - 1;
-        if (cut > 0 && name.at(cut).isLowSurrogate())
-            --cut;
-        name.truncate(cut);
+    name = trimNameEnds(name);
+    // One pass over the grapheme clusters: keep the longest prefix whose UTF-8 form fits, so a
+    // cut never splits a character or an accent from its letter.
+    qsizetype bytes = 0;
+    for (const QChar c : name)
+        bytes += utf8Bytes(c.unicode());
+    if (bytes > maxBytes) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+        qsizetype kept = 0;
+        qsizetype keptBytes = 0;
+        qsizetype at = 0;
+        while (at < name.size()) {
+            qsizetype next = graphemes.toNextBoundary();
+            if (next < 0)
+                next = name.size();
+            qsizetype size = 0;
+            for (qsizetype i = at; i < next; ++i)
+                size += utf8Bytes(name.at(i).unicode());
+            if (keptBytes + size > maxBytes)
+                break;
+            keptBytes += size;
+            kept = next;
+            at = next;
+        }
+        name.truncate(kept);
+        name = trimNameEnds(name);
     }
-    name = name.trimmed();
     return name.isEmpty() ? fallback : name;
 }
 
 QString appleScriptLiteral(const QString& text)
 {
     QString escaped = text;
+    // No script string can hold a NUL, and one would end the runner's argument early.
+    escaped.remove(QChar(0));
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    // Line breaks as escapes, so the literal stays on the line it is spliced into.
+    escaped.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 

@@ -4,17 +4,19 @@
 
 namespace vesk {
 
-// Outside text placed in a trace line: control characters escaped (\n, \t, \u{1b}, ...) and the
-// length capped at `maxLength` characters, with "…" marking the cut.
+// Outside text placed in a trace line: control characters and unpaired surrogates escaped (\n, \t,
+// \u{1b}, \u{d800}, ...) and the length capped at `maxLength` characters, with "…" marking the cut.
 QString traceSafe(const QString& text, qsizetype maxLength = 200);
 
-// A file name built from outside text: no "/", NUL or other control characters, no leading ".",
-// at most `maxBytes` UTF-8 bytes (cut on a character boundary). Never empty: `fallback` instead.
+// A file name built from outside text: "/" and C0/C1 control characters become "_", unpaired
+// surrogates are dropped, no leading "." or surrounding white space, at most `maxBytes` UTF-8
+// bytes (cut on a grapheme boundary). Never empty, "." or "..": `fallback` instead.
 QString sanitizeFileName(const QString& text, const QString& fallback = QStringLiteral("untitled"),
                          qsizetype maxBytes = 200);
 
 // Script string literals. Nothing else may splice outside text into script source.
-// AppleScript: backslash escaped first, then double quotes; wrapped in double quotes.
+// AppleScript: NUL dropped, backslash escaped first, then double quotes, CR and LF as \r and \n;
+// wrapped in double quotes.
 QString appleScriptLiteral(const QString& text);
 // JavaScript: JSON-encoded string, with U+2028 and U+2029 escaped as well.
 QString javaScriptLiteral(const QString& text);
