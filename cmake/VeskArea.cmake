@@ -1,3 +1,18 @@
+# Unity builds put several sources into one translation unit. Xlib's headers define macros (None,
+# Bool, Status, Unsorted, ...) that break the Qt headers of whatever follows them in a batch, so a
+# source that includes <X11/...> is compiled on its own. (The scan runs when CMake configures; after
+# adding an X11 include to an existing file, re-run cmake.)
+function(vesk_unity_exclusions)
+  foreach(src ${ARGN})
+    if(src MATCHES "\\.cpp$")
+      file(STRINGS ${src} x11 REGEX "^#include <X11/")
+      if(x11)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # vesk_area(<name> [DIR <dir>] DEPS <targets...>)
 # One static library per area, built from every source in its folder (not its sub-folders).
 function(vesk_area name)
@@ -10,6 +25,7 @@ function(vesk_area name)
        ${PROJECT_SOURCE_DIR}/${A_DIR}/*.qrc)
   # Areas with no code yet, or only headers, still exist as targets so the link graph stays fixed.
   list(APPEND sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  vesk_unity_exclusions(${sources})
   add_library(vesk_${name} STATIC ${sources})
   target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vesk_${name} PUBLIC ${A_DEPS})
@@ -23,6 +39,9 @@ function(vesk_test_suite area)
     return()
   endif()
   add_executable(vesk_tests_${area} ${sources})
+  # Test files keep their file-local helpers under short shared names (make, t0, Rig), so each is
+  # compiled on its own.
+  set_target_properties(vesk_tests_${area} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(vesk_tests_${area} PRIVATE vesk_test_support ${A_DEPS})
   gtest_discover_tests(vesk_tests_${area}
     DISCOVERY_MODE PRE_TEST
