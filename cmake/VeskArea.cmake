@@ -43,10 +43,15 @@ function(vesk_test_suite area)
   # compiled on its own.
   set_target_properties(vesk_tests_${area} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(vesk_tests_${area} PRIVATE vesk_test_support ${A_DEPS})
-  gtest_discover_tests(vesk_tests_${area}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+  # One CTest entry per test suite, listed when CTest starts (cmake/VeskTestSuites.cmake).
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/vesk_tests_${area}_suites.cmake)
+  file(GENERATE OUTPUT ${suites} CONTENT
+"set(VESK_TEST_EXE \"$<TARGET_FILE:vesk_tests_${area}>\")
+set(VESK_TEST_AREA ${area})
+set(VESK_TEST_TIMEOUT 600)
+include(\"${PROJECT_SOURCE_DIR}/cmake/VeskTestSuites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites})
   # Tests start the app and fixture programs; make sure they are built.
   add_dependencies(vesk_tests_${area} vesk vesk_fixtures)
 endfunction()
