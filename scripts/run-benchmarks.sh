@@ -49,17 +49,25 @@ pids+=($!)
 wait_for 30 test -e "$work/x-events"
 sleep 0.5 # let xev select its events before the app starts
 
+# A private session bus that ends with the app (else D-Bus would autolaunch one that stays).
 mkdir -p "$work/home"
 started=$EPOCHREALTIME
-env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+dbus-run-session -- env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
     XDG_STATE_HOME="$work/home/state" XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work" \
-    QT_QPA_PLATFORM=xcb VESK_TRACE=1 "$BUILD/vesk" 2>"$work/trace" >/dev/null &
-app=$!
+    QT_QPA_PLATFORM=xcb VESK_TRACE=1 "$(realpath "$BUILD/vesk")" 2>"$work/trace" >/dev/null &
+pids+=($!)
+wait_for 30 pgrep -P "$!" -x vesk >/dev/null || { echo "vesk did not start"; cat "$work/trace"; exit 1; }
+app=$(pgrep -P "$!" -x vesk)
 pids+=($app)
 
-# The island panel is the 760 × 500 window; its MapNotify marks the launch's end.
-island_window() { awk '/CreateNotify/ && /width 760, height 500/ { for (i = 1; i <= NF; i++) if ($i == "window") w = $(i + 1) } END { if (w) { sub(/,$/, "", w); print w } }' "$work/x-events"; }
-mapped_at() { local w; w=$(island_window); [ -n "$w" ] && awk -v w="$w," '/MapNotify/ && index($0, "window " w) { print $1; exit }' "$work/x-events" | grep .; }
+# The island panel is the 760 × 500 window; its MapNotify marks the launch's end. xev writes an
+# event over several lines: "CreateNotify event, ..." then "parent <root>, window <id>, (x,y), width
+# <w>, height <h>"; "MapNotify event, ..." then "event <root>, window <id>, override ...".
+island_window() { awk '/parent/ && /width 760, height 500/ { for (i = 1; i <= NF; i++) if ($i == "window") w = $(i + 1) } END { if (w) print w }' "$work/x-events"; }
+mapped_at() {
+  local w; w=$(island_window)
+  [ -n "$w" ] && awk -v w="window $w" '/MapNotify/ { m = 1; next } m && index($0, w) { print $1; exit } { m = 0 }' "$work/x-events" | grep .
+}
 if ! wait_for 60 mapped_at >/dev/null; then
   echo "the island window was not mapped within 60 s"; cat "$work/trace"; exit 1
 fi
