@@ -1,3 +1,18 @@
+# Unity builds put several sources into one translation unit. Xlib's headers define macros (None,
+# Bool, Status, Unsorted, ...) that break the Qt headers of whatever follows them in a batch, so a
+# source that includes <X11/...> is compiled on its own. (The scan runs when CMake configures; after
+# adding an X11 include to an existing file, re-run cmake.)
+function(vesk_unity_exclusions)
+  foreach(src ${ARGN})
+    if(src MATCHES "\\.cpp$")
+      file(STRINGS ${src} x11 REGEX "^#include <X11/")
+      if(x11)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # vesk_area(<name> [DIR <dir>] DEPS <targets...>)
 # One static library per area, built from every source in its folder (not its sub-folders).
 function(vesk_area name)
@@ -10,6 +25,7 @@ function(vesk_area name)
        ${PROJECT_SOURCE_DIR}/${A_DIR}/*.qrc)
   # Areas with no code yet, or only headers, still exist as targets so the link graph stays fixed.
   list(APPEND sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  vesk_unity_exclusions(${sources})
   add_library(vesk_${name} STATIC ${sources})
   target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vesk_${name} PUBLIC ${A_DEPS})
@@ -23,11 +39,19 @@ function(vesk_test_suite area)
     return()
   endif()
   add_executable(vesk_tests_${area} ${sources})
+  # Test files keep their file-local helpers under short shared names (make, t0, Rig), so each is
+  # compiled on its own.
+  set_target_properties(vesk_tests_${area} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(vesk_tests_${area} PRIVATE vesk_test_support ${A_DEPS})
-  gtest_discover_tests(vesk_tests_${area}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+  # One CTest entry per test suite, listed when CTest starts (cmake/VeskTestSuites.cmake).
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/vesk_tests_${area}_suites.cmake)
+  file(GENERATE OUTPUT ${suites} CONTENT
+"set(VESK_TEST_EXE \"$<TARGET_FILE:vesk_tests_${area}>\")
+set(VESK_TEST_AREA ${area})
+set(VESK_TEST_TIMEOUT 600)
+include(\"${PROJECT_SOURCE_DIR}/cmake/VeskTestSuites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites})
   # Tests start the app and fixture programs; make sure they are built.
   add_dependencies(vesk_tests_${area} vesk vesk_fixtures)
 endfunction()

@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth dbus dbus-x11
   libsystemd-dev
   gdb zip unzip xdg-utils
+  libbenchmark-dev x11-utils
   fonts-dejavu-core
 )
 missing=()

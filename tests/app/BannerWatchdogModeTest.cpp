@@ -1,15 +1,35 @@
 #include "vesk/app/BannerWatchdogMode.h"
 
-#include <QElapsedTimer>
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <unistd.h>
 
 using namespace vesk;
 
 namespace {
 
 QString veskExecutable() { return qEnvironmentVariable("VESK_BINARY_DIR") + QStringLiteral("/vesk"); }
+
+// A helper waiting on the kernel's exit notice holds a pidfd; one that polls does not.
+bool holdsPidFd(qint64 pid)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray path = QFile::encodeName(fds.filePath(name));
+        if (::readlink(path.constData(), target, sizeof target - 1) > 0 && std::strcmp(target, "anon_inode:[pidfd]") == 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -29,21 +49,22 @@ TEST(BannerWatchdogMode, ParsesOnlyAPositiveDecimalIdentifier)
     }
 }
 
-TEST(BannerWatchdogMode, HelperExitsPromptlyOnceTheWatchedProcessEnds)
+TEST(BannerWatchdogMode, HelperWaitsOnTheKernelsExitNoticeAndExitsOnceTheWatchedProcessEnds)
 {
     QProcess watched;
-    watched.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(watched.waitForStarted());
+    watched.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(watched.waitForStarted(test::patienceMs));
     QProcess helper;
     helper.start(veskExecutable(), {QStringLiteral("--banner-watchdog"), QString::number(watched.processId())});
-    ASSERT_TRUE(helper.waitForStarted());
-    EXPECT_FALSE(helper.waitForFinished(500)); // still waiting
+    ASSERT_TRUE(helper.waitForStarted(test::patienceMs));
+    // The path taken, not its speed: the helper waits on the kernel's exit notice (no polling) and
+    // is still waiting while the watched process lives.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holdsPidFd(helper.processId()) || helper.state() == QProcess::NotRunning; },
+                                test::patienceMs));
+    EXPECT_EQ(helper.state(), QProcess::Running) << "it must wait while the watched process lives";
     watched.kill();
-    watched.waitForFinished();
-    QElapsedTimer t;
-    t.start();
-    ASSERT_TRUE(helper.waitForFinished(5000));
-    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_TRUE(watched.waitForFinished(test::patienceMs));
+    ASSERT_TRUE(helper.waitForFinished(test::patienceMs));
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(helper.exitCode(), 0);
 }
@@ -52,7 +73,7 @@ TEST(BannerWatchdogMode, HelperForAnEndedProcessExitsAtOnceAndBadIdentifiersAreR
 {
     QProcess gone;
     gone.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(gone.waitForFinished(test::patienceMs));
     const qint64 pid = gone.processId() > 0 ? gone.processId() : 999999;
     struct Case {
         QStringList args;
@@ -67,7 +88,7 @@ TEST(BannerWatchdogMode, HelperForAnEndedProcessExitsAtOnceAndBadIdentifiersAreR
     for (const auto& c : cases) {
         QProcess helper;
         helper.start(veskExecutable(), c.args);
-        ASSERT_TRUE(helper.waitForFinished(5000)) << c.args.join(' ').toStdString();
+        ASSERT_TRUE(helper.waitForFinished(test::patienceMs)) << c.args.join(' ').toStdString();
         EXPECT_EQ(helper.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
         if (c.exitCode != 0) {
             EXPECT_TRUE(helper.readAllStandardError().startsWith("vesk: --banner-watchdog"));

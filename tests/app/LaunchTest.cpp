@@ -1,3 +1,6 @@
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,7 +14,7 @@
 
 namespace {
 
-QString vesk() { return qEnvironmentVariable("VESK_BINARY_DIR") + QStringLiteral("/vesk"); }
+QString veskExecutable() { return qEnvironmentVariable("VESK_BINARY_DIR") + QStringLiteral("/vesk"); }
 
 mode_t modeOf(const QString& path)
 {
@@ -36,15 +39,17 @@ QProcessEnvironment appEnvironment(const QTemporaryDir& home)
     return env;
 }
 
-// Reads standard error until `needle` shows up (or 10 s pass).
+// Reads standard error until `needle` shows up (or the process ends, or the test's patience runs out).
 QByteArray waitForOutput(QProcess& process, const QByteArray& needle)
 {
     QByteArray err;
-    for (int i = 0; i < 100 && !err.contains(needle); ++i) {
-        process.waitForReadyRead(100);
+    process.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits on
+    const QDeadlineTimer deadline(vesk::test::patienceMs);
+    while (!err.contains(needle) && process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
         err += process.readAllStandardError();
     }
-    return err;
+    return err + process.readAllStandardError();
 }
 
 // The real executable, outside the test-runner switch: the launch line reaches standard error and
@@ -54,7 +59,7 @@ TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
     QTemporaryDir home;
     QProcess app;
     app.setProcessEnvironment(appEnvironment(home));
-    app.start(vesk(), {});
+    app.start(veskExecutable(), {});
     ASSERT_TRUE(app.waitForStarted());
     const QByteArray err = waitForOutput(app, "launched app.vesk.mac");
     ASSERT_TRUE(err.contains("launched app.vesk.mac")) << err.constData();
@@ -63,7 +68,7 @@ TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
         << err.constData();
 
     app.terminate(); // SIGTERM
-    ASSERT_TRUE(app.waitForFinished(10000));
+    ASSERT_TRUE(app.waitForFinished(vesk::test::patienceMs));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 
@@ -81,14 +86,14 @@ TEST(Launch, ASecondCopyQuitsAndTheFirstKeepsRunning)
     QTemporaryDir home;
     QProcess first;
     first.setProcessEnvironment(appEnvironment(home));
-    first.start(vesk(), {});
+    first.start(veskExecutable(), {});
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(waitForOutput(first, "launched app.vesk.mac").contains("launched"));
 
     QProcess second;
     second.setProcessEnvironment(appEnvironment(home));
-    second.start(vesk(), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    second.start(veskExecutable(), {});
+    ASSERT_TRUE(second.waitForFinished(vesk::test::patienceMs));
     EXPECT_EQ(second.exitCode(), 0);
     const QString err = QString::fromUtf8(second.readAllStandardError());
     EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(R"(another vesk is running \(/\S*vesk\) — quitting)"))))
@@ -97,7 +102,7 @@ TEST(Launch, ASecondCopyQuitsAndTheFirstKeepsRunning)
 
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(vesk::test::patienceMs));
     EXPECT_EQ(first.exitCode(), 0);
 }
 

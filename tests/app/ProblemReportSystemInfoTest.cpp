@@ -104,7 +104,7 @@ TEST(ProblemReportSystemInfo, ApportReportsQualifyAndLoseTheirCoreDump)
     std::optional<ProblemReportResult> result;
     test::ScopedDefaults defaults;
     buildProblemReport({}, setup, [&result](const ProblemReportResult& r) { result = r; });
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(test::patienceMs);
     while (!result && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -113,7 +113,7 @@ TEST(ProblemReportSystemInfo, ApportReportsQualifyAndLoseTheirCoreDump)
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), std::get<QString>(*result),
                                           problemReportName(now) + QStringLiteral("/Crash reports/vesk.1000.crash")});
-    ASSERT_TRUE(unzip.waitForFinished(20000));
+    ASSERT_TRUE(unzip.waitForFinished(test::patienceMs));
     EXPECT_EQ(unzip.readAllStandardOutput(),
               QByteArray("ProblemType: Crash\nDate: Tue Mar  3 10:00:00 2026\nSignal: 11\n"));
 }

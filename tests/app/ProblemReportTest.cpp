@@ -60,7 +60,7 @@ QString runTool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(20000);
+    p.waitForFinished(test::patienceMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -80,7 +80,7 @@ ProblemReportResult runReport(const QString& description, const ProblemReportSet
     std::optional<ProblemReportResult> result;
     buildProblemReport(description, setup, [&result](const ProblemReportResult& r) { result = r; });
     EXPECT_FALSE(result.has_value()) << "the result must come later, never from within the call";
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(test::patienceMs);
     while (!result && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -340,7 +340,7 @@ TEST(ProblemReport, SummaryWriteFailureEndsTheReport)
     buildProblemReport({}, f.setup(), [&result](const ProblemReportResult& r) { result = r; });
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(test::patienceMs);
     while (!result && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(result.has_value());
@@ -435,7 +435,7 @@ TEST(ProblemReport, DialogCancelMakesNothingAndCreateMakesTheReport)
     clickInNextModal(QStringLiteral("Show in Folder"), [&savedShown](QWidget* box) {
         savedShown = qobject_cast<QMessageBox*>(box) && qobject_cast<QMessageBox*>(box)->text().startsWith(QStringLiteral("Report saved"));
     });
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(test::patienceMs);
     while (f.reveal->revealed.isEmpty() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

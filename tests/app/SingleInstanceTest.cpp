@@ -36,7 +36,7 @@ public:
     {
         m_process.start(test::fixtureProgram(QStringLiteral("lock_holder")), {lockPath});
         m_process.waitForStarted();
-        while (!m_process.readAllStandardOutput().contains("locked") && m_process.waitForReadyRead(10000)) {
+        while (!m_process.readAllStandardOutput().contains("locked") && m_process.waitForReadyRead(test::patienceMs)) {
         }
     }
     ~Holder() { kill(); }
@@ -44,7 +44,7 @@ public:
     void kill()
     {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(test::patienceMs);
     }
 
 private:
@@ -92,19 +92,17 @@ TEST(SingleInstance, ARelaunchedCopyWaitsBoundedForTheOldLock)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vesk.lock"));
     {
+        // The holder is killed while the new copy waits: it takes the lock instead of quitting.
+        // Its speed is not checked; the outcome shows the path taken.
         Holder dying(path);
         const qint64 pid = dying.pid();
         std::thread killer([pid] {
             std::this_thread::sleep_for(300ms);
             ::kill(pid_t(pid), SIGKILL);
         });
-        const auto began = steady_clock::now();
         auto outcome = SingleInstance::acquire(SingleInstance::relaunchWait, path);
-        const auto waited = steady_clock::now() - began;
         killer.join();
         EXPECT_TRUE(std::holds_alternative<Held>(outcome));
-        EXPECT_GE(waited, 250ms);
-        EXPECT_LT(waited, 5s);
     }
     {
         // A holder that stays: the wait ends at its bound and names the holder.

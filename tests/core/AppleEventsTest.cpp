@@ -49,7 +49,7 @@ protected:
     // Waits for the hanging runner to have started; its process identifier.
     qint64 runnerStarted()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile()); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile()); }, test::patienceMs));
         QFile file(pidFile());
         file.open(QIODevice::ReadOnly);
         return file.readAll().toLongLong();
@@ -64,7 +64,7 @@ protected:
     Result runToEnd(const QString& script, double timeout = 4)
     {
         auto result = start(script, timeout);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, test::patienceMs));
         return result->value_or(Error::failed(QStringLiteral("no answer")));
     }
     std::shared_ptr<std::optional<AutomationStatus>> askStatus(const QString& bundleID, bool ask)
@@ -76,7 +76,7 @@ protected:
     AutomationStatus statusNow(const QString& bundleID, bool ask = false)
     {
         auto answer = askStatus(bundleID, ask);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, test::patienceMs));
         return answer->value_or(AutomationStatus::denied);
     }
 
@@ -148,9 +148,9 @@ TEST_F(AppleEventsTest, TimesOutOnlyForAnAuthorisedApplicationIdTarget)
     QTest::qWait(50);
     EXPECT_FALSE(result->has_value());
     scheduler.advance(0.1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, test::patienceMs));
     EXPECT_EQ(**result, Result(Error::timedOut()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid) && !events.isBusy(music); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid) && !events.isBusy(music); }, test::patienceMs));
 }
 
 TEST_F(AppleEventsTest, WaitsForTheScriptWhenTheTargetIsNotAuthorisedOrNotNamedById)
@@ -183,9 +183,9 @@ TEST_F(AppleEventsTest, WaitsForTheScriptWhenTheTargetIsNotAuthorisedOrNotNamedB
         runnerStarted();
         scheduler.advance(4);
         if (c.queries > 0) {
-            EXPECT_TRUE(sim->waitForQueries(c.queries, 5000)) << c.name;
+            EXPECT_TRUE(sim->waitForQueries(c.queries, test::patienceMs)) << c.name;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, test::patienceMs)) << c.name;
         EXPECT_EQ(*result, Result(QStringLiteral("late"))) << c.name;
         EXPECT_EQ(sim->queries().size(), c.queries) << c.name;
     }
@@ -204,11 +204,11 @@ TEST_F(AppleEventsTest, TimeOutSurvivesAHungPermissionQuery)
     auto result = start(tellMusic, 4);
     runnerStarted();
     scheduler.advance(4);
-    ASSERT_TRUE(sim->waitForQueries(2, 5000));
+    ASSERT_TRUE(sim->waitForQueries(2, test::patienceMs));
     QTest::qWait(50);
     EXPECT_FALSE(result->has_value());
     scheduler.advance(AppleEvents::statusWait);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, test::patienceMs));
     EXPECT_EQ(**result, Result(Error::timedOut()));
 }
 
@@ -230,25 +230,25 @@ TEST_F(AppleEventsTest, PollsDoNotPileUpBehindAHungRun)
     answer({{"stdout", "ok"}});
     bool otherDone = false;
     EXPECT_TRUE(events.runUnlessBusy(tellMusic, 4, nullptr, [&](const Result&) { otherDone = true; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return otherDone; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return otherDone; }, test::patienceMs));
 
     // The browser's consent is given meanwhile: the time-out ends the run, but the runner ignores
     // the termination request and the target stays busy until it is killed.
     sim->setAnswer(browser, AutomationStatus::granted);
     scheduler.advance(6);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, test::patienceMs));
     EXPECT_EQ(**first, Result(Error::timedOut()));
     QTest::qWait(100);
     EXPECT_FALSE(processGone(pid));
     EXPECT_TRUE(events.isBusy(browser));
     scheduler.advance(AppleEvents::killGrace);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid) && !events.isBusy(browser); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid) && !events.isBusy(browser); }, test::patienceMs));
     EXPECT_FALSE(secondCalled);
 
     answer({{"stdout", "tabs"}});
     auto again = std::make_shared<std::optional<Result>>();
     EXPECT_TRUE(events.runUnlessBusy(poll, 6, nullptr, [again](const Result& r) { *again = r; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return again->has_value(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again->has_value(); }, test::patienceMs));
     EXPECT_EQ(**again, Result(QStringLiteral("tabs")));
 }
 
@@ -261,7 +261,7 @@ TEST_F(AppleEventsTest, AnswersNobodyOnceTheContextIsGone)
     events.run(tellMusic, 4, context.get(), [&](const Result&) { runCalled = true; });
     events.status(music, false, context.get(), [&](AutomationStatus) { statusCalled = true; });
     context.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !events.isBusy(music) && sim->queries().size() == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events.isBusy(music) && sim->queries().size() == 1; }, test::patienceMs));
     QTest::qWait(100);
     EXPECT_FALSE(runCalled);
     EXPECT_FALSE(statusCalled);
@@ -370,21 +370,21 @@ TEST_F(AppleEventsTest, AHungQueryAnswersFromWhatIsKnownAndDoesNotHoldItsTargetF
     sim->setHanging(true);
 
     auto first = askStatus(music, false);
-    ASSERT_TRUE(sim->waitForQueries(2, 5000));
+    ASSERT_TRUE(sim->waitForQueries(2, test::patienceMs));
     // A second caller while the check is in flight: answered at once, no second query.
     EXPECT_EQ(statusNow(music), AutomationStatus::denied);
     EXPECT_EQ(sim->queries().size(), 2u);
     QTest::qWait(50);
     EXPECT_FALSE(first->has_value());
     scheduler.advance(AppleEvents::statusWait);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, test::patienceMs));
     EXPECT_EQ(*first, AutomationStatus::denied);
 
     // An identifier never seen answers notDetermined.
     auto unseen = askStatus(QStringLiteral("com.example.unseen"), false);
-    ASSERT_TRUE(sim->waitForQueries(3, 5000));
+    ASSERT_TRUE(sim->waitForQueries(3, test::patienceMs));
     scheduler.advance(AppleEvents::statusWait);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return unseen->has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unseen->has_value(); }, test::patienceMs));
     EXPECT_EQ(*unseen, AutomationStatus::notDetermined);
 
     // A check stuck for long stops holding its target back, up to a few outstanding queries.
@@ -392,7 +392,7 @@ TEST_F(AppleEventsTest, AHungQueryAnswersFromWhatIsKnownAndDoesNotHoldItsTargetF
     for (int i = 1; i < AppleEvents::maxOutstandingChecks; ++i) {
         scheduler.advance(AppleEvents::checkStaleAfter);
         askStatus(music, false);
-        ASSERT_TRUE(sim->waitForQueries(++queries, 5000));
+        ASSERT_TRUE(sim->waitForQueries(++queries, test::patienceMs));
     }
     scheduler.advance(AppleEvents::checkStaleAfter);
     EXPECT_EQ(statusNow(music), AutomationStatus::denied);
@@ -402,7 +402,7 @@ TEST_F(AppleEventsTest, AHungQueryAnswersFromWhatIsKnownAndDoesNotHoldItsTargetF
     // Once the system answers, the target is free again.
     sim->setAnswer(music, AutomationStatus::granted);
     sim->setHanging(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sim->blockedCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim->blockedCount() == 0; }, test::patienceMs));
     QTest::qWait(50);
     EXPECT_EQ(statusNow(music), AutomationStatus::granted);
 }
@@ -411,17 +411,17 @@ TEST_F(AppleEventsTest, AnAskingCheckIsNotSwallowedByOneInFlightThatDoesNotAsk)
 {
     sim->setHanging(true);
     auto plain = askStatus(music, false);
-    ASSERT_TRUE(sim->waitForQueries(1, 5000));
+    ASSERT_TRUE(sim->waitForQueries(1, test::patienceMs));
     auto asking = askStatus(music, true);
-    ASSERT_TRUE(sim->waitForQueries(2, 5000));
+    ASSERT_TRUE(sim->waitForQueries(2, test::patienceMs));
     EXPECT_EQ(sim->queries().at(1), (SimAutomationPermissions::Query{music, true}));
     // But a second prompt is never started while one may be showing.
     auto askingAgain = askStatus(music, true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return askingAgain->has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return askingAgain->has_value(); }, test::patienceMs));
     EXPECT_EQ(sim->queries().size(), 2u);
 
     scheduler.advance(AppleEvents::statusWait);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return plain->has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plain->has_value(); }, test::patienceMs));
     EXPECT_FALSE(asking->has_value()); // the prompt may stay open much longer
     scheduler.advance(AppleEvents::askingStatusWait - AppleEvents::statusWait - 0.1);
     QTest::qWait(50);
@@ -429,7 +429,7 @@ TEST_F(AppleEventsTest, AnAskingCheckIsNotSwallowedByOneInFlightThatDoesNotAsk)
 
     sim->setAnswer(music, AutomationStatus::granted);
     sim->setHanging(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asking->has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asking->has_value(); }, test::patienceMs));
     EXPECT_EQ(*asking, AutomationStatus::granted);
 }
 
@@ -439,7 +439,7 @@ TEST(AppleEventsLinux, EveryTargetIsNotRunningAndAutomationIsUnavailable)
     AppleEvents events(std::make_shared<LinuxAutomationPermissions>(), scheduler);
     std::optional<AutomationStatus> status;
     events.status(QStringLiteral("com.apple.Music"), true, nullptr, [&](AutomationStatus s) { status = s; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status.has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status.has_value(); }, test::patienceMs));
     EXPECT_EQ(status, AutomationStatus::notRunning);
     EXPECT_FALSE(events.unavailableReason().isEmpty());
     EXPECT_EQ(toString(AutomationStatus::notRunning), QStringLiteral("notRunning"));

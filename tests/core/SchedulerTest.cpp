@@ -1,5 +1,7 @@
 #include "vesk/core/Scheduler.h"
 
+#include "support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -109,7 +111,7 @@ TEST(MainQueueScheduler, WorkNeverRunsBeforeItsDelayAndACancelledOneNeverRuns)
     ScheduledWork w = s.schedule(0.2, [&] { ranAt = t.nsecsElapsed(); });
     ScheduledWork c = s.schedule(0.05, [&] { cancelledRan = true; });
     c.cancel();
-    while (ranAt < 0 && t.elapsed() < 30000)
+    while (ranAt < 0 && t.elapsed() < test::patienceMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GE(ranAt, 200'000'000);
     EXPECT_FALSE(cancelledRan);
@@ -124,7 +126,7 @@ TEST(MainQueueScheduler, NegativeAndNaNDelaysRunAtTheNextTurn)
     EXPECT_EQ(ran, 0); // never synchronously
     QElapsedTimer t;
     t.start();
-    while (ran < 2 && t.elapsed() < 30000)
+    while (ran < 2 && t.elapsed() < test::patienceMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(ran, 2);
 }

@@ -2,6 +2,8 @@
 // logind and the screen saver.
 #include "vesk/platform/linux/LogindSessionEvents.h"
 
+#include "support/TestSupport.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -41,17 +43,17 @@ struct PrivateBus {
         if (program.isEmpty())
             return;
         daemon.start(program, {"--session", "--nofork", "--print-address=1"});
-        if (!daemon.waitForStarted(5000))
+        if (!daemon.waitForStarted(test::patienceMs))
             return;
         QByteArray line;
-        while (!line.contains('\n') && daemon.waitForReadyRead(10000))
+        while (!line.contains('\n') && daemon.waitForReadyRead(test::patienceMs))
             line += daemon.readAllStandardOutput();
         address = QString::fromLatin1(line.trimmed());
     }
     ~PrivateBus()
     {
         daemon.terminate();
-        daemon.waitForFinished(5000);
+        daemon.waitForFinished(test::patienceMs);
     }
 };
 
@@ -67,9 +69,9 @@ void sendSignal(QDBusConnection& bus, const QString& path, const QString& interf
 
 TEST(LogindSessionEvents, FollowsLogindAndTheScreenSaver)
 {
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")), "dbus-daemon");
     PrivateBus bus;
-    if (bus.address.isEmpty())
-        GTEST_SKIP() << "no dbus-daemon to start a private bus";
+    ASSERT_FALSE(bus.address.isEmpty()) << "the private bus did not start";
 
     QDBusConnection fake = QDBusConnection::connectToBus(bus.address, QStringLiteral("vesk-fake-services"));
     ASSERT_TRUE(fake.isConnected());
@@ -82,7 +84,7 @@ TEST(LogindSessionEvents, FollowsLogindAndTheScreenSaver)
     {
         LogindSessionEvents events(mine, mine);
         EXPECT_TRUE(events.isAvailable());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.sessionPath().isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.sessionPath().isEmpty(); }, test::patienceMs));
         EXPECT_EQ(events.sessionPath(), sessionPath);
         EXPECT_EQ(manager.asked, 1);
 
@@ -95,33 +97,33 @@ TEST(LogindSessionEvents, FollowsLogindAndTheScreenSaver)
         const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
         sendSignal(fake, sessionPath, sessionInterface, QStringLiteral("Lock"), {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return locked.size() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return locked.size() == 1; }, test::patienceMs));
         EXPECT_TRUE(locked.at(0).at(0).toBool());
         // The hint repeating the same state changes nothing.
         sendSignal(fake, sessionPath, properties, QStringLiteral("PropertiesChanged"),
                    {sessionInterface, QVariantMap{{"LockedHint", true}}, QStringList()});
         sendSignal(fake, sessionPath, sessionInterface, QStringLiteral("Unlock"), {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return locked.size() == 2; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return locked.size() == 2; }, test::patienceMs));
         EXPECT_FALSE(locked.at(1).at(0).toBool());
 
         sendSignal(fake, sessionPath, properties, QStringLiteral("PropertiesChanged"),
                    {sessionInterface, QVariantMap{{"Active", false}}, QStringList()});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return active.size() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return active.size() == 1; }, test::patienceMs));
         EXPECT_FALSE(active.at(0).at(0).toBool());
 
         // Sleep, with the screen saver coming up meanwhile: awake again only once both are over.
         const QString managerPath = QStringLiteral("/org/freedesktop/login1");
         sendSignal(fake, managerPath, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), {true});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return asleep.size() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asleep.size() == 1; }, test::patienceMs));
         EXPECT_EQ(willSleep.size(), 1);
         sendSignal(fake, QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
                    QStringLiteral("ActiveChanged"), {true});
         sendSignal(fake, managerPath, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), {false});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return didWake.size() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return didWake.size() == 1; }, test::patienceMs));
         EXPECT_EQ(asleep.size(), 1) << "the screen saver still covers the screen";
         sendSignal(fake, QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
                    QStringLiteral("ActiveChanged"), {false});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return asleep.size() == 2; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asleep.size() == 2; }, test::patienceMs));
         EXPECT_FALSE(asleep.at(1).at(0).toBool());
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("vesk-session-events"));

@@ -3,6 +3,8 @@
 #include "vesk/platform/linux/QtScreens.h"
 #include "vesk/platform/linux/X11PanelWindow.h"
 
+#include "support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
@@ -44,50 +46,47 @@ std::vector<QRect> shapeRects(Display* d, Window w, int kind)
 
 } // namespace
 
-TEST(X11PanelWindow, MappedAtTheTopCentreWithItsInputShapeOnTheIsland)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-
-    QProcess server;
-    // -displayfd picks a free display number and writes it to standard output.
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1512x982x24", "-nolisten", "tcp", "-noreset"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray number;
-    while (!number.contains('\n') && server.waitForReadyRead(10000))
-        number += server.readAllStandardOutput();
-    number = number.trimmed();
-    if (number.isEmpty()) {
-        server.kill();
-        server.waitForFinished();
-        GTEST_SKIP() << "Xvfb did not start: " << server.readAllStandardError().toStdString();
-    }
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(childSwitch), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11PanelOnDisplay.*"});
-    const bool finished = child.waitForFinished(90000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    server.terminate();
-    server.waitForFinished(5000);
-
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
-}
-
-// Runs only inside the child started above.
+// This process is bound to the offscreen platform, so the test starts its own Xvfb and runs
+// itself again in a child on that display; the child (marked by the switch) does the checks.
 TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
 {
-    if (qEnvironmentVariableIsEmpty(childSwitch))
-        GTEST_SKIP() << "runs inside X11PanelWindow.MappedAtTheTopCentreWithItsInputShapeOnTheIsland";
+    if (qEnvironmentVariableIsEmpty(childSwitch)) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        VESK_REQUIRE_TOOL(xvfb, "Xvfb");
+
+        QProcess server;
+        // -displayfd picks a free display number and writes it to standard output.
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1512x982x24", "-nolisten", "tcp", "-noreset"});
+        ASSERT_TRUE(server.waitForStarted(test::patienceMs));
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(test::patienceMs))
+            number += server.readAllStandardOutput();
+        number = number.trimmed();
+        if (number.isEmpty()) {
+            server.kill();
+            server.waitForFinished(test::patienceMs);
+            FAIL() << "Xvfb did not start: " << server.readAllStandardError().toStdString();
+        }
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QString::fromLatin1(childSwitch), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11PanelOnDisplay.PanelWindowOnXvfb"});
+        const bool finished = child.waitForFinished(2 * test::patienceMs);
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        server.terminate();
+        server.waitForFinished(test::patienceMs);
+
+        ASSERT_TRUE(finished) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
+        return;
+    }
 
     // The screen in the island's coordinates.
     QtScreens screens;
@@ -111,7 +110,7 @@ TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
         panel.setInputRegion(QRegion(270, 0, 220, 37));
         panel.setVisibleRegion(QRegion(272, 0, 216, 37));
         panel.orderFront();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.widget(), test::patienceMs));
         EXPECT_EQ(panel.frame(), QRectF(376, 482, 760, 500));
         EXPECT_EQ(content.geometry(), QRect(0, 0, 760, 500)) << "the content fills the panel";
         EXPECT_FALSE(panel.makeKey()) << "it does not allow the keyboard";

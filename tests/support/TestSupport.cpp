@@ -16,6 +16,11 @@ ScopedDefaults::~ScopedDefaults()
     Defaults::installScreenCapture(nullptr);
 }
 
+bool underCi()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
 QString fixtureProgram(const QString& name)
 {
     return qEnvironmentVariable("VESK_BINARY_DIR") + QStringLiteral("/fixtures/") + name;

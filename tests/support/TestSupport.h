@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace vesk::test {
@@ -25,9 +27,28 @@ private:
     std::unique_ptr<Defaults> m_screenCapture;
 };
 
+// How long a test waits for a child process, an X server or a D-Bus peer before it gives up. Waits
+// end as soon as their condition holds; this bound only ends a test that would otherwise hang, so it
+// is far above any figure a loaded machine shows.
+inline constexpr int patienceMs = 60'000;
+
+// True under CI, where every tool a test needs is installed by the set-up script.
+bool underCi();
+
 // Path of a helper program built from tests/fixtures.
 QString fixtureProgram(const QString& name);
 // Path of a data file in tests/fixtures.
 QString fixtureFile(const QString& name);
 
 } // namespace vesk::test
+
+// Ends the test when `program` (an empty path when not found) is missing: a failure under CI, a skip
+// elsewhere.
+#define VESK_REQUIRE_TOOL(program, what)                                                            \
+    do {                                                                                            \
+        if ((program).isEmpty()) {                                                                  \
+            if (::vesk::test::underCi())                                                            \
+                FAIL() << what << " is not installed (CI=true: scripts/install-deps.sh installs it)"; \
+            GTEST_SKIP() << what << " is not installed";                                            \
+        }                                                                                           \
+    } while (false)

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds a release configuration and prints one line per performance figure: first the Google
+# Benchmark programs of bench/, then whole-app figures of a real launch on a private Xvfb. Not a
+# test and not part of CI; docs/testing.md says how to read the figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+BUILD=${VESK_BENCH_BUILD_DIR:-build/release}
+JOBS=${JOBS:-$(nproc)}
+IDLE_SECONDS=${VESK_BENCH_IDLE_SECONDS:-60}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCHMARKS=ON >/dev/null
+if ! cmake --build "$BUILD" -j "$JOBS" >"$work/build.log" 2>&1; then
+  cat "$work/build.log"
+  exit 1
+fi
+
+# --- Google Benchmark: one line per benchmark, the time per operation (wall, then CPU).
+for exe in "$BUILD"/bench/vesk_bench_*; do
+  [ -f "$exe" ] && [ -x "$exe" ] || continue
+  "$exe" --benchmark_format=csv 2>/dev/null |
+    awk -F, 'NR > 1 { gsub(/"/, "", $1); printf "%-44s %10.3f %s per operation (CPU %.3f %s, %s runs)\n", $1, $3, $5, $4, $5, $2 }'
+done
+
+# --- The whole app on a private X server.
+wait_for() { # wait_for <seconds> <command...>: true once the command succeeds
+  local limit=$(( $1 * 10 )); shift
+  for (( i = 0; i < limit; i++ )); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 30 grep -q . "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Every window created or mapped on the screen, stamped with the time it was seen.
+stdbuf -oL xev -root -event substructure 2>/dev/null |
+  while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done >"$work/x-events" &
+pids+=($!)
+wait_for 30 test -e "$work/x-events"
+sleep 0.5 # let xev select its events before the app starts
+
+# A private session bus that ends with the app (else D-Bus would autolaunch one that stays).
+mkdir -p "$work/home"
+started=$EPOCHREALTIME
+dbus-run-session -- env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+    XDG_STATE_HOME="$work/home/state" XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work" \
+    QT_QPA_PLATFORM=xcb VESK_TRACE=1 "$(realpath "$BUILD/vesk")" 2>"$work/trace" >/dev/null &
+pids+=($!)
+wait_for 30 pgrep -P "$!" -x vesk >/dev/null || { echo "vesk did not start"; cat "$work/trace"; exit 1; }
+app=$(pgrep -P "$!" -x vesk)
+pids+=($app)
+
+# The island panel is the 760 × 500 window; its MapNotify marks the launch's end. xev writes an
+# event over several lines: "CreateNotify event, ..." then "parent <root>, window <id>, (x,y), width
+# <w>, height <h>"; "MapNotify event, ..." then "event <root>, window <id>, override ...".
+island_window() { awk '/parent/ && /width 760, height 500/ { for (i = 1; i <= NF; i++) if ($i == "window") w = $(i + 1) } END { if (w) print w }' "$work/x-events"; }
+mapped_at() {
+  local w; w=$(island_window)
+  [ -n "$w" ] && awk -v w="window $w" '/MapNotify/ { m = 1; next } m && index($0, w) { print $1; exit } { m = 0 }' "$work/x-events" | grep .
+}
+if ! wait_for 60 mapped_at >/dev/null; then
+  echo "the island window was not mapped within 60 s"; cat "$work/trace"; exit 1
+fi
+mapped=$(mapped_at)
+printf '%-44s %10.3f s\n' "launch → island window mapped" "$(awk -v a="$started" -v b="$mapped" 'BEGIN { print b - a }')"
+
+ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$app/stat"; } # utime + stime, after the name
+before=$(ticks)
+sleep "$IDLE_SECONDS"
+kill -0 "$app" 2>/dev/null || { echo "vesk ended while idle"; cat "$work/trace"; exit 1; }
+after=$(ticks)
+printf '%-44s %10d ticks (%s per second)\n' "idle CPU over ${IDLE_SECONDS} s after launch" "$(( after - before ))" "$(getconf CLK_TCK)"
+rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app/status")
+printf '%-44s %10.1f MiB\n' "resident memory after launch" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+kill -TERM "$app"
