@@ -138,7 +138,7 @@ TEST(Launch, NoDisplayEndsWithOneLineAndStatusTwo)
             env.insert(QStringLiteral("DISPLAY"), *c.displayVariable);
         QProcess app;
         app.setProcessEnvironment(env);
-        app.start(vesk(), c.arguments);
+        app.start(veskExecutable(), c.arguments);
         ASSERT_TRUE(app.waitForFinished(30000)) << c.name;
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << c.name;
         EXPECT_EQ(app.exitCode(), 2) << c.name;

@@ -1,12 +1,32 @@
 // Test entry: a QApplication on the offscreen platform, every XDG root inside a temporary folder so
 // no test touches the real home, and the test-runner switch set before anything traces.
 #include "vesk/core/FileLocations.h"
+#include "vesk/core/Trace.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
+
+namespace {
+
+// Tests read the trace lines written since their own start. Lines keep millisecond times, so each
+// test starts only once the clock has moved past the last line an earlier test wrote (shuffled
+// suites would otherwise hand one test another's lines).
+class FreshTraceClock final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        const auto lines = vesk::Trace::recentLines();
+        if (lines.empty())
+            return;
+        const QDateTime last = lines.back().time;
+        while (QDateTime::currentDateTime() <= last) {
+        }
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,5 +40,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     vesk::FileLocations::setTestRoot(root.path());
     ::testing::InitGoogleMock(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTraceClock);
     return RUN_ALL_TESTS();
 }
