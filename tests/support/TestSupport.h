@@ -2,6 +2,8 @@
 
 #include "vesk/core/Defaults.h"
 
+#include <QDateTime>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -24,6 +26,9 @@ private:
     std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<Defaults> m_screenCapture;
 };
+
+// The trace lines recorded since `since` (all when invalid) that start with `prefix`, oldest first.
+QStringList traceLinesSince(const QDateTime& since, const QString& prefix = {});
 
 // Path of a helper program built from tests/fixtures.
 QString fixtureProgram(const QString& name);
