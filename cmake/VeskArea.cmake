@@ -14,15 +14,19 @@ function(vesk_unity_exclusions)
 endfunction()
 
 # vesk_area(<name> [DIR <dir>] DEPS <targets...>)
-# One static library per area, built from every source in its folder (not its sub-folders).
+# One static library per area, built from every source in its folder and its sub-folders.
 function(vesk_area name)
   cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR vesk/${name})
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/${A_DIR}/*.cpp ${PROJECT_SOURCE_DIR}/${A_DIR}/*.h
        ${PROJECT_SOURCE_DIR}/${A_DIR}/*.qrc)
+  # The ports' backends (platform/sim, platform/linux) are libraries of their own.
+  if(name STREQUAL "platform")
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${A_DIR}/[^/]+/")
+  endif()
   # Areas with no code yet, or only headers, still exist as targets so the link graph stays fixed.
   list(APPEND sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   vesk_unity_exclusions(${sources})
@@ -34,7 +38,7 @@ endfunction()
 # vesk_test_suite(<area> DEPS <targets...>): one test executable per area of tests/.
 function(vesk_test_suite area)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h)
   if(NOT sources)
     return()
   endif()

@@ -1,9 +1,9 @@
 // One island frame at 60 Hz: the clock moves 1/60 s, the animations step, and the whole island
 // canvas is painted, while the island keeps moving between its resting and compact surfaces.
 #include "vesk/core/Scheduler.h"
-#include "vesk/island/AnimationEngine.h"
-#include "vesk/island/IslandModel.h"
-#include "vesk/island/IslandRootView.h"
+#include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/model/IslandModel.h"
+#include "vesk/island/surfaces/VeskIslandView.h"
 
 #include <QCoreApplication>
 #include <QGraphicsScene>

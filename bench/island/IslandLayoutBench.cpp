@@ -1,5 +1,5 @@
 // IslandLayout::compute: run on every animation frame and on every hit test.
-#include "vesk/island/IslandLayout.h"
+#include "vesk/island/layout/IslandLayout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "vesk/app/AppDelegate.h"
 
+#include "support/TestSupport.h"
 #include "vesk/app/MenuBarPanel.h"
 #include "vesk/core/ActivityController.h"
-#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 

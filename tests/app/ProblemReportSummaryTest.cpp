@@ -33,7 +33,7 @@ TEST(ProblemReportSummary, LaysOutEveryLineInOrder)
     defaults->set(QStringLiteral("clipboard.ignoredApps"), QStringList{QStringLiteral("a.b")});
     defaults->set(QStringLiteral("automation.asked.com.spotify.client"), true);
     defaults->set(QStringLiteral("pills.duration"), QStringLiteral("long"));
-    defaults->set(QStringLiteral("not.a.known.key"), true); // not the app's setting: never listed
+    defaults->set(QStringLiteral("not.a.known.key"), true); // not in the key table: listed all the same
     SimSystemInfo info;
     info.model = std::nullopt;
     info.processor = QStringLiteral("Example CPU @ 2.40GHz");
@@ -66,11 +66,12 @@ TEST(ProblemReportSummary, LaysOutEveryLineInOrder)
         "Settings (on/off only):\n"
         "  automation.asked.com.spotify.client: on\n"
         "  focus.quietHours: off\n"
+        "  not.a.known.key: on\n"
         "  notch.openOnHover: on\n"
         "  notifications.onlyInVesk: off (default)\n"
         "\n"
-        "Diagnostics log: on\n"
-        "Crash reports: none found\n");
+        "Crash reports: none found\n"
+        "Diagnostics log: on\n");
     EXPECT_EQ(summaryFor(QStringLiteral("the card stayed open"), info, *defaults).toStdString(), expected.toStdString());
 }
 
@@ -127,5 +128,5 @@ TEST(ProblemReportSummary, NoScreensAndCrashReportCount)
     ASSERT_GE(hardware, 0);
     EXPECT_TRUE(lines.at(hardware + 1).startsWith(QStringLiteral("Reduce Motion off")));
     EXPECT_EQ(lines.mid(lines.size() - 3),
-              (QStringList{QStringLiteral("Diagnostics log: off"), QStringLiteral("Crash reports: 2 included"), QString()}));
+              (QStringList{QStringLiteral("Crash reports: 2 included"), QStringLiteral("Diagnostics log: off"), QString()}));
 }

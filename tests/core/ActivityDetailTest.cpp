@@ -114,7 +114,7 @@ TEST(ActivityDetail, MusicDetailClosesAfterFiveIdleSeconds)
     };
     const Act enter = [](Rig& r) {
         r.manager.setIslandHovering(true);
-        r.manager.setDetailToken(std::nullopt);
+        r.manager.clearDetailToken();
     };
     const Act leave = [](Rig& r) {
         r.manager.setIslandHovering(false);
@@ -177,9 +177,9 @@ TEST(ActivityDetail, OnlyTheFirstOpenCardIsConsideredForTheIdleClose)
     rig.manager.upsert(shot);
     rig.manager.upsert(music);
     rig.manager.openDetail(kMusic, 0);
-    ASSERT_TRUE(rig.manager.detailToken().has_value());
+    ASSERT_TRUE(rig.manager.detailToken().isPending());
     rig.manager.openDetail(QStringLiteral("shot"), 0); // the screenshot now comes first
-    EXPECT_FALSE(rig.manager.detailToken().has_value());
+    EXPECT_FALSE(rig.manager.detailToken().isPending());
     rig.at(30);
     EXPECT_EQ(rig.stateOf(kMusic), "interactive");
 }

@@ -253,10 +253,11 @@ TEST(ActivityBeats, StepsDueAfterTheManagerIsGoneDoNothing)
 {
     Rig rig;
     rig.manager.present(makeActivity(kID), lifecycle(true, false));
+    ASSERT_GT(rig.scheduler->pendingCount(), 0u);
     rig.manager.openDetail(kID, 0);
     rig.owned.reset();
+    EXPECT_EQ(rig.scheduler->pendingCount(), 0u) << "the manager withdraws its steps when it goes";
     rig.scheduler->advance(100); // would crash under ASan if a step touched the manager
-    SUCCEED();
 }
 
 TEST(ActivityLifecycle, EndTakesEveryLiveCopyAndKeepsOneInHistory)

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <set>
+#include <type_traits>
+#include <vector>
 
 using namespace vesk;
 
@@ -249,7 +252,14 @@ TEST(CapabilityRegistry, LabsOptInStartsAndWithdrawalStops)
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(registry.state(Capability::brightnessExternal).reason, QStringLiteral("Turn on in Labs"));
 
+    // The opt-ins are observed, never written, from outside: every change goes through a resolve.
+    static_assert(std::is_const_v<std::remove_reference_t<decltype(registry.labsEnabled())>>);
+    static_assert(std::is_const_v<std::remove_reference_t<decltype(registry.states())>>);
+    std::vector<std::set<QString>> announced;
+    const Subscription watch = registry.labsEnabled().observe([&](const std::set<QString>& ids) { announced.push_back(ids); });
+
     registry.setLabEnabled(QStringLiteral("lab"), true);
+    EXPECT_EQ(announced, (std::vector<std::set<QString>>{{QStringLiteral("lab")}}));
     EXPECT_EQ(log, QStringList({"start lab", "started lab"}));
     EXPECT_EQ(registry.state(Capability::brightnessExternal).status, Status::available);
     registry.setLabEnabled(QStringLiteral("lab"), false);
@@ -398,12 +408,18 @@ TEST(CapabilityRegistry, ReentrantChangesResolveAgainAfterThePass)
 
 TEST(CapabilityRegistry, StateChangeAfterTheRegistryIsGoneDoesNothing)
 {
+    QStringList log;
+    Sink sink;
     auto provider = std::make_shared<FakeProvider>(QStringLiteral("p"), Path::publicAPI,
-                                                   std::map<Capability, Status>{{Capability::volume, Status::available}});
+                                                   std::map<Capability, Status>{{Capability::volume, Status::available}}, &log);
     {
         CapabilityRegistry registry;
         registry.registerProvider(provider);
+        registry.setEmit(sink.callback());
     }
+    const QStringList logBefore = log;
+    const std::size_t changesBefore = sink.changes.size();
     provider->set(Capability::volume, Status::unavailable); // must not touch the destroyed registry
-    SUCCEED();
+    EXPECT_EQ(log, logBefore) << "no resolve stops or starts a provider after the registry is gone";
+    EXPECT_EQ(sink.changes.size(), changesBefore);
 }

@@ -111,7 +111,7 @@ TEST_F(EventEngineTest, DismissingWithNothingWaitingSchedulesNothing)
     const auto pending = scheduler->pendingCount();
     engine.dismissPill();
     EXPECT_EQ(shown(), "");
-    EXPECT_EQ(scheduler->pendingCount(), pending);
+    EXPECT_EQ(scheduler->pendingCount(), pending - 1) << "the dismissal is withdrawn and nothing new is scheduled";
     scheduler->advance(10);
     EXPECT_EQ(shown(), "");
 }
@@ -280,7 +280,8 @@ TEST(EventEngine, DelayedStepsDoNothingOnceTheEngineIsGone)
         engine.enqueue(pill("b"));
         engine.showCopied();
         engine.dismissPill();
+        ASSERT_GT(scheduler->pendingCount(), 0u);
     }
+    EXPECT_EQ(scheduler->pendingCount(), 0u) << "the engine withdraws its steps when it goes";
     scheduler->advance(20); // ASan reports any use of the destroyed engine
-    SUCCEED();
 }

@@ -40,12 +40,16 @@ TEST(Published, ObserverMayCancelAnotherWhileBeingTold)
 
 TEST(Published, SubscriptionMayOutliveTheProperty)
 {
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> observerHeld = held;
     Subscription sub;
     {
         Published<int> p;
-        sub = p.observe([](const int&) {});
+        sub = p.observe([held = std::move(held)](const int&) {});
     }
+    EXPECT_FALSE(observerHeld.expired()) << "the subscription still holds its observer";
     sub.reset(); // must not touch the destroyed property
+    EXPECT_TRUE(observerHeld.expired()) << "the observer goes with the subscription";
 }
 
 TEST(Published, ANewerValueSetWhileAnnouncingWins)

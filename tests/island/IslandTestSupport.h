@@ -1,8 +1,32 @@
 #pragma once
 
-#include "vesk/island/AnimationEngine.h"
+#include "vesk/core/Activity.h"
+#include "vesk/island/motion/AnimationEngine.h"
+
+#include <QDateTime>
+
+#include <optional>
 
 namespace vesk::test {
+
+// An activity as the island's views see it: titled with its identifier, with the "timer" symbol;
+// the category and creation date only when given.
+inline Activity islandActivity(const QString& id, ActivityKind kind, ActivityState state = ActivityState::active,
+                               std::optional<ActivityCategory> category = std::nullopt,
+                               std::optional<QDateTime> createdAt = std::nullopt)
+{
+    Activity a;
+    a.id = id;
+    a.kind = kind;
+    if (category)
+        a.category = *category;
+    a.title = id;
+    a.icon = QStringLiteral("timer");
+    a.state = state;
+    if (createdAt)
+        a.createdAt = *createdAt;
+    return a;
+}
 
 // An animation engine on a hand-moved clock.
 struct ManualEngine {

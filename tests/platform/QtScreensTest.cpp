@@ -53,13 +53,13 @@ TEST(SimBackends, RecordAndScript)
     EXPECT_EQ(screens.mainScreen()->displayID, 1u);
 
     SimPanelWindow panel;
-    QSignalSpy key(&panel, &PanelWindow::keyChanged);
+    QSignalSpy key(&panel, &PanelWindow::keyboardChanged);
     panel.setFrame(QRectF(1, 2, 3, 4));
-    EXPECT_FALSE(panel.makeKey());
-    panel.setAllowsKey(true);
-    EXPECT_TRUE(panel.makeKey());
-    panel.setAllowsKey(false);
-    EXPECT_EQ(panel.calls, (QStringList{"setFrame", "makeKey", "setAllowsKey", "makeKey", "setAllowsKey"}));
+    EXPECT_FALSE(panel.requestKeyboard());
+    panel.setAcceptsKeyboard(true);
+    EXPECT_TRUE(panel.requestKeyboard());
+    panel.setAcceptsKeyboard(false);
+    EXPECT_EQ(panel.calls, (QStringList{"setFrame", "requestKeyboard", "setAcceptsKeyboard", "requestKeyboard", "setAcceptsKeyboard"}));
     EXPECT_EQ(key.size(), 2) << "became key, then lost it with the permission";
 
     SimSessionEvents events;

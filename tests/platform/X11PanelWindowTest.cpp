@@ -102,21 +102,21 @@ TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
     QWidget content;
     {
         X11PanelWindow panel;
-        panel.setLevel(27);
+        panel.setStaysOnTop(true);
         panel.setContent(&content);
         // Centred on a 200 pt notch in the middle of the top edge: (756 − 380, 982 − 500).
         panel.setFrame(QRectF(376, 482, 760, 500));
-        panel.setIgnoresMouseEvents(false);
+        panel.setClickThrough(false);
         panel.setInputRegion(QRegion(270, 0, 220, 37));
         panel.setVisibleRegion(QRegion(272, 0, 216, 37));
-        panel.orderFront();
+        panel.raise();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.widget(), test::patienceMs));
         EXPECT_EQ(panel.frame(), QRectF(376, 482, 760, 500));
         EXPECT_EQ(content.geometry(), QRect(0, 0, 760, 500)) << "the content fills the panel";
-        EXPECT_FALSE(panel.makeKey()) << "it does not allow the keyboard";
+        EXPECT_FALSE(panel.requestKeyboard()) << "it does not allow the keyboard";
 
         syncQt();
-        const Window win = Window(panel.windowNumber());
+        const Window win = Window(panel.nativeId());
         ASSERT_NE(win, 0u);
         XWindowAttributes attributes;
         ASSERT_TRUE(XGetWindowAttributes(d, win, &attributes));
@@ -137,7 +137,7 @@ TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
         EXPECT_EQ(shapeRects(d, win, ShapeBounding), std::vector<QRect>{QRect(272, 0, 216, 37)})
             << "without a compositor the window is cut to what is drawn";
 
-        panel.setIgnoresMouseEvents(true);
+        panel.setClickThrough(true);
         syncQt();
         EXPECT_TRUE(shapeRects(d, win, ShapeInput).empty());
 

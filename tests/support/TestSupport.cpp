@@ -1,6 +1,17 @@
 #include "support/TestSupport.h"
 
+#include "vesk/core/Trace.h"
+
 namespace vesk::test {
+
+QStringList traceLinesSince(const QDateTime& since, const QString& prefix)
+{
+    QStringList lines;
+    for (const auto& line : Trace::recentLines(since))
+        if (line.text.startsWith(prefix))
+            lines << line.text;
+    return lines;
+}
 
 ScopedDefaults::ScopedDefaults()
     : m_defaults(std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("defaults.json")))),

@@ -2,6 +2,8 @@
 
 #include "vesk/core/Defaults.h"
 
+#include <QDateTime>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,9 @@ inline constexpr int patienceMs = 60'000;
 
 // True under CI, where every tool a test needs is installed by the set-up script.
 bool underCi();
+
+// The trace lines recorded since `since` (all when invalid) that start with `prefix`, oldest first.
+QStringList traceLinesSince(const QDateTime& since, const QString& prefix = {});
 
 // Path of a helper program built from tests/fixtures.
 QString fixtureProgram(const QString& name);

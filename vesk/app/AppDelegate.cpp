@@ -1,7 +1,7 @@
 #include "vesk/app/AppDelegate.h"
 
-#include "vesk/app/AppTrace.h"
 #include "vesk/app/Application.h"
+#include "vesk/app/AppTrace.h"
 #include "vesk/app/HangWatchdog.h"
 #include "vesk/app/MenuBarPanel.h"
 #include "vesk/app/SingleInstance.h"
@@ -11,9 +11,9 @@
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/Preferences.h"
 
-#include "vesk/island/IslandRootView.h"
-#include "vesk/island/IslandVisibility.h"
-#include "vesk/island/NotchWindowController.h"
+#include "vesk/island/shell/IslandVisibility.h"
+#include "vesk/island/shell/NotchWindowController.h"
+#include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
 #include "vesk/platform/linux/QtScreens.h"
 #include "vesk/platform/linux/X11PanelWindow.h"
@@ -244,11 +244,10 @@ HomeActions AppDelegate::makeHomeActions()
         });
     };
     actions.queue = [](std::function<void(MusicQueue)> answer) {
-        // No music source exists yet, so nothing can be playing.
+        // No music source: nothing is playing.
         if (answer)
             answer(MusicQueue{std::nullopt, {}, QStringLiteral("Nothing is playing")});
     };
-    // The settings window joins with the settings subsystem; until then the home panel offers no way in.
     actions.openSettings = nullptr;
     actions.openNotification = [self](const QString& id) {
         if (!self)
@@ -331,8 +330,6 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
 {
     QPointer<AppDelegate> self(this);
     MenuBarPanelModel model;
-    // Timer presets, recording, the floating player, the tour, the guide and settings come with
-    // their subsystems; until then their controls stay disabled.
     model.reportProblem = [self] {
         if (self)
             emit self->reportProblemRequested();

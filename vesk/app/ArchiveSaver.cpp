@@ -22,26 +22,18 @@ ArchiveSaver::~ArchiveSaver() = default;
 
 void ArchiveSaver::changed()
 {
-    m_pending = true;
-    m_token = QUuid::createUuid();
-    std::weak_ptr<int> alive = m_alive;
-    m_scheduler->schedule(debounceSeconds, [this, alive, token = m_token] {
-        if (alive.expired() || token != m_token)
-            return;
-        saveNow();
-    }).detach();
+    m_debounce = m_scheduler->schedule(debounceSeconds, [this] { saveNow(); });
 }
 
 void ArchiveSaver::flush()
 {
-    if (m_pending)
+    if (m_debounce.isPending())
         saveNow();
 }
 
 void ArchiveSaver::saveNow()
 {
-    m_pending = false;
-    m_token = QUuid::createUuid(); // a waiting debounce step no longer applies
+    m_debounce.cancel(); // a waiting debounce step no longer applies
     if (m_save)
         m_save(currentEntries(m_live), earlierEntries(m_history));
 }

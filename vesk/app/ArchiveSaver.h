@@ -29,7 +29,7 @@ public:
     ArchiveSaver& operator=(const ArchiveSaver&) = delete;
 
     void flush();
-    bool hasPendingSave() const { return m_pending; }
+    bool hasPendingSave() const { return m_debounce.isPending(); }
 
     // Live calls and notifications that are still showing or waiting (not idle, dismissed or
     // expired), in live-list order.
@@ -45,11 +45,9 @@ private:
     std::shared_ptr<Scheduler> m_scheduler;
     QList<Activity> m_live;
     QList<Activity> m_history;
-    bool m_pending = false;
-    QUuid m_token;
+    ScheduledWork m_debounce;
     Subscription m_liveSubscription;
     Subscription m_historySubscription;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace vesk

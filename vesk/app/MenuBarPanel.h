@@ -53,7 +53,6 @@ public:
     MenuBarPanelButton* recordButton() const { return m_record; }
     MenuBarPanelButton* floatButton() const { return m_float; }
     MenuBarPanelButton* rowButton(MenuBarPanelRow row) const { return m_rows.at(std::size_t(row)); }
-    bool isRecording() const { return m_recording; }
 
     QSize sizeHint() const override { return m_layout.size; }
 

@@ -44,19 +44,6 @@ QString screenLine(int number, const ReportScreenInfo& s)
     return line;
 }
 
-// Whether `key` names an on/off setting of the key table (directly or through a prefix key).
-bool isTableBool(const QString& key)
-{
-    for (const Pref::KeyInfo& info : Pref::allKeys()) {
-        if (info.type != DefaultsType::Bool)
-            continue;
-        const QString name = Pref::keyName(info.name);
-        if (info.isPrefix ? (key.size() > name.size() && key.startsWith(name)) : key == name)
-            return true;
-    }
-    return false;
-}
-
 bool hasControlCharacters(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
@@ -117,7 +104,7 @@ QString systemSummary(const QString& description, const SummarySources& src)
     QStringList keys = src.settings.keys();
     std::sort(keys.begin(), keys.end());
     for (const QString& key : keys) {
-        if (!isTableBool(key) || hasControlCharacters(key))
+        if (hasControlCharacters(key))
             continue;
         const auto value = src.settings.value(key);
         if (value && std::holds_alternative<bool>(*value))
@@ -128,10 +115,10 @@ QString systemSummary(const QString& description, const SummarySources& src)
         lines << QStringLiteral("  ") + onlyInVesk + QStringLiteral(": ") + onOff(Pref::notificationsOnlyInVesk.fallback)
                      + QStringLiteral(" (default)");
     lines << QString();
-    lines << QStringLiteral("Diagnostics log: ") + onOff(src.diagnosticsOn);
     lines << QStringLiteral("Crash reports: ")
                  + (src.crashReportCount > 0 ? QString::number(src.crashReportCount) + QStringLiteral(" included")
                                              : QStringLiteral("none found"));
+    lines << QStringLiteral("Diagnostics log: ") + onOff(src.diagnosticsOn);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -64,9 +64,9 @@ bool ActivityManager::modify(const QString& id, const std::function<void(Activit
     return true;
 }
 
-void ActivityManager::freshToken(const QString& id)
+void ActivityManager::clearToken(const QString& id)
 {
-    m_tokens.insert(id, QUuid::createUuid());
+    m_tokens.erase(id);
 }
 
 std::optional<ActivityLifecycle> ActivityManager::lifecycle(const QString& id) const
@@ -133,18 +133,18 @@ void ActivityManager::settle(const QString& id)
         return;
     // The visible step carries the lifecycle as it is now; a later re-announce stores a new one and
     // supersedes this step anyway.
-    scheduleStep(id, lc->emerge, [carried = *lc](ActivityManager& manager, const QString& id) {
-        manager.modify(id, [](Activity& a) {
+    scheduleStep(id, lc->emerge, [carried = *lc](ActivityManager& manager, const QString& stepID) {
+        manager.modify(stepID, [](Activity& a) {
             a.state = ActivityState::visible;
             a.seen = true;
         });
-        const auto now = manager.activity(id);
+        const auto now = manager.activity(stepID);
         if (now && now->interaction == ActivityInteraction::hovering) {
             // Stays visible with nothing pending until the pointer leaves.
-            manager.freshToken(id);
+            manager.clearToken(stepID);
             return;
         }
-        manager.scheduleStep(id, carried.hold,
+        manager.scheduleStep(stepID, carried.hold,
                              [](ActivityManager& m, const QString& i) { m.beginReturning(i); });
     });
 }
@@ -155,8 +155,8 @@ void ActivityManager::beginReturning(const QString& id)
     if (!lc)
         return;
     setState(id, ActivityState::returning);
-    scheduleStep(id, lc->returnDuration, [carried = *lc](ActivityManager& manager, const QString& id) {
-        manager.finishBeats(id, carried);
+    scheduleStep(id, lc->returnDuration, [carried = *lc](ActivityManager& manager, const QString& stepID) {
+        manager.finishBeats(stepID, carried);
     });
 }
 
@@ -167,7 +167,7 @@ void ActivityManager::finishBeats(const QString& id, const ActivityLifecycle& li
         const bool hovered = now && now->interaction == ActivityInteraction::hovering;
         if (!hovered) {
             // Left in the live list for the user to find; nothing stays pending.
-            freshToken(id);
+            clearToken(id);
             modify(id, [](Activity& a) {
                 a.state = ActivityState::missed;
                 a.seen = false;
@@ -196,7 +196,7 @@ void ActivityManager::activate(const QString& id, bool resetInteraction)
     if (const auto seconds = taken->expiration.seconds())
         scheduleStep(id, *seconds, [](ActivityManager& m, const QString& i) { m.expire(i); });
     else
-        freshToken(id);
+        clearToken(id);
 }
 
 void ActivityManager::setHovering(const QString& id, bool hovering)
@@ -211,7 +211,7 @@ void ActivityManager::setHovering(const QString& id, bool hovering)
     if (taken->state != ActivityState::visible || !lc)
         return; // the pending step runs on; the visible step and finishBeats look at the hover later
     if (hovering)
-        freshToken(id); // holds the pill: cancels the pending return
+        clearToken(id); // holds the pill: cancels the pending return
     else
         scheduleStep(id, lc->hold, [](ActivityManager& m, const QString& i) { m.beginReturning(i); });
 }
@@ -269,7 +269,7 @@ void ActivityManager::end(const QString& id, ActivityState finalState)
     if (!taken)
         return;
     m_fromEarlier.remove(id);
-    m_tokens.remove(id);
+    m_tokens.erase(id);
     m_lifecycles.remove(id);
 
     Activity copy = *taken;
@@ -324,19 +324,10 @@ void ActivityManager::setState(const QString& id, ActivityState state)
 
 void ActivityManager::scheduleStep(const QString& id, double delaySeconds, Step step)
 {
-    const QUuid token = QUuid::createUuid();
-    m_tokens.insert(id, token);
-    m_scheduler->schedule(delaySeconds,
-                          [alive = lifetime(), this, id, token, step = std::move(step)] {
-                              if (alive.expired())
-                                  return;
-                              const auto it = m_tokens.constFind(id);
-                              if (it == m_tokens.constEnd() || *it != token)
-                                  return;
-                              if (indexOf(id) < 0)
-                                  return;
-                              step(*this, id);
-                          }).detach();
+    m_tokens[id] = m_scheduler->schedule(delaySeconds, [this, id, step = std::move(step)] {
+        if (indexOf(id) >= 0)
+            step(*this, id);
+    });
 }
 
 } // namespace vesk

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace vesk {
 
@@ -26,9 +27,9 @@ namespace vesk {
 // scheduler, decides at the end whether it rests, stays as missed or ends, and moves ended
 // activities into a bounded history. The presenter and the home panel read its two published lists.
 //
-// Every delayed step carries the activity's token at the time it was scheduled and runs only while
-// that token is still current, so superseding a step means storing a fresh token. Steps hold the
-// manager weakly and do nothing once it is gone. Main thread only.
+// Each activity's one pending step is held as its token (a scheduled-work handle): a new step, or
+// clearing the token, withdraws the old one, and the manager's end withdraws them all. Main thread
+// only.
 class ActivityManager final {
 public:
     using Step = std::function<void(ActivityManager&, const QString& id)>;
@@ -63,8 +64,8 @@ public:
     bool islandHovering() const { return m_islandHovering; }
     void setIslandHovering(bool hovering) { m_islandHovering = hovering; }
     // The token of the one pending idle close; clearing it cancels that close.
-    std::optional<QUuid> detailToken() const { return m_detailToken; }
-    void setDetailToken(std::optional<QUuid> token) { m_detailToken = token; }
+    const ScheduledWork& detailToken() const { return m_detailToken; }
+    void clearDetailToken() { m_detailToken.cancel(); }
     // Live activities reopened from the earlier list; they go straight back to history when their
     // detail closes.
     const QSet<QString>& fromEarlier() const { return m_fromEarlier; }
@@ -129,7 +130,8 @@ private:
     qsizetype indexOf(const QString& id) const;
     // Applies `change` to the first live entry with `id` and publishes the list; false without one.
     bool modify(const QString& id, const std::function<void(Activity&)>& change);
-    void freshToken(const QString& id);
+    // Withdraws the activity's pending step.
+    void clearToken(const QString& id);
     std::optional<ActivityLifecycle> lifecycle(const QString& id) const;
 
     Published<QList<Activity>> m_activities;
@@ -142,11 +144,11 @@ private:
     };
     std::map<ActivityKind, ControllerEntry> m_controllers;
     QHash<QString, ActivityLifecycle> m_lifecycles;
-    QHash<QString, QUuid> m_tokens;
-    std::optional<QUuid> m_detailToken;
+    std::unordered_map<QString, ScheduledWork> m_tokens; // each activity's pending step
+    ScheduledWork m_detailToken;
     bool m_islandHovering = false;
     QSet<QString> m_fromEarlier;
-    // Expires with the manager; delayed steps hold it weakly.
+    // Expires with the manager; what observes it from outside holds it weakly (lifetime()).
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };
 

@@ -26,7 +26,7 @@ void ActivityManager::openDetail(const QString& id, int level)
     const ActivityState& state = taken->state;
     if (state == ActivityState::idle || state == ActivityState::completed || isEnded(state))
         return;
-    freshToken(id); // whatever beat or expiry was pending will not run
+    clearToken(id); // whatever beat or expiry was pending will not run
     modify(id, [&](Activity& a) {
         a.state = ActivityState::interactive;
         a.interaction = ActivityInteraction::detail(level);
@@ -46,7 +46,7 @@ void ActivityManager::setDetailLevel(const QString& id, int level)
 
 void ActivityManager::scheduleIdleClose()
 {
-    m_detailToken.reset();
+    m_detailToken.cancel();
     if (m_islandHovering)
         return;
     const auto& list = m_activities.value();
@@ -55,17 +55,13 @@ void ActivityManager::scheduleIdleClose()
     // Only the first open card is looked at, and only a music card closes by itself.
     if (first == list.cend() || first->kind != ActivityKind::music)
         return;
-    const QUuid token = QUuid::createUuid();
-    m_detailToken = token;
-    m_scheduler->schedule(kIdleCloseSeconds, [alive = lifetime(), this, token, id = first->id] {
-        if (alive.expired() || m_detailToken != token)
-            return;
+    m_detailToken = m_scheduler->schedule(kIdleCloseSeconds, [this, id = first->id] {
         const auto now = activity(id);
         if (!now || now->state != ActivityState::interactive)
             return;
         Trace::log([&] { return QStringLiteral("detail idle → close ") + id; });
         closeDetail(id);
-    }).detach();
+    });
 }
 
 void ActivityManager::closeDetail(const QString& id)
@@ -102,7 +98,7 @@ void ActivityManager::leaveDetail(const QString& id)
     if (taken->kind == ActivityKind::screenshot || taken->kind == ActivityKind::notification
         || taken->category == ActivityCategory::notification) {
         // Stays listed, seen, so the notch does not announce it again.
-        freshToken(id);
+        clearToken(id);
         modify(id, [](Activity& a) {
             a.state = ActivityState::missed;
             a.interaction = ActivityInteraction::none;
@@ -170,7 +166,7 @@ void ActivityManager::reopenFromHistory(const QString& id)
     m_activities.set(std::move(list));
 
     m_fromEarlier.insert(id);
-    freshToken(id); // no lifecycle: closing it sends it back to history
+    clearToken(id); // no lifecycle: closing it sends it back to history
     scheduleIdleClose();
 }
 

@@ -224,12 +224,9 @@ void AppleEvents::startRun(const QString& script, double timeoutSeconds, const Q
     });
     process->start();
 
-    // Armed for every run; it acts only for an authorised target (runTimedOut).
-    QPointer<AppleEvents> self(this);
-    m_scheduler.schedule(timeoutSeconds, [self, id] {
-        if (self)
-            self->runTimedOut(id);
-    }).detach();
+    // Armed for every run still in flight; it acts only for an authorised target (runTimedOut).
+    if (auto it = m_runs.find(id); it != m_runs.end())
+        it->second.timeout = m_scheduler.schedule(timeoutSeconds, [this, id] { runTimedOut(id); });
 }
 
 void AppleEvents::runnerFinished(quint64 id, int exitCode, bool crashed)
@@ -358,14 +355,15 @@ void AppleEvents::status(const QString& bundleID, bool ask, QObject* context, St
     (ask ? m_askingChecks : m_checks).insert(bundleID, InFlight{check, now});
     ++m_outstanding[bundleID];
     const quint64 waiterId = ++m_nextStatusWaiter;
-    m_statusWaiters.emplace(waiterId, StatusWaiter{bundleID, waiter, std::move(done)});
+    StatusWaiter& added = m_statusWaiters[waiterId];
+    added.bundleID = bundleID;
+    added.waiter = waiter;
+    added.done = std::move(done);
+    added.wait = m_scheduler.schedule(ask ? askingStatusWait : statusWait,
+                                      [this, waiterId] { statusWaitEnded(waiterId); });
     m_waiterOfCheck.emplace(check, waiterId);
 
     QPointer<AppleEvents> self(this);
-    m_scheduler.schedule(ask ? askingStatusWait : statusWait, [self, waiterId] {
-        if (self)
-            self->statusWaitEnded(waiterId);
-    }).detach();
 
     // The system query blocks (with `ask`, for as long as the prompt is open), so it gets a thread
     // of its own. Only the backend and plain values cross over; the answer comes back to the main

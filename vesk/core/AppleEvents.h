@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/core/Clock.h"
+#include "vesk/core/Scheduler.h"
 #include "vesk/platform/AutomationPermissions.h"
 
 #include <QByteArray>
@@ -19,8 +20,6 @@
 class QProcess;
 
 namespace vesk {
-
-class Scheduler;
 
 // Runs Apple-event scripts in a child process of the script runner and reports this application's
 // Automation permission toward other applications. Lives on the main thread; every answer is
@@ -110,6 +109,7 @@ private:
         Waiter waiter;
         RunDone done;
         bool answered = false;
+        ScheduledWork timeout; // goes with the run
     };
     struct Known {
         AutomationStatus status = AutomationStatus::notDetermined;
@@ -124,6 +124,7 @@ private:
         QString bundleID;
         Waiter waiter;
         StatusDone done;
+        ScheduledWork wait; // the end of the wait for an answer; goes with the waiter
     };
 
     void startRun(const QString& script, double timeoutSeconds, const QString& busyKey, QObject* context,

@@ -32,7 +32,6 @@ public:
     // Set by the registry on registration, replacing any earlier callback; the provider calls it
     // (through announceStateChange) whenever any of its states may have changed.
     void setStateDidChange(std::function<void()> callback) { m_stateDidChange = std::move(callback); }
-    const std::function<void()>& stateDidChange() const { return m_stateDidChange; }
 
     // The provider's state for a capability it lists. Must be quick and must not block: the registry
     // calls it for every listed capability on every resolve.

@@ -28,11 +28,9 @@ public:
 
     // The resolved state of every capability; after the first resolve it holds all 32. Announced on
     // every resolve, also when nothing changed.
-    Published<States>& states() { return m_states; }
     const Published<States>& states() const { return m_states; }
     // Ids of the providers the user opted in to in the Labs pane (not persisted). Observe it here;
     // change it only through setLabsEnabled / setLabEnabled, which resolve afterwards.
-    Published<std::set<QString>>& labsEnabled() { return m_labsEnabled; }
     const Published<std::set<QString>>& labsEnabled() const { return m_labsEnabled; }
 
     void setLabsEnabled(std::set<QString> ids);
@@ -46,7 +44,6 @@ public:
     // The single event output, also handed to every provider the registry starts. Assigning it
     // resolves; the first assignment is what first starts the providers.
     void setEmit(EventSink sink);
-    const EventSink& emitCallback() const { return m_emit; }
 
     // Resolves every capability again. A resolve asked for while one runs (a provider announcing a
     // change from inside state/start/stop, or a sink reacting to an event) runs right after the

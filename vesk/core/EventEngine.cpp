@@ -118,18 +118,16 @@ void EventEngine::enqueue(PillPresentation pill)
 void EventEngine::dismissPill()
 {
     m_pill.set(std::nullopt);
-    // A fresh token voids a pending dismissal and a pending show of the next pill.
-    const QUuid token = QUuid::createUuid();
-    m_pillToken = token;
+    // Withdraws a pending dismissal and a pending show of the next pill.
+    m_pillStep.cancel();
     if (m_queue.value().isEmpty())
         return;
     // The next pill stays at the front of the queue while the gap lasts, so a pill that arrives
     // meanwhile cannot make it vanish.
-    m_scheduler->schedule(Timing::pillGap, [this, alive = std::weak_ptr<int>(m_alive), token] {
-        if (!alive.lock() || m_pillToken != token || m_pill.value())
-            return;
-        showNextAfterGap();
-    }).detach();
+    m_pillStep = m_scheduler->schedule(Timing::pillGap, [this] {
+        if (!m_pill.value())
+            showNextAfterGap();
+    });
 }
 
 void EventEngine::showNextAfterGap()
@@ -144,10 +142,10 @@ void EventEngine::showNextAfterGap()
 
 void EventEngine::holdPill(bool hold)
 {
-    // Without a pill the token stays, so a pending show of the next pill still happens.
+    // Without a pill the pending step stays, so a pending show of the next pill still happens.
     if (!m_pill.value())
         return;
-    m_pillToken = QUuid::createUuid();
+    m_pillStep.cancel();
     if (!hold)
         scheduleDismissal(m_pill.value()->hold);
 }
@@ -155,12 +153,7 @@ void EventEngine::holdPill(bool hold)
 void EventEngine::showHUD(HUDPresentation hud)
 {
     m_hud.set(std::move(hud));
-    const QUuid token = QUuid::createUuid();
-    m_hudToken = token;
-    m_scheduler->schedule(Timing::dwell, [this, alive = std::weak_ptr<int>(m_alive), token] {
-        if (alive.lock() && m_hudToken == token)
-            m_hud.set(std::nullopt);
-    }).detach();
+    m_hudEnd = m_scheduler->schedule(Timing::dwell, [this] { m_hud.set(std::nullopt); });
 }
 
 void EventEngine::showCopied()
@@ -223,12 +216,7 @@ void EventEngine::show(PillPresentation pill)
 
 void EventEngine::scheduleDismissal(double hold)
 {
-    const QUuid token = QUuid::createUuid();
-    m_pillToken = token;
-    m_scheduler->schedule(delayFor(hold), [this, alive = std::weak_ptr<int>(m_alive), token] {
-        if (alive.lock() && m_pillToken == token)
-            dismissPill();
-    }).detach();
+    m_pillStep = m_scheduler->schedule(delayFor(hold), [this] { dismissPill(); });
 }
 
 void EventEngine::orderQueue(QList<PillPresentation>& queue)

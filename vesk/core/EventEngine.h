@@ -15,9 +15,8 @@ namespace vesk {
 
 // Owns the island's two notice slots that no activity owns: the one pill on show, with a short queue
 // behind it, and the one head-up display. Turns volume and battery events into notices, takes pills
-// from other producers, decides which pill shows when and takes each notice away on time. Delayed
-// steps are cancelled by token: a step acts only while the token it was scheduled with is current.
-// Main thread only.
+// from other producers, decides which pill shows when and takes each notice away on time. Each slot
+// holds its one pending step; a newer step replaces (and so withdraws) the older one. Main thread only.
 class EventEngine final {
 public:
     // Without a scheduler the engine runs its delays on the main loop.
@@ -71,11 +70,9 @@ private:
     Published<QList<PillPresentation>> m_queue;
     Published<std::optional<HUDPresentation>> m_hud;
     std::shared_ptr<Scheduler> m_scheduler;
-    QUuid m_pillToken = QUuid::createUuid();
-    QUuid m_hudToken = QUuid::createUuid();
+    ScheduledWork m_pillStep; // the dismissal of the pill on show, or the show of the next one
+    ScheduledWork m_hudEnd;
     std::optional<BatteryInfo> m_lastBattery;
-    // Delayed steps hold this weakly and do nothing once the engine is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace vesk

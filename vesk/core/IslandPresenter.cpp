@@ -92,10 +92,7 @@ ActivityPresenter::ActivityPresenter(ActivityManager& manager, EventEngine& engi
     // The earlier list is read back from the manager's stored history, which holds the new value
     // only after the announcement: look one main-loop turn later.
     m_subscriptions.push_back(manager.history().subscribe([this](const QList<Activity>&) {
-        postToMain([alive = std::weak_ptr<int>(m_alive), this] {
-            if (alive.lock())
-                updateEarlier();
-        });
+        m_earlierRead = nextTurn([this] { updateEarlier(); });
     }));
     m_subscriptions.push_back(engine.hud().subscribe([this](const std::optional<HUDPresentation>& hud) {
         m_hud = hud;
@@ -135,19 +132,16 @@ void ActivityPresenter::handOffLegacyPill(const std::optional<PillPresentation>&
 {
     if (!pill && m_legacyPill) {
         // The engine withdrew its pill: keep showing it as leaving for a moment. A later withdrawal
-        // or a new pill supersedes this step through the token.
+        // or a new pill supersedes this step.
         m_legacyLeaving = m_legacyPill;
-        const QUuid token = QUuid::createUuid();
-        m_leavingToken = token;
-        m_scheduler->schedule(legacyLeaveSeconds, [alive = std::weak_ptr<int>(m_alive), this, token] {
-            if (!alive.lock() || m_leavingToken != token)
-                return;
+        m_leavingEnd = m_scheduler->schedule(legacyLeaveSeconds, [this] {
             m_legacyLeaving.reset();
             recompute();
-        }).detach();
+        });
     } else if (pill) {
         // A pill that replaces another, or arrives while one is leaving, cuts the leave short.
         m_legacyLeaving.reset();
+        m_leavingEnd.cancel();
     }
     m_legacyPill = pill;
     recompute();

@@ -133,15 +133,13 @@ private:
     std::optional<HUDPresentation> m_hud;
     std::optional<PillPresentation> m_legacyPill;
     std::optional<PillPresentation> m_legacyLeaving;
-    QUuid m_leavingToken = QUuid::createUuid();
+    ScheduledWork m_leavingEnd;
     std::vector<Subscription> m_subscriptions;
     DropModel::Phase m_dropPhase = DropModel::Phase::none;
     QSet<QString> m_knownIDs; // live identifiers at the previous recompute
     bool m_recomputing = false;
     bool m_recomputeAgain = false;
-
-    // Expires with the presenter; delayed work holds it weakly.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    ScheduledWork m_earlierRead; // one main-loop turn after the history changed
 };
 
 } // namespace vesk

@@ -23,4 +23,9 @@ void postToMain(QObject* context, std::function<void()> fn)
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
 
+ScheduledWork nextTurn(std::function<void()> fn)
+{
+    return MainQueueScheduler().schedule(0, std::move(fn));
+}
+
 } // namespace vesk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/core/Scheduler.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -13,5 +15,7 @@ bool isMainThread();
 // context is gone.
 void postToMain(std::function<void()> fn);
 void postToMain(QObject* context, std::function<void()> fn);
+// Runs `fn` at the next turn of the main event loop while the returned handle is kept.
+[[nodiscard]] ScheduledWork nextTurn(std::function<void()> fn);
 
 } // namespace vesk

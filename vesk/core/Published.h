@@ -75,7 +75,8 @@ public:
     }
 
     // Calls `observer` at once with the current value, then with every new value.
-    [[nodiscard]] Subscription subscribe(Observer observer)
+    // Observing does not change the value, so owners may hand out a const property to observers.
+    [[nodiscard]] Subscription subscribe(Observer observer) const
     {
         auto sub = observe(observer);
         observer(m_value);
@@ -83,7 +84,7 @@ public:
     }
 
     // Calls `observer` with every new value from now on.
-    [[nodiscard]] Subscription observe(Observer observer)
+    [[nodiscard]] Subscription observe(Observer observer) const
     {
         auto entry = std::make_shared<Entry>(Entry{std::move(observer), true});
         m_state->entries.push_back(entry);

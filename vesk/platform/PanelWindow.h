@@ -21,18 +21,17 @@ public:
     using QObject::QObject;
     ~PanelWindow() override = default;
 
-    // Stacking level; at or above `aboveMenuBarLevel` the panel stays above every normal window.
-    static constexpr int aboveMenuBarLevel = 25;
-    virtual void setLevel(int level) = 0;
-    virtual int level() const = 0;
+    // Whether the panel stays above every normal window (and the desktop's top bar).
+    virtual void setStaysOnTop(bool onTop) = 0;
+    virtual bool staysOnTop() const = 0;
 
     virtual void setFrame(const QRectF& screenFrame) = 0;
     virtual QRectF frame() const = 0;
 
-    // Ignoring mouse events lets every click through; otherwise only `inputRegion` takes clicks
-    // and the pointer, the rest of the panel passes them to the windows below.
-    virtual void setIgnoresMouseEvents(bool ignores) = 0;
-    virtual bool ignoresMouseEvents() const = 0;
+    // A click-through panel lets every click through; otherwise only `inputRegion` takes clicks and
+    // the pointer, the rest of the panel passes them to the windows below.
+    virtual void setClickThrough(bool ignores) = 0;
+    virtual bool isClickThrough() const = 0;
     virtual void setInputRegion(const QRegion& region) = 0;
     virtual QRegion inputRegion() const = 0;
 
@@ -41,14 +40,14 @@ public:
     virtual void setVisibleRegion(const QRegion& region) = 0;
     virtual QRegion visibleRegion() const = 0;
 
-    // Keyboard focus: the panel takes the keyboard only while `allowsKey` is set.
-    virtual void setAllowsKey(bool allows) = 0;
-    virtual bool allowsKey() const = 0;
-    // Asks to become the key window; false when the panel refuses (it does not allow the keyboard
-    // or is not shown). The window system may answer later: keyChanged confirms.
-    virtual bool makeKey() = 0;
-    virtual void resignKey() = 0;
-    virtual bool isKey() const = 0;
+    // Keyboard focus: the panel takes the keyboard only while it accepts it.
+    virtual void setAcceptsKeyboard(bool allows) = 0;
+    virtual bool acceptsKeyboard() const = 0;
+    // Asks for the keyboard focus; false when the panel refuses (it does not accept the keyboard or
+    // is not shown). The window system may answer later: keyboardChanged confirms.
+    virtual bool requestKeyboard() = 0;
+    virtual void releaseKeyboard() = 0;
+    virtual bool hasKeyboard() const = 0;
 
     virtual void setAlpha(double alpha) = 0;
     virtual double alpha() const = 0;
@@ -58,15 +57,15 @@ public:
     virtual QWidget* content() const = 0;
 
     // Shows the panel (when hidden) and raises it above other windows, without activating it.
-    virtual void orderFront() = 0;
+    virtual void raise() = 0;
     virtual bool isShown() const = 0;
 
-    // The window system's number of the window; 0 until it is created.
-    virtual quint64 windowNumber() const = 0;
+    // The window system's id of the window (the X11 window); 0 until it is created.
+    virtual quint64 nativeId() const = 0;
 
 signals:
-    // The panel became or stopped being the key window.
-    void keyChanged(bool isKey);
+    // The panel gained or lost the keyboard focus.
+    void keyboardChanged(bool hasKeyboard);
 };
 
 using PanelWindowFactory = std::function<std::unique_ptr<PanelWindow>()>;

@@ -74,17 +74,16 @@ X11PanelWindow::~X11PanelWindow()
     m_widget->removeEventFilter(this);
 }
 
-void X11PanelWindow::setLevel(int level)
+void X11PanelWindow::setStaysOnTop(bool onTop)
 {
-    const bool wasTop = m_level >= aboveMenuBarLevel;
-    m_level = level;
-    const bool top = level >= aboveMenuBarLevel;
-    if (wasTop == top && m_widget->testAttribute(Qt::WA_WState_Created))
+    const bool was = m_staysOnTop;
+    m_staysOnTop = onTop;
+    if (was == onTop && m_widget->testAttribute(Qt::WA_WState_Created))
         return;
     const bool shown = m_widget->isVisible();
-    m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, top); // hides a shown window
+    m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, onTop); // hides a shown window
     if (shown)
-        orderFront();
+        raise();
 }
 
 void X11PanelWindow::setFrame(const QRectF& screenFrame)
@@ -100,9 +99,9 @@ QRectF X11PanelWindow::frame() const
     return QtScreens::toBottomLeft(QRectF(m_widget->geometry()));
 }
 
-void X11PanelWindow::setIgnoresMouseEvents(bool ignores)
+void X11PanelWindow::setClickThrough(bool ignores)
 {
-    m_ignores = ignores;
+    m_clickThrough = ignores;
     applyInputShape();
 }
 
@@ -118,23 +117,23 @@ void X11PanelWindow::setVisibleRegion(const QRegion& region)
     applyBoundingShape();
 }
 
-void X11PanelWindow::setAllowsKey(bool allows)
+void X11PanelWindow::setAcceptsKeyboard(bool allows)
 {
-    m_allowsKey = allows;
+    m_acceptsKeyboard = allows;
     if (!allows)
-        resignKey();
+        releaseKeyboard();
 }
 
-bool X11PanelWindow::makeKey()
+bool X11PanelWindow::requestKeyboard()
 {
-    if (!m_allowsKey || !m_widget->isVisible())
+    if (!m_acceptsKeyboard || !m_widget->isVisible())
         return false;
     // The window manager never focuses an override-redirect window; Qt sets the input focus itself.
     m_widget->activateWindow();
     return true;
 }
 
-void X11PanelWindow::resignKey()
+void X11PanelWindow::releaseKeyboard()
 {
     if (!m_widget->isActiveWindow())
         return;
@@ -144,7 +143,7 @@ void X11PanelWindow::resignKey()
     }
 }
 
-bool X11PanelWindow::isKey() const
+bool X11PanelWindow::hasKeyboard() const
 {
     return m_widget->isActiveWindow();
 }
@@ -169,7 +168,7 @@ void X11PanelWindow::setContent(QWidget* content)
     content->show();
 }
 
-void X11PanelWindow::orderFront()
+void X11PanelWindow::raise()
 {
     if (!m_widget->isVisible())
         m_widget->show();
@@ -183,7 +182,7 @@ bool X11PanelWindow::isShown() const
     return m_widget->isVisible();
 }
 
-quint64 X11PanelWindow::windowNumber() const
+quint64 X11PanelWindow::nativeId() const
 {
     return m_widget->internalWinId();
 }
@@ -214,8 +213,8 @@ bool X11PanelWindow::eventFilter(QObject* watched, QEvent* event)
             applyInputShape();
             applyBoundingShape();
             break;
-        case QEvent::WindowActivate: emit keyChanged(true); break;
-        case QEvent::WindowDeactivate: emit keyChanged(false); break;
+        case QEvent::WindowActivate: emit keyboardChanged(true); break;
+        case QEvent::WindowDeactivate: emit keyboardChanged(false); break;
         default: break;
         }
     }
@@ -228,7 +227,7 @@ void X11PanelWindow::applyInputShape()
     const WId win = m_widget->internalWinId();
     if (!d || !win)
         return;
-    auto rects = nativeRects(m_ignores ? QRegion() : m_input, m_widget->devicePixelRatioF());
+    auto rects = nativeRects(m_clickThrough ? QRegion() : m_input, m_widget->devicePixelRatioF());
     XShapeCombineRectangles(d, Window(win), ShapeInput, 0, 0, rects.data(), int(rects.size()), ShapeSet, Unsorted);
     XFlush(d);
 }

@@ -22,28 +22,28 @@ public:
     explicit X11PanelWindow(QObject* parent = nullptr);
     ~X11PanelWindow() override;
 
-    void setLevel(int level) override;
-    int level() const override { return m_level; }
+    void setStaysOnTop(bool onTop) override;
+    bool staysOnTop() const override { return m_staysOnTop; }
     void setFrame(const QRectF& screenFrame) override;
     QRectF frame() const override;
-    void setIgnoresMouseEvents(bool ignores) override;
-    bool ignoresMouseEvents() const override { return m_ignores; }
+    void setClickThrough(bool ignores) override;
+    bool isClickThrough() const override { return m_clickThrough; }
     void setInputRegion(const QRegion& region) override;
     QRegion inputRegion() const override { return m_input; }
     void setVisibleRegion(const QRegion& region) override;
     QRegion visibleRegion() const override { return m_visible; }
-    void setAllowsKey(bool allows) override;
-    bool allowsKey() const override { return m_allowsKey; }
-    bool makeKey() override;
-    void resignKey() override;
-    bool isKey() const override;
+    void setAcceptsKeyboard(bool allows) override;
+    bool acceptsKeyboard() const override { return m_acceptsKeyboard; }
+    bool requestKeyboard() override;
+    void releaseKeyboard() override;
+    bool hasKeyboard() const override;
     void setAlpha(double alpha) override;
     double alpha() const override { return m_alpha; }
     void setContent(QWidget* content) override;
     QWidget* content() const override { return m_content; }
-    void orderFront() override;
+    void raise() override;
     bool isShown() const override;
-    quint64 windowNumber() const override;
+    quint64 nativeId() const override;
 
     // The widget that is the window (for tests and for the composition root's diagnostics).
     QWidget* widget() const { return m_widget.get(); }
@@ -58,11 +58,11 @@ private:
 
     std::unique_ptr<QWidget> m_widget;
     QPointer<QWidget> m_content;
-    int m_level = 0;
-    bool m_ignores = false;
+    bool m_staysOnTop = false;
+    bool m_clickThrough = false;
     QRegion m_input;
     QRegion m_visible;
-    bool m_allowsKey = false;
+    bool m_acceptsKeyboard = false;
     double m_alpha = 1;
 };
 

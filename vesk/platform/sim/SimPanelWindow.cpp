@@ -2,10 +2,10 @@
 
 namespace vesk {
 
-void SimPanelWindow::setLevel(int level)
+void SimPanelWindow::setStaysOnTop(bool onTop)
 {
-    calls << QStringLiteral("setLevel");
-    m_level = level;
+    calls << QStringLiteral("setStaysOnTop");
+    m_staysOnTop = onTop;
 }
 
 void SimPanelWindow::setFrame(const QRectF& screenFrame)
@@ -14,10 +14,10 @@ void SimPanelWindow::setFrame(const QRectF& screenFrame)
     m_frame = screenFrame;
 }
 
-void SimPanelWindow::setIgnoresMouseEvents(bool ignores)
+void SimPanelWindow::setClickThrough(bool ignores)
 {
-    calls << QStringLiteral("setIgnoresMouseEvents");
-    m_ignores = ignores;
+    calls << QStringLiteral("setClickThrough");
+    m_clickThrough = ignores;
 }
 
 void SimPanelWindow::setInputRegion(const QRegion& region)
@@ -32,32 +32,32 @@ void SimPanelWindow::setVisibleRegion(const QRegion& region)
     m_visible = region;
 }
 
-void SimPanelWindow::setAllowsKey(bool allows)
+void SimPanelWindow::setAcceptsKeyboard(bool allows)
 {
-    calls << QStringLiteral("setAllowsKey");
-    m_allowsKey = allows;
+    calls << QStringLiteral("setAcceptsKeyboard");
+    m_acceptsKeyboard = allows;
     if (!allows && m_key) {
         m_key = false;
-        emit keyChanged(false);
+        emit keyboardChanged(false);
     }
 }
 
-bool SimPanelWindow::makeKey()
+bool SimPanelWindow::requestKeyboard()
 {
-    calls << QStringLiteral("makeKey");
-    if (m_allowsKey && !m_keyRefused && !m_key) {
+    calls << QStringLiteral("requestKeyboard");
+    if (m_acceptsKeyboard && !m_keyRefused && !m_key) {
         m_key = true;
-        emit keyChanged(true);
+        emit keyboardChanged(true);
     }
     return m_key;
 }
 
-void SimPanelWindow::resignKey()
+void SimPanelWindow::releaseKeyboard()
 {
-    calls << QStringLiteral("resignKey");
+    calls << QStringLiteral("releaseKeyboard");
     if (m_key) {
         m_key = false;
-        emit keyChanged(false);
+        emit keyboardChanged(false);
     }
 }
 
@@ -73,9 +73,9 @@ void SimPanelWindow::setContent(QWidget* content)
     m_content = content;
 }
 
-void SimPanelWindow::orderFront()
+void SimPanelWindow::raise()
 {
-    calls << QStringLiteral("orderFront");
+    calls << QStringLiteral("raise");
     m_shown = true;
 }
 

@@ -1,0 +1,1 @@
+#include "vesk/platform/sim/SimScreens.h"

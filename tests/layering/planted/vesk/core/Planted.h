@@ -1,0 +1,4 @@
+#pragma once
+
+#include "vesk/platform/linux/QtScreens.h"
+#include <QWidget>

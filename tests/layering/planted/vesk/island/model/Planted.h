@@ -1,0 +1,3 @@
+#pragma once
+
+#include "vesk/island/views/PillView.h"

@@ -1,0 +1,536 @@
+#include "vesk/island/drawing/Symbols.h"
+
+#include "vesk/island/drawing/NotchShape.h"
+#include "vesk/island/motion/AnimationEngine.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+
+namespace vesk::Symbols {
+
+namespace {
+
+constexpr double kGrid = 24.0;
+const QSizeF kLogoSize(26.0, 15.0);
+const QString kLogo = QStringLiteral("MenuBarIcon");
+
+double strokeWidth(Weight w)
+{
+    switch (w) {
+    case Weight::regular: return 1.7;
+    case Weight::medium: return 2.0;
+    case Weight::semibold: return 2.3;
+    case Weight::bold: return 2.7;
+    }
+    return 1.7;
+}
+
+// An open path through the points in order.
+QPainterPath lines(std::initializer_list<QPointF> pts)
+{
+    QPainterPath p;
+    bool first = true;
+    for (const auto& pt : pts) {
+        if (first)
+            p.moveTo(pt);
+        else
+            p.lineTo(pt);
+        first = false;
+    }
+    return p;
+}
+
+// Collects a glyph as one filled outline: strokes are turned into outlines of the weight's width,
+// fills are united with them and cuts knock holes out of everything drawn so far.
+class Glyph {
+public:
+    explicit Glyph(Weight w) : m_sw(strokeWidth(w)) {}
+
+    double sw() const { return m_sw; }
+
+    void fill(const QPainterPath& p) { m_out = m_out.united(p); }
+    void fillPolygon(std::initializer_list<QPointF> pts, double rounding = 0.6)
+    {
+        QPainterPath p;
+        p.addPolygon(QPolygonF(QList<QPointF>(pts)));
+        p.closeSubpath();
+        fill(p);
+        if (rounding > 0) // soften the corners the way a typeface would
+            fill(strokeOf(p, rounding, Qt::RoundCap, Qt::RoundJoin));
+    }
+    void stroke(const QPainterPath& p, double factor = 1.0, Qt::PenCapStyle cap = Qt::RoundCap)
+    {
+        fill(strokeOf(p, m_sw * factor, cap, Qt::RoundJoin));
+    }
+    void line(QPointF a, QPointF b, double factor = 1.0)
+    {
+        QPainterPath p(a);
+        p.lineTo(b);
+        stroke(p, factor);
+    }
+    void polyline(std::initializer_list<QPointF> pts, double factor = 1.0) { stroke(lines(pts), factor); }
+    void cut(const QPainterPath& p) { m_out = m_out.subtracted(p); }
+    // Knocks out a stroke with a small gap around it, as a filled symbol's inner mark.
+    void cutStroke(const QPainterPath& p, double factor = 1.0)
+    {
+        cut(strokeOf(p, m_sw * factor, Qt::RoundCap, Qt::RoundJoin));
+    }
+
+    QPainterPath result() const { return m_out.simplified(); }
+
+    static QPainterPath strokeOf(const QPainterPath& p, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
+    {
+        QPainterPathStroker s;
+        s.setWidth(width);
+        s.setCapStyle(cap);
+        s.setJoinStyle(join);
+        return s.createStroke(p);
+    }
+
+private:
+    double m_sw;
+    QPainterPath m_out;
+};
+
+QPainterPath circle(double cx, double cy, double r)
+{
+    QPainterPath p;
+    p.addEllipse(QPointF(cx, cy), r, r);
+    return p;
+}
+
+QPainterPath roundedRect(double x, double y, double w, double h, double r)
+{
+    QPainterPath p;
+    p.addRoundedRect(QRectF(x, y, w, h), r, r);
+    return p;
+}
+
+QPainterPath arc(double cx, double cy, double r, double startDeg, double sweepDeg)
+{
+    QPainterPath p;
+    const QRectF box(cx - r, cy - r, 2 * r, 2 * r);
+    p.arcMoveTo(box, startDeg);
+    p.arcTo(box, startDeg, sweepDeg);
+    return p;
+}
+
+// A four-pointed sparkle with concave sides.
+QPainterPath sparkle(double cx, double cy, double r)
+{
+    const double k = 0.16 * r;
+    QPainterPath p(QPointF(cx, cy - r));
+    p.quadTo(cx + k, cy - k, cx + r, cy);
+    p.quadTo(cx + k, cy + k, cx, cy + r);
+    p.quadTo(cx - k, cy + k, cx - r, cy);
+    p.quadTo(cx - k, cy - k, cx, cy - r);
+    p.closeSubpath();
+    return p;
+}
+
+// The telephone handset, earpiece at the top left, mouthpiece at the bottom right.
+void handset(Glyph& g, const QTransform& t)
+{
+    QPainterPath body(QPointF(6.2, 4.2));
+    body.cubicTo(3.0, 6.5, 3.6, 12.2, 8.0, 16.2);
+    body.cubicTo(12.0, 20.4, 17.6, 21.2, 19.8, 17.8);
+    g.fill(t.map(Glyph::strokeOf(body, 3.4, Qt::RoundCap, Qt::RoundJoin)));
+    QTransform ear;
+    ear.translate(6.6, 4.6);
+    ear.rotate(-50);
+    QPainterPath pad;
+    pad.addRoundedRect(QRectF(-3.0, -2.1, 6.0, 4.2), 1.8, 1.8);
+    g.fill(t.map(ear.map(pad)));
+    QTransform mouth;
+    mouth.translate(19.4, 17.4);
+    mouth.rotate(-40);
+    g.fill(t.map(mouth.map(pad)));
+}
+
+void speakerBody(Glyph& g)
+{
+    g.fillPolygon({{3, 9}, {7, 9}, {12, 4.5}, {12, 19.5}, {7, 15}, {3, 15}});
+}
+
+using Builder = std::function<void(Glyph&)>;
+
+const std::map<QString, Builder>& builders()
+{
+    static const std::map<QString, Builder> table = [] {
+        std::map<QString, Builder> b;
+        b["xmark"] = [](Glyph& g) {
+            g.line({6, 6}, {18, 18});
+            g.line({18, 6}, {6, 18});
+        };
+        b["checkmark"] = [](Glyph& g) { g.polyline({{4.5, 12.5}, {9.5, 17.5}, {19.5, 6.5}}); };
+        b["checkmark.circle.fill"] = [](Glyph& g) {
+            g.fill(circle(12, 12, 10));
+            g.cutStroke(lines({{7.5, 12.5}, {10.6, 15.6}, {16.5, 8.8}}));
+        };
+        b["xmark.circle.fill"] = [](Glyph& g) {
+            g.fill(circle(12, 12, 10));
+            g.cutStroke(lines({{8.5, 8.5}, {15.5, 15.5}}));
+            g.cutStroke(lines({{15.5, 8.5}, {8.5, 15.5}}));
+        };
+        b["minus.circle.fill"] = [](Glyph& g) {
+            g.fill(circle(12, 12, 10));
+            g.cutStroke(lines({{7.5, 12}, {16.5, 12}}));
+        };
+        b["bolt.fill"] = [](Glyph& g) {
+            g.fillPolygon({{14.2, 1.8}, {4.6, 13.6}, {11.2, 13.6}, {9.6, 22.2}, {19.4, 10.2}, {12.8, 10.2}});
+        };
+        b["record.circle"] = [](Glyph& g) {
+            g.stroke(circle(12, 12, 9.5));
+            g.fill(circle(12, 12, 5));
+        };
+        auto alarmFrame = [](Glyph& g) {
+            g.line({3.2, 6.2}, {6.2, 3.2}, 1.3);
+            g.line({17.8, 3.2}, {20.8, 6.2}, 1.3);
+            g.line({7.2, 20.2}, {5.6, 21.8});
+            g.line({16.8, 20.2}, {18.4, 21.8});
+        };
+        b["alarm"] = [alarmFrame](Glyph& g) {
+            alarmFrame(g);
+            g.stroke(circle(12, 13, 8));
+            g.polyline({{12, 8.8}, {12, 13}, {15, 15}});
+        };
+        b["alarm.fill"] = [alarmFrame](Glyph& g) {
+            alarmFrame(g);
+            g.fill(circle(12, 13, 8.8));
+            g.cutStroke(lines({{12, 8.8}, {12, 13}, {15, 15}}), 0.9);
+        };
+        b["timer"] = [](Glyph& g) {
+            g.stroke(circle(12, 13.5, 8.5));
+            g.line({9.5, 2.5}, {14.5, 2.5});
+            g.line({12, 2.5}, {12, 5});
+            g.line({12, 13.5}, {15.5, 10});
+            g.fill(circle(12, 13.5, 1.6));
+        };
+        auto downArrow = [](double top, double bottom, double spread) {
+            QPainterPath p = lines({{12, top}, {12, bottom}});
+            p.addPath(lines({{12 - spread, bottom - spread}, {12, bottom}, {12 + spread, bottom - spread}}));
+            return p;
+        };
+        b["arrow.down.circle.fill"] = [downArrow](Glyph& g) {
+            g.fill(circle(12, 12, 10));
+            g.cutStroke(downArrow(6.8, 16.8, 4.4));
+        };
+        b["arrow.down.circle"] = [downArrow](Glyph& g) {
+            g.stroke(circle(12, 12, 9.5));
+            g.stroke(downArrow(7, 16.5, 4.2));
+        };
+        b["arrow.up"] = [](Glyph& g) {
+            g.line({12, 20.5}, {12, 3.8});
+            g.polyline({{5.5, 10.3}, {12, 3.8}, {18.5, 10.3}});
+        };
+        b["arrow.clockwise"] = [](Glyph& g) {
+            g.stroke(arc(12, 13, 8, 30, -300));
+            g.polyline({{9.2, 2.0}, {12.4, 5.0}, {9.2, 8.0}});
+        };
+        b["arrow.up.forward.app"] = [](Glyph& g) {
+            g.stroke(roundedRect(3.5, 3.5, 17, 17, 4.5));
+            QPainterPath gap;
+            gap.addRect(QRectF(12.5, 0.5, 11, 11));
+            g.cut(gap);
+            g.line({11, 13}, {20.5, 3.5});
+            g.polyline({{13.5, 3.5}, {20.5, 3.5}, {20.5, 10.5}});
+        };
+        b["chevron.left"] = [](Glyph& g) { g.polyline({{15, 4}, {8, 12}, {15, 20}}, 1.15); };
+        b["chevron.right"] = [](Glyph& g) { g.polyline({{9, 4}, {16, 12}, {9, 20}}, 1.15); };
+        b["play.fill"] = [](Glyph& g) { g.fillPolygon({{6.5, 3.8}, {20, 12}, {6.5, 20.2}}, 1.2); };
+        b["pause.fill"] = [](Glyph& g) {
+            g.fill(roundedRect(5.5, 4, 4.8, 16, 1.2));
+            g.fill(roundedRect(13.7, 4, 4.8, 16, 1.2));
+        };
+        b["stop.fill"] = [](Glyph& g) { g.fill(roundedRect(5, 5, 14, 14, 2.6)); };
+        b["forward.fill"] = [](Glyph& g) {
+            g.fillPolygon({{2, 6}, {11.5, 12}, {2, 18}}, 1.0);
+            g.fillPolygon({{12, 6}, {21.5, 12}, {12, 18}}, 1.0);
+        };
+        b["backward.fill"] = [](Glyph& g) {
+            g.fillPolygon({{22, 6}, {12.5, 12}, {22, 18}}, 1.0);
+            g.fillPolygon({{12, 6}, {2.5, 12}, {12, 18}}, 1.0);
+        };
+        b["speaker.wave.3.fill"] = [](Glyph& g) {
+            speakerBody(g);
+            g.stroke(arc(12, 12, 3.6, -42, 84), 0.85);
+            g.stroke(arc(12, 12, 6.6, -45, 90), 0.85);
+            g.stroke(arc(12, 12, 9.6, -48, 96), 0.85);
+        };
+        b["speaker.slash.fill"] = [](Glyph& g) {
+            speakerBody(g);
+            g.cutStroke(lines({{2.5, 3.5}, {21.5, 21.5}}), 2.4);
+            g.line({2.5, 3.5}, {21.5, 21.5});
+        };
+        b["moon.fill"] = [](Glyph& g) {
+            g.fill(circle(11.5, 12.5, 9));
+            g.cut(circle(16.5, 7.5, 7.5));
+        };
+        b["sun.max.fill"] = [](Glyph& g) {
+            g.fill(circle(12, 12, 4.6));
+            for (int i = 0; i < 8; ++i) {
+                const double a = i * std::numbers::pi / 4;
+                g.line({12 + 7.4 * std::cos(a), 12 + 7.4 * std::sin(a)},
+                       {12 + 10.2 * std::cos(a), 12 + 10.2 * std::sin(a)});
+            }
+        };
+        b["bell.fill"] = [](Glyph& g) {
+            QPainterPath bell(QPointF(12, 3));
+            bell.cubicTo(7.6, 3, 6, 6.4, 6, 10);
+            bell.lineTo(6, 14.4);
+            bell.lineTo(3.8, 17.6);
+            bell.lineTo(20.2, 17.6);
+            bell.lineTo(18, 14.4);
+            bell.lineTo(18, 10);
+            bell.cubicTo(18, 6.4, 16.4, 3, 12, 3);
+            bell.closeSubpath();
+            g.fill(bell);
+            g.fill(Glyph::strokeOf(bell, 0.8, Qt::RoundCap, Qt::RoundJoin));
+            g.fill(circle(12, 2.4, 1.4));
+            QPainterPath clapper;
+            clapper.addEllipse(QRectF(9.4, 18.6, 5.2, 3.4));
+            g.fill(clapper);
+        };
+        b["music.note"] = [](Glyph& g) {
+            QPainterPath head;
+            head.addEllipse(QPointF(0, 0), 3.8, 2.9);
+            QTransform t;
+            t.translate(8.4, 18.2);
+            t.rotate(-20);
+            g.fill(t.map(head));
+            g.line({11.6, 17.5}, {11.6, 3.6});
+            g.polyline({{11.6, 3.6}, {18.4, 5.6}, {18.4, 9.4}, {11.6, 7.4}});
+        };
+        b["camera.viewfinder"] = [](Glyph& g) {
+            g.polyline({{3, 8}, {3, 3}, {8, 3}});
+            g.polyline({{16, 3}, {21, 3}, {21, 8}});
+            g.polyline({{21, 16}, {21, 21}, {16, 21}});
+            g.polyline({{8, 21}, {3, 21}, {3, 16}});
+            g.fill(roundedRect(6.8, 9, 10.4, 7.6, 1.6));
+            g.fill(roundedRect(9.6, 7.6, 4.8, 2.4, 0.8));
+            g.cut(circle(12, 12.8, 2.3));
+        };
+        b["tray.full.fill"] = [](Glyph& g) {
+            g.polyline({{2.8, 13.5}, {6, 4.5}, {18, 4.5}, {21.2, 13.5}});
+            QPainterPath base(QPointF(2.5, 13.2));
+            base.lineTo(8.5, 13.2);
+            base.cubicTo(8.5, 15, 10, 16.3, 12, 16.3);
+            base.cubicTo(14, 16.3, 15.5, 15, 15.5, 13.2);
+            base.lineTo(21.5, 13.2);
+            base.lineTo(21.5, 18.5);
+            base.cubicTo(21.5, 19.6, 20.6, 20.5, 19.5, 20.5);
+            base.lineTo(4.5, 20.5);
+            base.cubicTo(3.4, 20.5, 2.5, 19.6, 2.5, 18.5);
+            base.closeSubpath();
+            g.fill(base);
+            g.line({8.5, 8}, {15.5, 8}, 0.8);
+            g.line({7.8, 10.8}, {16.2, 10.8}, 0.8);
+        };
+        b["doc.fill"] = [](Glyph& g) {
+            g.fillPolygon({{5, 2}, {13.8, 2}, {19, 7.2}, {19, 22}, {5, 22}}, 1.6);
+            g.cutStroke(lines({{13.6, 1.5}, {13.6, 7.4}, {19.5, 7.4}}), 0.6);
+        };
+        b["folder.fill"] = [](Glyph& g) {
+            g.fillPolygon({{2.5, 4.5}, {9, 4.5}, {11, 6.5}, {21.5, 6.5}, {21.5, 19.5}, {2.5, 19.5}}, 1.6);
+            g.cutStroke(lines({{2.5, 9.2}, {21.5, 9.2}}), 0.45);
+        };
+        b["sparkles"] = [](Glyph& g) {
+            g.fill(sparkle(10, 13.5, 8.5));
+            g.fill(sparkle(18.8, 5.2, 3.8));
+            g.fill(sparkle(19.4, 17.6, 2.6));
+        };
+        b["bookmark.fill"] = [](Glyph& g) { g.fillPolygon({{6, 2.5}, {18, 2.5}, {18, 21.5}, {12, 16.5}, {6, 21.5}}, 1.2); };
+        b["message.fill"] = [](Glyph& g) {
+            QPainterPath bubble;
+            bubble.addEllipse(QRectF(2, 3, 20, 15.5));
+            g.fill(bubble);
+            g.fillPolygon({{5.2, 14.6}, {3.0, 21.6}, {10.4, 17.6}}, 0.8);
+        };
+        b["gearshape.fill"] = [](Glyph& g) {
+            g.fill(circle(12, 12, 7.2));
+            for (int i = 0; i < 8; ++i) {
+                QTransform t;
+                t.translate(12, 12);
+                t.rotate(i * 45.0);
+                g.fill(t.map(roundedRect(-2.2, -10.4, 4.4, 5.4, 1.2)));
+            }
+            g.cut(circle(12, 12, 3.2));
+        };
+        b["person.fill"] = [](Glyph& g) {
+            g.fill(circle(12, 7, 4.4));
+            QPainterPath body(QPointF(3.8, 21.5));
+            body.cubicTo(3.8, 16, 7.6, 13.2, 12, 13.2);
+            body.cubicTo(16.4, 13.2, 20.2, 16, 20.2, 21.5);
+            body.closeSubpath();
+            g.fill(body);
+        };
+        b["photo"] = [](Glyph& g) {
+            g.stroke(roundedRect(2.5, 4.5, 19, 15, 2.5));
+            g.fillPolygon({{5.5, 17}, {10, 11.5}, {13.4, 15}, {15.8, 12.6}, {18.8, 17}}, 0.8);
+            g.fill(circle(16, 8.4, 1.6));
+        };
+        b["link"] = [](Glyph& g) {
+            QTransform t;
+            t.translate(12, 12);
+            t.rotate(-45);
+            g.stroke(t.map(roundedRect(-9.5, -3.2, 10.5, 6.4, 3.2)));
+            g.stroke(t.map(roundedRect(-1, -3.2, 10.5, 6.4, 3.2)));
+        };
+        b["square.and.arrow.down"] = [](Glyph& g) {
+            g.polyline({{8, 9.5}, {5, 9.5}, {5, 21}, {19, 21}, {19, 9.5}, {16, 9.5}});
+            g.line({12, 2.5}, {12, 15});
+            g.polyline({{8.5, 11.5}, {12, 15}, {15.5, 11.5}});
+        };
+        b["list.bullet"] = [](Glyph& g) {
+            for (double y : {6.0, 12.0, 18.0}) {
+                g.fill(circle(4.5, y, 1.7));
+                g.line({9, y}, {20.5, y});
+            }
+        };
+        b["power"] = [](Glyph& g) {
+            g.stroke(arc(12, 13, 8, 60, -300));
+            g.line({12, 2.5}, {12, 11});
+        };
+        b["magnifyingglass"] = [](Glyph& g) {
+            g.stroke(circle(10, 10, 6.6));
+            g.line({14.8, 14.8}, {20.8, 20.8}, 1.35);
+        };
+        b["iphone"] = [](Glyph& g) {
+            g.stroke(roundedRect(6, 2, 12, 20, 3));
+            g.line({10.5, 4.6}, {13.5, 4.6}, 0.8);
+        };
+        b["play.rectangle.fill"] = [](Glyph& g) {
+            g.fill(roundedRect(2, 4, 20, 16, 4));
+            QPainterPath tri;
+            tri.addPolygon(QPolygonF({QPointF(10, 8.4), QPointF(15.6, 12), QPointF(10, 15.6)}));
+            tri.closeSubpath();
+            g.cut(tri);
+        };
+        b["phone.fill"] = [](Glyph& g) { handset(g, QTransform()); };
+        b["phone.down.fill"] = [](Glyph& g) {
+            QPainterPath body(QPointF(3.4, 14.6));
+            body.cubicTo(6.4, 8.6, 17.6, 8.6, 20.6, 14.6);
+            g.fill(Glyph::strokeOf(body, 3.4, Qt::RoundCap, Qt::RoundJoin));
+            g.fill(roundedRect(1.4, 13.2, 5.4, 4.2, 1.8));
+            g.fill(roundedRect(17.2, 13.2, 5.4, 4.2, 1.8));
+        };
+        auto incoming = [](Glyph& g) {
+            QTransform t;
+            t.translate(0, 24 * 0.22);
+            t.scale(0.78, 0.78);
+            handset(g, t);
+            g.line({21, 3}, {14.4, 9.6});
+            g.polyline({{14.4, 4.8}, {14.4, 9.6}, {19.2, 9.6}});
+        };
+        b["phone.arrow.down.left"] = incoming;
+        b["phone.arrow.down.left.fill"] = incoming;
+        return b;
+    }();
+    return table;
+}
+
+QPainterPath logoOutline()
+{
+    // The island hanging from the top edge with a pill just below it.
+    QPainterPath p = NotchShape{3.2, 5.0, 5.2, false}.path(QRectF(0, 0, 26, 10));
+    p.addPath(CapsuleShape{}.path(QRectF(8.5, 11.4, 9, 3.6)));
+    return p;
+}
+
+struct CacheKey {
+    QString name;
+    Weight weight;
+    bool operator==(const CacheKey&) const = default;
+};
+
+size_t qHash(const CacheKey& k, size_t seed = 0)
+{
+    return ::qHash(k.name, seed) ^ size_t(k.weight);
+}
+
+} // namespace
+
+bool has(const QString& name)
+{
+    return name == kLogo || builders().contains(name);
+}
+
+QStringList names()
+{
+    QStringList out{kLogo};
+    for (const auto& [name, _] : builders())
+        out << name;
+    out.sort();
+    return out;
+}
+
+QSizeF designSize(const QString& name)
+{
+    return name == kLogo ? kLogoSize : QSizeF(kGrid, kGrid);
+}
+
+QPainterPath outline(const QString& name, Weight weight)
+{
+    static QHash<CacheKey, QPainterPath> cache;
+    const CacheKey key{name, weight};
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    QPainterPath result;
+    if (name == kLogo) {
+        result = logoOutline();
+    } else if (auto it = builders().find(name); it != builders().end()) {
+        Glyph g(weight);
+        it->second(g);
+        result = g.result();
+    } else {
+        return {};
+    }
+    cache.insert(key, result);
+    return result;
+}
+
+QPainterPath path(const QString& name, const QRectF& box, Weight weight)
+{
+    const QPainterPath base = outline(name, weight);
+    if (base.isEmpty() || !(box.width() > 0) || !(box.height() > 0))
+        return {};
+    const QSizeF grid = designSize(name);
+    const double s = std::min(box.width() / grid.width(), box.height() / grid.height());
+    QTransform t;
+    t.translate(box.center().x() - grid.width() * s / 2, box.center().y() - grid.height() * s / 2);
+    t.scale(s, s);
+    return t.map(base);
+}
+
+QSizeF sizeForPointSize(const QString& name, double pointSize)
+{
+    const double s = std::max(0.0, finiteOrZero(pointSize));
+    if (name == kLogo)
+        return {s * kLogoSize.width() / kLogoSize.height(), s};
+    return {s, s};
+}
+
+bool paint(QPainter& painter, const QString& name, const QRectF& box, const QColor& color, Weight weight)
+{
+    if (!has(name))
+        return false;
+    const QPainterPath p = path(name, box, weight);
+    if (p.isEmpty())
+        return true;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(p, color);
+    painter.restore();
+    return true;
+}
+
+} // namespace vesk::Symbols

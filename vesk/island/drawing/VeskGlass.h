@@ -1,0 +1,94 @@
+#pragma once
+
+#include "vesk/island/drawing/NotchShape.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMarginsF>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+namespace vesk {
+
+// How a glass or material surface is being drawn.
+struct GlassContext {
+    // Reduce Transparency in effect (the view's own flag or the shared display option): surfaces
+    // turn opaque.
+    bool reduceTransparency = false;
+    // The widget being painted, so the backdrop behind it can be found; none paints the opaque base.
+    const QWidget* widget = nullptr;
+};
+
+// The blurred view of what lies behind the panel. Only a platform that can see behind our window
+// (a compositor, a screen grab) supplies it: the composition root installs a provider that returns
+// the pixels behind a rectangle of a widget. Without one, or when it returns nothing, the surface
+// is drawn on the opaque near-black base instead of a blur. It never takes part in hit testing:
+// it is paint only.
+class BehindWindowBlur final {
+public:
+    BehindWindowBlur() = delete;
+
+    // (widget, rectangle in the widget's coordinates) → the pixels behind it (device pixels with
+    // their pixel ratio set), or a null image.
+    using Provider = std::function<QImage(const QWidget*, const QRectF&)>;
+    static void setProvider(Provider provider);
+    static bool hasProvider();
+
+    // The radius of the under-window blur, in points.
+    static constexpr double radius = 24;
+    // The base drawn where nothing behind can be seen: sRGB (6, 6, 7).
+    static QColor opaqueBase();
+
+    // Paints the blurred backdrop into `rect` (the painter's clip applies). Returns false when no
+    // backdrop was available and the opaque base was painted instead.
+    static bool paint(QPainter& painter, const QWidget* widget, const QRectF& rect);
+};
+
+// The glass plate behind pills, buttons and cards: a frosted imitation of system glass (blurred
+// backdrop, sheen, glows, rim light and a soft shadow) in a given shape with an optional ambient
+// tint. Under Reduce Transparency its base is opaque near-black while the rest stays.
+struct VeskGlass {
+    AnyShape shape = CapsuleShape{};
+    std::optional<QColor> ambient;
+
+    // Paints the plate filling `rect`; its shadow spreads outside by shadowMargins().
+    void paint(QPainter& painter, const QRectF& rect, const GlassContext& context = {}) const;
+
+    // How far the drop shadow (black 0.18, radius 9, offset 0, 6) reaches beyond the plate.
+    static QMarginsF shadowMargins();
+
+    // The layers above the base (sheen, glows, glints, rim, edge overlay) rendered into an image of
+    // `size` at `devicePixelRatio`, clipped to the shape. Cached: repeated paints reuse it.
+    QImage overlayImage(const QSizeF& size, double devicePixelRatio) const;
+};
+
+// Helpers shared by the glass and material drawings.
+namespace GlassDrawing {
+
+// `path` stroked with `color` and `width`, blurred by `blurRadius` points (edges blur out into
+// transparency), in an image of `size` at `dpr`; the painter's transform is not involved.
+QImage blurredStroke(const QPainterPath& path, const QSizeF& size, double dpr, const QColor& color, double width,
+                     double blurRadius, QPointF offset = {});
+
+// An elliptical gradient from `inner` at the centre to `outer` at the edge of `frame` (the
+// ellipse inscribed in it), filled over `frame`.
+void fillEllipticalGlow(QPainter& painter, const QRectF& frame, const QColor& inner, const QColor& outer);
+
+// A soft shadow of `path`: black at `opacity`, blurred by `radius`, offset by `offset`; drawn with
+// the painter's current transform.
+void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, double radius, QPointF offset);
+
+// Clears everything of `image` (in its own point coordinates) that lies outside `path`.
+void keepInside(QImage& image, const QPainterPath& path);
+
+// `color` at `alpha` times its own alpha.
+QColor withAlpha(const QColor& color, double alpha);
+
+} // namespace GlassDrawing
+
+} // namespace vesk

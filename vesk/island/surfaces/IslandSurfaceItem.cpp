@@ -1,0 +1,125 @@
+#include "vesk/island/surfaces/IslandSurfaceItem.h"
+
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vesk {
+
+QString islandAccessibilityLabel(const std::optional<QString>& primaryTitle)
+{
+    return primaryTitle ? *primaryTitle : QStringLiteral("vesk");
+}
+
+// --- Item -------------------------------------------------------------------------------------
+
+IslandSurfaceItem::IslandSurfaceItem(QGraphicsItem* parent) : QGraphicsObject(parent)
+{
+    setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+void IslandSurfaceItem::setGeometry(const QRectF& rect, const QPainterPath& shape, const QTransform& transform)
+{
+    if (rect != m_rect || shape != m_shape) {
+        prepareGeometryChange();
+        m_rect = rect;
+        m_shape = shape;
+        update();
+    }
+    if (transform != this->transform())
+        setTransform(transform);
+}
+
+void IslandSurfaceItem::setMaterial(const VeskMaterial& material, const GlassContext& context)
+{
+    m_material = material;
+    m_context = context;
+    update();
+}
+
+void IslandSurfaceItem::setShadow(double opacity, double radius, double offsetY)
+{
+    if (opacity == m_shadowOpacity && radius == m_shadowRadius && offsetY == m_shadowY)
+        return;
+    prepareGeometryChange();
+    m_shadowOpacity = opacity;
+    m_shadowRadius = radius;
+    m_shadowY = offsetY;
+    update();
+}
+
+QRectF IslandSurfaceItem::boundingRect() const
+{
+    const double pad = std::max(0.0, finiteOrZero(m_shadowRadius)) * 2 + std::abs(finiteOrZero(m_shadowY)) + 2;
+    return m_rect.adjusted(-pad, -pad, pad, pad);
+}
+
+void IslandSurfaceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (m_rect.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    GlassDrawing::paintShadow(*painter, m_shape, m_shadowOpacity, m_shadowRadius, QPointF(0, m_shadowY));
+    painter->save();
+    painter->setClipPath(m_shape, Qt::IntersectClip);
+    m_material.paint(*painter, m_rect, m_context);
+    painter->restore();
+}
+
+void IslandSurfaceItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_dragEnabled || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_dragging = true;
+    m_pressScenePos = event->scenePos();
+    event->accept();
+    if (onDragChanged)
+        onDragChanged(QPointF(0, 0), event->scenePos());
+}
+
+void IslandSurfaceItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_dragging)
+        return;
+    if (onDragChanged)
+        onDragChanged(event->scenePos() - m_pressScenePos, event->scenePos());
+}
+
+void IslandSurfaceItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    // The end location in the surface's own rectangle (0, 0 at its top left), before the layer's
+    // press scale and stretches.
+    const QPointF local = event->pos() - m_rect.topLeft();
+    if (onDragEnded)
+        onDragEnded(event->scenePos() - m_pressScenePos, local, event->scenePos());
+}
+
+QStringList IslandSurfaceItem::contextMenuTitles()
+{
+    return {QStringLiteral("Settings…"), QString(), QStringLiteral("Quit vesk")};
+}
+
+void IslandSurfaceItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    QMenu menu;
+    QAction* settings = menu.addAction(QObject::tr("Settings…"));
+    menu.addSeparator();
+    QAction* quit = menu.addAction(QObject::tr("Quit vesk"));
+    QAction* chosen = menu.exec(event->screenPos());
+    if (chosen == settings && onOpenSettings)
+        onOpenSettings();
+    else if (chosen == quit && onQuit)
+        onQuit();
+}
+
+} // namespace vesk#include "vesk/island/motion/AnimationEngine.h"
+
