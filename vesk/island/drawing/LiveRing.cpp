@@ -14,12 +14,6 @@ namespace vesk {
 
 namespace {
 
-Scheduler& mainScheduler()
-{
-    static MainQueueScheduler scheduler;
-    return scheduler;
-}
-
 double secondsUntil(const QDateTime& from, const QDateTime& to)
 {
     if (!from.isValid() || !to.isValid())
@@ -31,7 +25,7 @@ double secondsUntil(const QDateTime& from, const QDateTime& to)
 
 LiveRing::LiveRing(QWidget* parent, Scheduler* scheduler, Clock clock)
     : QWidget(parent)
-    , m_scheduler(scheduler ? scheduler : &mainScheduler())
+    , m_scheduler(scheduler ? scheduler : &MainQueueScheduler::shared())
     , m_clock(clock ? std::move(clock) : systemClock())
 {
     setAttribute(Qt::WA_TranslucentBackground);

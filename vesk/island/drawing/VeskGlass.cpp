@@ -23,15 +23,10 @@ BehindWindowBlur::Provider& provider()
     return p;
 }
 
-double sanePositive(double v)
-{
-    return std::max(0.0, finiteOrZero(v));
-}
-
 QImage transparentImage(const QSizeF& size, double dpr)
 {
-    const int w = std::max(1, int(std::ceil(std::min(sanePositive(size.width()) * dpr, 16384.0))));
-    const int h = std::max(1, int(std::ceil(std::min(sanePositive(size.height()) * dpr, 16384.0))));
+    const int w = std::max(1, int(std::ceil(std::min(finiteNonNegative(size.width()) * dpr, 16384.0))));
+    const int h = std::max(1, int(std::ceil(std::min(finiteNonNegative(size.height()) * dpr, 16384.0))));
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
@@ -80,11 +75,11 @@ QImage blurredStroke(const QPainterPath& path, const QSizeF& size, double dpr, c
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(offset);
-        p.setPen(QPen(color, sanePositive(width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setPen(QPen(color, finiteNonNegative(width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     }
-    const double r = sanePositive(blurRadius);
+    const double r = finiteNonNegative(blurRadius);
     return r > 0 ? BlurScaleFade::blurred(img, r * dpr) : img;
 }
 
@@ -122,7 +117,7 @@ void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, do
     const double o = std::clamp(finiteOrZero(opacity), 0.0, 1.0);
     if (o <= 0 || path.isEmpty())
         return;
-    const double r = sanePositive(radius);
+    const double r = finiteNonNegative(radius);
     const double pad = std::ceil(r * 1.5) + 2;
     const QRectF bounds = path.boundingRect().adjusted(-pad, -pad, pad, pad);
     const double dpr = std::max(1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
@@ -197,7 +192,7 @@ QImage VeskGlass::overlayImage(const QSizeF& size, double dpr) const
 {
     using namespace GlassDrawing;
     static QCache<QString, QImage> cache(24);
-    const double w = sanePositive(size.width()), h = sanePositive(size.height());
+    const double w = finiteNonNegative(size.width()), h = finiteNonNegative(size.height());
     const QRectF r(0, 0, w, h);
     const QPainterPath outline = shape.path(r);
     const QString key = glassKey(outline, size, dpr, ambient);
@@ -236,7 +231,7 @@ QImage VeskGlass::overlayImage(const QSizeF& size, double dpr) const
 
 void VeskGlass::paint(QPainter& painter, const QRectF& rect, const GlassContext& context) const
 {
-    const QRectF r(finiteOrZero(rect.x()), finiteOrZero(rect.y()), sanePositive(rect.width()), sanePositive(rect.height()));
+    const QRectF r(finiteOrZero(rect.x()), finiteOrZero(rect.y()), finiteNonNegative(rect.width()), finiteNonNegative(rect.height()));
     if (r.width() <= 0 || r.height() <= 0)
         return;
     const double dpr = std::max(1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);

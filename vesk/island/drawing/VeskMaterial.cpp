@@ -13,11 +13,6 @@ using namespace GlassDrawing;
 
 namespace {
 
-double sanePositive(double v)
-{
-    return std::max(0.0, finiteOrZero(v));
-}
-
 } // namespace
 
 NotchShape VeskMaterial::shape() const
@@ -39,7 +34,7 @@ bool VeskMaterial::drawsFrostedLayer(bool reduceTransparency) const
 QImage VeskMaterial::frostImage(const QSizeF& size, double dpr) const
 {
     static QCache<QString, QImage> cache(8);
-    const double w = sanePositive(size.width()), h = sanePositive(size.height());
+    const double w = finiteNonNegative(size.width()), h = finiteNonNegative(size.height());
     const double H = finiteOrZero(metrics.height), B = finiteOrZero(bandHeight);
     const NotchShape n = shape();
     const QString key = QStringLiteral("%1,%2,%3,%4|%5x%6@%7|%8,%9|%10")
@@ -110,7 +105,7 @@ QImage VeskMaterial::frostImage(const QSizeF& size, double dpr) const
 
 void VeskMaterial::paint(QPainter& painter, const QRectF& rect, const GlassContext& context) const
 {
-    const QRectF r(finiteOrZero(rect.x()), finiteOrZero(rect.y()), sanePositive(rect.width()), sanePositive(rect.height()));
+    const QRectF r(finiteOrZero(rect.x()), finiteOrZero(rect.y()), finiteNonNegative(rect.width()), finiteNonNegative(rect.height()));
     if (r.width() <= 0 || r.height() <= 0)
         return;
     const QPainterPath outline = shape().path(r);

@@ -27,6 +27,7 @@ double finiteOr(double value, double fallback)
 }
 
 double finiteOrZero(double value) { return finiteOr(value, 0.0); }
+double finiteNonNegative(double value) { return std::max(0.0, finiteOrZero(value)); }
 
 AnimationEngine::AnimationEngine(SecondsClock clock, QObject* parent)
     : QObject(parent)

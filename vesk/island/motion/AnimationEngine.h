@@ -17,6 +17,8 @@ class AnimatedValue;
 double finiteOr(double value, double fallback);
 // A finite value or 0: every length goes through this before it is used or turned into an integer.
 double finiteOrZero(double value);
+// Zero for NaN, infinities and negatives.
+double finiteNonNegative(double value);
 
 // Drives every moving value of the island from one 60 Hz timer. The timer runs only while
 // something moves and the island can be seen: once everything has settled (or the island becomes

@@ -8,21 +8,10 @@ namespace vesk {
 
 namespace {
 
-Scheduler& mainScheduler()
-{
-    static MainQueueScheduler scheduler;
-    return scheduler;
-}
-
-bool motionReduced()
-{
-    return VeskMotion::display().reduceMotion();
-}
-
 } // namespace
 
 CardSwipe::CardSwipe(AnimationEngine* engine, Scheduler* scheduler)
-    : m_scheduler(scheduler ? scheduler : &mainScheduler())
+    : m_scheduler(scheduler ? scheduler : &MainQueueScheduler::shared())
     , m_shown(engine, 0)
 {
     m_shown.onChange = [this](double v) { shownOffset.set(v); };
@@ -61,12 +50,12 @@ void CardSwipe::scroll(double dx, bool ended)
     if (!ended)
         return;
     if (dx < -commitDistance) {
-        setOffset(slideOut, VeskMotion::choose(Animation::easeInOut(0.38), motionReduced()));
+        setOffset(slideOut, VeskMotion::choose(Animation::easeInOut(0.38), VeskMotion::display().reduceMotion()));
         Trace::cardSwipedAway();
         committed.set(target.value());
         m_reset = m_scheduler->schedule(0.3, [this] { reset(); });
     } else {
-        setOffset(0, VeskMotion::choose(VeskMotion::release, motionReduced()));
+        setOffset(0, VeskMotion::choose(VeskMotion::release, VeskMotion::display().reduceMotion()));
         m_reset = m_scheduler->schedule(0.35, [this] { reset(); });
     }
 }

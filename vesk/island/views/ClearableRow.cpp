@@ -23,11 +23,6 @@ namespace vesk {
 
 namespace {
 
-bool motionReduced()
-{
-    return VeskMotion::display().reduceMotion();
-}
-
 } // namespace
 
 namespace CardUI {
@@ -93,13 +88,13 @@ protected:
             return;
         }
         m_down = true;
-        m_press.animateTo(1, VeskMotion::choose(VeskMotion::press, motionReduced()));
+        m_press.animateTo(1, VeskMotion::choose(VeskMotion::press, VeskMotion::display().reduceMotion()));
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         const bool click = m_down && hit(e->position());
         m_down = false;
-        m_press.animateTo(0, VeskMotion::choose(VeskMotion::release, motionReduced()));
+        m_press.animateTo(0, VeskMotion::choose(VeskMotion::release, VeskMotion::display().reduceMotion()));
         if (click && onClick)
             onClick();
     }
@@ -275,7 +270,7 @@ void ClearableRow::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
-    m_presence.animateTo(hovering ? 1 : 0, VeskMotion::choose(VeskMotion::standard, motionReduced()));
+    m_presence.animateTo(hovering ? 1 : 0, VeskMotion::choose(VeskMotion::standard, VeskMotion::display().reduceMotion()));
     m_clearButton->setAttribute(Qt::WA_TransparentForMouseEvents, !hovering);
     m_clearButton->raise();
     if (hovering) {

@@ -12,17 +12,11 @@ namespace vesk {
 
 namespace {
 
-Scheduler& mainScheduler()
-{
-    static MainQueueScheduler scheduler;
-    return scheduler;
-}
-
 } // namespace
 
 ClockText::ClockText(QWidget* parent, Scheduler* scheduler, Clock clock)
     : QWidget(parent)
-    , m_scheduler(scheduler ? scheduler : &mainScheduler())
+    , m_scheduler(scheduler ? scheduler : &MainQueueScheduler::shared())
     , m_clock(clock ? std::move(clock) : systemClock())
     , m_font(makeFont(11, QFont::Normal))
 {
