@@ -88,6 +88,16 @@ TEST(X11OnDesktop, PointerMovesPressesAndButtons)
     ASSERT_TRUE(waitFor([&] { return !moves.isEmpty() && moves.last().at(0).toPointF() == island(301, 201); }));
     EXPECT_EQ(input.pointerLocation(), island(301, 201));
 
+    // Raw events carry no position: the pointer is asked once for all the moves read together
+    // (xdotool runs to its end while this test's event loop waits).
+    QStringList twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty << QStringLiteral("mousemove_relative") << QStringLiteral("1") << QStringLiteral("0");
+    const quint64 queries = input.pointerQueries();
+    ASSERT_TRUE(xdotool(twenty));
+    ASSERT_TRUE(waitFor([&] { return input.pointerLocation() == island(321, 201); }));
+    EXPECT_LT(input.pointerQueries() - queries, 20u);
+
     // Another application's window takes the press.
     FixtureProcess other(QStringLiteral("x11_window"), {"vesk other", "60", "300"});
     ASSERT_TRUE(mapped(QStringLiteral("vesk other")));

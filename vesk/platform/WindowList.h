@@ -16,6 +16,13 @@ struct RunningApplication {
     quint64 window = 0;
 
     bool operator==(const RunningApplication&) const = default;
+
+    // Whether two sightings are the same application: the same process, or, when the window
+    // does not tell its process, the same window.
+    bool isSameApplication(const RunningApplication& other) const
+    {
+        return pid != 0 ? pid == other.pid : other.pid == 0 && window == other.window;
+    }
 };
 
 // One window on screen. The frame includes the window manager's decorations and is in the

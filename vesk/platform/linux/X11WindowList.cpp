@@ -55,8 +55,7 @@ X11WindowList::X11WindowList(QObject* parent)
     // Our own connection's mask on the root: other clients' masks are separate.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_x.get(), m_x.root(), XCB_CW_EVENT_MASK, &mask);
-    if (const auto active = frontmostApplication())
-        m_lastActivatedPid = active->pid;
+    m_lastActivated = frontmostApplication();
     m_x.dispatchQueuedLater();
 }
 
@@ -81,9 +80,9 @@ void X11WindowList::handle(const xcb_generic_event_t& event)
 void X11WindowList::activeWindowChanged()
 {
     const auto active = frontmostApplication();
-    if (!active || m_lastActivatedPid == active->pid)
+    if (!active || (m_lastActivated && m_lastActivated->isSameApplication(*active)))
         return;
-    m_lastActivatedPid = active->pid;
+    m_lastActivated = active;
     emit applicationActivated(*active);
 }
 

@@ -30,7 +30,7 @@ private:
     qint64 pidOf(quint32 window) const;
 
     mutable XcbConnection m_x; // mutable: queries cache atoms and re-arm event dispatch
-    std::optional<qint64> m_lastActivatedPid;
+    std::optional<RunningApplication> m_lastActivated;
 };
 
 } // namespace vesk

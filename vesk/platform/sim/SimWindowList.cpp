@@ -29,9 +29,9 @@ bool SimWindowList::activate(const RunningApplication& application)
 void SimWindowList::setFrontmost(std::optional<RunningApplication> application)
 {
     m_frontmost = application;
-    if (!application || m_lastAnnouncedPid == application->pid)
+    if (!application || (m_lastAnnounced && m_lastAnnounced->isSameApplication(*application)))
         return;
-    m_lastAnnouncedPid = application->pid;
+    m_lastAnnounced = application;
     emit applicationActivated(*application);
 }
 

@@ -32,7 +32,7 @@ public:
 private:
     qint64 m_ownPid;
     std::optional<RunningApplication> m_frontmost;
-    std::optional<qint64> m_lastAnnouncedPid;
+    std::optional<RunningApplication> m_lastAnnounced;
     std::vector<WindowInfo> m_windows;
     std::vector<RunningApplication> m_activations;
 };
