@@ -176,10 +176,13 @@ TEST(X11OnDesktop, ScrollDevicesFromLibinputProperties)
         std::free(error);
         std::free(atom);
     };
+    // Known answers are kept until the device's settings change.
     set("libinput Tapping Enabled", 0);
-    EXPECT_EQ(input.scrollDevice(testPointer), (ScrollDevice{true, false}));
+    EXPECT_TRUE(waitFor([&] { return input.scrollDevice(testPointer) == ScrollDevice{true, false}; }));
     set("libinput Natural Scrolling Enabled", 1);
-    EXPECT_EQ(input.scrollDevice(testPointer), (ScrollDevice{true, true}));
+    EXPECT_TRUE(waitFor([&] { return input.scrollDevice(testPointer) == ScrollDevice{true, true}; }));
+    set("libinput Natural Scrolling Enabled", 0);
+    EXPECT_TRUE(waitFor([&] { return input.scrollDevice(testPointer) == ScrollDevice{true, false}; }));
     EXPECT_EQ(input.scrollDevice(4242), ScrollDevice{}) << "an unknown device";
     xcb_disconnect(c);
 }

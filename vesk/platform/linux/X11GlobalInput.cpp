@@ -84,15 +84,20 @@ X11GlobalInput::X11GlobalInput(QObject* parent)
         m_reason = QStringLiteral("the X server's XInput is older than 2.1");
         return;
     }
-    struct {
+    struct Mask {
         xcb_input_event_mask_t head;
         quint32 mask;
-    } select{};
-    select.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-    select.head.mask_len = 1;
-    select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+    };
+    Mask select[2] = {};
+    select[0].head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    select[0].head.mask_len = 1;
+    select[0].mask = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
         | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
-    xcb_void_cookie_t selected = xcb_input_xi_select_events_checked(c, m_x.root(), 1, &select.head);
+    // Device settings and devices coming and going invalidate what is known of scroll devices.
+    select[1].head.deviceid = XCB_INPUT_DEVICE_ALL;
+    select[1].head.mask_len = 1;
+    select[1].mask = XCB_INPUT_XI_EVENT_MASK_PROPERTY | XCB_INPUT_XI_EVENT_MASK_HIERARCHY;
+    xcb_void_cookie_t selected = xcb_input_xi_select_events_checked(c, m_x.root(), 2, &select[0].head);
     if (xcb_generic_error_t* error = xcb_request_check(c, selected)) {
         m_reason = QStringLiteral("the X server refused raw input events (error %1)").arg(error->error_code);
         std::free(error);
@@ -125,6 +130,10 @@ void X11GlobalInput::handle(const xcb_generic_event_t& event)
     }
     case XCB_INPUT_RAW_BUTTON_RELEASE:
         break; // the query's button mask tells what is still held
+    case XCB_INPUT_PROPERTY:
+    case XCB_INPUT_HIERARCHY:
+        m_devices.clear();
+        return;
     default:
         return;
     }
@@ -193,6 +202,8 @@ ScrollDevice X11GlobalInput::scrollDevice(qint64 deviceId) const
     ScrollDevice device;
     if (!m_available || deviceId <= 0 || deviceId > 0xffff)
         return device;
+    if (const auto known = m_devices.constFind(deviceId); known != m_devices.cend())
+        return *known;
     XcbConnection& x = m_x;
     xcb_connection_t* c = x.get();
     const auto id = xcb_input_device_id_t(deviceId);
@@ -201,6 +212,7 @@ ScrollDevice X11GlobalInput::scrollDevice(qint64 deviceId) const
         || deviceProperty8(c, id, x.atom("Synaptics Off")).has_value();
     device.naturalScrolling = deviceProperty8(c, id, x.atom("libinput Natural Scrolling Enabled")).value_or(0) == 1;
     x.dispatchQueuedLater();
+    m_devices.insert(deviceId, device);
     return device;
 }
 

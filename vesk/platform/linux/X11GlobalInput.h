@@ -3,6 +3,8 @@
 #include "vesk/platform/GlobalInput.h"
 #include "vesk/platform/linux/XcbConnection.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace vesk {
@@ -23,8 +25,9 @@ public:
     QString unavailableReason() const override { return m_reason; }
     QPointF pointerLocation() const override { return m_location; }
     Qt::MouseButtons pressedMouseButtons() const override { return m_buttons; }
-    ScrollDevice scrollDevice(qint64 deviceId) const override;
 
+    // Answered from memory after the first question about a device, until its settings change.
+    ScrollDevice scrollDevice(qint64 deviceId) const override;
     // Pointer queries made so far (diagnostics and benchmarks: one per turn with raw events).
     quint64 pointerQueries() const { return m_queries; }
 
@@ -45,6 +48,8 @@ private:
     std::vector<Qt::MouseButton> m_presses; // in arrival order, since the last flush
     bool m_flushPosted = false;
     quint64 m_queries = 0;
+    // Scroll devices asked about, until a device property or the device list changes.
+    mutable QHash<qint64, ScrollDevice> m_devices;
 };
 
 } // namespace vesk
