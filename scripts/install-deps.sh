@@ -8,7 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev googletest
   libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
-  xvfb xauth dbus dbus-x11
+  libxcb-xinput-dev libxcb-xfixes0-dev
+  xvfb xauth dbus dbus-x11 openbox xdotool wmctrl
   libsystemd-dev
   gdb zip unzip xdg-utils
   libbenchmark-dev x11-utils
