@@ -13,6 +13,7 @@ QString historyDir();     // .../vesk/History (owner-only)
 QString logsDir();        // $XDG_STATE_HOME/vesk/logs
 QString cacheDir();       // $XDG_CACHE_HOME/vesk
 QString desktopDir();     // the XDG desktop folder when it exists, else home
+QString picturesDir();    // the XDG pictures folder (~/Pictures when none is named); may not exist
 QString runtimeDir();     // $XDG_RUNTIME_DIR, or a 0700 folder named with the uid under the temp dir
 
 // Points every root at sub-folders of `root` (home, .config, .local/share, ...). Empty restores

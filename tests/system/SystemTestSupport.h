@@ -1,0 +1,62 @@
+#pragma once
+
+#include "vesk/core/SystemEventCommand.h"
+#include "vesk/core/Trace.h"
+#include "vesk/system/CommandRoute.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+namespace vesk::test {
+
+// Trace lines written since the mark was made that start with `prefix`.
+class TraceMark {
+public:
+    QStringList lines(const QString& prefix = {}) const
+    {
+        QStringList out;
+        for (const auto& l : Trace::recentLines(m_since))
+            if (l.text.startsWith(prefix))
+                out << l.text;
+        return out;
+    }
+
+private:
+    QDateTime m_since = QDateTime::currentDateTime().addMSecs(-1);
+};
+
+// A command route that records every command and answers from a queue (ok when it is empty), or
+// holds the answers back until release() when `hold` is set.
+struct RecordingRoute {
+    QList<SystemCommand> sent;
+    std::deque<CommandResult> answers;
+    bool hold = false;
+    std::deque<std::function<void()>> held;
+
+    CommandRoute route()
+    {
+        return [this](const SystemCommand& c, CommandCompletion done) {
+            sent << c;
+            CommandResult r = answers.empty() ? CommandResult::ok() : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            if (hold)
+                held.push_back([done, r] { done(r); });
+            else
+                done(r);
+        };
+    }
+    void release()
+    {
+        while (!held.empty()) {
+            auto next = std::move(held.front());
+            held.pop_front();
+            next();
+        }
+    }
+};
+
+} // namespace vesk::test
