@@ -12,20 +12,22 @@
 
 namespace vesk::test {
 
-// Trace lines written since the mark was made that start with `prefix`.
+// Trace lines written since the mark was made that start with `prefix`. (Counted in the ring of
+// recent lines, which holds a few thousand: plenty for one test.)
 class TraceMark {
 public:
     QStringList lines(const QString& prefix = {}) const
     {
+        const auto all = Trace::recentLines();
         QStringList out;
-        for (const auto& l : Trace::recentLines(m_since))
-            if (l.text.startsWith(prefix))
-                out << l.text;
+        for (std::size_t i = std::min(m_start, all.size()); i < all.size(); ++i)
+            if (all[i].text.startsWith(prefix))
+                out << all[i].text;
         return out;
     }
 
 private:
-    QDateTime m_since = QDateTime::currentDateTime().addMSecs(-1);
+    std::size_t m_start = Trace::recentLines().size();
 };
 
 // A command route that records every command and answers from a queue (ok when it is empty), or

@@ -195,10 +195,12 @@ struct TimerActivityRig {
     {
         provider.perform(c, [](CommandResult) {});
     }
-    const TimerInfo* info() const
+    std::optional<TimerInfo> info() const
     {
         const auto a = activities.manager.activity(QStringLiteral("timer"));
-        return a && a->payload ? std::get_if<TimerInfo>(&*a->payload) : nullptr;
+        if (!a || !a->payload || !std::holds_alternative<TimerInfo>(*a->payload))
+            return std::nullopt;
+        return std::get<TimerInfo>(*a->payload);
     }
 };
 
@@ -221,18 +223,18 @@ TEST(TimerActivityController, StartedUpdatedCompletedWithChimesAndAJiggle)
     EXPECT_EQ(rig.activities.stateOf("timer"), "active") << "it persists after its beats";
 
     rig.send(SystemCommand::addTimerTime(rig.info()->id, 60));
-    EXPECT_EQ(rig.info()->duration, 360.0) << "updated in place";
+    EXPECT_EQ(rig.info()->duration, 357.0) << "updated in place: 297 s left plus 60";
 
-    rig.activities.at(363);
+    rig.activities.at(360);
     const auto done = rig.activities.manager.activity(QStringLiteral("timer"));
     ASSERT_TRUE(done);
     EXPECT_EQ(done->state, ActivityState::completed);
     EXPECT_EQ(done->completion,
-              (ActivityCompletion{"Timer complete", QStringLiteral("Tea · 6 min"), QStringLiteral("dismiss"), QStringLiteral("stop.fill")}));
+              (ActivityCompletion{"Timer complete", QStringLiteral("Tea · 5 min"), QStringLiteral("dismiss"), QStringLiteral("stop.fill")}));
     EXPECT_EQ(rig.jiggles, 1);
-    rig.activities.at(365.5);
+    rig.activities.at(362.5);
     EXPECT_EQ(rig.sounds.played, (QStringList{"Glass", "Glass", "Glass"}));
-    rig.activities.at(368.5);
+    rig.activities.at(365.5);
     EXPECT_EQ(rig.activities.stateOf("timer"), "ended expired");
     EXPECT_EQ(rig.sounds.played.size(), 3);
 }
