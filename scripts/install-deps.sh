@@ -8,6 +8,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xauth dbus dbus-x11
   libsystemd-dev
+  libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev sound-theme-freedesktop libudev-dev ffmpeg xdotool
   gdb zip unzip xdg-utils
   fonts-dejavu-core
 )
