@@ -18,6 +18,7 @@ TEST(PulseOutputAudio, FollowsTheDefaultSinkAndWritesAtOnce)
     ASSERT_TRUE(index);
     EXPECT_EQ(QString::number(*index), pulse.pactl({"list", "short", "sinks"}).section(QLatin1Char('\t'), 0, 0));
 
+    QCoreApplication::processEvents(); // the announcements of the first picture
     QSignalSpy changed(&audio, &OutputAudio::sinkChanged);
     pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "30%"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, 30000));

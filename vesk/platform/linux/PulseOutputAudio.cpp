@@ -100,6 +100,7 @@ int PulseOutputAudio::setVolume(std::uint32_t index, float volume)
     if (op)
         pa_operation_unref(op);
     pa_threaded_mainloop_unlock(m_loop);
+    announceWrite(index);
     return error;
 }
 
@@ -118,7 +119,15 @@ int PulseOutputAudio::setMuted(std::uint32_t index, bool muted)
     if (op)
         pa_operation_unref(op);
     pa_threaded_mainloop_unlock(m_loop);
+    announceWrite(index);
     return error;
+}
+
+void PulseOutputAudio::announceWrite(std::uint32_t index)
+{
+    // The server's own notice will find the picture already changed and stay quiet, so listeners
+    // hear of our write from here, on the next turn of the main loop.
+    QMetaObject::invokeMethod(this, [this, index] { emit sinkChanged(index); }, Qt::QueuedConnection);
 }
 
 void PulseOutputAudio::contextState(pa_context* c, void* self)

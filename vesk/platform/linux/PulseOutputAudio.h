@@ -50,6 +50,7 @@ private:
     // Called with m_mutex held; announces on the main thread when the default sink moved.
     void announceDefaultIfMoved(std::optional<std::uint32_t> before);
     std::optional<std::uint32_t> defaultLocked() const;
+    void announceWrite(std::uint32_t index);
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
