@@ -7,6 +7,7 @@
 #include "vesk/platform/sim/SimSessionEvents.h"
 #include "vesk/platform/sim/SimSounds.h"
 #include "vesk/system/TimerActivityController.h"
+#include "vesk/system/SystemTrace.h"
 #include "vesk/system/TimerProvider.h"
 
 #include <gtest/gtest.h>
@@ -287,4 +288,23 @@ TEST(TimerActivityController, ActionsBecomeCommandsAndRefusalsAreTraced)
     rig.route.sent.clear();
     rig.controller.perform(QStringLiteral("pause"), bare);
     EXPECT_TRUE(rig.route.sent.isEmpty());
+}
+
+TEST(TimerProvider, ARestartedProviderStillFiresItsRunningTimer)
+{
+    TimerRig rig;
+    rig.run(SystemCommand::startTimer(30));
+    rig.provider.stop();
+    rig.advance(10);
+    rig.provider.start([&](const SystemEvent& e) { rig.events.emplace_back(e.kind(), *e.timer()); });
+    rig.advance(20);
+    EXPECT_EQ(rig.events.back().first, E::timerCompleted);
+}
+
+TEST(SystemTrace, PrintedResultsQuoteTheirText)
+{
+    EXPECT_EQ(Trace::printedResult(CommandResult::failed("No such timer")), QStringLiteral("failed(\"No such timer\")"));
+    EXPECT_EQ(Trace::printedResult(CommandResult::unsupported("say \"hi\"\\now\n")),
+              QStringLiteral("unsupported(reason: \"say \\\"hi\\\"\\\\now\\n\")"));
+    EXPECT_EQ(Trace::printedResult(CommandResult::ok()), QStringLiteral("ok"));
 }

@@ -74,6 +74,8 @@ bool X11VolumeKeys::grab()
     }
     if (refused)
         release();
+    // Checking may have pulled events off the socket already; the notifier would not see those.
+    readEvents();
     return !refused;
 }
 
