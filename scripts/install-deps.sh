@@ -11,6 +11,7 @@ PACKAGES=(
   libxcb-xinput-dev libxcb-xfixes0-dev
   xvfb xauth dbus dbus-x11 openbox xdotool wmctrl
   libsystemd-dev
+  libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev sound-theme-freedesktop libudev-dev ffmpeg xdotool
   gdb zip unzip xdg-utils
   libbenchmark-dev x11-utils
   fonts-dejavu-core

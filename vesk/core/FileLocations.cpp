@@ -34,13 +34,13 @@ QString xdgDir(const char* variable, const char* fallback)
     return homeDir() + QLatin1Char('/') + QLatin1String(fallback);
 }
 
-// The desktop folder named in user-dirs.dirs, with $HOME expanded.
-QString userDirsDesktop()
+// The folder named `variable` (XDG_DESKTOP_DIR, ...) in user-dirs.dirs, with $HOME expanded.
+QString userDir(const QString& variable)
 {
     QFile file(xdgDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/user-dirs.dirs"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    static const QRegularExpression line(QStringLiteral(R"re(^\s*XDG_DESKTOP_DIR\s*=\s*"([^"]*)")re"));
+    const QRegularExpression line(QStringLiteral(R"re(^\s*%1\s*=\s*"([^"]*)")re").arg(variable));
     QTextStream in(&file);
     while (!in.atEnd()) {
         const auto m = line.match(in.readLine());
@@ -76,11 +76,17 @@ QString cacheDir() { return xdgDir("XDG_CACHE_HOME", ".cache") + QStringLiteral(
 
 QString desktopDir()
 {
-    const QString named = userDirsDesktop();
+    const QString named = userDir(QStringLiteral("XDG_DESKTOP_DIR"));
     if (!named.isEmpty() && QDir(named).exists())
         return named;
     const QString standard = homeDir() + QStringLiteral("/Desktop");
     return QDir(standard).exists() ? standard : homeDir();
+}
+
+QString picturesDir()
+{
+    const QString named = userDir(QStringLiteral("XDG_PICTURES_DIR"));
+    return named.isEmpty() ? homeDir() + QStringLiteral("/Pictures") : named;
 }
 
 QString runtimeDir()

@@ -1,0 +1,98 @@
+// Screen recording with a real ffmpeg on a private Xvfb (and a null sink for the sound).
+#include "PrivateServices.h"
+
+#include "vesk/platform/linux/FfmpegScreenCapture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+using namespace vesk;
+using namespace vesk::test;
+
+TEST(FfmpegScreenCapture, ArgumentsKeepEveryValueWhole)
+{
+    const QStringList args =
+        FfmpegScreenCapture::arguments(":7", QSize(3025, 1964), true, "/home/u/Screen Recording 2025-03-14 at 09.05.07.mov");
+    EXPECT_TRUE(args.contains("3024x1964")) << "even pixel sizes";
+    EXPECT_EQ(args.last(), QStringLiteral("/home/u/Screen Recording 2025-03-14 at 09.05.07.mov"));
+    EXPECT_TRUE(args.contains(":7+0,0"));
+    EXPECT_TRUE(args.contains("@DEFAULT_MONITOR@"));
+    EXPECT_EQ(args.at(args.indexOf("-framerate") + 1), QStringLiteral("60"));
+    EXPECT_FALSE(FfmpegScreenCapture::arguments(":7", QSize(640, 480), false, "/m.mov").contains("pulse"));
+}
+
+TEST(FfmpegScreenCapture, RecordsAMovieAndStopsCleanly)
+{
+    PrivateX x(QStringLiteral("1512x982x24"));
+    PrivatePulse pulse;
+    const QString ffprobe = findTool("ffprobe");
+    VESK_REQUIRE(!x.display.isEmpty() && !findTool("ffmpeg").isEmpty() && !ffprobe.isEmpty() && pulse.running,
+                 "Xvfb, ffmpeg, ffprobe and pulseaudio");
+    EXPECT_EQ(FfmpegScreenCapture::screenPixels(x.display), QSize(1512, 982));
+
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("Screen Recording 2025-03-14 at 09.05.07.mov");
+    FfmpegScreenCapture capture(x.display);
+    QSignalSpy capturing(&capture, &ScreenCapture::capturing);
+    QSignalSpy finished(&capture, &ScreenCapture::finished);
+    QSignalSpy failed(&capture, &ScreenCapture::failed);
+    capture.start(movie);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capturing.size() == 1 || failed.size() > 0; }, 60000));
+    ASSERT_EQ(failed.size(), 0) << failed.at(0).at(0).toString().toStdString();
+    QTest::qWait(3000);
+    capture.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() + failed.size() > 0; }, 60000));
+    ASSERT_EQ(finished.size(), 1) << (failed.isEmpty() ? "" : failed.at(0).at(0).toString().toStdString());
+
+    const QString json = runTool(ffprobe, {"-v", "error", "-show_format", "-show_streams", "-of", "json", movie});
+    const QJsonObject probe = QJsonDocument::fromJson(json.toUtf8()).object();
+    EXPECT_TRUE(probe.value("format").toObject().value("format_name").toString().contains("mov"));
+    EXPECT_GT(probe.value("format").toObject().value("duration").toString().toDouble(), 1.5);
+    bool video = false, audio = false;
+    for (const auto& s : probe.value("streams").toArray()) {
+        const QJsonObject stream = s.toObject();
+        if (stream.value("codec_type") == "video") {
+            video = true;
+            EXPECT_EQ(stream.value("width").toInt(), 1512);
+            EXPECT_EQ(stream.value("height").toInt(), 982);
+        }
+        audio = audio || stream.value("codec_type") == "audio";
+    }
+    EXPECT_TRUE(video);
+    EXPECT_TRUE(audio) << "the default sink's sound";
+}
+
+TEST(FfmpegScreenCapture, FailuresAreReported)
+{
+    QTemporaryDir dir;
+    {
+        FfmpegScreenCapture capture(QStringLiteral(":4242"));
+        QSignalSpy failed(&capture, &ScreenCapture::failed);
+        capture.start(dir.filePath("a.mov"));
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("No display to record"));
+    }
+    PrivateX x;
+    VESK_REQUIRE(!x.display.isEmpty(), "Xvfb");
+    {
+        FfmpegScreenCapture capture(x.display, dir.filePath("no-ffmpeg-here"));
+        QSignalSpy failed(&capture, &ScreenCapture::failed);
+        capture.start(dir.filePath("b.mov"));
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("ffmpeg is not installed"));
+    }
+    VESK_REQUIRE(!findTool("ffmpeg").isEmpty(), "ffmpeg");
+    {
+        FfmpegScreenCapture capture(x.display);
+        QSignalSpy capturing(&capture, &ScreenCapture::capturing);
+        QSignalSpy failed(&capture, &ScreenCapture::failed);
+        capture.start(dir.filePath("c.mov"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return capturing.size() + failed.size() > 0; }, 60000));
+        capture.kill();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() > 0; }, 60000));
+        EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("ffmpeg stopped unexpectedly"))
+            << failed.at(0).at(0).toString().toStdString();
+    }
+}

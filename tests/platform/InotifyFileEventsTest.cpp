@@ -1,0 +1,52 @@
+// Folder events from inotify, delivered on the watcher thread.
+#include "vesk/platform/linux/InotifyFileEvents.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+TEST(InotifyFileEvents, DeliversNewFilesOffTheMainThreadUntilStopped)
+{
+    QTemporaryDir dir;
+    InotifyFileEvents events;
+    QMutex mutex;
+    QStringList seen;
+    bool offMain = true;
+    auto watch = events.watch(dir.path(), 0.2, [&](const QStringList& paths) {
+        QMutexLocker lock(&mutex);
+        offMain = offMain && QThread::currentThread() != qApp->thread();
+        seen << paths;
+    });
+    ASSERT_TRUE(watch);
+    const auto write = [&](const char* name) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write("png");
+    };
+    write("Screenshot 1.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { QMutexLocker lock(&mutex); return seen.contains(dir.filePath("Screenshot 1.png")); }, 30000));
+    QFile::rename(dir.filePath("Screenshot 1.png"), dir.filePath("Screenshot 2.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { QMutexLocker lock(&mutex); return seen.contains(dir.filePath("Screenshot 2.png")); }, 30000));
+    {
+        QMutexLocker lock(&mutex);
+        EXPECT_TRUE(offMain);
+    }
+
+    watch.reset();
+    write("Screenshot 3.png");
+    QTest::qWait(500);
+    QMutexLocker lock(&mutex);
+    EXPECT_FALSE(seen.contains(dir.filePath("Screenshot 3.png")));
+}
+
+TEST(InotifyFileEvents, AMissingFolderCannotBeWatched)
+{
+    InotifyFileEvents events;
+    EXPECT_FALSE(events.watch(QStringLiteral("/nonexistent/vesk-folder"), 0.2, [](const QStringList&) {}));
+}

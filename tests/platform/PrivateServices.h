@@ -1,0 +1,156 @@
+#pragma once
+
+// Real services for backend tests, each started privately by the test: a D-Bus session bus, an X
+// server, a PulseAudio daemon with a null sink. Under CI a missing tool fails the test.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vesk::test {
+
+inline bool underCI() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
+
+// The tool's path, or empty. Use with VESK_REQUIRE.
+inline QString findTool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+// Skips outside CI, fails under CI, when `condition` does not hold.
+#define VESK_REQUIRE(condition, what)                                                      \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
+            if (::vesk::test::underCI())                                                  \
+                FAIL() << "missing under CI: " << what;                                   \
+            else                                                                          \
+                GTEST_SKIP() << "not available: " << what;                                \
+        }                                                                                 \
+    } while (0)
+
+// Runs a tool to its end and returns its standard output ("" when it failed).
+inline QString runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct PrivateBus {
+    QProcess daemon;
+    QString address;
+
+    PrivateBus()
+    {
+        const QString program = findTool("dbus-daemon");
+        if (program.isEmpty())
+            return;
+        daemon.start(program, {"--session", "--nofork", "--print-address=1"});
+        if (!daemon.waitForStarted(5000))
+            return;
+        QByteArray line;
+        while (!line.contains('\n') && daemon.waitForReadyRead(30000))
+            line += daemon.readAllStandardOutput();
+        address = QString::fromLatin1(line.trimmed());
+    }
+    ~PrivateBus()
+    {
+        daemon.terminate();
+        daemon.waitForFinished(5000);
+    }
+};
+
+// An Xvfb of the given size; `display` is ":<n>" once it runs.
+struct PrivateX {
+    QProcess server;
+    QString display;
+
+    explicit PrivateX(const QString& size = QStringLiteral("1280x720x24"))
+    {
+        const QString xvfb = findTool("Xvfb");
+        if (xvfb.isEmpty())
+            return;
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
+        if (!server.waitForStarted(5000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(30000))
+            number += server.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    }
+    ~PrivateX()
+    {
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+    QProcessEnvironment env() const
+    {
+        auto e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), display);
+        return e;
+    }
+};
+
+// A PulseAudio daemon with the null sink "vesk_test" as its default, in private runtime and home
+// folders. While it lives, this process's pulse clients (PULSE_SERVER) and pactl talk to it.
+struct PrivatePulse {
+    QTemporaryDir dir;
+    QProcess daemon;
+    bool running = false;
+
+    PrivatePulse()
+    {
+        const QString program = findTool("pulseaudio");
+        if (program.isEmpty() || findTool("pactl").isEmpty())
+            return;
+        QDir().mkpath(runtime());
+        QDir().mkpath(dir.path() + "/home");
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        daemon.setProcessEnvironment(env());
+        daemon.setProcessChannelMode(QProcess::MergedChannels);
+        daemon.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L", "module-native-protocol-unix",
+                               "-L", "module-null-sink sink_name=vesk_test"});
+        if (!daemon.waitForStarted(5000))
+            return;
+        running = QTest::qWaitFor([&] { return !pactl({"get-default-sink"}).isEmpty(); }, 30000);
+        if (running)
+            qputenv("PULSE_SERVER", QFile::encodeName(server()));
+    }
+    ~PrivatePulse()
+    {
+        qunsetenv("PULSE_SERVER");
+        stop();
+    }
+    void stop()
+    {
+        daemon.terminate();
+        daemon.waitForFinished(10000);
+    }
+    QString runtime() const { return dir.path() + "/run"; }
+    QString server() const { return QStringLiteral("unix:") + runtime() + "/pulse/native"; }
+    QProcessEnvironment env() const
+    {
+        auto e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        e.insert(QStringLiteral("HOME"), dir.path() + "/home");
+        e.remove(QStringLiteral("PULSE_SERVER"));
+        return e;
+    }
+    QString pactl(const QStringList& args) const { return runTool(findTool("pactl"), args, env()).trimmed(); }
+    // The default sink's volume in percent, as pactl prints it for the first channel.
+    int volumePercent() const
+    {
+        const QString text = pactl({"get-sink-volume", "@DEFAULT_SINK@"});
+        const qsizetype slash = text.indexOf(QLatin1Char('/'));
+        const qsizetype percent = text.indexOf(QLatin1Char('%'), slash);
+        return slash < 0 || percent < 0 ? -1 : text.mid(slash + 1, percent - slash - 1).trimmed().toInt();
+    }
+};
+
+} // namespace vesk::test

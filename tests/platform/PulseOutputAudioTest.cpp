@@ -1,0 +1,58 @@
+// The PulseAudio backend against a private daemon with a null sink, driven by pactl.
+#include "PrivateServices.h"
+
+#include "vesk/platform/linux/PulseOutputAudio.h"
+
+#include <QSignalSpy>
+
+using namespace vesk;
+using namespace vesk::test;
+
+TEST(PulseOutputAudio, FollowsTheDefaultSinkAndWritesAtOnce)
+{
+    PrivatePulse pulse;
+    VESK_REQUIRE(pulse.running, "pulseaudio and pactl");
+    PulseOutputAudio audio;
+    ASSERT_TRUE(audio.isConnected());
+    const auto index = audio.defaultSink();
+    ASSERT_TRUE(index);
+    EXPECT_EQ(QString::number(*index), pulse.pactl({"list", "short", "sinks"}).section(QLatin1Char('\t'), 0, 0));
+
+    QCoreApplication::processEvents(); // the announcements of the first picture
+    QSignalSpy changed(&audio, &OutputAudio::sinkChanged);
+    pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "30%"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, 30000));
+    EXPECT_NEAR(audio.sink(*index)->volume, 0.3f, 0.001f);
+    EXPECT_EQ(changed.at(0).at(0).value<std::uint32_t>(), *index);
+
+    // Our write is read back at once, before the server confirms it.
+    ASSERT_EQ(audio.setVolume(*index, 0.5625f), 0);
+    EXPECT_FLOAT_EQ(audio.sink(*index)->volume, 0.5625f);
+    ASSERT_EQ(audio.setMuted(*index, true), 0);
+    EXPECT_TRUE(audio.sink(*index)->muted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.volumePercent() == 56; }, 30000)) << pulse.volumePercent();
+    EXPECT_EQ(pulse.pactl({"get-sink-mute", "@DEFAULT_SINK@"}), QStringLiteral("Mute: yes"));
+
+    // A new default sink.
+    QSignalSpy moved(&audio, &OutputAudio::defaultSinkChanged);
+    pulse.pactl({"load-module", "module-null-sink", "sink_name=vesk_other"});
+    pulse.pactl({"set-default-sink", "vesk_other"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio.defaultSink() && *audio.defaultSink() != *index; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moved.size() >= 1; }, 30000));
+
+    // The server goes away: no output device.
+    pulse.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio.defaultSink(); }, 30000));
+    EXPECT_FALSE(audio.sink(*index));
+    EXPECT_NE(audio.setVolume(*index, 0.5f), 0);
+}
+
+TEST(PulseOutputAudio, WithoutAServerEverythingIsAbsent)
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/vesk-pulse");
+    PulseOutputAudio audio;
+    qunsetenv("PULSE_SERVER");
+    EXPECT_FALSE(audio.isConnected());
+    EXPECT_FALSE(audio.defaultSink());
+    EXPECT_NE(audio.setMuted(0, true), 0);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace vesk {
+
+// Records the whole screen, with the pointer and the sound of the default output, to a movie file.
+// One recording at a time. Signals arrive on the main thread.
+class ScreenCapture : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~ScreenCapture() override = default;
+
+    // Starts recording to `moviePath`. Either capturing() follows once the first frame is written,
+    // or failed() (also at once, for example with "No display to record").
+    virtual void start(const QString& moviePath) = 0;
+    // Asks the recording to end cleanly; finished() or failed() follows.
+    virtual void stop() = 0;
+    // Ends it at once; failed() follows unless it already ended.
+    virtual void kill() = 0;
+
+signals:
+    void capturing();
+    // The movie is complete.
+    void finished();
+    void failed(const QString& reason);
+};
+
+} // namespace vesk

@@ -1,0 +1,52 @@
+#include "vesk/platform/linux/CanberraSounds.h"
+
+#include <canberra.h>
+
+#include <QHash>
+
+namespace vesk {
+
+std::optional<QString> CanberraSounds::themeEvent(const QString& name)
+{
+    static const QHash<QString, QString> events{
+        {QStringLiteral("Glass"), QStringLiteral("alarm-clock-elapsed")},
+        {QStringLiteral("Tink"), QStringLiteral("audio-volume-change")},
+        {QStringLiteral("Ping"), QStringLiteral("message")},
+        {QStringLiteral("Pop"), QStringLiteral("message-new-instant")},
+        {QStringLiteral("Basso"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("Funk"), QStringLiteral("bell")},
+        {QStringLiteral("Hero"), QStringLiteral("complete")},
+        {QStringLiteral("Purr"), QStringLiteral("device-added")},
+        {QStringLiteral("Submarine"), QStringLiteral("phone-incoming-call")},
+    };
+    const auto it = events.find(name);
+    return it == events.end() ? std::nullopt : std::optional(*it);
+}
+
+CanberraSounds::CanberraSounds()
+{
+    if (ca_context_create(&m_context) != CA_SUCCESS)
+        m_context = nullptr;
+    else
+        ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "vesk", CA_PROP_CANBERRA_XDG_THEME_NAME, "freedesktop",
+                                nullptr);
+}
+
+CanberraSounds::~CanberraSounds()
+{
+    if (m_context)
+        ca_context_destroy(m_context);
+}
+
+void CanberraSounds::play(const QString& name)
+{
+    const auto event = themeEvent(name);
+    if (!event || !m_context)
+        return;
+    const QByteArray id = event->toUtf8();
+    // Each play gets its own id, so a second play of the same name starts another copy.
+    m_lastResult = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, id.constData(), CA_PROP_CANBERRA_CACHE_CONTROL,
+                                   "volatile", nullptr);
+}
+
+} // namespace vesk

@@ -1,0 +1,244 @@
+#include "vesk/platform/linux/PulseOutputAudio.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+
+namespace vesk {
+
+PulseOutputAudio::PulseOutputAudio(QObject* parent, int connectTimeoutMs) : OutputAudio(parent)
+{
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop)
+        return;
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "vesk");
+    if (!m_context)
+        return;
+    pa_context_set_state_callback(m_context, &PulseOutputAudio::contextState, this);
+    pa_context_set_subscribe_callback(
+        m_context,
+        [](pa_context* c, pa_subscription_event_type_t t, uint32_t i, void* self) {
+            subscription(c, int(t), i, self);
+        },
+        this);
+    pa_threaded_mainloop_lock(m_loop);
+    const bool connecting = pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0
+                            && pa_threaded_mainloop_start(m_loop) >= 0;
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!connecting) {
+        std::lock_guard lock(m_mutex);
+        m_failed = true;
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    m_firstPicture.wait_for(lock, std::chrono::milliseconds(connectTimeoutMs),
+                            [this] { return m_failed || (m_haveServer && m_haveSinks); });
+}
+
+PulseOutputAudio::~PulseOutputAudio()
+{
+    if (m_loop)
+        pa_threaded_mainloop_stop(m_loop);
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+    if (m_loop)
+        pa_threaded_mainloop_free(m_loop);
+}
+
+bool PulseOutputAudio::isConnected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_ready;
+}
+
+std::optional<std::uint32_t> PulseOutputAudio::defaultLocked() const
+{
+    if (!m_ready)
+        return std::nullopt;
+    for (const auto& [index, entry] : m_sinks)
+        if (entry.name == m_defaultName)
+            return index;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> PulseOutputAudio::defaultSink() const
+{
+    std::lock_guard lock(m_mutex);
+    return defaultLocked();
+}
+
+std::optional<OutputSink> PulseOutputAudio::sink(std::uint32_t index) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_sinks.find(index);
+    if (!m_ready || it == m_sinks.end())
+        return std::nullopt;
+    return it->second.sink;
+}
+
+int PulseOutputAudio::setVolume(std::uint32_t index, float volume)
+{
+    pa_cvolume cv;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_sinks.find(index);
+        if (!m_ready || it == m_sinks.end())
+            return -PA_ERR_NOENTITY;
+        pa_cvolume_set(&cv, it->second.channels, pa_volume_t(std::clamp(volume, 0.f, 1.f) * float(PA_VOLUME_NORM) + 0.5f));
+        it->second.sink.volume = volume;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    pa_operation* op = pa_context_set_sink_volume_by_index(m_context, index, &cv, nullptr, nullptr);
+    const int error = op ? 0 : -pa_context_errno(m_context);
+    if (op)
+        pa_operation_unref(op);
+    pa_threaded_mainloop_unlock(m_loop);
+    announceWrite(index);
+    return error;
+}
+
+int PulseOutputAudio::setMuted(std::uint32_t index, bool muted)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_sinks.find(index);
+        if (!m_ready || it == m_sinks.end())
+            return -PA_ERR_NOENTITY;
+        it->second.sink.muted = muted;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    pa_operation* op = pa_context_set_sink_mute_by_index(m_context, index, muted ? 1 : 0, nullptr, nullptr);
+    const int error = op ? 0 : -pa_context_errno(m_context);
+    if (op)
+        pa_operation_unref(op);
+    pa_threaded_mainloop_unlock(m_loop);
+    announceWrite(index);
+    return error;
+}
+
+void PulseOutputAudio::announceWrite(std::uint32_t index)
+{
+    // The server's own notice will find the picture already changed and stay quiet, so listeners
+    // hear of our write from here, on the next turn of the main loop.
+    QMetaObject::invokeMethod(this, [this, index] { emit sinkChanged(index); }, Qt::QueuedConnection);
+}
+
+void PulseOutputAudio::contextState(pa_context* c, void* self)
+{
+    auto* me = static_cast<PulseOutputAudio*>(self);
+    switch (pa_context_get_state(c)) {
+    case PA_CONTEXT_READY: {
+        {
+            std::lock_guard lock(me->m_mutex);
+            me->m_ready = true;
+        }
+        pa_operation* op = pa_context_subscribe(
+            c, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr);
+        if (op)
+            pa_operation_unref(op);
+        me->requestAll();
+        break;
+    }
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        me->lost();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseOutputAudio::lost()
+{
+    std::lock_guard lock(m_mutex);
+    const auto before = defaultLocked();
+    m_ready = false;
+    m_failed = true;
+    m_sinks.clear();
+    announceDefaultIfMoved(before);
+    m_firstPicture.notify_all();
+}
+
+void PulseOutputAudio::requestAll()
+{
+    if (pa_operation* op = pa_context_get_server_info(m_context, &PulseOutputAudio::serverInfo, this))
+        pa_operation_unref(op);
+    if (pa_operation* op = pa_context_get_sink_info_list(m_context, &PulseOutputAudio::sinkInfo, this))
+        pa_operation_unref(op);
+}
+
+void PulseOutputAudio::subscription(pa_context* c, int type, std::uint32_t index, void* self)
+{
+    auto* me = static_cast<PulseOutputAudio*>(self);
+    const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        if (pa_operation* op = pa_context_get_server_info(c, &PulseOutputAudio::serverInfo, self))
+            pa_operation_unref(op);
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
+        if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            std::lock_guard lock(me->m_mutex);
+            const auto before = me->defaultLocked();
+            me->m_sinks.erase(index);
+            me->announceDefaultIfMoved(before);
+        } else if (pa_operation* op = pa_context_get_sink_info_by_index(c, index, &PulseOutputAudio::sinkInfo, self)) {
+            pa_operation_unref(op);
+        }
+    }
+}
+
+void PulseOutputAudio::sinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self)
+{
+    auto* me = static_cast<PulseOutputAudio*>(self);
+    std::lock_guard lock(me->m_mutex);
+    if (eol) {
+        me->m_haveSinks = true;
+        me->m_firstPicture.notify_all();
+        return;
+    }
+    if (!info)
+        return;
+    const auto before = me->defaultLocked();
+    Entry entry;
+    entry.name = QString::fromUtf8(info->name);
+    entry.channels = info->volume.channels ? info->volume.channels : 2;
+    entry.sink.index = info->index;
+    entry.sink.description = QString::fromUtf8(info->description ? info->description : info->name);
+    entry.sink.volume = float(pa_cvolume_avg(&info->volume)) / float(PA_VOLUME_NORM);
+    entry.sink.muted = info->mute != 0;
+    const auto old = me->m_sinks.find(info->index);
+    const bool changed = old == me->m_sinks.end() || !(old->second.sink == entry.sink);
+    me->m_sinks[info->index] = entry;
+    if (changed) {
+        const std::uint32_t index = info->index;
+        QMetaObject::invokeMethod(me, [me, index] { emit me->sinkChanged(index); }, Qt::QueuedConnection);
+    }
+    me->announceDefaultIfMoved(before);
+}
+
+void PulseOutputAudio::serverInfo(pa_context*, const pa_server_info* info, void* self)
+{
+    auto* me = static_cast<PulseOutputAudio*>(self);
+    std::lock_guard lock(me->m_mutex);
+    const auto before = me->defaultLocked();
+    me->m_defaultName = info && info->default_sink_name ? QString::fromUtf8(info->default_sink_name) : QString();
+    me->m_haveServer = true;
+    me->announceDefaultIfMoved(before);
+    me->m_firstPicture.notify_all();
+}
+
+void PulseOutputAudio::announceDefaultIfMoved(std::optional<std::uint32_t> before)
+{
+    if (defaultLocked() == before)
+        return;
+    QMetaObject::invokeMethod(this, [this] { emit defaultSinkChanged(); }, Qt::QueuedConnection);
+}
+
+} // namespace vesk

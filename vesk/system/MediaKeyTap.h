@@ -1,0 +1,56 @@
+#pragma once
+
+#include "vesk/core/Published.h"
+#include "vesk/core/Scheduler.h"
+#include "vesk/platform/OutputAudio.h"
+#include "vesk/platform/VolumeKeys.h"
+#include "vesk/system/CommandRoute.h"
+
+#include <QMetaObject>
+
+#include <memory>
+
+namespace vesk {
+
+// Replaces the desktop's handling of the volume keys when "volumeKeys.replaceOverlay" is on: the
+// keys are taken away from everybody else and each press becomes a volume command on the grid of
+// its step (1/16, or 1/64 with Shift+Alt), which the output volume provider carries out and the
+// island shows. Lives for the whole run once made.
+class MediaKeyTap final {
+public:
+    static constexpr double coarseStep = 1.0 / 16;
+    static constexpr double fineStep = 1.0 / 64;
+
+    // Starts at once when the setting is on.
+    MediaKeyTap(VolumeKeys& keys, OutputAudio& audio, CommandRoute perform, std::shared_ptr<Scheduler> scheduler);
+    ~MediaKeyTap();
+    MediaKeyTap(const MediaKeyTap&) = delete;
+    MediaKeyTap& operator=(const MediaKeyTap&) = delete;
+
+    Published<bool>& enabled() { return m_enabled; }
+    Published<bool>& trusted() { return m_trusted; }
+
+    // Publishes and stores the setting, then starts or stops.
+    void setEnabled(bool on);
+    void start();
+    void stop();
+
+    // The level one press moves to from `level`: the next point of the step's grid up or down,
+    // halves away from zero, within 0…1.
+    static float targetLevel(float level, bool up, bool fine);
+
+private:
+    void step(VolumeKeys::Key key, bool fine);
+    void recheckTrust();
+
+    VolumeKeys& m_keys;
+    OutputAudio& m_audio;
+    CommandRoute m_perform;
+    std::shared_ptr<Scheduler> m_scheduler;
+    Published<bool> m_enabled;
+    Published<bool> m_trusted;
+    ScheduledWork m_waitTimer;
+    QMetaObject::Connection m_pressed;
+};
+
+} // namespace vesk

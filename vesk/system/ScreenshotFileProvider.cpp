@@ -1,0 +1,107 @@
+#include "vesk/system/ScreenshotFileProvider.h"
+
+#include "vesk/core/MainThread.h"
+#include "vesk/system/ScreenshotFolder.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace vesk {
+
+QDateTime fileCreationDate(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDateTime birth = info.birthTime();
+    return birth.isValid() ? birth : info.metadataChangeTime();
+}
+
+ScreenshotFileProvider::Watcher::Watcher(QString location, Capture onCapture, Clock now)
+    : m_location(std::move(location)), m_onCapture(std::move(onCapture)), m_now(std::move(now)), m_startedAt(m_now())
+{
+}
+
+ScreenshotFileProvider::Watcher::~Watcher() { stop(); }
+
+void ScreenshotFileProvider::Watcher::start(FileEvents& events)
+{
+    // Latency 0.2 s without defer: the first change at once, later ones gathered for 0.2 s.
+    m_watch = events.watch(m_location, 0.2, [this](const QStringList& paths) { handleFolderEvents(paths); });
+}
+
+void ScreenshotFileProvider::Watcher::stop() { m_watch.reset(); }
+
+void ScreenshotFileProvider::Watcher::handleFolderEvents(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (m_seen.contains(path))
+            continue;
+        const QFileInfo info(path);
+        if (!info.isFile())
+            continue;
+        const QDateTime created = fileCreationDate(path);
+        if (!created.isValid())
+            continue;
+        const QStringList prefixes = screenshotNamePrefixes();
+        const QString name = info.fileName();
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        if (!screenshotExtensions().contains(info.suffix().toLower()))
+            continue;
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&](const QString& p) { return name.startsWith(p); }))
+            continue;
+        if (created < m_startedAt.addSecs(-2))
+            continue;
+        if (created.msecsTo(m_now()) >= 30000)
+            continue;
+        m_seen.insert(path);
+        m_onCapture(ScreenshotInfo{QUrl::fromLocalFile(path), created});
+    }
+}
+
+ScreenshotFileProvider::ScreenshotFileProvider(FileEvents& events, Clock now) : m_events(events), m_now(std::move(now)) {}
+
+ScreenshotFileProvider::~ScreenshotFileProvider() { stop(); }
+
+CapabilityState ScreenshotFileProvider::state(Capability) const
+{
+    const QString name = QFileInfo(screenshotFolder()).fileName();
+    const bool desktop = name == QLatin1String("Desktop");
+    const bool protectedFolder = desktop || name == QLatin1String("Documents");
+    CapabilityState s;
+    s.capability = Capability::screenshot;
+    s.status = CapabilityStatus::available;
+    s.path = ImplementationPath::filesystem;
+    s.providerID = id();
+    s.method = QStringLiteral("Screenshot folder (") + name + QLatin1Char(')');
+    if (protectedFolder) {
+        *s.method += QStringLiteral(" · asks for ") + name + QStringLiteral(" folder access once");
+        s.missingPermissions = {Permission::folder(desktop ? Permission::Folder::desktop : Permission::Folder::documents)};
+    }
+    return s;
+}
+
+void ScreenshotFileProvider::start(EventSink sink)
+{
+    // A second start without a stop must not leave the first watch delivering too.
+    if (m_watcher)
+        m_watcher->stop();
+    m_emit = std::move(sink);
+    m_watcher = std::make_unique<Watcher>(
+        screenshotFolder(),
+        [this](const ScreenshotInfo& info) {
+            postToMain(&m_mainContext, [this, info] {
+                if (m_emit)
+                    m_emit(SystemEvent::screenshotCaptured(info));
+            });
+        },
+        m_now);
+    m_watcher->start(m_events);
+}
+
+void ScreenshotFileProvider::stop()
+{
+    m_watcher.reset();
+    m_emit = nullptr;
+}
+
+} // namespace vesk

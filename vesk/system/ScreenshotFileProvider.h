@@ -1,0 +1,74 @@
+#pragma once
+
+#include "vesk/core/CapabilityProvider.h"
+#include "vesk/core/Clock.h"
+#include "vesk/platform/FileEvents.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+namespace vesk {
+
+// The screenshot capability: watches the screenshot folder and reports each new screenshot file
+// as screenshotCaptured, on the main thread.
+class ScreenshotFileProvider final : public CapabilityProvider {
+public:
+    // Follows one folder's events on the file-events thread and reports each file that looks like a
+    // fresh screenshot, once.
+    class Watcher {
+    public:
+        using Capture = std::function<void(const ScreenshotInfo&)>;
+
+        Watcher(QString location, Capture onCapture, Clock now);
+        ~Watcher();
+        Watcher(const Watcher&) = delete;
+        Watcher& operator=(const Watcher&) = delete;
+
+        // Without a watch (the folder cannot be watched) it silently reports nothing.
+        void start(FileEvents& events);
+        void stop();
+
+        // The filter, for each path of one delivery; runs on the delivering thread.
+        void handleFolderEvents(const QStringList& paths);
+
+        const QString& location() const { return m_location; }
+
+    private:
+        QString m_location;
+        Capture m_onCapture;
+        Clock m_now;
+        std::unique_ptr<FolderWatch> m_watch;
+        QSet<QString> m_seen; // touched only by handleFolderEvents
+        QDateTime m_startedAt;
+    };
+
+    ScreenshotFileProvider(FileEvents& events, Clock now = systemClock());
+    ~ScreenshotFileProvider() override;
+
+    QString id() const override { return QStringLiteral("fs.screenshot-folder"); }
+    ImplementationPath path() const override { return ImplementationPath::filesystem; }
+    std::set<Capability> capabilities() const override { return {Capability::screenshot}; }
+
+    CapabilityState state(Capability capability) const override;
+    void start(EventSink sink) override;
+    void stop() override;
+
+    const Watcher* watcher() const { return m_watcher.get(); }
+
+private:
+    FileEvents& m_events;
+    Clock m_now;
+    EventSink m_emit;
+    std::unique_ptr<Watcher> m_watcher;
+    // Captures hop to the main thread with this as their context, so none runs after the provider.
+    QObject m_mainContext;
+};
+
+// A file's creation time: its birth time where the file system keeps one, else its status-change
+// time; invalid when neither can be read.
+QDateTime fileCreationDate(const QString& path);
+
+} // namespace vesk
