@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libgtest-dev libgmock-dev googletest
   libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
-  xvfb xauth dbus dbus-x11
+  xvfb xauth dbus dbus-x11 libnotify-bin libglib2.0-bin
   libsystemd-dev
   gdb zip unzip xdg-utils
   fonts-dejavu-core
