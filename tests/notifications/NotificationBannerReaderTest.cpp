@@ -283,3 +283,35 @@ TEST(NotificationBannerReader, HiddenIslandStoppedReaderAndCallWatch)
     r.reader->watchCalls(false);
     EXPECT_FALSE(r.reader->callWatchRunning());
 }
+
+TEST(NotificationBannerReader, ClosingABannerByActionOrButton)
+{
+    struct Case {
+        const char* what;
+        QList<AccessibilityTree::Action> actions;
+        std::optional<std::int32_t> buttonAnswer; // a close button deep in the banner, if any
+        const char* outcome;
+    };
+    const auto answering = [](std::int32_t code) { return [code] { return code; }; };
+    const std::vector<Case> cases{
+        {"dismiss in the description", {{"AXPress", "open", answering(0)}, {"Name:X", "Dismiss", answering(0)}}, std::nullopt, "action"},
+        {"cancel refused", {{"AXCancel", "", answering(AXError::cannotComplete)}}, std::nullopt, "action failed"},
+        {"close button", {{"AXPress", "open", answering(0)}}, AXError::success, "button"},
+        {"close button refused", {}, AXError::failure, "button failed"},
+        {"nothing", {{"AXPress", "open", answering(0)}}, std::nullopt, "no close control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NotificationCenterTree nc;
+        const AXElement banner = nc.banner(QStringLiteral("Spotify"), QStringLiteral("Song"), QStringLiteral("Artist"));
+        nc.ax.setActions(banner, c.actions);
+        if (c.buttonAnswer) {
+            AXElement parent = banner;
+            for (int i = 0; i < 4; ++i)
+                parent = nc.element(parent, QStringLiteral("AXGroup"));
+            const AXElement button = nc.element(parent, QStringLiteral("AXButton"), {{"AXIdentifier", "close-button"}});
+            nc.ax.setActions(button, {{"AXPress", "", answering(*c.buttonAnswer)}});
+        }
+        EXPECT_EQ(NotificationBannerReader::closeBanner(nc.ax, banner), QString::fromLatin1(c.outcome));
+    }
+}
