@@ -18,9 +18,10 @@ const QDateTime kReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 // Far beyond any real date; keeps QDateTime arithmetic exact.
 constexpr double kMaxSeconds = 1e11;
 
-bool isToday(const QDateTime& date, const QDateTime& now)
+// `today` is the current calendar day in the local time zone, worked out once per save or load.
+bool isToday(const QDateTime& date, const QDate& today)
 {
-    return date.isValid() && date.toLocalTime().date() == now.toLocalTime().date();
+    return date.isValid() && date.toLocalTime().date() == today;
 }
 
 std::optional<double> secondsOf(const QDateTime& date)
@@ -40,12 +41,12 @@ std::optional<QDateTime> dateOf(const QJsonValue& value)
     const double seconds = value.toDouble();
     if (!std::isfinite(seconds) || std::abs(seconds) > kMaxSeconds)
         return std::nullopt;
-    return kReferenceDate.addMSecs(qint64(std::llround(seconds * 1000.0))).toLocalTime();
+    return kReferenceDate.addMSecs(qint64(std::llround(seconds * 1000.0)));
 }
 
-std::optional<QJsonObject> recordOf(const Activity& a, bool earlier, const QDateTime& now)
+std::optional<QJsonObject> recordOf(const Activity& a, bool earlier, const QDate& today)
 {
-    if (!isToday(a.createdAt, now) || !a.payload)
+    if (!isToday(a.createdAt, today) || !a.payload)
         return std::nullopt;
     const auto createdAt = secondsOf(a.createdAt);
     if (!createdAt)
@@ -198,12 +199,13 @@ void setAside(const QString& path)
 
 QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now)
 {
+    const QDate today = now.toLocalTime().date();
     QJsonArray records;
     for (const Activity& a : current)
-        if (auto r = recordOf(a, false, now))
+        if (auto r = recordOf(a, false, today))
             records.append(*r);
     for (const Activity& a : earlier)
-        if (auto r = recordOf(a, true, now))
+        if (auto r = recordOf(a, true, today))
             records.append(*r);
     return QJsonDocument(records).toJson(QJsonDocument::Compact);
 }
@@ -229,6 +231,7 @@ ArchivedActivities load(const QDateTime& now)
         setAside(path);
         return result;
     }
+    const QDate today = now.toLocalTime().date();
     bool allDecoded = true;
     for (const QJsonValue& value : document.array()) {
         const auto record = decode(value);
@@ -236,7 +239,7 @@ ArchivedActivities load(const QDateTime& now)
             allDecoded = false;
             continue;
         }
-        if (!isToday(record->createdAt, now))
+        if (!isToday(record->createdAt, today))
             continue;
         Activity a = activityOf(*record);
         (record->earlier ? result.earlier : result.current).append(a);
