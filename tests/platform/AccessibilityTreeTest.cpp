@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace vesk;
@@ -134,4 +135,34 @@ TEST(AccessibilityTree, ObserversHearTheirProcessOnTheMainThreadUntilDropped)
     observer.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(heard.size(), 1) << "a dropped observer hears nothing more";
+}
+
+TEST(AccessibilityTree, ReadsOnAnotherThreadWhileTheTreeChanges)
+{
+    Tree t;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!done) {
+            const auto kids = t.ax.copyAttribute(t.window, QStringLiteral("AXChildren"));
+            if (kids.ok())
+                for (const AXElement& e : std::get<QList<AXElement>>(*kids.value)) {
+                    t.ax.copyAttribute(e, QStringLiteral("AXDescription"));
+                    t.ax.actionNames(e);
+                    t.ax.performAction(e, QStringLiteral("AXPress"));
+                }
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const AXElement e = t.ax.addElement(t.window);
+        t.ax.setValue(e, QStringLiteral("AXDescription"), QStringLiteral("banner %1").arg(i));
+        t.ax.setActions(e, {{QStringLiteral("AXPress"), {}, [] { return AXError::success; }}});
+        if (i % 2)
+            t.ax.removeElement(e);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads > 10; }, 30000));
+    done = true;
+    reader.join();
+    EXPECT_EQ(t.ax.children(t.window).size(), 1000 + 1);
 }
