@@ -9,9 +9,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   libxcb-xinput-dev libxcb-xfixes0-dev
-  xvfb xauth dbus dbus-x11 openbox xdotool wmctrl
+  xvfb xauth dbus dbus-x11 openbox xdotool wmctrl libnotify-bin libglib2.0-bin
   libsystemd-dev
-  libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev sound-theme-freedesktop libudev-dev ffmpeg xdotool
+  libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev sound-theme-freedesktop libudev-dev ffmpeg
   gdb zip unzip xdg-utils
   libbenchmark-dev x11-utils
   fonts-dejavu-core

@@ -40,6 +40,9 @@ public:
     ActivityManager& operator=(const ActivityManager&) = delete;
     ~ActivityManager();
 
+    // The manager's clock: the date every controller stamps its activities' updates with.
+    QDateTime now() const { return m_now(); }
+
     // Expires when the manager is destroyed; deferred work of observers holds it weakly.
     std::weak_ptr<const void> lifetime() const { return m_alive; }
 

@@ -1,0 +1,218 @@
+// Banners becoming notification activities, and the capability that reports whether they can be read.
+#include "NotificationTestSupport.h"
+
+#include "core/ActivityTestSupport.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/notifications/NotificationActivityController.h"
+#include "vesk/notifications/NotificationsCapability.h"
+#include "vesk/platform/sim/SimSounds.h"
+#include "vesk/platform/sim/SimWorkspace.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+struct ControllerRig {
+    ScopedDefaults defaults;
+    NotificationCenterTree nc;
+    SimScreens screens;
+    IslandVisibility visibility;
+    SimWorkspace workspace;
+    SimSounds sounds;
+    ActivityRig activities;
+    std::unique_ptr<NotificationActivityController> controller;
+    // Banner elements the tests hand over themselves, out of the reader's sight.
+    AXElement shelf = nc.makeWindow(QStringLiteral("AXUnknown"), QPointF(0, 0));
+
+    ControllerRig()
+    {
+        workspace.idsByName.insert(QStringLiteral("Chat"), QStringLiteral("org.example.Chat"));
+        workspace.idsByName.insert(QStringLiteral("Clock"), QStringLiteral("org.gnome.clocks"));
+        NotificationBannerReader::Queues inline_;
+        inline_.scan = [](std::function<void()> job) { job(); };
+        inline_.main = [](std::function<void()> job) { job(); };
+        auto scheduler = activities.scheduler;
+        controller = std::make_unique<NotificationActivityController>(
+            activities.manager, nc.ax, screens, visibility, workspace, sounds, scheduler,
+            [scheduler] { return scheduler->now(); }, std::move(inline_));
+    }
+    const NotificationInfo& info(const Activity& a) { return std::get<NotificationInfo>(*a.payload); }
+    Activity presented(const Banner& b)
+    {
+        controller->presentBanner(b);
+        return activities.manager.activities().value().last();
+    }
+    static Banner banner(std::optional<QString> app, const QString& title, const QString& body = QString())
+    {
+        Banner b;
+        b.appName = std::move(app);
+        b.title = title;
+        b.body = body;
+        return b;
+    }
+};
+
+} // namespace
+
+TEST(NotificationActivityController, BuildsTheActivityAndRetiresItFromTheNotch)
+{
+    ControllerRig r;
+    const Activity a = r.presented(ControllerRig::banner(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("See you at 6")));
+    EXPECT_TRUE(a.id.startsWith(QStringLiteral("notification-")));
+    EXPECT_EQ(a.title, "Anna");
+    EXPECT_EQ(a.subtitle, "See you at 6");
+    EXPECT_EQ(a.icon, "bell.fill");
+    EXPECT_EQ(a.actions.size(), 2);
+    EXPECT_EQ(a.actions[1].role, ActivityActionItem::Role::dismiss);
+    EXPECT_EQ(r.info(a).bundleID, QStringLiteral("org.example.Chat"));
+    EXPECT_FALSE(r.info(a).fromPhone);
+    EXPECT_TRUE(a.showsInNotch);
+    EXPECT_EQ(r.activities.manager.controller(ActivityKind::notification), r.controller.get());
+
+    // Identical texts still make a second activity.
+    const Activity again = r.presented(ControllerRig::banner(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("See you at 6")));
+    EXPECT_NE(again.id, a.id);
+
+    // hold 2.0 (floating island, normal pills) + 2.78 = 4.78 s.
+    r.activities.at(4.775);
+    EXPECT_TRUE(r.activities.manager.activity(a.id)->showsInNotch);
+    r.activities.at(4.785);
+    EXPECT_FALSE(r.activities.manager.activity(a.id)->showsInNotch);
+    EXPECT_NEAR(double(r.activities.date(0).msecsTo(r.activities.manager.activity(a.id)->updatedAt)), 4780, 1);
+}
+
+TEST(NotificationActivityController, WhoSentIt)
+{
+    struct Case {
+        std::optional<QString> app;
+        QString title;
+        std::optional<QString> appName, bundleID;
+        bool fromPhone;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, "Timer done", "Clock", "org.gnome.clocks", false},
+        {"AirDrop", "Photo", "AirDrop", "com.apple.finder.Open-AirDrop", false},
+        {"Signal", "Bob", "Signal", std::nullopt, true},
+        {"IconApp", "Bob", "IconApp", "banner:IconApp", true},
+        {std::nullopt, "Chat", "Chat", "org.example.Chat", false},
+        {std::nullopt, "Hello", std::nullopt, std::nullopt, false},
+    };
+    ControllerRig r;
+    r.controller->bannerIconKey = [](const QString& name) -> std::optional<QString> {
+        return name == QLatin1String("IconApp") ? std::optional(QStringLiteral("banner:IconApp")) : std::nullopt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const Activity a = r.presented(ControllerRig::banner(c.app, c.title));
+        EXPECT_EQ(r.info(a).appName, c.appName);
+        EXPECT_EQ(r.info(a).bundleID, c.bundleID);
+        EXPECT_EQ(r.info(a).fromPhone, c.fromPhone);
+    }
+}
+
+TEST(NotificationActivityController, RepliesOwnActionsMissedCallsAndSound)
+{
+    ControllerRig r;
+    const auto withActions = [&](const QString& app, int own, bool reply) {
+        Banner b = ControllerRig::banner(app, QStringLiteral("Anna"), QStringLiteral("Hi"));
+        const AXElement e = r.nc.banner(app, b.title, b.body, &r.shelf);
+        QList<AccessibilityTree::Action> actions{{QStringLiteral("AXPress"), {}, {}}};
+        if (reply)
+            actions.append({QStringLiteral("Name:\u200BReply"), {}, {}});
+        for (int i = 0; i < own; ++i)
+            actions.append({QStringLiteral("Name:Action %1").arg(i), {}, {}});
+        r.nc.ax.setActions(e, actions);
+        b.element = e;
+        return b;
+    };
+    Activity five = r.presented(withActions(QStringLiteral("Chat"), 5, true));
+    EXPECT_TRUE(r.info(five).canReply);
+    EXPECT_EQ(r.info(five).appActions, (QStringList{"Action 0", "Action 1", "Action 2"}));
+    EXPECT_EQ(r.controller->bannerElements().size(), 1);
+    EXPECT_EQ(r.info(r.presented(withActions(QStringLiteral("Chat"), 3, false))).appActions.size(), 3);
+    EXPECT_TRUE(r.info(r.presented(withActions(QStringLiteral("Elsewhere"), 2, true))).appActions.isEmpty())
+        << "a banner of an application not on this machine is not read for actions";
+    r.activities.at(60);
+    EXPECT_TRUE(r.controller->bannerElements().isEmpty()) << "elements are kept for 60 s";
+
+    // A missed call the call side takes leaves nothing; without the callback it is a notification.
+    const qsizetype before = r.activities.manager.activities().value().size();
+    QStringList callers;
+    r.controller->onMissedCall = [&](const QString& caller) { callers << caller; return true; };
+    r.controller->presentBanner(ControllerRig::banner(QStringLiteral("Phone"), QStringLiteral("Missed Call"), QStringLiteral("Bob")));
+    EXPECT_EQ(callers, QStringList{"Bob"});
+    EXPECT_EQ(r.activities.manager.activities().value().size(), before);
+    r.controller->onMissedCall = nullptr;
+    r.controller->presentBanner(ControllerRig::banner(QStringLiteral("Phone"), QStringLiteral("Missed Call"), QStringLiteral("Bob")));
+    EXPECT_EQ(r.activities.manager.activities().value().size(), before + 1);
+
+    EXPECT_TRUE(r.sounds.played.isEmpty()) << "pills.sound is off by default";
+    r.defaults->write(Pref::pillsSound, QStringLiteral("Glass"));
+    r.presented(ControllerRig::banner(QStringLiteral("Chat"), QStringLiteral("x")));
+    EXPECT_EQ(r.sounds.played, QStringList{"Glass"});
+}
+
+TEST(NotificationActivityController, AsksForSuggestionsWithTheSendersEarlierMessages)
+{
+    ControllerRig r;
+    QStringList earlier;
+    QString latest, sender;
+    r.controller->requestReplySuggestions = [&](const QString&, const QString& l, const QString& s, const QStringList& e) {
+        latest = l;
+        sender = s;
+        earlier = e;
+    };
+    const auto replyable = [&](const QString& title, const QString& body) {
+        Banner b = ControllerRig::banner(QStringLiteral("Chat"), title, body);
+        const AXElement e = r.nc.banner(QStringLiteral("Chat"), title, body, &r.shelf);
+        r.nc.ax.setActions(e, {{QStringLiteral("Name:Reply"), {}, {}}});
+        b.element = e;
+        r.controller->presentBanner(b);
+        r.activities.scheduler->advance(1);
+    };
+    for (int i = 1; i <= 5; ++i)
+        replyable(QStringLiteral("Anna"), QString::number(i));
+    replyable(QStringLiteral("Bob"), QStringLiteral("other"));
+    replyable(QStringLiteral(" anna "), QStringLiteral("6"));
+    EXPECT_EQ(latest, "6");
+    EXPECT_EQ(sender, " anna ") << "the sender as shown, not cleaned";
+    EXPECT_EQ(earlier, (QStringList{"2", "3", "4", "5"}));
+}
+
+TEST(NotificationActivityController, SwitchTrustAndCapability)
+{
+    ControllerRig r;
+    EXPECT_TRUE(r.controller->reader().running());
+    r.controller->setEnabled(false);
+    EXPECT_FALSE(r.controller->reader().running());
+    EXPECT_EQ(r.defaults->read(Pref::notificationsEnabled), false);
+    r.controller->setEnabled(true);
+    EXPECT_TRUE(r.controller->reader().running());
+
+    // Not trusted: prompted once after onboarding; the 2 s poll notices the grant.
+    r.nc.ax.setTrusted(false);
+    r.defaults->write(Pref::onboardingDone, true);
+    r.controller->start();
+    EXPECT_TRUE(r.defaults->read(Pref::notificationsAskedAccessibility));
+    EXPECT_FALSE(r.controller->trusted.value());
+    NotificationsCapability capability(r.nc.ax);
+    auto state = capability.state(Capability::notificationsRead);
+    EXPECT_EQ(state.status, CapabilityStatus::requiresPermission);
+    EXPECT_EQ(state.reason, QStringLiteral("Allow vesk in Accessibility"));
+    r.nc.ax.setTrusted(true);
+    r.activities.scheduler->advance(2.0);
+    EXPECT_TRUE(r.controller->trusted.value());
+
+    state = capability.state(Capability::screenshot);
+    EXPECT_EQ(state.status, CapabilityStatus::experimental);
+    EXPECT_EQ(state.capability, Capability::screenshot);
+    EXPECT_EQ(state.providerID, QStringLiteral("ax.notification-banners"));
+    EXPECT_EQ(state.reason, QStringLiteral("Read from banners on screen; macOS still shows its own banner"));
+    r.nc.ax.setUnavailableReason(QStringLiteral("another notification server owns org.freedesktop.Notifications (dunst)"));
+    state = capability.state(Capability::notificationsRead);
+    EXPECT_EQ(state.status, CapabilityStatus::unavailable);
+    EXPECT_EQ(state.reason, QStringLiteral("another notification server owns org.freedesktop.Notifications (dunst)"));
+}

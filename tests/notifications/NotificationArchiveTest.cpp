@@ -1,0 +1,197 @@
+// The day's notifications across a restart, and the private History folder.
+#include "NotificationTestSupport.h"
+
+#include "vesk/core/FileLocations.h"
+#include "vesk/notifications/HistoryFolder.h"
+#include "vesk/notifications/NotificationArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 14), QTime(15, 0));
+
+QString archivePath() { return QDir(FileLocations::historyDir()).filePath(QStringLiteral("notifications.json")); }
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+Activity notification(const QString& id, const QDateTime& created, bool seen = true)
+{
+    Activity a;
+    a.id = id;
+    a.kind = ActivityKind::notification;
+    a.category = ActivityCategory::notification;
+    a.title = QStringLiteral("Anna");
+    a.createdAt = created;
+    a.seen = seen;
+    NotificationInfo info;
+    info.appName = QStringLiteral("Chat");
+    info.title = QStringLiteral("Anna");
+    info.body = QStringLiteral("See you");
+    info.date = created;
+    info.canReply = true;
+    a.payload = info;
+    return a;
+}
+
+Activity missedCall(const QString& id, const QDateTime& created, ActivityCategory category = ActivityCategory::notification)
+{
+    Activity a;
+    a.id = id;
+    a.kind = ActivityKind::call;
+    a.category = category;
+    a.createdAt = created;
+    CallInfo call;
+    call.name = QStringLiteral("Bob");
+    a.payload = call;
+    return a;
+}
+
+void writeRaw(const QByteArray& bytes)
+{
+    HistoryFolder::writeHistoryFile(bytes, QStringLiteral("notifications.json"));
+}
+
+struct Clean {
+    Clean() { QDir(FileLocations::historyDir()).removeRecursively(); }
+    ~Clean() { QDir(FileLocations::historyDir()).removeRecursively(); }
+};
+
+} // namespace
+
+TEST(NotificationArchive, KeepsTodaysRecordsAcrossARestart)
+{
+    Clean clean;
+    const QDateTime yesterday = kNow.addDays(-1);
+    Activity screenshot = notification(QStringLiteral("s"), kNow);
+    screenshot.kind = ActivityKind::screenshot;
+    NotificationArchive::save({notification(QStringLiteral("n1"), kNow), notification(QStringLiteral("old"), yesterday),
+                               missedCall(QStringLiteral("ringing"), kNow, ActivityCategory::critical)},
+                              {missedCall(QStringLiteral("m1"), kNow), screenshot}, kNow);
+    EXPECT_EQ(modeOf(FileLocations::historyDir()), 0700);
+    EXPECT_EQ(modeOf(archivePath()), 0600);
+
+    const ArchivedActivities loaded = NotificationArchive::load(kNow);
+    ASSERT_EQ(loaded.current.size(), 1);
+    ASSERT_EQ(loaded.earlier.size(), 1);
+    const Activity& n = loaded.current[0];
+    EXPECT_EQ(n.id, "n1");
+    EXPECT_EQ(n.state, ActivityState::missed);
+    EXPECT_FALSE(n.showsInNotch);
+    EXPECT_EQ(n.createdAt, kNow);
+    const auto& info = std::get<NotificationInfo>(*n.payload);
+    EXPECT_EQ(info.appName, QStringLiteral("Chat"));
+    EXPECT_FALSE(info.bundleID.has_value());
+    EXPECT_TRUE(info.canReply);
+    const Activity& m = loaded.earlier[0];
+    EXPECT_EQ(m.state, ActivityState::dismissed);
+    EXPECT_EQ(m.title, "Missed call");
+    EXPECT_EQ(m.subtitle, "Bob");
+    EXPECT_FALSE(std::get<CallInfo>(*m.payload).detail.has_value());
+
+    // A later day reads nothing back.
+    EXPECT_TRUE(NotificationArchive::load(kNow.addDays(1)).current.isEmpty());
+}
+
+TEST(NotificationArchive, RecordRulesOnLoading)
+{
+    Clean clean;
+    const double today = double(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).msecsTo(kNow)) / 1000.0;
+    const double yesterday = today - 86400;
+    const auto record = [&](const char* id, double createdAt, double date) {
+        return QJsonObject{{"id", id}, {"title", "T"}, {"body", ""}, {"date", date}, {"createdAt", createdAt},
+                           {"seen", false}, {"earlier", false}};
+    };
+    QJsonObject otherKind = record("kind-other", today, today);
+    otherKind.insert("kind", "fax");
+    QJsonObject call = record("call", today, today);
+    call.insert("kind", "call");
+    call.insert("body", "mobile");
+    QJsonObject nulls = record("nulls", today, today);
+    nulls.insert("appName", QJsonValue::Null);
+    QJsonObject badType = record("bad", today, today);
+    badType.insert("canReply", "yes");
+    const QJsonArray records{record("created-yesterday", yesterday, today), record("dated-yesterday", today, yesterday),
+                             otherKind, call, nulls, badType, QJsonObject{{"id", "missing"}}};
+    writeRaw(QJsonDocument(records).toJson());
+
+    const ArchivedActivities loaded = NotificationArchive::load(kNow);
+    QStringList ids;
+    for (const Activity& a : loaded.current)
+        ids << a.id;
+    EXPECT_EQ(ids, (QStringList{"dated-yesterday", "kind-other", "call", "nulls"}))
+        << "malformed records are skipped one by one";
+    EXPECT_EQ(std::get<CallInfo>(*loaded.current[2].payload).detail, QStringLiteral("mobile"));
+    EXPECT_FALSE(std::get<NotificationInfo>(*loaded.current[1].payload).fromPhone);
+    // The file held records that could not be read: kept aside before a save replaces it.
+    const QStringList aside = QDir(FileLocations::historyDir()).entryList({QStringLiteral("notifications.json.corrupt-*")});
+    EXPECT_EQ(aside.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(archivePath()));
+}
+
+TEST(NotificationArchive, AnUndecodableFileIsSetAsideNotOverwritten)
+{
+    Clean clean;
+    writeRaw("{not json");
+    const ArchivedActivities loaded = NotificationArchive::load(kNow);
+    EXPECT_TRUE(loaded.current.isEmpty());
+    const QStringList aside = QDir(FileLocations::historyDir()).entryList({QStringLiteral("notifications.json.corrupt-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QDir(FileLocations::historyDir()).filePath(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "{not json");
+}
+
+TEST(NotificationArchive, DatesAreFiniteAndSavedInTheReferenceEpoch)
+{
+    Clean clean;
+    Activity undated = notification(QStringLiteral("undated"), kNow);
+    std::get<NotificationInfo>(*undated.payload).date = QDateTime();
+    const QByteArray bytes = NotificationArchive::encode({notification(QStringLiteral("n"), kNow), undated}, {}, kNow);
+    const QJsonArray records = QJsonDocument::fromJson(bytes).array();
+    ASSERT_EQ(records.size(), 1) << "a record without a valid date is never written";
+    EXPECT_DOUBLE_EQ(records[0]["createdAt"].toDouble(),
+                     double(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).msecsTo(kNow)) / 1000.0);
+    EXPECT_FALSE(records[0].toObject().contains("kind"));
+    EXPECT_TRUE(records[0].toObject().contains("fromPhone"));
+
+    writeRaw(R"([{"id":"x","title":"t","body":"","date":1e300,"createdAt":1e300,"seen":true,"earlier":false}])");
+    EXPECT_TRUE(NotificationArchive::load(kNow).current.isEmpty());
+}
+
+TEST(HistoryFolder, CreatesPrivatelyAndTracesFailuresByNameOnly)
+{
+    Clean clean;
+    ScopedTrace trace;
+    const auto folder = HistoryFolder::historyFolderURL();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(modeOf(*folder), 0700);
+    EXPECT_FALSE(HistoryFolder::folderContents(*folder + QStringLiteral("/missing")).has_value());
+    HistoryFolder::writeHistoryFile("[]", QStringLiteral("clipboard.json"));
+    EXPECT_EQ(HistoryFolder::folderContents(*folder), QStringList{"clipboard.json"});
+
+    // An ordinary file where the folder should be: every write is traced with the file name only.
+    QDir(*folder).removeRecursively();
+    QFile blocker(*folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    HistoryFolder::writeHistoryFile("[]", QStringLiteral("notifications.json"));
+    EXPECT_EQ(trace->starting("store:"), QStringList{"store: couldn't write notifications.json"});
+    QFile::remove(*folder);
+}

@@ -1,0 +1,100 @@
+// End to end: applications send through the real clients to vesk's notification server on a
+// private bus, and the reader turns what they sent into notification activities.
+#include "NotificationTestSupport.h"
+#include "platform/NotificationBus.h"
+
+#include "vesk/core/ActivityManager.h"
+#include "vesk/notifications/NotificationActivityController.h"
+#include "vesk/platform/linux/DesktopEntryWorkspace.h"
+#include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/sim/SimSounds.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+using namespace vesk::test;
+
+TEST(NotificationCapture, NotifySendBecomesAnActivityAndSongBannersAreClosed)
+{
+    PrivateBus bus;
+    const QString notifySend = requireTool(QStringLiteral("notify-send"));
+    const QString gdbus = requireTool(QStringLiteral("gdbus"));
+    if (bus.address.isEmpty() || notifySend.isEmpty() || gdbus.isEmpty())
+        return;
+    ScopedTrace trace;
+    ScopedDefaults defaults;
+
+    QTemporaryDir data;
+    QDir(data.path()).mkpath(QStringLiteral("applications"));
+    QFile entry(data.filePath(QStringLiteral("applications/org.example.Chat.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Chat\nName[de]=Plaudern\nExec=chat\n");
+    entry.close();
+    DesktopEntryWorkspace workspace({data.path()});
+
+    AccessibilityTree tree;
+    const QString connection = QStringLiteral("vesk-capture");
+    {
+        FreedesktopNotificationServer server(tree, QDBusConnection::connectToBus(bus.address, connection),
+                                             [&](const QString& id) { return workspace.nameForApplicationID(id); });
+        ASSERT_TRUE(server.ownsName());
+        SimScreens screens;
+        screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+        IslandVisibility visibility;
+        SimSounds sounds;
+        ActivityManager manager(std::make_shared<MainQueueScheduler>());
+        NotificationActivityController controller(manager, tree, screens, visibility, workspace, sounds,
+                                                  std::make_shared<MainQueueScheduler>());
+        ASSERT_TRUE(controller.reader().running());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.reader().primed(); }, 30000));
+
+        Client monitor(bus, gdbus, {"monitor", "--address", bus.address, "--dest", "org.freedesktop.Notifications"});
+        ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+        bus.run(notifySend, {"-a", "Chat", "Anna", "See you at 6"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.activities().value().isEmpty(); }, 30000));
+        const Activity a = manager.activities().value().first();
+        EXPECT_EQ(a.title, "Anna");
+        EXPECT_EQ(a.subtitle, "See you at 6");
+        const auto& info = std::get<NotificationInfo>(*a.payload);
+        EXPECT_EQ(info.appName, QStringLiteral("Chat"));
+        EXPECT_EQ(info.bundleID, QStringLiteral("org.example.Chat"));
+        EXPECT_TRUE(trace->lines().contains(QStringLiteral("notification banners: 1 new")));
+
+        bus.run(notifySend, {"-a", "Spotify", "Song", "Artist"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return trace->lines().contains(QStringLiteral("music app banner closed: action")); }, 30000));
+        EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 2, uint32 2)"));
+        EXPECT_EQ(manager.activities().value().size(), 1);
+    }
+    QDBusConnection::disconnectFromBus(connection);
+}
+
+TEST(NotificationCapture, DesktopEntriesNameApplicationsExactly)
+{
+    QTemporaryDir first, second;
+    for (const QString& root : {first.path(), second.path()})
+        QDir(root).mkpath(QStringLiteral("applications/kde"));
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(first.filePath("applications/kde/okular.desktop"), "[Desktop Entry]\nName=Okular\n");
+    write(first.filePath("applications/gone.desktop"), "[Desktop Entry]\nName=Gone\nHidden=true\n");
+    write(second.filePath("applications/gone.desktop"), "[Desktop Entry]\nName=Gone again\n");
+    write(second.filePath("applications/other.desktop"), "[Desktop Action x]\nName=Other\n[Desktop Entry]\nName=Real\n");
+    DesktopEntryWorkspace workspace({first.path(), second.path()});
+    EXPECT_EQ(workspace.applicationIDForName(QStringLiteral("Okular")), QStringLiteral("kde-okular"));
+    EXPECT_FALSE(workspace.applicationIDForName(QStringLiteral("okular"))) << "letter case counts";
+    EXPECT_FALSE(workspace.applicationIDForName(QStringLiteral("Gone")));
+    EXPECT_FALSE(workspace.applicationIDForName(QStringLiteral("Gone again"))) << "shadowed by the earlier folder's entry";
+    EXPECT_FALSE(workspace.applicationIDForName(QStringLiteral("Other")));
+    EXPECT_EQ(workspace.applicationIDForName(QStringLiteral("Real")), QStringLiteral("other"));
+    EXPECT_EQ(workspace.nameForApplicationID(QStringLiteral("kde-okular.desktop")), QStringLiteral("Okular"));
+    EXPECT_FALSE(workspace.applicationIDForName(QStringLiteral("../../etc/passwd")));
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "support/TestSupport.h"
+#include "vesk/core/Scheduler.h"
+#include "vesk/core/Trace.h"
+#include "vesk/island/shell/IslandVisibility.h"
+#include "vesk/notifications/NotificationBannerReader.h"
+#include "vesk/platform/SystemLog.h"
+#include "vesk/platform/sim/SimAccessibility.h"
+#include "vesk/platform/sim/SimScreens.h"
+
+#include <QMutex>
+#include <QStringList>
+
+#include <atomic>
+#include <ostream>
+#include <deque>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
+
+namespace vesk::test {
+
+// Collects the trace lines written while it lives.
+class TraceTail final : public SystemLog {
+public:
+    static std::shared_ptr<TraceTail> install()
+    {
+        auto tail = std::make_shared<TraceTail>();
+        Trace::setSystemLog(tail);
+        return tail;
+    }
+    ~TraceTail() override = default;
+    void write(const QString&, const QString&, const QString& text) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines << text;
+    }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    QStringList starting(const QString& prefix) const
+    {
+        QStringList out;
+        for (const QString& l : lines())
+            if (l.startsWith(prefix))
+                out << l;
+        return out;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines.clear();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+struct ScopedTrace {
+    std::shared_ptr<TraceTail> tail = TraceTail::install();
+    ~ScopedTrace() { Trace::setSystemLog(nullptr); }
+    TraceTail* operator->() { return tail.get(); }
+};
+
+// A Notification Center in the sim tree: process 500 with one banner window at (120, 0).
+struct NotificationCenterTree {
+    static constexpr qint64 pid = 500;
+    SimAccessibility ax;
+    AXElement app = ax.addApplication(pid, QStringLiteral("com.apple.notificationcenterui"));
+    AXElement window = makeWindow(QStringLiteral("AXSystemDialog"), QPointF(120, 0));
+
+    AXElement makeWindow(const QString& subrole, QPointF position)
+    {
+        const AXElement w = ax.addElement(app);
+        ax.setValue(w, QStringLiteral("AXRole"), QStringLiteral("AXWindow"));
+        ax.setValue(w, QStringLiteral("AXSubrole"), subrole);
+        ax.setValue(w, QStringLiteral("AXPosition"), position, true);
+        ax.setValue(w, QStringLiteral("AXSize"), QSizeF(380, 600));
+        return w;
+    }
+    AXElement element(const AXElement& parent, const QString& role, const QHash<QString, QString>& texts = {})
+    {
+        const AXElement e = ax.addElement(parent);
+        ax.setValue(e, QStringLiteral("AXRole"), role);
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            ax.setValue(e, it.key(), it.value());
+        return e;
+    }
+    // A banner labelled like the desktop's: title and body children, description "app, title, body".
+    AXElement banner(const QString& app, const QString& title, const QString& body, const AXElement* parent = nullptr)
+    {
+        const AXElement b = element(parent ? *parent : window, QStringLiteral("AXGroup"),
+                                    {{"AXSubrole", "AXNotificationCenterBanner"}, {"AXDescription", app + ", " + title + ", " + body}});
+        element(b, QStringLiteral("AXStaticText"), {{"AXIdentifier", "title"}, {"AXValue", title}});
+        element(b, QStringLiteral("AXStaticText"), {{"AXIdentifier", "body"}, {"AXValue", body}});
+        return b;
+    }
+    double windowX() const
+    {
+        const auto v = ax.value(window, QStringLiteral("AXPosition"));
+        return v ? std::get<QPointF>(*v).x() : qQNaN();
+    }
+    QPointF windowPosition() const { return std::get<QPointF>(*ax.value(window, QStringLiteral("AXPosition"))); }
+    void setWindowPosition(QPointF p) { ax.setValue(window, QStringLiteral("AXPosition"), p, true); }
+};
+
+// A reader on a manual scheduler whose dates and monotonic time move with scheduler time. Scan and
+// main-queue steps run inline unless `deferScans` holds them for the test to release.
+struct ReaderRig {
+    NotificationCenterTree nc;
+    SimScreens screens;
+    IslandVisibility visibility;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    // Extra monotonic seconds a slow accessibility call adds (the sim's latency advances it).
+    std::shared_ptr<std::atomic<double>> extra = std::make_shared<std::atomic<double>>(0.0);
+    bool deferScans = false;
+    std::deque<std::function<void()>> heldScans;
+    std::unique_ptr<NotificationBannerReader> reader;
+
+    ReaderRig()
+    {
+        screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+        NotificationBannerReader::Queues queues;
+        queues.scan = [this](std::function<void()> job) {
+            if (deferScans)
+                heldScans.push_back(std::move(job));
+            else
+                job();
+        };
+        queues.main = [](std::function<void()> job) { job(); };
+        reader = std::make_unique<NotificationBannerReader>(nc.ax, screens, visibility, scheduler, clock(), monotonic(),
+                                                            std::move(queues));
+    }
+    Clock clock() const
+    {
+        auto s = scheduler;
+        auto e = extra;
+        const QDateTime epoch(QDate(2024, 5, 14), QTime(12, 0));
+        return [s, e, epoch] { return epoch.addMSecs(qint64((s->now() + e->load()) * 1000.0)); };
+    }
+    MonotonicClock monotonic() const
+    {
+        auto s = scheduler;
+        auto e = extra;
+        return [s, e] { return 1000.0 + s->now() + e->load(); };
+    }
+    void runHeldScans()
+    {
+        while (!heldScans.empty()) {
+            auto job = std::move(heldScans.front());
+            heldScans.pop_front();
+            job();
+        }
+    }
+    // The sim's calls each take `seconds` of monotonic time.
+    void slowCalls(double seconds)
+    {
+        auto e = extra;
+        nc.ax.setLatency(seconds, [e](double s) {
+            double v = e->load();
+            while (!e->compare_exchange_weak(v, v + s)) {
+            }
+        });
+    }
+};
+
+} // namespace vesk::test

@@ -1,0 +1,179 @@
+// vesk as the desktop's notification server, on a private bus, driven by the real clients.
+#include "NotificationBus.h"
+
+#include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/sim/SimAccessibility.h"
+
+#include "support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+struct ServerRig {
+    PrivateBus bus;
+    QString gdbus = requireTool(QStringLiteral("gdbus"));
+    QString notifySend = requireTool(QStringLiteral("notify-send"));
+    SimAccessibility tree;
+    std::unique_ptr<FreedesktopNotificationServer> server;
+    QString connectionName = QStringLiteral("vesk-notification-server");
+
+    bool ready() const { return !bus.address.isEmpty() && !gdbus.isEmpty() && !notifySend.isEmpty(); }
+    void startServer()
+    {
+        server = std::make_unique<FreedesktopNotificationServer>(
+            tree, QDBusConnection::connectToBus(bus.address, connectionName),
+            [](const QString& id) -> std::optional<QString> {
+                return id == QLatin1String("org.example.Chat") ? std::optional(QStringLiteral("Chat")) : std::nullopt;
+            });
+    }
+    ~ServerRig()
+    {
+        server.reset();
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
+    AXElement window() const
+    {
+        const auto app = tree.applicationElement(QCoreApplication::applicationPid());
+        return tree.children(app).value(0);
+    }
+    QList<AXElement> banners() const { return tree.children(window()); }
+    QString text(const AXElement& e, const char* attribute) const
+    {
+        const auto v = tree.value(e, QString::fromLatin1(attribute));
+        return v ? std::get<QString>(*v) : QString();
+    }
+    QByteArray call(const QString& method, const QStringList& arguments = {})
+    {
+        return bus.run(gdbus, QStringList{"call", "--address", bus.address, "--dest", "org.freedesktop.Notifications", "--object-path",
+                                          "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications." + method}
+                                  + arguments);
+    }
+};
+
+} // namespace
+
+TEST(FreedesktopNotificationServer, ShowsNotificationsAsBannersAndClosesThemOnce)
+{
+    ServerRig r;
+    if (!r.ready())
+        return;
+    r.startServer();
+    ASSERT_TRUE(r.server->ownsName());
+    EXPECT_FALSE(r.server->unavailableReason());
+    EXPECT_EQ(r.tree.applicationPIDs(QStringLiteral("com.apple.notificationcenterui")), QList<qint64>{QCoreApplication::applicationPid()});
+    EXPECT_EQ(r.text(r.window(), "AXSubrole"), "AXSystemDialog");
+
+    EXPECT_EQ(r.call("GetCapabilities").trimmed(), "(['actions', 'body', 'icon-static'],)");
+    EXPECT_TRUE(r.call("GetServerInformation").startsWith("('vesk', 'vesk', "));
+
+    Client monitor(r.bus, r.gdbus, {"monitor", "--address", r.bus.address, "--dest", "org.freedesktop.Notifications"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+    int exit = -1;
+    r.bus.run(r.notifySend, {"-a", "Chat", "Anna", "See you at 6"}, &exit);
+    EXPECT_EQ(exit, 0);
+    ASSERT_EQ(r.banners().size(), 1);
+    const AXElement banner = r.banners()[0];
+    EXPECT_EQ(r.text(banner, "AXSubrole"), "AXNotificationCenterBanner");
+    EXPECT_EQ(r.text(banner, "AXDescription"), "Chat, Anna, See you at 6");
+    const auto texts = r.tree.children(banner);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(r.text(texts[0], "AXIdentifier"), "title");
+    EXPECT_EQ(r.text(texts[0], "AXValue"), "Anna");
+    EXPECT_EQ(r.text(texts[1], "AXValue"), "See you at 6");
+    EXPECT_EQ(*r.tree.actionNames(banner).value, (QStringList{"AXPress", "AXCancel"}));
+
+    EXPECT_EQ(r.tree.performAction(banner, QStringLiteral("AXCancel")), AXError::success);
+    EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 1, uint32 2)"));
+    EXPECT_TRUE(r.banners().isEmpty());
+    // Closing what is already closed sends nothing more.
+    r.call("CloseNotification", {"1"});
+    EXPECT_EQ(r.tree.performAction(banner, QStringLiteral("AXCancel")), AXError::invalidUIElement);
+
+    // Actions: the default one is the press; others are named; an unpaired key is ignored.
+    // Markup is stripped; a critical notification stays until closed.
+    const QByteArray reply = r.call("Notify", {"", "77", "", "<b>Bob</b>", "Fish &amp; chips",
+                                               "['default', 'Open', 'later', 'Remind me', 'odd']",
+                                               "{'desktop-entry': <'org.example.Chat'>, 'urgency': <byte 2>}", "1"});
+    EXPECT_EQ(reply.trimmed(), "(uint32 2,)") << "an unknown replaces_id gets a new id";
+    ASSERT_EQ(r.banners().size(), 1);
+    const AXElement second = r.banners()[0];
+    EXPECT_EQ(r.text(second, "AXDescription"), "Chat, Bob, Fish & chips") << "named by its desktop entry";
+    EXPECT_EQ(*r.tree.actionNames(second).value, (QStringList{"AXPress", "AXCancel", "Name:Remind me"}));
+    QTest::qWait(50);
+    EXPECT_EQ(r.banners().size(), 1) << "critical: the time-out does not apply";
+
+    EXPECT_EQ(r.tree.performAction(second, QStringLiteral("Name:Remind me")), AXError::success);
+    EXPECT_TRUE(monitor.waitFor("ActionInvoked (uint32 2, 'later')"));
+    EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 2, uint32 2)"));
+    r.tree.performAction(second, QStringLiteral("AXPress"));
+    QTest::qWait(100);
+    monitor.output += monitor.process.readAllStandardOutput();
+    EXPECT_EQ(monitor.output.count("ActionInvoked"), 1);
+    EXPECT_EQ(monitor.output.count("NotificationClosed (uint32 2"), 1);
+
+    // A client closing its own notification; a short time-out expiring.
+    r.call("Notify", {"Mail", "0", "", "Invoice", "", "[]", "{}", "int32 -1"});
+    r.call("CloseNotification", {"3"});
+    EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 3, uint32 3)"));
+    r.call("Notify", {"Mail", "0", "", "Soon gone", "", "[]", "{}", "50"});
+    EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 4, uint32 1)"));
+    EXPECT_TRUE(r.banners().isEmpty());
+}
+
+TEST(FreedesktopNotificationServer, CapsWhatAClientSends)
+{
+    ServerRig r;
+    if (!r.ready())
+        return;
+    r.startServer();
+    QStringList actions;
+    for (int i = 0; i < 40; ++i)
+        actions << QStringLiteral("k%1").arg(i) << QStringLiteral("Label %1").arg(i);
+    const uint id = r.server->notify(QString(1000, u'a'), 0, QString(10000, u's'), QString(), actions,
+                                     {{QStringLiteral("urgency"), QStringLiteral("2")}, {QStringLiteral("desktop-entry"), 5}}, 0);
+    EXPECT_NE(id, 0u);
+    const AXElement banner = r.banners().value(0);
+    EXPECT_EQ(r.text(banner, "AXDescription").size(), FreedesktopNotificationServer::maxAppNameLength + 2
+                                                          + FreedesktopNotificationServer::maxTextLength);
+    EXPECT_EQ(r.tree.actionNames(banner).value->size(), 2 + FreedesktopNotificationServer::maxActions);
+    EXPECT_EQ(FreedesktopNotificationServer::stripMarkup(QStringLiteral("<i>a</i> &lt;b&gt; <a href=\"x\">link</a>")),
+              QStringLiteral("a <b> link"));
+}
+
+TEST(FreedesktopNotificationServer, LeavesTheNameToAnotherServerAndTakesItWhenItFrees)
+{
+    ServerRig r;
+    if (!r.ready())
+        return;
+    auto holder = std::make_unique<Client>(r.bus, fixtureProgram(QStringLiteral("notification_server_holder")), QStringList{});
+    ASSERT_TRUE(holder->waitFor("owned"));
+    r.startServer();
+    EXPECT_FALSE(r.server->ownsName());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return r.server->unavailableReason()
+            == QStringLiteral("another notification server owns org.freedesktop.Notifications (holder-server)");
+    }, 30000)) << r.server->unavailableReason().value_or("none").toStdString();
+
+    QSignalSpy changed(r.server.get(), &FreedesktopNotificationServer::availabilityChanged);
+    holder.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.server->ownsName(); }, 30000));
+    EXPECT_FALSE(r.server->unavailableReason());
+    EXPECT_GE(changed.size(), 1);
+
+    // Switched off, the name is free for another server; switched on, taken back once it frees.
+    r.server->setEnabled(false);
+    holder = std::make_unique<Client>(r.bus, fixtureProgram(QStringLiteral("notification_server_holder")), QStringList{});
+    ASSERT_TRUE(holder->waitFor("owned"));
+    r.server->setEnabled(true);
+    EXPECT_FALSE(r.server->ownsName());
+    holder.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.server->ownsName(); }, 30000));
+}

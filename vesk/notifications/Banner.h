@@ -1,0 +1,22 @@
+#pragma once
+
+#include "vesk/platform/Accessibility.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace vesk {
+
+// One notification banner, alert or stacked notification as read from Notification Center. Equal
+// when the application name, title and body are equal; the element takes no part.
+struct Banner {
+    std::optional<QString> appName; // as the banner announces it; absent when it does not say
+    QString title;
+    QString body; // the rest of the banner's text, possibly empty
+    std::optional<AXElement> element; // the banner element, for acting on, replying to or picturing it
+
+    bool operator==(const Banner& o) const { return appName == o.appName && title == o.title && body == o.body; }
+};
+
+} // namespace vesk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "vesk/notifications/Banner.h"
+#include "vesk/notifications/CallBanner.h"
+#include "vesk/platform/Accessibility.h"
+
+#include <QSet>
+
+#include <functional>
+#include <mutex>
+
+namespace vesk {
+
+// What one scan over Notification Center's windows found: banners in walk order and the call
+// alert (the last one found wins).
+struct BannerScan {
+    QList<Banner> banners;
+    std::optional<AXElement> callAlert;
+};
+
+// Turns Notification Center's element tree into banners and call-alert readings. Apart from opening
+// stacks of notifications it only reads. The walks are depth-bounded.
+//
+// collectBanners runs on the scan queue and touches only the set of stacks already expanded;
+// readCallBanner and the traces of what a call alert looks like belong to the main thread.
+class BannerParser final {
+public:
+    // Reads a call alert's picture when its elements say too little (the description key is the
+    // alert's untrimmed description, or "call"); nothing until a reading exists.
+    using ReadAlertPicture = std::function<std::optional<CallAlertReading>(const AXElement& alert, const QString& key)>;
+
+    explicit BannerParser(Accessibility& ax) : m_ax(ax) {}
+
+    void setReadAlertPicture(ReadAlertPicture read) { m_readAlertPicture = std::move(read); }
+
+    void collectBanners(const AXElement& element, int depth, BannerScan& scan);
+    std::optional<Banner> readBanner(const AXElement& element) const;
+    std::optional<CallBanner> readCallBanner(const AXElement& alert);
+    // The first element of the subtree (pre-order, down to depth 6) that passes `test`.
+    std::optional<AXElement> firstDescendant(const AXElement& element, int depth,
+                                             const std::function<bool(const AXElement&)>& test) const;
+
+    // Cleared when the call watch starts and when the call banner goes away, so the next call's
+    // description shape is traced again.
+    void clearCallDescriptionTraced() { m_callDescriptionTraced = false; }
+    bool callDescriptionTraced() const { return m_callDescriptionTraced; }
+
+private:
+    void collectStaticTexts(const AXElement& element, int depth, QStringList& into) const;
+    QHash<QString, QString> labelledTexts(const AXElement& element) const;
+    void traceCallAlertControls(const AXElement& alert);
+    void describeControls(const AXElement& element, int depth, QStringList& into) const;
+    std::optional<QString> label(const AXElement& element) const;
+
+    Accessibility& m_ax;
+    ReadAlertPicture m_readAlertPicture;
+    std::mutex m_stacksMutex;
+    QSet<QString> m_expandedStacks;
+    QSet<QString> m_tracedControls;
+    bool m_callDescriptionTraced = false;
+};
+
+// The caller of a missed-call notice of FaceTime or Phone, or nothing.
+std::optional<QString> missedCallName(const Banner& banner);
+
+namespace BannerWords {
+bool isCallApp(const std::optional<QString>& appName); // "FaceTime", "Phone"
+bool isMusicApp(const std::optional<QString>& appName); // "Music", "Spotify"
+} // namespace BannerWords
+
+} // namespace vesk

@@ -1,0 +1,45 @@
+#include "vesk/notifications/HistoryFolder.h"
+
+#include "vesk/core/FileLocations.h"
+#include "vesk/core/PrivateFiles.h"
+#include "vesk/notifications/NotificationTrace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vesk::HistoryFolder {
+
+std::optional<QString> historyFolderURL()
+{
+    const QString folder = FileLocations::historyDir();
+    if (folder.isEmpty())
+        return std::nullopt;
+    if (!QFileInfo::exists(folder))
+        ensurePrivateDirectory(folder);
+    return folder;
+}
+
+void writeHistoryFile(const QByteArray& bytes, const QString& fileName)
+{
+    const auto folder = historyFolderURL();
+    if (!folder)
+        return;
+    const QString path = QDir(*folder).filePath(fileName);
+    // Owner-only from the first byte; narrowing again afterwards still reports a file system that
+    // will not keep the mode.
+    const bool written = writeFileAtomically(path, bytes).ok;
+    const bool narrowed = written && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (!written || !narrowed)
+        Trace::storeWriteFailed(fileName);
+}
+
+std::optional<QStringList> folderContents(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return std::nullopt;
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace vesk::HistoryFolder

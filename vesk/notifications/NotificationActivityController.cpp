@@ -1,0 +1,265 @@
+#include "vesk/notifications/NotificationActivityController.h"
+
+#include "vesk/core/Defaults.h"
+#include "vesk/core/IslandPresenter.h"
+#include "vesk/core/Preferences.h"
+#include "vesk/notifications/AccessibilityHelpers.h"
+#include "vesk/notifications/AppActions.h"
+#include "vesk/notifications/NotificationText.h"
+#include "vesk/notifications/ReplyEligibility.h"
+#include "vesk/platform/Sounds.h"
+#include "vesk/platform/Workspace.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <array>
+
+namespace vesk {
+
+namespace {
+
+struct KeywordApp {
+    const char* keyword;
+    const char* app;
+};
+constexpr std::array<KeywordApp, 9> kTitleKeywordApps{{
+    {"airdrop", "AirDrop"},
+    {"login item", "System Settings"},
+    {"background item", "System Settings"},
+    {"software update", "System Settings"},
+    {"timer", "Clock"},
+    {"alarm", "Clock"},
+    {"stopwatch", "Clock"},
+    {"screen time", "System Settings"},
+    {"battery", "System Settings"},
+}};
+
+const NotificationInfo* notificationOf(const Activity& a)
+{
+    return a.payload ? std::get_if<NotificationInfo>(&*a.payload) : nullptr;
+}
+
+double holdSeconds()
+{
+    return (floatingIslandEnabled() ? 2.0 : 2.6) * pillDurationFactor();
+}
+
+} // namespace
+
+NotificationActivityController::NotificationActivityController(ActivityManager& manager, Accessibility& ax,
+                                                               const Screens& screens, IslandVisibility& visibility,
+                                                               const Workspace& workspace, Sounds& sounds,
+                                                               std::shared_ptr<Scheduler> scheduler,
+                                                               MonotonicClock monotonic, NotificationBannerReader::Queues queues)
+    : m_manager(manager)
+    , m_ax(ax)
+    , m_workspace(workspace)
+    , m_sounds(sounds)
+    , m_scheduler(scheduler)
+{
+    enabled.set(Defaults::standard().boolValue(Pref::keyName(Pref::notificationsEnabled.name)).value_or(true));
+    trusted.set(ax.isTrusted());
+    m_reader = std::make_unique<NotificationBannerReader>(ax, screens, visibility, std::move(scheduler),
+                                                          [&manager] { return manager.now(); }, std::move(monotonic),
+                                                          std::move(queues));
+    m_manager.setController(ActivityKind::notification, this);
+    m_reader->onBanner = [this](const Banner& banner) { presentBanner(banner); };
+    m_reader->onCall = [this](const std::optional<CallBanner>& call) {
+        if (onCall)
+            onCall(call);
+    };
+    m_reader->onCallSpotted = [this] {
+        if (onCallSpotted)
+            onCallSpotted();
+    };
+    if (enabled.value())
+        start();
+}
+
+NotificationActivityController::~NotificationActivityController()
+{
+    if (m_manager.controller(ActivityKind::notification) == this)
+        m_manager.setController(ActivityKind::notification, nullptr);
+}
+
+ActivityLifecycle NotificationActivityController::notificationLifecycle()
+{
+    ActivityLifecycle lifecycle;
+    lifecycle.signal = 0;
+    lifecycle.emerge = 0.2;
+    lifecycle.hold = holdSeconds();
+    lifecycle.returnDuration = 0.38;
+    lifecycle.persists = true;
+    lifecycle.endsMissed = true;
+    return lifecycle;
+}
+
+void NotificationActivityController::setEnabled(bool on)
+{
+    enabled.set(on);
+    Defaults::standard().write(Pref::notificationsEnabled, on);
+    if (on)
+        start();
+    else
+        m_reader->stop();
+}
+
+void NotificationActivityController::start()
+{
+    Defaults& defaults = Defaults::standard();
+    if (defaults.read(Pref::onboardingDone) && !m_ax.isTrusted() && !defaults.read(Pref::notificationsAskedAccessibility)) {
+        defaults.write(Pref::notificationsAskedAccessibility, true);
+        m_ax.requestTrust(true);
+    }
+    trusted.set(m_ax.isTrusted());
+    m_reader->start();
+    m_trustTimer = m_scheduler->schedule(2.0, [this] { pollTrust(); });
+}
+
+void NotificationActivityController::pollTrust()
+{
+    const bool now = m_ax.isTrusted();
+    trusted.setIfChanged(now);
+    if (!now)
+        m_trustTimer = m_scheduler->schedule(2.0, [this] { pollTrust(); });
+}
+
+std::optional<QString> NotificationActivityController::bundleIDForAppName(const QString& name) const
+{
+    if (name == QLatin1String("AirDrop"))
+        return QStringLiteral("com.apple.finder.Open-AirDrop");
+    return m_workspace.applicationIDForName(name);
+}
+
+std::optional<QString> NotificationActivityController::appNameFromTitle(const QString& title) const
+{
+    const QString lower = title.toLower();
+    for (const KeywordApp& row : kTitleKeywordApps)
+        if (lower.contains(QLatin1String(row.keyword)))
+            return QString::fromLatin1(row.app);
+    if (bundleIDForAppName(title))
+        return title;
+    return std::nullopt;
+}
+
+void NotificationActivityController::presentBanner(const Banner& banner)
+{
+    if (const auto caller = missedCallName(banner); caller && onMissedCall && onMissedCall(*caller))
+        return;
+
+    const std::optional<QString> appName = banner.appName ? banner.appName : appNameFromTitle(banner.title);
+    std::optional<QString> bundleID;
+    bool fromPhone = false;
+    if (appName)
+        bundleID = bundleIDForAppName(*appName);
+    if (!bundleID)
+        if (const auto titled = appNameFromTitle(banner.title))
+            bundleID = bundleIDForAppName(*titled);
+    if (!bundleID && banner.appName) {
+        fromPhone = true;
+        bundleID = bannerIconKey ? bannerIconKey(*banner.appName) : std::nullopt;
+    }
+
+    const QDateTime now = m_manager.now();
+    NotificationInfo info;
+    info.appName = appName;
+    info.bundleID = bundleID;
+    info.title = banner.title;
+    info.body = banner.body;
+    info.date = now;
+    info.fromPhone = fromPhone;
+    if (banner.element && !fromPhone) {
+        const QStringList names = axActionNames(m_ax, *banner.element);
+        info.canReply = std::any_of(names.cbegin(), names.cend(), [](const QString& n) { return actionLabel(n) == QLatin1String("reply"); });
+        info.appActions = appActions(m_ax, *banner.element);
+        if (info.appActions.size() >= 4)
+            info.appActions = info.appActions.mid(0, 3);
+    }
+
+    const QString id = QStringLiteral("notification-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (banner.element) {
+        m_bannerElements.insert(id, *banner.element);
+        m_forgetSteps[id] = m_scheduler->schedule(60.0, [this, id] {
+            m_bannerElements.remove(id);
+            m_forgetSteps.erase(id);
+        });
+    }
+
+    Activity activity;
+    activity.id = id;
+    activity.kind = ActivityKind::notification;
+    activity.category = ActivityCategory::notification;
+    activity.title = banner.title;
+    activity.subtitle = banner.body;
+    activity.icon = QStringLiteral("bell.fill");
+    activity.state = ActivityState::idle;
+    activity.createdAt = now;
+    activity.updatedAt = now;
+    activity.actions = {ActivityActionItem{QStringLiteral("open"), QStringLiteral("Open"), std::nullopt, ActivityActionItem::Role::primary},
+                        ActivityActionItem{QStringLiteral("clear"), QStringLiteral("Clear"), std::nullopt, ActivityActionItem::Role::dismiss}};
+    activity.expiration = ActivityExpiration::untilDismissed;
+    activity.interaction = ActivityInteraction::none;
+    activity.payload = info;
+    activity.showsInNotch = true;
+    m_manager.present(activity, notificationLifecycle());
+
+    const QString sound = Defaults::standard().read(Pref::pillsSound);
+    if (sound != QLatin1String("off") && !quietOrFullScreen())
+        m_sounds.play(sound);
+
+    if (const auto live = m_manager.activity(id); live && canReplyInline(*live) && requestReplySuggestions) {
+        const QString latest = isWebMessengerNotification(info) ? dropMessengerHostParts(info.body) : info.body;
+        const QString key = matchKey(info.title);
+        QList<Activity> pool = m_manager.history().value() + m_manager.activities().value();
+        QList<Activity> kept;
+        for (const Activity& a : pool) {
+            const NotificationInfo* n = notificationOf(a);
+            const std::optional<QString> otherID = n ? n->bundleID : std::nullopt;
+            if (a.id != id && otherID == bundleID && matchKey(n ? n->title : QString()) == key)
+                kept << a;
+        }
+        std::stable_sort(kept.begin(), kept.end(), [](const Activity& a, const Activity& b) { return a.createdAt < b.createdAt; });
+        QStringList earlier;
+        for (const Activity& a : kept.mid(std::max<qsizetype>(0, kept.size() - 4)))
+            if (const NotificationInfo* n = notificationOf(a))
+                earlier << n->body;
+        requestReplySuggestions(id, latest, info.title, earlier);
+    }
+
+    m_retireSteps[id] = m_scheduler->schedule(holdSeconds() + 0.2 + 0.38 + 2.2, [this, id] {
+        retireFromNotch(id);
+        m_retireSteps.erase(id);
+    });
+}
+
+void NotificationActivityController::retireFromNotch(const QString& id)
+{
+    auto activity = m_manager.activity(id);
+    if (!activity)
+        return;
+    activity->showsInNotch = false;
+    activity->updatedAt = m_manager.now();
+    m_manager.upsert(*activity);
+}
+
+void NotificationActivityController::adoptBannerIconKey(const QString& key, const QString& appName)
+{
+    for (Activity activity : m_manager.activities().value()) {
+        const NotificationInfo* info = notificationOf(activity);
+        if (!info || info->appName != appName || (info->bundleID && *info->bundleID != key))
+            continue;
+        NotificationInfo changed = *info;
+        changed.bundleID = key;
+        activity.payload = changed;
+        activity.updatedAt = m_manager.now();
+        m_manager.upsert(activity);
+    }
+}
+
+void NotificationActivityController::perform(const QString&, const Activity&)
+{
+    // Opening, replying to and acting on notifications come with the notification actions.
+}
+
+} // namespace vesk

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "vesk/core/ActivityController.h"
+#include "vesk/core/ActivityManager.h"
+#include "vesk/core/Published.h"
+#include "vesk/core/Scheduler.h"
+#include "vesk/notifications/NotificationBannerReader.h"
+
+#include <map>
+#include <memory>
+
+namespace vesk {
+
+class Sounds;
+class Workspace;
+
+// Turns the banners the reader finds into notification activities: decides whether a banner is a
+// missed call (handed to the call side), works out which application sent it, reads whether it can
+// be replied to and which actions of its own it offers, presents it, plays the chosen sound, asks
+// for reply suggestions and keeps the banner's element for a minute for actions on it. Owns the
+// reader, the feature switch ("notifications.enabled") and the poll that notices granted trust.
+// Main thread only.
+class NotificationActivityController final : public ActivityController {
+public:
+    NotificationActivityController(ActivityManager& manager, Accessibility& ax, const Screens& screens,
+                                   IslandVisibility& visibility, const Workspace& workspace, Sounds& sounds,
+                                   std::shared_ptr<Scheduler> scheduler, MonotonicClock monotonic = steadyClock(),
+                                   NotificationBannerReader::Queues queues = {});
+    ~NotificationActivityController() override;
+
+    Published<bool> enabled{true};
+    Published<bool> trusted{false};
+
+    // Stores the switch, writes "notifications.enabled", then stops the reader or starts.
+    void setEnabled(bool on);
+    void start();
+    void presentBanner(const Banner& banner);
+    void perform(const QString& actionID, const Activity& activity) override;
+
+    std::function<void(const std::optional<CallBanner>&)> onCall;
+    std::function<void()> onCallSpotted;
+    // The call side answers true when it took the missed call; the banner then produces nothing.
+    std::function<bool(const QString& caller)> onMissedCall;
+    // The key of a captured icon for an application not installed here ("banner:<name>"), if any.
+    std::function<std::optional<QString>(const QString& appName)> bannerIconKey;
+    // Asks for reply suggestions: activity id, latest text, sender, earlier texts (oldest first).
+    std::function<void(const QString&, const QString&, const QString&, const QStringList&)> requestReplySuggestions;
+
+    std::optional<QString> bundleIDForAppName(const QString& name) const;
+    std::optional<QString> appNameFromTitle(const QString& title) const;
+    void retireFromNotch(const QString& id);
+    void adoptBannerIconKey(const QString& key, const QString& appName);
+
+    // Activity id → the banner element it came from; an entry lives 60 s.
+    const QHash<QString, AXElement>& bannerElements() const { return m_bannerElements; }
+    NotificationBannerReader& reader() { return *m_reader; }
+
+    // Signal 0, emerge 0.2, hold 2.0 (2.6 without the floating island) × the pill duration factor,
+    // return 0.38; persists, ends missed.
+    static ActivityLifecycle notificationLifecycle();
+
+private:
+    void pollTrust();
+
+    ActivityManager& m_manager;
+    Accessibility& m_ax;
+    const Workspace& m_workspace;
+    Sounds& m_sounds;
+    std::shared_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<NotificationBannerReader> m_reader;
+    QHash<QString, AXElement> m_bannerElements;
+    std::map<QString, ScheduledWork> m_forgetSteps;
+    std::map<QString, ScheduledWork> m_retireSteps;
+    ScheduledWork m_trustTimer;
+};
+
+} // namespace vesk

@@ -1,0 +1,252 @@
+#include "vesk/notifications/NotificationArchive.h"
+
+#include "vesk/notifications/HistoryFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace vesk::NotificationArchive {
+
+namespace {
+
+const QDateTime kReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+// Far beyond any real date; keeps QDateTime arithmetic exact.
+constexpr double kMaxSeconds = 1e11;
+
+// `today` is the current calendar day in the local time zone, worked out once per save or load.
+bool isToday(const QDateTime& date, const QDate& today)
+{
+    return date.isValid() && date.toLocalTime().date() == today;
+}
+
+std::optional<double> secondsOf(const QDateTime& date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    const double seconds = double(kReferenceDate.msecsTo(date)) / 1000.0;
+    if (!std::isfinite(seconds) || std::abs(seconds) > kMaxSeconds)
+        return std::nullopt;
+    return seconds;
+}
+
+std::optional<QDateTime> dateOf(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double seconds = value.toDouble();
+    if (!std::isfinite(seconds) || std::abs(seconds) > kMaxSeconds)
+        return std::nullopt;
+    return kReferenceDate.addMSecs(qint64(std::llround(seconds * 1000.0)));
+}
+
+std::optional<QJsonObject> recordOf(const Activity& a, bool earlier, const QDate& today)
+{
+    if (!isToday(a.createdAt, today) || !a.payload)
+        return std::nullopt;
+    const auto createdAt = secondsOf(a.createdAt);
+    if (!createdAt)
+        return std::nullopt;
+    QJsonObject r;
+    r.insert(QStringLiteral("id"), a.id);
+    if (const auto* call = std::get_if<CallInfo>(&*a.payload)) {
+        if (a.kind != ActivityKind::call || a.category != ActivityCategory::notification)
+            return std::nullopt;
+        r.insert(QStringLiteral("title"), call->name);
+        r.insert(QStringLiteral("body"), call->detail.value_or(QString()));
+        r.insert(QStringLiteral("date"), *createdAt);
+        r.insert(QStringLiteral("kind"), QStringLiteral("call"));
+    } else if (const auto* info = std::get_if<NotificationInfo>(&*a.payload)) {
+        if (a.kind != ActivityKind::notification)
+            return std::nullopt;
+        const auto date = secondsOf(info->date);
+        if (!date)
+            return std::nullopt;
+        r.insert(QStringLiteral("title"), info->title);
+        r.insert(QStringLiteral("body"), info->body);
+        if (info->appName)
+            r.insert(QStringLiteral("appName"), *info->appName);
+        if (info->bundleID)
+            r.insert(QStringLiteral("bundleID"), *info->bundleID);
+        r.insert(QStringLiteral("date"), *date);
+        r.insert(QStringLiteral("canReply"), info->canReply);
+        r.insert(QStringLiteral("fromPhone"), info->fromPhone);
+    } else {
+        return std::nullopt;
+    }
+    r.insert(QStringLiteral("createdAt"), *createdAt);
+    r.insert(QStringLiteral("seen"), a.seen);
+    r.insert(QStringLiteral("earlier"), earlier);
+    return r;
+}
+
+// Decoding: a missing member and null are alike for optional fields; a wrong type fails the record.
+struct Record {
+    QString id, title, body;
+    std::optional<QString> appName, bundleID, kind;
+    QDateTime date, createdAt;
+    bool seen = false, earlier = false;
+    std::optional<bool> canReply, fromPhone;
+};
+
+bool optionalText(const QJsonObject& o, const char* key, std::optional<QString>& out)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return true;
+    if (!v.isString())
+        return false;
+    out = v.toString();
+    return true;
+}
+
+bool optionalFlag(const QJsonObject& o, const char* key, std::optional<bool>& out)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return true;
+    if (!v.isBool())
+        return false;
+    out = v.toBool();
+    return true;
+}
+
+std::optional<Record> decode(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    Record r;
+    for (auto [key, out] : {std::pair{"id", &r.id}, std::pair{"title", &r.title}, std::pair{"body", &r.body}}) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isString())
+            return std::nullopt;
+        *out = v.toString();
+    }
+    const auto date = dateOf(o.value(QLatin1String("date")));
+    const auto createdAt = dateOf(o.value(QLatin1String("createdAt")));
+    const QJsonValue seen = o.value(QLatin1String("seen"));
+    const QJsonValue earlier = o.value(QLatin1String("earlier"));
+    if (!date || !createdAt || !seen.isBool() || !earlier.isBool())
+        return std::nullopt;
+    r.date = *date;
+    r.createdAt = *createdAt;
+    r.seen = seen.toBool();
+    r.earlier = earlier.toBool();
+    if (!optionalText(o, "appName", r.appName) || !optionalText(o, "bundleID", r.bundleID) || !optionalText(o, "kind", r.kind)
+        || !optionalFlag(o, "canReply", r.canReply) || !optionalFlag(o, "fromPhone", r.fromPhone))
+        return std::nullopt;
+    return r;
+}
+
+Activity activityOf(const Record& r)
+{
+    Activity a;
+    a.id = r.id;
+    a.category = ActivityCategory::notification;
+    a.state = r.earlier ? ActivityState::dismissed : ActivityState::missed;
+    a.createdAt = r.createdAt;
+    a.updatedAt = r.createdAt;
+    a.expiration = ActivityExpiration::untilDismissed;
+    a.interaction = ActivityInteraction::none;
+    a.seen = r.seen;
+    a.reannouncing = false;
+    a.showsInNotch = false;
+    const auto item = [](const char* id, const char* title, ActivityActionItem::Role role) {
+        return ActivityActionItem{QString::fromLatin1(id), QString::fromLatin1(title), std::nullopt, role};
+    };
+    if (r.kind == QLatin1String("call")) {
+        a.kind = ActivityKind::call;
+        a.title = QStringLiteral("Missed call");
+        a.subtitle = r.title;
+        a.icon = QStringLiteral("phone.arrow.down.left");
+        a.actions = {item("facetime", "FaceTime", ActivityActionItem::Role::primary), item("clear", "Clear", ActivityActionItem::Role::dismiss)};
+        CallInfo call;
+        call.name = r.title;
+        call.detail = r.body.isEmpty() ? std::nullopt : std::optional(r.body);
+        call.phase = CallInfo::Phase::ended(0);
+        a.payload = call;
+    } else {
+        a.kind = ActivityKind::notification;
+        a.title = r.title;
+        a.subtitle = r.body;
+        a.icon = QStringLiteral("bell.fill");
+        a.actions = {item("open", "Open", ActivityActionItem::Role::primary), item("clear", "Clear", ActivityActionItem::Role::dismiss)};
+        NotificationInfo info;
+        info.appName = r.appName;
+        info.bundleID = r.bundleID;
+        info.title = r.title;
+        info.body = r.body;
+        info.date = r.date;
+        info.canReply = r.canReply.value_or(false);
+        info.fromPhone = r.fromPhone.value_or(false);
+        a.payload = info;
+    }
+    return a;
+}
+
+void setAside(const QString& path)
+{
+    QFile::rename(path, path + QStringLiteral(".corrupt-")
+                            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+}
+
+} // namespace
+
+QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now)
+{
+    const QDate today = now.toLocalTime().date();
+    QJsonArray records;
+    for (const Activity& a : current)
+        if (auto r = recordOf(a, false, today))
+            records.append(*r);
+    for (const Activity& a : earlier)
+        if (auto r = recordOf(a, true, today))
+            records.append(*r);
+    return QJsonDocument(records).toJson(QJsonDocument::Compact);
+}
+
+void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now)
+{
+    HistoryFolder::writeHistoryFile(encode(current, earlier, now), QString::fromLatin1(fileName));
+}
+
+ArchivedActivities load(const QDateTime& now)
+{
+    ArchivedActivities result;
+    const auto folder = HistoryFolder::historyFolderURL();
+    if (!folder)
+        return result;
+    const QString path = QDir(*folder).filePath(QString::fromLatin1(fileName));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    file.close();
+    if (!document.isArray()) {
+        setAside(path);
+        return result;
+    }
+    const QDate today = now.toLocalTime().date();
+    bool allDecoded = true;
+    for (const QJsonValue& value : document.array()) {
+        const auto record = decode(value);
+        if (!record) {
+            allDecoded = false;
+            continue;
+        }
+        if (!isToday(record->createdAt, today))
+            continue;
+        Activity a = activityOf(*record);
+        (record->earlier ? result.earlier : result.current).append(a);
+    }
+    if (!allDecoded)
+        setAside(path);
+    return result;
+}
+
+} // namespace vesk::NotificationArchive

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "vesk/core/Clock.h"
+#include "vesk/core/Scheduler.h"
+#include "vesk/notifications/Banner.h"
+#include "vesk/notifications/BannerParser.h"
+#include "vesk/notifications/BannerWindow.h"
+#include "vesk/notifications/CallBanner.h"
+#include "vesk/notifications/MonotonicClock.h"
+#include "vesk/notifications/NotificationCenterFlags.h"
+#include "vesk/platform/Accessibility.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vesk {
+
+class IslandVisibility;
+class Screens;
+class SerialQueue;
+
+// Looks at Notification Center's windows again and again, reads every banner and call alert in
+// them on the scan queue, and hands the results to the main thread, where new banners and changes
+// of the call alert become callbacks. A look repeats every 3 s when nothing happens and every 0.6 s
+// while busy (a call alert is up or the banners changed less than 8 s ago); an observer on
+// Notification Center brings the next look forward to 0.12 s; slow looks back off up to 30 s. While
+// the call side reports ringing, a call watch checks twice a second for a call alert.
+//
+// All state belongs to the main thread; only the reads of a scan run on the scan queue.
+class NotificationBannerReader final : public QObject {
+    Q_OBJECT
+public:
+    using Banner = vesk::Banner;
+    using CallBanner = vesk::CallBanner;
+    using Post = std::function<void(std::function<void()>)>;
+
+    // Where the steps run: `scan` on the serial queue "vesk.banner-scan" (made by the reader when
+    // empty), `main` at the next turn of the main queue (postToMain when empty).
+    struct Queues {
+        Post scan;
+        Post main;
+    };
+
+    NotificationBannerReader(Accessibility& ax, const Screens& screens, IslandVisibility& visibility,
+                             std::shared_ptr<Scheduler> scheduler, Clock clock = systemClock(),
+                             MonotonicClock monotonic = steadyClock(), Queues queues = {});
+    ~NotificationBannerReader() override;
+
+    std::function<void(const Banner&)> onBanner;
+    std::function<void(const std::optional<CallBanner>&)> onCall;
+    std::function<void()> onCallSpotted;
+    // Runs when the call watch starts, so cached readings of an earlier call's picture are dropped.
+    std::function<void()> onCallWatchStarted;
+
+    void start();
+    // Ends the look cycle and forgets what was seen, so the first scan after the next start only
+    // learns what is already on screen.
+    void stop();
+    void watchCalls(bool on);
+
+    bool running() const { return m_running; }
+    bool busy() const { return m_busy; }
+    bool primed() const { return m_primed; }
+    bool scanning() const { return m_scanning; }
+    bool callWatchRunning() const { return m_callWatch.isPending(); }
+    int observerHits() const { return m_observerHits; }
+    int slowLooks() const { return m_slowLooks; }
+    qint64 observedPID() const { return m_observedPID; }
+    const std::optional<QString>& lastCallKey() const { return m_lastCallKey; }
+
+    BannerParser& parser() { return m_parser; }
+    BannerWindow& bannerWindow() { return m_window; }
+    NotificationCenterFlags& flags() { return m_flags; }
+
+    // Closes a banner by its close or dismiss action, else its close button; answers the outcome:
+    // "action", "action failed", "button", "button failed" or "no close control".
+    static QString closeBanner(Accessibility& ax, const AXElement& element);
+    // "music app banner closed: " and the outcome, or "no element".
+    QString closeSongBanner(const Banner& banner);
+
+    static QString bannerKey(const Banner& banner);
+    static QString callKey(const CallBanner& banner);
+
+private:
+    void look();
+    void scheduleLook(double after);
+    void finishLook(double start);
+    void observeNotificationCenter(qint64 pid);
+    void observerFired(const QString& notification);
+    void scan(qint64 pid, double start);
+    void handleScan(const QList<Banner>& banners, const std::optional<AXElement>& callAlert, double start);
+    void startCallWatch();
+    void callWatchTick();
+    void callAlertSpotted();
+    bool containsCallAlert(const AXElement& element, int depth) const;
+    std::optional<qint64> readyPID() const;
+
+    Accessibility& m_ax;
+    IslandVisibility& m_visibility;
+    std::shared_ptr<Scheduler> m_scheduler;
+    Clock m_clock;
+    MonotonicClock m_monotonic;
+    Queues m_queues;
+    NotificationCenterFlags m_flags;
+    BannerParser m_parser;
+    BannerWindow m_window;
+
+    std::optional<QString> m_lastCallKey;
+    ScheduledWork m_timer;
+    QHash<QString, QDateTime> m_seen;
+    bool m_primed = false;
+    int m_slowLooks = 0;
+    bool m_busy = false;
+    bool m_running = false;
+    std::shared_ptr<AXObserver> m_observer;
+    qint64 m_observedPID = 0;
+    ScheduledWork m_callWatch;
+    int m_observerHits = 0;
+    bool m_scanning = false;
+    QSet<QString> m_lastKeys;
+    QDateTime m_changedAt;
+    bool m_resumeRegistered = false;
+    // Last, so it is stopped (and its queued reads finished) before anything it reads goes away.
+    std::unique_ptr<SerialQueue> m_scanQueue;
+};
+
+} // namespace vesk

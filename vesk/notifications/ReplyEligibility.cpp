@@ -1,0 +1,55 @@
+#include "vesk/notifications/ReplyEligibility.h"
+
+#include "vesk/core/Defaults.h"
+
+namespace vesk {
+
+namespace {
+
+// The browsers that can drive the web messenger's page, by their desktop entry ids.
+const QStringList kMessengerBrowsers{QStringLiteral("google-chrome"), QStringLiteral("chromium"),
+                                     QStringLiteral("brave-browser"), QStringLiteral("microsoft-edge"),
+                                     QStringLiteral("vivaldi-stable")};
+const QStringList kNoInlineExceptions{QStringLiteral("com.microsoft.teams2"), QStringLiteral("com.microsoft.teams")};
+
+} // namespace
+
+bool isWebMessengerNotification(const NotificationInfo& info)
+{
+    if (!info.bundleID || !kMessengerBrowsers.contains(*info.bundleID))
+        return false;
+    if (info.body.contains(QLatin1String(webMessengerHost)))
+        return true;
+    return info.title.contains(QLatin1String("WhatsApp"), Qt::CaseInsensitive);
+}
+
+QString dropMessengerHostParts(const QString& text)
+{
+    const QString separator = QStringLiteral(" · ");
+    QStringList kept;
+    for (const QString& part : text.split(separator))
+        if (!part.contains(QLatin1String(webMessengerHost)))
+            kept << part;
+    return kept.join(separator);
+}
+
+bool canReplyInline(const Activity& activity)
+{
+    const NotificationInfo* info = activity.payload ? std::get_if<NotificationInfo>(&*activity.payload) : nullptr;
+    if (activity.kind != ActivityKind::notification || !info)
+        return false;
+    if (info->fromPhone)
+        return false;
+    if (!info->bundleID)
+        return info->canReply;
+    if (info->bundleID->startsWith(QLatin1String("banner:")))
+        return false;
+    if (*info->bundleID == QLatin1String("com.apple.MobileSMS"))
+        return true;
+    if (info->canReply && !kNoInlineExceptions.contains(*info->bundleID)
+        && !Defaults::standard().read(Pref::replyNoInlineApps).contains(*info->bundleID))
+        return true;
+    return isWebMessengerNotification(*info);
+}
+
+} // namespace vesk

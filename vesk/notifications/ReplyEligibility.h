@@ -1,0 +1,17 @@
+#pragma once
+
+#include "vesk/core/Activity.h"
+
+namespace vesk {
+
+// The web messenger's host, as browsers put it into their notification texts.
+inline constexpr auto webMessengerHost = "web.whatsapp.com";
+
+// A notification a browser posted for the web messenger.
+bool isWebMessengerNotification(const NotificationInfo& info);
+// The text without its " · " parts that name the web messenger's host.
+QString dropMessengerHostParts(const QString& text);
+// Whether a notification's card offers the inline reply field.
+bool canReplyInline(const Activity& activity);
+
+} // namespace vesk

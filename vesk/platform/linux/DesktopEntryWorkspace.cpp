@@ -1,0 +1,117 @@
+#include "vesk/platform/linux/DesktopEntryWorkspace.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace vesk {
+
+namespace {
+
+struct Entry {
+    QString name;
+    bool hidden = false;
+};
+
+Entry readEntry(const QString& path)
+{
+    Entry entry;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 1 << 20)
+        return entry;
+    bool inMain = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            inMain = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMain)
+            continue;
+        if (line.startsWith(QLatin1String("Name=")) && entry.name.isEmpty())
+            entry.name = line.mid(5);
+        else if (line == QLatin1String("Hidden=true"))
+            entry.hidden = true;
+    }
+    return entry;
+}
+
+} // namespace
+
+DesktopEntryWorkspace::DesktopEntryWorkspace(QStringList dataDirs) : m_dataDirs(std::move(dataDirs)) {}
+
+QStringList DesktopEntryWorkspace::applicationFolders() const
+{
+    QStringList roots = m_dataDirs;
+    if (roots.isEmpty()) {
+        QString home = qEnvironmentVariable("XDG_DATA_HOME");
+        if (home.isEmpty())
+            home = QDir::homePath() + QStringLiteral("/.local/share");
+        roots << home;
+        QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+        if (dirs.isEmpty())
+            dirs = QStringLiteral("/usr/local/share:/usr/share");
+        roots << dirs.split(u':', Qt::SkipEmptyParts);
+    }
+    QStringList folders;
+    for (const QString& root : roots)
+        folders << QDir(root).filePath(QStringLiteral("applications"));
+    return folders;
+}
+
+void DesktopEntryWorkspace::refreshLocked() const
+{
+    const QStringList folders = applicationFolders();
+    QList<QDateTime> stamps;
+    for (const QString& folder : folders)
+        stamps << QFileInfo(folder).lastModified();
+    if (stamps == m_stamps && !m_stamps.isEmpty())
+        return;
+    m_stamps = stamps;
+    QHash<QString, QString>& idsByName = m_idsByName;
+    idsByName.clear();
+    m_namesByID.clear();
+    QSet<QString> seenIDs; // an id in an earlier folder shadows the same id later
+    for (const QString& folder : folders) {
+        const QDir base(folder);
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QString id = base.relativeFilePath(path);
+            id.chop(8);
+            id.replace(u'/', u'-');
+            if (seenIDs.contains(id))
+                continue;
+            seenIDs.insert(id);
+            const Entry entry = readEntry(path);
+            if (entry.hidden || entry.name.isEmpty())
+                continue;
+            m_namesByID.insert(id, entry.name);
+            if (!idsByName.contains(entry.name))
+                idsByName.insert(entry.name, id);
+        }
+    }
+}
+
+std::optional<QString> DesktopEntryWorkspace::applicationIDForName(const QString& name) const
+{
+    std::lock_guard lock(m_mutex);
+    refreshLocked();
+    const auto it = m_idsByName.constFind(name);
+    return it == m_idsByName.cend() ? std::nullopt : std::optional(*it);
+}
+
+std::optional<QString> DesktopEntryWorkspace::nameForApplicationID(const QString& id) const
+{
+    QString key = id;
+    if (key.endsWith(QLatin1String(".desktop")))
+        key.chop(8);
+    std::lock_guard lock(m_mutex);
+    refreshLocked();
+    const auto it = m_namesByID.constFind(key);
+    return it == m_namesByID.cend() ? std::nullopt : std::optional(*it);
+}
+
+} // namespace vesk

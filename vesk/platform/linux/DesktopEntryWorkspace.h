@@ -1,0 +1,38 @@
+#pragma once
+
+#include "vesk/platform/Workspace.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+
+#include <mutex>
+
+namespace vesk {
+
+// Applications from the desktop entries in the "applications" folders of $XDG_DATA_HOME and
+// $XDG_DATA_DIRS, earlier folders first. A name is matched exactly against the entries' untranslated
+// Name; entries marked Hidden are deleted ones and never match. The index is rebuilt when one of
+// the folders changed since it was built.
+class DesktopEntryWorkspace final : public Workspace {
+public:
+    // Empty: the XDG folders of the environment.
+    explicit DesktopEntryWorkspace(QStringList dataDirs = {});
+
+    std::optional<QString> applicationIDForName(const QString& name) const override;
+    // The Name of the entry with this id (with or without ".desktop"), for clients that name
+    // themselves only by their desktop entry.
+    std::optional<QString> nameForApplicationID(const QString& id) const;
+
+private:
+    QStringList applicationFolders() const;
+    void refreshLocked() const;
+
+    QStringList m_dataDirs;
+    mutable std::mutex m_mutex;
+    mutable QHash<QString, QString> m_idsByName;
+    mutable QHash<QString, QString> m_namesByID;
+    mutable QList<QDateTime> m_stamps;
+};
+
+} // namespace vesk
