@@ -169,19 +169,22 @@ TEST(SingleInstance, TheRuntimeFallbackIsUsedOnlyWhenItIsOursAlone)
          [&] {
              ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
              ASSERT_EQ(::chmod(native.constData(), 0777), 0);
-         }},
+         },
+         false},
         {"a link to a private folder",
          [&] {
              ASSERT_EQ(::mkdir(QFile::encodeName(tmp.filePath(QStringLiteral("real"))).constData(), 0700), 0);
              ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("real")), fallback));
-         }},
-        {"a file", [&] { ASSERT_TRUE(QFile(fallback).open(QIODevice::WriteOnly)); }},
+         },
+         false},
+        {"a file", [&] { ASSERT_TRUE(QFile(fallback).open(QIODevice::WriteOnly)); }, false},
     };
     if (::geteuid() == 0) // only root can give a folder to another user
         cases.push_back({"another user's, 0700", [&] {
                              ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
                              ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
-                         }});
+                         },
+                         false});
     const QByteArray savedTmp = qgetenv("TMPDIR");
     const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     const QString savedRoot = QFileInfo(FileLocations::homeDir()).path();

@@ -57,8 +57,9 @@ TEST(BannerWindow, TheLinesBetweenHiddenParkedAndOnScreen)
         r.nc.setWindowPosition(QPointF(c.x, 7));
         r.window.guardBannerWindow(QStringLiteral("look"));
         EXPECT_EQ(r.nc.windowX() != c.x, c.moved);
-        if (c.moved)
+        if (c.moved) {
             EXPECT_EQ(r.nc.windowPosition(), QPointF(-8000, 7));
+        }
         // A parked window is hidden without being remembered.
         EXPECT_EQ(r.window.savedBannerPosition().has_value(), c.x > -4000 && c.x < 1510);
     }

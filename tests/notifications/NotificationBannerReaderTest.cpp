@@ -70,10 +70,11 @@ TEST(NotificationBannerReader, LookCycleTimingsAndBackOff)
         trace->clear();
         EXPECT_DOUBLE_EQ(r.cycle(s.took), s.next);
         const QStringList timing = trace->starting(QStringLiteral("banner look took"));
-        if (s.traced)
+        if (s.traced) {
             EXPECT_EQ(timing, QStringList{QString::fromUtf8(s.traced)});
-        else if (s.took < 0.401)
+        } else if (s.took < 0.401) {
             EXPECT_TRUE(timing.isEmpty());
+        }
     }
 
     // Banners that changed keep looks at 0.6 s until 8 s have passed.

@@ -92,10 +92,10 @@ struct NotificationCenterTree {
         return e;
     }
     // A banner labelled like the desktop's: title and body children, description "app, title, body".
-    AXElement banner(const QString& app, const QString& title, const QString& body, const AXElement* parent = nullptr)
+    AXElement banner(const QString& appName, const QString& title, const QString& body, const AXElement* parent = nullptr)
     {
         const AXElement b = element(parent ? *parent : window, QStringLiteral("AXGroup"),
-                                    {{"AXSubrole", "AXNotificationCenterBanner"}, {"AXDescription", app + ", " + title + ", " + body}});
+                                    {{"AXSubrole", "AXNotificationCenterBanner"}, {"AXDescription", appName + ", " + title + ", " + body}});
         element(b, QStringLiteral("AXStaticText"), {{"AXIdentifier", "title"}, {"AXValue", title}});
         element(b, QStringLiteral("AXStaticText"), {{"AXIdentifier", "body"}, {"AXValue", body}});
         return b;

@@ -61,7 +61,7 @@ struct PrivateBus {
         QProcess p;
         p.setProcessEnvironment(environment());
         p.start(program, arguments);
-        QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000);
+        (void)QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000);
         if (exitCode)
             *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return p.readAllStandardOutput();

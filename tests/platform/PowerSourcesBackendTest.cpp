@@ -21,12 +21,12 @@ struct FakeUPower {
     explicit FakeUPower(const QString& busAddress)
     {
         process.start(fixtureProgram(QStringLiteral("fake_upower")), {busAddress});
-        ready = process.waitForStarted(5000) && waitFor("ready");
+        ready = process.waitForStarted(60000) && waitFor("ready");
     }
     ~FakeUPower()
     {
         process.closeWriteChannel();
-        if (!process.waitForFinished(5000))
+        if (!process.waitForFinished(60000))
             process.kill();
     }
     bool waitFor(const QByteArray& line)

@@ -51,7 +51,7 @@ struct PrivateBus {
         if (program.isEmpty())
             return;
         daemon.start(program, {"--session", "--nofork", "--print-address=1"});
-        if (!daemon.waitForStarted(5000))
+        if (!daemon.waitForStarted(60000))
             return;
         QByteArray line;
         while (!line.contains('\n') && daemon.waitForReadyRead(30000))
@@ -61,7 +61,7 @@ struct PrivateBus {
     ~PrivateBus()
     {
         daemon.terminate();
-        daemon.waitForFinished(5000);
+        daemon.waitForFinished(60000);
     }
 };
 
@@ -76,7 +76,7 @@ struct PrivateX {
         if (xvfb.isEmpty())
             return;
         server.start(xvfb, {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp", "-noreset"});
-        if (!server.waitForStarted(5000))
+        if (!server.waitForStarted(60000))
             return;
         QByteArray number;
         while (!number.contains('\n') && server.waitForReadyRead(30000))
@@ -87,7 +87,7 @@ struct PrivateX {
     ~PrivateX()
     {
         server.terminate();
-        server.waitForFinished(5000);
+        server.waitForFinished(60000);
     }
     QProcessEnvironment env() const
     {
@@ -116,7 +116,7 @@ struct PrivatePulse {
         daemon.setProcessChannelMode(QProcess::MergedChannels);
         daemon.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L", "module-native-protocol-unix",
                                "-L", "module-null-sink sink_name=vesk_test"});
-        if (!daemon.waitForStarted(5000))
+        if (!daemon.waitForStarted(60000))
             return;
         running = QTest::qWaitFor([&] { return !pactl({"get-default-sink"}).isEmpty(); }, 30000);
         if (running)
@@ -130,7 +130,7 @@ struct PrivatePulse {
     void stop()
     {
         daemon.terminate();
-        daemon.waitForFinished(10000);
+        daemon.waitForFinished(60000);
     }
     QString runtime() const { return dir.path() + "/run"; }
     QString server() const { return QStringLiteral("unix:") + runtime() + "/pulse/native"; }

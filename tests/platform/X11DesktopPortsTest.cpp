@@ -124,9 +124,9 @@ TEST(X11OnDesktop, PointerMovesPressesAndButtons)
     for (const QPoint p : {inside, titleBar}) {
         // The test waits for xdotool without running the event loop: let each click be read
         // (and the pointer queried) on its own, as it would be live.
-        const quint64 queries = input.pointerQueries();
+        const quint64 queriesBefore = input.pointerQueries();
         ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
-        ASSERT_TRUE(waitFor([&] { return input.pointerQueries() > queries; }));
+        ASSERT_TRUE(waitFor([&] { return input.pointerQueries() > queriesBefore; }));
     }
     // A press outside afterwards shows the two before it were not reported.
     ASSERT_TRUE(xdotool({"mousemove", "--sync", "150", "400", "click", "1"}));

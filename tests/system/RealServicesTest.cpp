@@ -86,7 +86,7 @@ TEST(RealServices, ChargingAndLowBatteryPillsFromUPower)
     VESK_REQUIRE(!bus.address.isEmpty(), "dbus-daemon");
     QProcess fake;
     fake.start(fixtureProgram(QStringLiteral("fake_upower")), {bus.address});
-    ASSERT_TRUE(fake.waitForStarted(5000));
+    ASSERT_TRUE(fake.waitForStarted(60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake.canReadLine() || fake.waitForReadyRead(100); }, 30000));
     ASSERT_TRUE(fake.readLine().startsWith("ready"));
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("vesk-battery-test"));
@@ -113,7 +113,7 @@ TEST(RealServices, ChargingAndLowBatteryPillsFromUPower)
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("vesk-battery-test"));
     fake.closeWriteChannel();
-    fake.waitForFinished(5000);
+    fake.waitForFinished(60000);
 }
 
 TEST(RealServices, AScreenshotFileBecomesAnActivityThatSavesAndDeletes)

@@ -48,6 +48,8 @@ public:
     static ActivityArtwork symbol(const QString& name) { return ActivityArtwork(Case::symbol, {}, name); }
 
     Case kind() const { return m_case; }
+    std::optional<QUrl> fileURL() const { return m_case == Case::file ? std::optional(m_url) : std::nullopt; }
+    std::optional<QString> symbolName() const { return m_case == Case::symbol ? std::optional(m_symbol) : std::nullopt; }
 
     bool operator==(const ActivityArtwork&) const = default;
 

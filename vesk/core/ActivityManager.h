@@ -73,9 +73,6 @@ public:
     // detail closes.
     const QSet<QString>& fromEarlier() const { return m_fromEarlier; }
 
-    // The manager's clock, which stamps every date it writes.
-    QDateTime now() const { return m_now(); }
-
     // --- Lifecycle ---
 
     // The first live activity with this identifier.

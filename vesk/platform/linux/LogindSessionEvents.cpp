@@ -1,4 +1,5 @@
 #include "vesk/platform/linux/LogindSessionEvents.h"
+#include "vesk/platform/linux/DBusProperties.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -16,7 +17,6 @@ const QString login1 = QStringLiteral("org.freedesktop.login1");
 const QString login1Path = QStringLiteral("/org/freedesktop/login1");
 const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 } // namespace
 
@@ -94,7 +94,7 @@ void LogindSessionEvents::followSession(const QString& path)
     m_sessionPath = path;
     m_system.connect(login1, path, sessionInterface, QStringLiteral("Lock"), this, SLOT(onLock()));
     m_system.connect(login1, path, sessionInterface, QStringLiteral("Unlock"), this, SLOT(onUnlock()));
-    m_system.connect(login1, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+    m_system.connect(login1, path, dbusPropertiesInterface(), QStringLiteral("PropertiesChanged"), this,
                      SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
 }
 

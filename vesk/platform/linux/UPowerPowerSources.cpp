@@ -1,4 +1,5 @@
 #include "vesk/platform/linux/UPowerPowerSources.h"
+#include "vesk/platform/linux/DBusProperties.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -14,7 +15,6 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.UPower");
 const QString rootPath = QStringLiteral("/org/freedesktop/UPower");
 const QString deviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 constexpr uint batteryType = 2;
 // UPower's device states.
@@ -80,17 +80,17 @@ UPowerPowerSources::UPowerPowerSources(QDBusConnection bus, QObject* parent) : P
     if (!reply.isValid())
         return;
     m_available = true;
-    QDBusMessage get = QDBusMessage::createMethodCall(service, rootPath, propertiesInterface, QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(service, rootPath, dbusPropertiesInterface(), QStringLiteral("Get"));
     get.setArguments({service, QStringLiteral("OnBattery")});
     const QDBusReply<QVariant> onBattery = m_bus.call(get, QDBus::Block, 3000);
     m_onBattery = onBattery.isValid() && onBattery.value().typeId() == QMetaType::Bool && onBattery.value().toBool();
 
-    m_bus.connect(service, rootPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+    m_bus.connect(service, rootPath, dbusPropertiesInterface(), QStringLiteral("PropertiesChanged"), this,
                   SLOT(daemonPropertiesChanged(QString, QVariantMap, QStringList)));
     m_bus.connect(service, rootPath, service, QStringLiteral("DeviceAdded"), this, SLOT(deviceAdded(QDBusObjectPath)));
     m_bus.connect(service, rootPath, service, QStringLiteral("DeviceRemoved"), this, SLOT(deviceRemoved(QDBusObjectPath)));
     // Every device's changes, whichever path: the path comes with the message.
-    m_bus.connect(service, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+    m_bus.connect(service, QString(), dbusPropertiesInterface(), QStringLiteral("PropertiesChanged"), this,
                   SLOT(devicePropertiesChanged(QString, QVariantMap, QStringList)));
     for (const QDBusObjectPath& path : reply.value())
         load(path.path());
@@ -98,7 +98,7 @@ UPowerPowerSources::UPowerPowerSources(QDBusConnection bus, QObject* parent) : P
 
 void UPowerPowerSources::load(const QString& path)
 {
-    QDBusMessage getAll = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("GetAll"));
+    QDBusMessage getAll = QDBusMessage::createMethodCall(service, path, dbusPropertiesInterface(), QStringLiteral("GetAll"));
     getAll.setArguments({deviceInterface});
     const QDBusReply<QVariantMap> reply = m_bus.call(getAll, QDBus::Block, 3000);
     if (!reply.isValid())
