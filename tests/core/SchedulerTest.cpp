@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,7 @@ TEST(MainQueueScheduler, WorkNeverRunsBeforeItsDelayAndACancelledOneNeverRuns)
     ScheduledWork w = s.schedule(0.2, [&] { ranAt = t.nsecsElapsed(); });
     ScheduledWork c = s.schedule(0.05, [&] { cancelledRan = true; });
     c.cancel();
-    while (ranAt < 0 && t.elapsed() < test::patienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ranAt >= 0; }, test::patienceMs));
     EXPECT_GE(ranAt, 200'000'000);
     EXPECT_FALSE(cancelledRan);
 }
@@ -124,9 +124,6 @@ TEST(MainQueueScheduler, NegativeAndNaNDelaysRunAtTheNextTurn)
     s.schedule(-1.0, [&] { ++ran; }).detach();
     s.schedule(std::nan(""), [&] { ++ran; }).detach();
     EXPECT_EQ(ran, 0); // never synchronously
-    QElapsedTimer t;
-    t.start();
-    while (ran < 2 && t.elapsed() < test::patienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, test::patienceMs));
     EXPECT_EQ(ran, 2);
 }
