@@ -20,8 +20,13 @@ string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
   # Suite lines start in the first column and end with "."; typed/parameterised suites carry a
   # "  # TypeParam = ..." comment, and their instances a "Prefix/" in front.
+  # Suites named DISABLED_ run only inside a parent test's child process (on a display it starts).
   if(line MATCHES "^([^ #][^ ]*)\\.")
     set(suite "${CMAKE_MATCH_1}")
+  else()
+    continue()
+  endif()
+  if(NOT suite MATCHES "^DISABLED_")
     string(REPLACE "/" "_" name "${suite}")
     add_test(${VESK_TEST_AREA}.${name} "${VESK_TEST_EXE}"
       "--gtest_filter=${suite}.*" --gtest_shuffle)

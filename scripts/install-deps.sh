@@ -11,7 +11,7 @@ PACKAGES=(
   libxcb-xinput-dev libxcb-xfixes0-dev
   xvfb xauth dbus dbus-x11 openbox xdotool wmctrl libnotify-bin libglib2.0-bin
   libsystemd-dev
-  libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev sound-theme-freedesktop libudev-dev ffmpeg
+  libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev libcanberra-pulse sound-theme-freedesktop libudev-dev ffmpeg
   gdb zip unzip xdg-utils
   libbenchmark-dev x11-utils
   fonts-dejavu-core

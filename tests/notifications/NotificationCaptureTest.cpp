@@ -1,7 +1,7 @@
 // End to end: applications send through the real clients to vesk's notification server on a
 // private bus, and the reader turns what they sent into notification activities.
 #include "NotificationTestSupport.h"
-#include "platform/NotificationBus.h"
+#include "platform/PrivateServices.h"
 
 #include "vesk/core/ActivityManager.h"
 #include "vesk/notifications/NotificationActivityController.h"

@@ -1,5 +1,5 @@
 // vesk as the desktop's notification server, on a private bus, driven by the real clients.
-#include "NotificationBus.h"
+#include "PrivateServices.h"
 
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
 #include "vesk/platform/sim/SimAccessibility.h"

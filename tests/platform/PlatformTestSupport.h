@@ -26,7 +26,7 @@ constexpr int generousWaitMs = 30000;
 inline QString requiredProgram(const QString& name)
 {
     const QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty() && qEnvironmentVariable("CI") == QLatin1String("true"))
+    if (path.isEmpty() && underCi())
         ADD_FAILURE() << name.toStdString() << " is not installed (scripts/install-deps.sh installs it)";
     return path;
 }
@@ -156,7 +156,8 @@ public:
         env.insert(childSwitch, QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_also_run_disabled_tests")});
         const bool finished = child.waitForFinished(240000);
         const QString output = QString::fromLocal8Bit(child.readAll());
         if (!finished) {
@@ -166,6 +167,7 @@ public:
         ASSERT_TRUE(finished) << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ]"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("[  PASSED  ] 0 tests"))) << "the child ran no test: " << output.toStdString();
         EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
     }
 

@@ -2,6 +2,8 @@
 
 // Real services for backend tests, each started privately by the test: a D-Bus session bus, an X
 // server, a PulseAudio daemon with a null sink. Under CI a missing tool fails the test.
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,8 +16,6 @@
 
 namespace vesk::test {
 
-inline bool underCI() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
-
 // The tool's path, or empty. Use with VESK_REQUIRE.
 inline QString findTool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
@@ -23,7 +23,7 @@ inline QString findTool(const char* name) { return QStandardPaths::findExecutabl
 #define VESK_REQUIRE(condition, what)                                                      \
     do {                                                                                  \
         if (!(condition)) {                                                               \
-            if (::vesk::test::underCI())                                                  \
+            if (::vesk::test::underCi())                                                  \
                 FAIL() << "missing under CI: " << what;                                   \
             else                                                                          \
                 GTEST_SKIP() << "not available: " << what;                                \
@@ -41,13 +41,28 @@ inline QString runTool(const QString& program, const QStringList& args, const QP
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The path of a tool a real-component test needs. Missing: under CI=true the test fails, elsewhere
+// it is skipped (the caller returns when the result is empty).
+inline QString requireTool(const QString& name)
+{
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty()) {
+        if (underCi())
+            ADD_FAILURE() << name.toStdString() << " is needed for this test";
+        else
+            GTEST_LOG_(WARNING) << "skipping: " << name.toStdString() << " not installed";
+    }
+    return path;
+}
+
+// A private session bus for one test, ended with it.
 struct PrivateBus {
     QProcess daemon;
     QString address;
 
     PrivateBus()
     {
-        const QString program = findTool("dbus-daemon");
+        const QString program = requireTool(QStringLiteral("dbus-daemon"));
         if (program.isEmpty())
             return;
         daemon.start(program, {"--session", "--nofork", "--print-address=1"});
@@ -63,7 +78,53 @@ struct PrivateBus {
         daemon.terminate();
         daemon.waitForFinished(60000);
     }
+    // An environment whose session bus is this one.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        return env;
+    }
+    // Runs a client program to its end, serving this thread's events meanwhile (the server it talks
+    // to may live here); its standard output.
+    QByteArray run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(program, arguments);
+        (void)QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 60000);
+        if (exitCode)
+            *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return p.readAllStandardOutput();
+    }
 };
+
+// A long-running client (gdbus monitor, a fixture server) whose output is read as it comes.
+struct Client {
+    QProcess process;
+    QByteArray output;
+
+    Client(const PrivateBus& bus, const QString& program, const QStringList& arguments)
+    {
+        process.setProcessEnvironment(bus.environment());
+        process.start(program, arguments);
+        process.waitForStarted(60000);
+    }
+    ~Client()
+    {
+        process.terminate();
+        if (!process.waitForFinished(30000))
+            process.kill();
+    }
+    bool waitFor(const QByteArray& text, int milliseconds = 30000)
+    {
+        return QTest::qWaitFor([&] {
+            output += process.readAllStandardOutput();
+            return output.contains(text);
+        }, milliseconds);
+    }
+};
+
 
 // An Xvfb of the given size; `display` is ":<n>" once it runs.
 struct PrivateX {
@@ -114,7 +175,7 @@ struct PrivatePulse {
         QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         daemon.setProcessEnvironment(env());
         daemon.setProcessChannelMode(QProcess::MergedChannels);
-        daemon.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L", "module-native-protocol-unix",
+        daemon.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L", "module-native-protocol-unix auth-anonymous=1",
                                "-L", "module-null-sink sink_name=vesk_test"});
         if (!daemon.waitForStarted(60000))
             return;

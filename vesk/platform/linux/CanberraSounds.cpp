@@ -25,10 +25,14 @@ std::optional<QString> CanberraSounds::themeEvent(const QString& name)
 
 CanberraSounds::CanberraSounds()
 {
-    if (ca_context_create(&m_context) != CA_SUCCESS)
+    if (ca_context_create(&m_context) != CA_SUCCESS) {
         m_context = nullptr;
-    else
-        ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "vesk", CA_PROP_CANBERRA_XDG_THEME_NAME, "freedesktop",
+        return;
+    }
+    // The sound server only: libcanberra's fallback drivers (GStreamer, ALSA) run threads of their
+    // own that can outlive the context's destruction and crash the process.
+    ca_context_set_driver(m_context, "pulse");
+    ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "vesk", CA_PROP_CANBERRA_XDG_THEME_NAME, "freedesktop",
                                 nullptr);
 }
 

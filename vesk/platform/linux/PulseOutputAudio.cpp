@@ -50,6 +50,8 @@ PulseOutputAudio::~PulseOutputAudio()
     }
     if (m_loop)
         pa_threaded_mainloop_free(m_loop);
+    for (WriteTicket* t : m_tickets)
+        delete t;
 }
 
 bool PulseOutputAudio::isConnected() const
@@ -93,15 +95,11 @@ int PulseOutputAudio::setVolume(std::uint32_t index, float volume)
             return -PA_ERR_NOENTITY;
         pa_cvolume_set(&cv, it->second.channels, pa_volume_t(std::clamp(volume, 0.f, 1.f) * float(PA_VOLUME_NORM) + 0.5f));
         it->second.sink.volume = volume;
+        ++it->second.writesInFlight;
     }
-    pa_threaded_mainloop_lock(m_loop);
-    pa_operation* op = pa_context_set_sink_volume_by_index(m_context, index, &cv, nullptr, nullptr);
-    const int error = op ? 0 : -pa_context_errno(m_context);
-    if (op)
-        pa_operation_unref(op);
-    pa_threaded_mainloop_unlock(m_loop);
-    announceWrite(index);
-    return error;
+    return sendWrite(index, [&](pa_context* c, WriteTicket* t) {
+        return pa_context_set_sink_volume_by_index(c, index, &cv, &PulseOutputAudio::writeDone, t);
+    });
 }
 
 int PulseOutputAudio::setMuted(std::uint32_t index, bool muted)
@@ -112,15 +110,49 @@ int PulseOutputAudio::setMuted(std::uint32_t index, bool muted)
         if (!m_ready || it == m_sinks.end())
             return -PA_ERR_NOENTITY;
         it->second.sink.muted = muted;
+        ++it->second.writesInFlight;
+    }
+    return sendWrite(index, [&](pa_context* c, WriteTicket* t) {
+        return pa_context_set_sink_mute_by_index(c, index, muted ? 1 : 0, &PulseOutputAudio::writeDone, t);
+    });
+}
+
+int PulseOutputAudio::sendWrite(std::uint32_t index, const std::function<pa_operation*(pa_context*, WriteTicket*)>& send)
+{
+    auto* ticket = new WriteTicket{this, index};
+    {
+        std::lock_guard lock(m_mutex);
+        m_tickets.insert(ticket);
     }
     pa_threaded_mainloop_lock(m_loop);
-    pa_operation* op = pa_context_set_sink_mute_by_index(m_context, index, muted ? 1 : 0, nullptr, nullptr);
+    pa_operation* op = send(m_context, ticket);
     const int error = op ? 0 : -pa_context_errno(m_context);
     if (op)
         pa_operation_unref(op);
     pa_threaded_mainloop_unlock(m_loop);
+    if (!op)
+        writeDone(nullptr, 0, ticket);
     announceWrite(index);
     return error;
+}
+
+void PulseOutputAudio::writeDone(pa_context* c, int, void* ticket)
+{
+    const WriteTicket t = *static_cast<WriteTicket*>(ticket);
+    bool settled = false;
+    {
+        std::lock_guard lock(t.self->m_mutex);
+        t.self->m_tickets.erase(static_cast<WriteTicket*>(ticket));
+        delete static_cast<WriteTicket*>(ticket);
+        const auto it = t.self->m_sinks.find(t.index);
+        if (it != t.self->m_sinks.end() && it->second.writesInFlight > 0)
+            settled = --it->second.writesInFlight == 0;
+    }
+    // The last write is done: read what the server made of it.
+    if (settled && c) {
+        if (pa_operation* op = pa_context_get_sink_info_by_index(c, t.index, &PulseOutputAudio::sinkInfo, t.self))
+            pa_operation_unref(op);
+    }
 }
 
 void PulseOutputAudio::announceWrite(std::uint32_t index)
@@ -214,6 +246,11 @@ void PulseOutputAudio::sinkInfo(pa_context*, const pa_sink_info* info, int eol, 
     entry.sink.volume = float(pa_cvolume_avg(&info->volume)) / float(PA_VOLUME_NORM);
     entry.sink.muted = info->mute != 0;
     const auto old = me->m_sinks.find(info->index);
+    if (old != me->m_sinks.end() && old->second.writesInFlight > 0) {
+        entry.sink.volume = old->second.sink.volume;
+        entry.sink.muted = old->second.sink.muted;
+        entry.writesInFlight = old->second.writesInFlight;
+    }
     const bool changed = old == me->m_sinks.end() || !(old->second.sink == entry.sink);
     me->m_sinks[info->index] = entry;
     if (changed) {

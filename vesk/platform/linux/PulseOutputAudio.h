@@ -4,12 +4,15 @@
 
 #include <condition_variable>
 #include <map>
+#include <functional>
 #include <mutex>
+#include <set>
 
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_sink_info;
 struct pa_server_info;
+struct pa_operation;
 
 namespace vesk {
 
@@ -37,12 +40,20 @@ private:
         OutputSink sink;
         QString name;
         std::uint8_t channels = 2;
+        // Our writes the server has not finished yet: until it has, its older notices must not
+        // undo them in the picture.
+        int writesInFlight = 0;
+    };
+    struct WriteTicket {
+        PulseOutputAudio* self;
+        std::uint32_t index;
     };
 
     static void contextState(pa_context* c, void* self);
     static void subscription(pa_context* c, int type, std::uint32_t index, void* self);
     static void sinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* self);
     static void serverInfo(pa_context* c, const pa_server_info* info, void* self);
+    static void writeDone(pa_context* c, int success, void* ticket);
 
     // On the server's thread.
     void requestAll();
@@ -51,6 +62,8 @@ private:
     void announceDefaultIfMoved(std::optional<std::uint32_t> before);
     std::optional<std::uint32_t> defaultLocked() const;
     void announceWrite(std::uint32_t index);
+    // Sends one write with the loop locked; the picture is already changed.
+    int sendWrite(std::uint32_t index, const std::function<pa_operation*(pa_context*, WriteTicket*)>& send);
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
@@ -58,6 +71,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_firstPicture;
     std::map<std::uint32_t, Entry> m_sinks;
+    std::set<WriteTicket*> m_tickets; // writes whose answer has not come; freed at the end otherwise
     QString m_defaultName;
     bool m_ready = false;    // the context can take requests
     bool m_haveServer = false;
