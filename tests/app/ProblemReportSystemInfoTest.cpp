@@ -1,3 +1,4 @@
+#include "vesk/app/PlatformBackends.h"
 #include "vesk/app/ProblemReport.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/sim/SimSystemInfo.h"
@@ -78,7 +79,7 @@ TEST(ProblemReportSystemInfo, BuiltInConnectors)
 // "CoreDump" field holds.
 TEST(ProblemReportSystemInfo, ApportReportsQualifyAndLoseTheirCoreDump)
 {
-    const ProblemReportSetup system = ProblemReportSetup::forThisSystem();
+    const ProblemReportSetup system = ProblemReportSetup::forThisSystem(PlatformBackends{});
     ASSERT_EQ(system.crashFolders.size(), 1u);
     const CrashReportFolder& apport = system.crashFolders.front();
     EXPECT_EQ(apport.path, QStringLiteral("/var/crash"));

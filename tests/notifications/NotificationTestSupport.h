@@ -3,7 +3,7 @@
 #include "support/TestSupport.h"
 #include "vesk/core/Scheduler.h"
 #include "vesk/core/Trace.h"
-#include "vesk/island/shell/IslandVisibility.h"
+#include "vesk/island/model/IslandVisibility.h"
 #include "vesk/notifications/NotificationBannerReader.h"
 #include "vesk/platform/SystemLog.h"
 #include "vesk/platform/sim/SimAccessibility.h"

@@ -4,6 +4,7 @@
 #include "vesk/app/AppTrace.h"
 #include "vesk/app/HangWatchdog.h"
 #include "vesk/app/MenuBarPanel.h"
+#include "vesk/app/PlatformBackends.h"
 #include "vesk/app/SingleInstance.h"
 #include "vesk/core/DiagnosticsLog.h"
 #include "vesk/core/KnownLimitationsProvider.h"
@@ -11,12 +12,9 @@
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/Preferences.h"
 
-#include "vesk/island/shell/IslandVisibility.h"
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
-#include "vesk/platform/linux/LogindSessionEvents.h"
-#include "vesk/platform/linux/QtScreens.h"
-#include "vesk/platform/linux/X11PanelWindow.h"
+#include "vesk/island/views/IslandServices.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -42,8 +40,6 @@ AppDelegate::~AppDelegate()
         m_notch->setContent(nullptr);
     m_islandView.reset();
     m_notch.reset();
-    if (m_visibility)
-        IslandVisibility::installShared(nullptr);
     m_presenterTrace.clear();
     m_presenter.reset();
 }
@@ -94,21 +90,21 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     traceCapabilities();
 
     subscribePresenterTraces();
-    createNotchWindow();
+    m_platform = options.platform;
+    if (m_platform)
+        createNotchWindow();
     return LaunchOutcome::running;
 }
 
 void AppDelegate::createNotchWindow()
 {
-    m_screens = std::make_unique<QtScreens>();
-    m_session = std::make_unique<LogindSessionEvents>();
-    m_visibility = std::make_unique<IslandVisibility>(m_session.get());
-    IslandVisibility::installShared(m_visibility.get());
+    m_island = std::make_unique<IslandServices>(*m_scheduler, m_platform->session.get());
 
     NotchWindowController::Platform platform;
-    platform.screens = m_screens.get();
-    platform.makePanel = [] { return std::make_unique<X11PanelWindow>(); };
-    platform.session = m_session.get();
+    platform.screens = m_platform->screens.get();
+    platform.makePanel = m_platform->makePanel;
+    platform.session = m_platform->session.get();
+    platform.visibility = &m_island->visibility;
 
     QPointer<AppDelegate> self(this);
     NotchWindowController::Hooks hooks;
@@ -147,7 +143,7 @@ void AppDelegate::createNotchWindow()
     // Sending by AirDrop, holding files in the tray and opening settings join with their subsystems.
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
-    m_islandView = std::make_unique<VeskIslandView>(m_notch->model(), PresenterSource::of(presenter()),
+    m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
                                                     m_notch->islandActions(), m_notch->viewDropActions());
     m_notch->setContent(m_islandView.get());
     VeskIslandView* view = m_islandView.get();

@@ -17,8 +17,9 @@
 namespace vesk {
 
 class HangWatchdog;
-class IslandVisibility;
+class IslandServices;
 class NotchWindowController;
+struct PlatformBackends;
 class Screens;
 class SessionEvents;
 class SingleInstance;
@@ -32,13 +33,16 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QStringList arguments;         // the command line (for the relaunch's wait for the lock)
-        bool startHangWatchdog = true; // off in tests that drive the launch in-process
+        QStringList arguments;                // the command line (for the relaunch's wait for the lock)
+        bool startHangWatchdog = true;        // off in tests that drive the launch in-process
+        PlatformBackends* platform = nullptr; // what the island runs on (none: no island); outlives the delegate
     };
 
     // The island's window and view, made at the end of the launch; null before.
     NotchWindowController* notch() const { return m_notch.get(); }
     VeskIslandView* islandView() const { return m_islandView.get(); }
+    // What the whole island shares; the subsystems register their views with it. Null before.
+    IslandServices* island() const { return m_island.get(); }
 
     enum class LaunchOutcome {
         running,
@@ -96,9 +100,8 @@ private:
     std::vector<Subscription> m_presenterTrace;
     std::unique_ptr<SingleInstance> m_instanceLock;
     std::unique_ptr<HangWatchdog> m_watchdog;
-    std::unique_ptr<Screens> m_screens;
-    std::unique_ptr<SessionEvents> m_session;
-    std::unique_ptr<IslandVisibility> m_visibility;
+    PlatformBackends* m_platform = nullptr;
+    std::unique_ptr<IslandServices> m_island;
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<VeskIslandView> m_islandView;
 };

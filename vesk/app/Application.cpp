@@ -5,11 +5,11 @@
 #include "vesk/app/BannerWatchdogMode.h"
 #include "vesk/app/DisplayCheck.h"
 #include "vesk/app/MenuBarPanelHost.h"
+#include "vesk/app/PlatformBackends.h"
 #include "vesk/app/ProblemReportDialog.h"
 #include "vesk/app/UnixSignals.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
-#include "vesk/platform/linux/JournalSystemLog.h"
 
 #include <QApplication>
 
@@ -62,7 +62,9 @@ int runApplication(int argc, char** argv)
     // An agent: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Trace::setSystemLog(std::make_shared<JournalSystemLog>());
+    // Outlives the delegate, which runs on it.
+    PlatformBackends platform = PlatformBackends::forThisSystem();
+    Trace::setSystemLog(platform.systemLog);
     Defaults::standard();
 
     UnixSignals unixSignals;
@@ -71,13 +73,14 @@ int runApplication(int argc, char** argv)
     AppDelegate delegate;
     AppDelegate::Options options;
     options.arguments = arguments;
+    options.platform = &platform;
     if (delegate.applicationDidFinishLaunching(options) == AppDelegate::LaunchOutcome::anotherInstance) {
         flushDiagnosticsLog();
         return 0;
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QObject::connect(&delegate, &AppDelegate::reportProblemRequested, &delegate,
-                     [] { reportProblem(ProblemReportSetup::forThisSystem()); });
+                     [&platform] { reportProblem(ProblemReportSetup::forThisSystem(platform)); });
     MenuBarPanelHost menuBar(delegate.makeMenuBarPanelModel());
 
     const int code = app.exec();

@@ -13,6 +13,7 @@
 namespace vesk {
 
 class FileReveal;
+struct PlatformBackends;
 class Sharing;
 class SystemInfo;
 
@@ -48,8 +49,8 @@ struct ProblemReportSetup {
     QString archiver = QStringLiteral("zip");
     std::vector<CrashReportFolder> crashFolders;
 
-    // The real system: Linux backends, "zip" from PATH, crash reports from /var/crash.
-    static ProblemReportSetup forThisSystem();
+    // The real system: the backends of `platform`, "zip" from PATH, crash reports from /var/crash.
+    static ProblemReportSetup forThisSystem(const PlatformBackends& platform);
 };
 
 inline constexpr qint64 crashReportMaxAgeSeconds = 1'209'600; // 14 days

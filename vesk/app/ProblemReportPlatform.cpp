@@ -1,20 +1,16 @@
-// The problem report's backends on this system: the one place they are chosen.
+#include "vesk/app/PlatformBackends.h"
 #include "vesk/app/ProblemReport.h"
-
-#include "vesk/platform/linux/FileManagerReveal.h"
-#include "vesk/platform/linux/LinuxSystemInfo.h"
-#include "vesk/platform/linux/XdgEmailSharing.h"
 
 #include <QCoreApplication>
 
 namespace vesk {
 
-ProblemReportSetup ProblemReportSetup::forThisSystem()
+ProblemReportSetup ProblemReportSetup::forThisSystem(const PlatformBackends& platform)
 {
     ProblemReportSetup setup;
-    setup.systemInfo = std::make_shared<LinuxSystemInfo>();
-    setup.sharing = std::make_shared<XdgEmailSharing>();
-    setup.reveal = std::make_shared<FileManagerReveal>();
+    setup.systemInfo = platform.systemInfo;
+    setup.sharing = platform.sharing;
+    setup.reveal = platform.reveal;
     // Apport names a report after the crashed executable's path with "/" turned into "_"
     // ("_usr_bin_vesk.1000.crash"). systemd-coredump keeps only memory images, which hold the
     // text the app was showing, so those never go into a report.

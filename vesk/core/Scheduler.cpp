@@ -45,12 +45,6 @@ ScheduledWork MainQueueScheduler::schedule(double delaySeconds, std::function<vo
     return ScheduledWork::make(std::move(state));
 }
 
-MainQueueScheduler& MainQueueScheduler::shared()
-{
-    static MainQueueScheduler scheduler;
-    return scheduler;
-}
-
 ScheduledWork ManualScheduler::schedule(double delaySeconds, std::function<void()> work)
 {
     ++m_seq;

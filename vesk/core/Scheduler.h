@@ -64,8 +64,6 @@ public:
 class MainQueueScheduler final : public Scheduler {
 public:
     [[nodiscard]] ScheduledWork schedule(double delaySeconds, std::function<void()> work) override;
-    // One for views that are not handed a scheduler; it holds no state.
-    static MainQueueScheduler& shared();
 };
 
 // A virtual clock for tests: scheduled work runs only inside advance().

@@ -3,7 +3,7 @@
 #include "vesk/core/Defaults.h"
 #include "vesk/core/MainThread.h"
 #include "vesk/core/SerialQueue.h"
-#include "vesk/island/shell/IslandVisibility.h"
+#include "vesk/island/model/IslandVisibility.h"
 #include "vesk/notifications/AccessibilityHelpers.h"
 #include "vesk/notifications/NotificationText.h"
 #include "vesk/notifications/NotificationTrace.h"

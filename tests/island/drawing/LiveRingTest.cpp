@@ -64,7 +64,7 @@ TEST(LiveRing, DrawsTrackAndArcAndTicksOnlyWhileRunningAndShown)
 {
     ManualScheduler scheduler;
     ManualClock clock;
-    LiveRing ring(nullptr, &scheduler, clock.clock());
+    LiveRing ring(nullptr, scheduler, clock.clock());
     ring.update({running(60, 45, clock.now()), false, 40, 4, QColor(255, 0, 0)});
     EXPECT_EQ(ring.sizeHint(), QSize(40, 40));
     ring.resize(40, 40);
@@ -102,7 +102,7 @@ TEST(LiveRing, PausedCompletedAndUnchangedUpdatesDoNotTick)
 {
     ManualScheduler scheduler;
     ManualClock clock;
-    LiveRing ring(nullptr, &scheduler, clock.clock());
+    LiveRing ring(nullptr, scheduler, clock.clock());
     ring.resize(20, 20);
     ring.show();
     TimerInfo paused = running(120, 500, clock.now());
@@ -124,7 +124,7 @@ TEST(LiveRing, PausedCompletedAndUnchangedUpdatesDoNotTick)
 TEST(LiveRing, ZeroWidthDrawsNothing)
 {
     ManualScheduler scheduler;
-    LiveRing ring(nullptr, &scheduler);
+    LiveRing ring(nullptr, scheduler);
     ring.update({TimerInfo{}, true, 0, 2, Qt::white});
     EXPECT_EQ(ring.sizeHint(), QSize(0, 0));
     QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);

@@ -1,6 +1,7 @@
 #include "island/IslandTestSupport.h"
 #include "vesk/island/surfaces/SurfaceContentLayer.h"
 #include "vesk/island/surfaces/TimedViewStates.h"
+#include "vesk/island/views/IslandViews.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
@@ -115,19 +116,20 @@ TEST(SurfaceContent, ANewIdentityReplacesTheContentTheSameOneUpdatesIt)
 
 TEST(SurfaceContent, PlaceholderSurfaceViewsUntilTheAreasRegister)
 {
+    IslandViews views;
     HUDPresentation hud;
-    auto view = makeSurfaceView(SurfaceViewInput{IslandSurface::hud(hud), QSizeF(185, 32)}, {});
+    auto view = makeSurfaceView(views, SurfaceViewInput{IslandSurface::hud(hud), QSizeF(185, 32)}, {});
     EXPECT_TRUE(view);
-    EXPECT_FALSE(makeSurfaceView(SurfaceViewInput{IslandSurface::home(HomeTab::music), QSizeF(185, 32)}, {}));
+    EXPECT_FALSE(makeSurfaceView(views, SurfaceViewInput{IslandSurface::home(HomeTab::music), QSizeF(185, 32)}, {}));
 
     class Home final : public IslandSurfaceView {
     public:
         void update(const SurfaceViewInput&) override {}
         using IslandSurfaceView::update;
     };
-    SurfaceViews views;
-    views.home = [](const SurfaceViewInput&) { return std::make_unique<Home>(); };
-    registerSurfaceViews(views);
-    EXPECT_TRUE(dynamic_cast<Home*>(makeSurfaceView(SurfaceViewInput{IslandSurface::home(HomeTab::timer), {}}, {}).get()));
-    resetSurfaceViews();
+    IslandViewSet set;
+    set.surfaces.home = [](const SurfaceViewInput&) { return std::make_unique<Home>(); };
+    views.merge(std::move(set));
+    EXPECT_TRUE(dynamic_cast<Home*>(
+        makeSurfaceView(views, SurfaceViewInput{IslandSurface::home(HomeTab::timer), {}}, {}).get()));
 }

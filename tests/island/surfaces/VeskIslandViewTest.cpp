@@ -10,6 +10,7 @@
 #include "vesk/island/surfaces/SplitBubbleLayer.h"
 #include "vesk/island/surfaces/SurfaceContentLayer.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
+#include "vesk/island/views/IslandServices.h"
 #include "vesk/platform/sim/SimPanelWindow.h"
 #include "vesk/platform/sim/SimScreens.h"
 
@@ -79,9 +80,9 @@ struct FakePresenter {
 struct Island {
     explicit Island(NotchGeometry geometry, IslandActions actions = {}) : model(std::move(geometry), &engine)
     {
-        view = std::make_unique<VeskIslandView>(model, presenter.source(), std::move(actions), DropActions{},
-                                                IslandNeighbours{},
-                                                IslandViewEnvironment{&scheduler, scheduler.clockFrom(t0), false});
+        view =
+            std::make_unique<VeskIslandView>(services, model, presenter.source(), std::move(actions), DropActions{},
+                                             IslandNeighbours{}, IslandViewEnvironment{scheduler.clockFrom(t0), false});
     }
 
     // Lets every pending evaluation, delayed step and animation run to rest.
@@ -116,6 +117,7 @@ struct Island {
     double now = 0;
     AnimationEngine engine{[this] { return now; }};
     ManualScheduler scheduler;
+    IslandServices services{scheduler};
     IslandModel model;
     FakePresenter presenter;
     std::unique_ptr<VeskIslandView> view;
@@ -383,8 +385,9 @@ TEST(RootView, TheWindowControllerHostsTheView)
     NotchWindowController controller(platform, &activities, &drop, {});
     FakePresenter presenter;
     presenter.surface.set(IslandSurface::compact(make("c", ActivityKind::call)));
-    VeskIslandView view(controller.model(), presenter.source(), controller.islandActions(), controller.viewDropActions(),
-                        {}, IslandViewEnvironment{scheduler.get(), scheduler->clockFrom(t0), false});
+    IslandServices services(*scheduler);
+    VeskIslandView view(services, controller.model(), presenter.source(), controller.islandActions(),
+                        controller.viewDropActions(), {}, IslandViewEnvironment{scheduler->clockFrom(t0), false});
     controller.setContent(&view);
     controller.setVisibleRegionProvider([&] { return view.visibleRegion(); });
     ASSERT_TRUE(panel);

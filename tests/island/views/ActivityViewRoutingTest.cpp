@@ -1,4 +1,5 @@
 #include "vesk/island/views/ActivityViewRouting.h"
+#include "vesk/island/views/IslandViews.h"
 #include "vesk/island/views/PlaceholderActivityView.h"
 #include "vesk/island/views/SharedWings.h"
 
@@ -24,7 +25,7 @@ const QSizeF notch(185, 32);
 
 class Registrations : public ::testing::Test {
 protected:
-    void TearDown() override { ActivityUI::resetRegistrations(); }
+    IslandViews views;
 };
 
 } // namespace
@@ -81,31 +82,37 @@ TEST(ActivityViewRouting, CompactSurfaces)
 TEST(ActivityViewRouting, DetailSurfaces)
 {
     auto size = [](const SurfaceBase& b) { return QSizeF(b.width, b.height); };
-    EXPECT_EQ(size(ActivityUI::detailSurface(make("s", ActivityKind::screenshot), 0)), QSizeF(420, 300));
-    EXPECT_EQ(size(ActivityUI::detailSurface(make("m", ActivityKind::music), 0)), QSizeF(368, 198));
-    EXPECT_EQ(ActivityUI::detailSurface(make("m", ActivityKind::music), 0).bottomRadius, 32);
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), make("s", ActivityKind::screenshot), 0)),
+              QSizeF(420, 300));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), make("m", ActivityKind::music), 0)),
+              QSizeF(368, 198));
+    EXPECT_EQ(ActivityUI::detailSurface(IslandViews::defaults(), make("m", ActivityKind::music), 0).bottomRadius, 32);
     EXPECT_EQ(size(ActivityUI::downloadDetailSurface(3)), QSizeF(380, 62 + 138 + 16));
     EXPECT_EQ(size(ActivityUI::downloadDetailSurface(9)), QSizeF(380, 62 + 184 + 24));
-    EXPECT_EQ(size(ActivityUI::detailSurface(make("f", ActivityKind::fileTray), 0)), QSizeF(470, 266));
-    EXPECT_EQ(size(ActivityUI::detailSurface(make("w", ActivityKind::welcome), 0)), QSizeF(480, 372));
-    EXPECT_EQ(size(ActivityUI::detailSurface(make("a", ActivityKind::ai), 0)), QSizeF(380, 200));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), make("f", ActivityKind::fileTray), 0)),
+              QSizeF(470, 266));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), make("w", ActivityKind::welcome), 0)),
+              QSizeF(480, 372));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), make("a", ActivityKind::ai), 0)),
+              QSizeF(380, 200));
 
     Activity call = make("call", ActivityKind::call);
     CallInfo ringing;
     ringing.canAnswer = true;
     call.payload = ringing;
-    EXPECT_EQ(size(ActivityUI::detailSurface(call, 0)), QSizeF(430, 160));
-    EXPECT_EQ(size(ActivityUI::detailSurface(call, 1)), QSizeF(430, 200));
-    EXPECT_EQ(size(ActivityUI::detailSurface(make("call-2", ActivityKind::call), 0)), QSizeF(430, 162));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), call, 0)), QSizeF(430, 160));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), call, 1)), QSizeF(430, 200));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), make("call-2", ActivityKind::call), 0)),
+              QSizeF(430, 162));
 
     Activity n = make("n", ActivityKind::notification);
-    EXPECT_EQ(size(ActivityUI::detailSurface(n, 0)), QSizeF(368, 200)); // no record: no chips
-    EXPECT_EQ(size(ActivityUI::detailSurface(n, 1)), QSizeF(560, 420));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), n, 0)), QSizeF(368, 200)); // no record: no chips
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), n, 1)), QSizeF(560, 420));
     NotificationInfo info;
     info.canReply = true;
     info.body = QStringLiteral("see https://example.org/x");
     n.payload = info;
-    EXPECT_EQ(size(ActivityUI::detailSurface(n, 0)), QSizeF(368, 238 + 38));
+    EXPECT_EQ(size(ActivityUI::detailSurface(IslandViews::defaults(), n, 0)), QSizeF(368, 238 + 38));
     EXPECT_FALSE(ActivityUI::notificationHasActions(NotificationInfo{}));
 }
 
@@ -139,7 +146,7 @@ TEST(ActivityViewRouting, PillClicksAndEnginePillContent)
     EXPECT_EQ(c.lead, PillContent::Lead::symbol(QStringLiteral("moon.fill"), Tint::neutral));
     EXPECT_FALSE(c.ambient);
 
-    const PillContent generic = ActivityUI::pillContent(make("b", ActivityKind::battery));
+    const PillContent generic = ActivityUI::pillContent(IslandViews::defaults(), make("b", ActivityKind::battery));
     EXPECT_EQ(generic.lead, PillContent::Lead::symbol(QStringLiteral("timer"), Tint::neutral));
     EXPECT_EQ(generic.title, QStringLiteral("b"));
 }
@@ -148,19 +155,19 @@ TEST_F(Registrations, KindsWithoutViewsRouteToPlaceholdersUntilTheyRegister)
 {
     // The kinds that have nothing in a place draw nothing there.
     for (const auto kind : {ActivityKind::battery, ActivityKind::notification, ActivityKind::ai, ActivityKind::welcome})
-        EXPECT_EQ(ActivityUI::compactView(input(make("x", kind))), nullptr);
-    EXPECT_EQ(ActivityUI::detailView(input(make("r", ActivityKind::recording)), {}), nullptr);
-    EXPECT_EQ(ActivityUI::compactView(input(make("m", ActivityKind::music, ActivityState::visible))), nullptr);
+        EXPECT_EQ(ActivityUI::compactView(views, input(make("x", kind))), nullptr);
+    EXPECT_EQ(ActivityUI::detailView(views, input(make("r", ActivityKind::recording)), {}), nullptr);
+    EXPECT_EQ(ActivityUI::compactView(views, input(make("m", ActivityKind::music, ActivityState::visible))), nullptr);
 
-    auto placeholder = ActivityUI::compactView(input(make("t", ActivityKind::timer)));
+    auto placeholder = ActivityUI::compactView(views, input(make("t", ActivityKind::timer)));
     ASSERT_TRUE(dynamic_cast<PlaceholderActivityView*>(placeholder.get()));
-    auto detail = ActivityUI::detailView(input(make("t", ActivityKind::timer)), {});
+    auto detail = ActivityUI::detailView(views, input(make("t", ActivityKind::timer)), {});
     ASSERT_TRUE(dynamic_cast<PlaceholderActivityView*>(detail.get()));
     EXPECT_EQ(static_cast<PlaceholderActivityView*>(detail.get())->role(), PlaceholderActivityView::Role::detail);
 
     // A missed call shows the missed dot, not a placeholder; a missed notification's waiting view
     // is the notification kind's.
-    auto missed = ActivityUI::compactView(input(make("c", ActivityKind::call, ActivityState::missed)));
+    auto missed = ActivityUI::compactView(views, input(make("c", ActivityKind::call, ActivityState::missed)));
     ASSERT_TRUE(missed);
     EXPECT_FALSE(dynamic_cast<PlaceholderActivityView*>(missed.get()));
 
@@ -171,28 +178,28 @@ TEST_F(Registrations, KindsWithoutViewsRouteToPlaceholdersUntilTheyRegister)
         QString updated;
     };
     int made = 0;
-    ActivityKindViews views;
-    views.compactWings = [&](const ActivityViewInput&) {
+    ActivityKindViews own;
+    own.compactWings = [&](const ActivityViewInput&) {
         ++made;
         return std::make_unique<Own>();
     };
-    views.pillContent = [](const Activity& a) {
+    own.pillContent = [](const Activity& a) {
         PillContent c;
         c.id = a.id;
         c.title = QStringLiteral("own");
         return c;
     };
-    ActivityUI::registerKind(ActivityKind::timer, views);
-    auto own = ActivityUI::compactView(input(make("t", ActivityKind::timer)));
-    EXPECT_TRUE(dynamic_cast<Own*>(own.get()));
+    views.merge({.kinds = {{ActivityKind::timer, own}}});
+    auto made1 = ActivityUI::compactView(views, input(make("t", ActivityKind::timer)));
+    EXPECT_TRUE(dynamic_cast<Own*>(made1.get()));
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(ActivityUI::pillContent(make("t", ActivityKind::timer)).title, QStringLiteral("own"));
+    EXPECT_EQ(ActivityUI::pillContent(views, make("t", ActivityKind::timer)).title, QStringLiteral("own"));
     // Registering another member leaves the first in place.
-    ActivityUI::registerKind(ActivityKind::timer, ActivityKindViews{});
-    EXPECT_TRUE(dynamic_cast<Own*>(ActivityUI::compactView(input(make("t", ActivityKind::timer))).get()));
+    views.merge({.kinds = {{ActivityKind::timer, ActivityKindViews{}}}});
+    EXPECT_TRUE(dynamic_cast<Own*>(ActivityUI::compactView(views, input(make("t", ActivityKind::timer))).get()));
     // Battery's pill content stays generic whatever is registered for it.
-    ActivityUI::registerKind(ActivityKind::battery, views);
-    EXPECT_EQ(ActivityUI::pillContent(make("b", ActivityKind::battery)).title, QStringLiteral("b"));
+    views.merge({.kinds = {{ActivityKind::battery, own}}});
+    EXPECT_EQ(ActivityUI::pillContent(views, make("b", ActivityKind::battery)).title, QStringLiteral("b"));
 }
 
 TEST_F(Registrations, SharedWingsKeepGlyphsByIdentityAndDrawTheMissedDot)
@@ -200,7 +207,7 @@ TEST_F(Registrations, SharedWingsKeepGlyphsByIdentityAndDrawTheMissedDot)
     WingsContent w;
     w.left = {make("m", ActivityKind::music), make("c", ActivityKind::call, ActivityState::missed)};
     w.right = {make("t", ActivityKind::timer)};
-    ActivityUI::SharedWings wings;
+    ActivityUI::SharedWings wings(views);
     wings.resize(185 + 2 * 100, 32);
     wings.update(w, notch, false);
     ActivityView* music = wings.glyph("m");

@@ -19,7 +19,7 @@ struct Rig {
     double now = 0;
     AnimationEngine engine{[this] { return now; }};
     ManualScheduler scheduler;
-    CardSwipe swipe{&engine, &scheduler};
+    CardSwipe swipe{scheduler, &engine};
 
     // Moves the animation clock and the scheduler together.
     void advance(double seconds)

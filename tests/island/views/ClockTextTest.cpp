@@ -22,7 +22,7 @@ TEST(ClockText, CountsUpAndTicksJustAfterEachWholeSecondWhileShown)
 {
     ManualScheduler scheduler;
     ManualClock clock;
-    ClockText text(nullptr, &scheduler, clock.clock());
+    ClockText text(nullptr, scheduler, clock.clock());
     ClockText::Config config;
     config.since = clock.now().addMSecs(-59500);
     text.update(config);
@@ -59,7 +59,7 @@ TEST(ClockText, FutureStartShowsZeroUntilReached)
 {
     ManualScheduler scheduler;
     ManualClock clock;
-    ClockText text(nullptr, &scheduler, clock.clock());
+    ClockText text(nullptr, scheduler, clock.clock());
     text.show();
     ClockText::Config config;
     config.since = clock.now().addSecs(5);
@@ -72,7 +72,7 @@ TEST(ClockText, FixedTextStopsTheCountAndClearingItRestarts)
 {
     ManualScheduler scheduler;
     ManualClock clock;
-    ClockText text(nullptr, &scheduler, clock.clock());
+    ClockText text(nullptr, scheduler, clock.clock());
     text.show();
     ClockText::Config config;
     config.since = clock.now().addSecs(-10);

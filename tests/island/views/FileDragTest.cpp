@@ -34,16 +34,15 @@ struct DragRecorder {
     QSizeF imageSize;
     Qt::DropAction answer = Qt::CopyAction;
 
-    DragRecorder()
+    void record(FileDragSource& source)
     {
-        FileDragSource::setDragRunner([this](QDrag& drag) {
+        source.setDragRunner([this](QDrag& drag) {
             ++sessions;
             urls = drag.mimeData()->urls();
             imageSize = drag.pixmap().deviceIndependentSize();
             return answer;
         });
     }
-    ~DragRecorder() { FileDragSource::setDragRunner({}); }
 };
 
 } // namespace
@@ -58,6 +57,7 @@ TEST(FileDragSource, AWobbleOfFourPointsIsAClickAndMoreIsADrag)
 
     DragRecorder recorder;
     FileDragSource source;
+    recorder.record(source);
     source.resize(100, 40);
     int clicks = 0, began = 0;
     std::vector<bool> ended;
@@ -97,6 +97,7 @@ TEST(FileDragSource, WithoutAFileItOnlyClicks)
 {
     DragRecorder recorder;
     FileDragSource source;
+    recorder.record(source);
     source.resize(50, 50);
     send(source, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
     send(source, QEvent::MouseMove, {40, 40}, Qt::LeftButton);

@@ -223,12 +223,13 @@ TEST(PillView, SinkingTurnsBlackAndDropsTheCelebration)
 {
     test::ScopedDefaults defaults;
     int made = 0;
-    PillView::setCelebrationFactory([&](Celebration::Kind, QWidget* parent) {
+    PillServices services;
+    services.celebration = [&](Celebration::Kind, QWidget* parent) {
         ++made;
         return new QWidget(parent);
-    });
+    };
     ManualEngine m;
-    PillView pill(&m.engine);
+    PillView pill(&m.engine, &services);
     PillContent content = symbolPill("Happy birthday");
     content.celebrate = Celebration::Kind::birthday;
     pill.setContent(content);
@@ -250,7 +251,6 @@ TEST(PillView, SinkingTurnsBlackAndDropsTheCelebration)
     pill.render(&img);
     const QRectF c = pill.capsuleRect();
     EXPECT_EQ(img.pixelColor(int(c.right()) - 8, int(c.center().y())), QColor(0, 0, 0)); // trailing padding: no text
-    PillView::setCelebrationFactory({});
 }
 
 TEST(PillView, GainsAndLosesItsAttachedPicture)

@@ -23,9 +23,9 @@ double secondsUntil(const QDateTime& from, const QDateTime& to)
 
 } // namespace
 
-LiveRing::LiveRing(QWidget* parent, Scheduler* scheduler, Clock clock)
+LiveRing::LiveRing(QWidget* parent, Scheduler& scheduler, Clock clock)
     : QWidget(parent)
-    , m_scheduler(scheduler ? scheduler : &MainQueueScheduler::shared())
+    , m_scheduler(&scheduler)
     , m_clock(clock ? std::move(clock) : systemClock())
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -21,7 +21,7 @@ namespace vesk {
 class LiveRing final : public QWidget {
     Q_OBJECT
 public:
-    explicit LiveRing(QWidget* parent = nullptr, Scheduler* scheduler = nullptr, Clock clock = systemClock());
+    LiveRing(QWidget* parent, Scheduler& scheduler, Clock clock = systemClock());
 
     struct Config {
         TimerInfo info;

@@ -2,6 +2,7 @@
 
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/ActivityViewRouting.h"
+#include "vesk/island/views/IslandViews.h"
 
 #include <algorithm>
 
@@ -21,6 +22,11 @@ SurfaceBase compactOf(double width, double height)
 bool isExpandedSurface(const IslandSurface& s)
 {
     return s.is(IslandSurface::Kind::detail) || s.is(IslandSurface::Kind::home) || s.is(IslandSurface::Kind::dropZones);
+}
+
+const IslandViews& sizingViews(const SurfaceSizingInput& in)
+{
+    return in.views ? *in.views : IslandViews::defaults();
 }
 
 } // namespace
@@ -155,7 +161,7 @@ std::optional<AlertPill> SurfaceSizing::alertPill() const
         if (!shows)
             return std::nullopt;
         AlertPill pill;
-        pill.content = ActivityUI::pillContent(*a);
+        pill.content = ActivityUI::pillContent(sizingViews(m_in), *a);
         pill.activity = *a;
         const QString id = a->id;
         const bool draggable = pill.content.dragURL.has_value();
@@ -232,12 +238,11 @@ SurfaceBase SurfaceSizing::surfaceBase() const
         if (const auto split = splitBubble())
             return compactBase(split->main);
         const WingsContent* w = s.wingsContent();
-        const double side =
-            std::max({44.0, ActivityUI::wingSideWidth(w->left), ActivityUI::wingSideWidth(w->right)});
+        const double side = std::max({44.0, ActivityUI::wingSideWidth(w->left), ActivityUI::wingSideWidth(w->right)});
         return compactOf(nw + 2 * side, nh);
     }
     case IslandSurface::Kind::detail:
-        return ActivityUI::detailSurface(*s.activity(), s.detailLevel().value_or(0));
+        return ActivityUI::detailSurface(sizingViews(m_in), *s.activity(), s.detailLevel().value_or(0));
     case IslandSurface::Kind::home: {
         const SurfaceBase music = ActivityUI::musicDetailSurface();
         return SurfaceBase{428, homeHeight(*s.homeTab()), music.bottomRadius, 10, 24, SurfaceBase::Style::expanded};

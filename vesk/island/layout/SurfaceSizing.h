@@ -22,6 +22,8 @@
 // stored between evaluations.
 namespace vesk {
 
+class IslandViews;
+
 // What the sizing reads.
 struct SurfaceSizingInput {
     QSizeF notch;                                   // the geometry's notch rectangle
@@ -42,6 +44,7 @@ struct SurfaceSizingInput {
     int quietPhase = 0;
     // The pill's full width for a content without attachment.
     std::function<double(const PillContent&)> pillWidth;
+    const IslandViews* views = nullptr; // the registered views; none: the island's defaults
 };
 
 // A split wings surface: the activity the island shows and the one in the bubble beside it.

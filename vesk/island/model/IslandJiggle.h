@@ -4,12 +4,11 @@
 
 namespace vesk {
 
-// The process-wide "vesk.island.jiggle" notification: anything may post it (a finished timer does);
-// the island answers with its absorb pulse.
+// The "vesk.island.jiggle" notification: anything handed the island's services may post it (a
+// finished timer does); the island answers with its absorb pulse.
 class IslandJiggle final : public QObject {
     Q_OBJECT
 public:
-    static IslandJiggle& center();
     void post() { emit jiggle(); }
 
 signals:

@@ -4,7 +4,7 @@
 #include "vesk/core/DropModel.h"
 #include "vesk/core/MainThread.h"
 #include "vesk/island/model/IslandTrace.h"
-#include "vesk/island/shell/IslandVisibility.h"
+#include "vesk/island/model/IslandVisibility.h"
 
 #include <algorithm>
 #include <functional>
@@ -39,13 +39,15 @@ NotchWindowController::NotchWindowController(Platform platform, ActivityManager*
         m_ownEngine = std::make_unique<AnimationEngine>();
         m_engine = m_ownEngine.get();
     }
-    m_subscriptions.push_back(IslandVisibility::shared().visible.subscribe([engine = QPointer<AnimationEngine>(m_engine)](bool visible) {
-        if (engine)
-            engine->setVisible(visible);
-    }));
+    if (m_platform.visibility)
+        m_subscriptions.push_back(
+            m_platform.visibility->visible.subscribe([engine = QPointer<AnimationEngine>(m_engine)](bool visible) {
+                if (engine)
+                    engine->setVisible(visible);
+            }));
 
-    m_geometryService = std::make_unique<NotchGeometryService>(*m_platform.screens, m_platform.clickMonitors,
-                                                               m_platform.session);
+    m_geometryService =
+        std::make_unique<NotchGeometryService>(*m_platform.screens, m_platform.clickMonitors, m_platform.session);
     m_geometryService->refresh();
 
     m_model = std::make_unique<IslandModel>(m_geometryService->geometry(), m_engine);

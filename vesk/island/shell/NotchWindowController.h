@@ -23,6 +23,7 @@ namespace vesk {
 
 class ActivityManager;
 class DropModel;
+class IslandVisibility;
 class Screens;
 class SessionEvents;
 
@@ -34,11 +35,12 @@ class NotchWindowController final : public QObject {
 public:
     // The platform services the controller runs on (chosen by the composition root).
     struct Platform {
-        Screens* screens = nullptr;          // required
-        PanelWindowFactory makePanel;        // required
+        Screens* screens = nullptr;                                    // required
+        PanelWindowFactory makePanel;                                  // required
         NotchGeometryService::MouseDownMonitorInstaller clickMonitors; // optional
-        SessionEvents* session = nullptr;    // optional: wake refreshes the geometry
-        AnimationEngine* engine = nullptr;   // optional: else the controller runs its own
+        SessionEvents* session = nullptr;                              // optional: wake refreshes the geometry
+        AnimationEngine* engine = nullptr;                             // optional: else the controller runs its own
+        IslandVisibility* visibility = nullptr; // optional: the engine rests while nobody sees the island
     };
 
     // The neighbours the controller calls. Each is optional; an unset hook does nothing (a getter

@@ -42,10 +42,10 @@ void AlertPillView::update(PillView* view, const AlertPill& pill, std::function<
     view->onDragEnded = [](bool) {};
 }
 
-PillView* AlertPillView::make(const AlertPill& pill, AnimationEngine* engine,
+PillView* AlertPillView::make(const AlertPill& pill, AnimationEngine* engine, const PillServices* services,
                               std::function<std::optional<IslandPill>()> currentPill, const IslandActions& actions)
 {
-    auto* view = new PillView(engine);
+    auto* view = new PillView(engine, services);
     update(view, pill, std::move(currentPill), actions);
     return view;
 }

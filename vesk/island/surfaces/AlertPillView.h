@@ -18,6 +18,7 @@ class QWidget;
 namespace vesk {
 
 class PillView;
+struct PillServices;
 
 namespace PillActions {
 
@@ -35,7 +36,7 @@ void alertTrailingTapped(const PillContent& content, const std::optional<IslandP
 class AlertPillView final {
 public:
     // `currentPill` answers the presenter's pill at the moment the trailing button is pressed.
-    static PillView* make(const AlertPill& pill, AnimationEngine* engine,
+    static PillView* make(const AlertPill& pill, AnimationEngine* engine, const PillServices* services,
                           std::function<std::optional<IslandPill>()> currentPill, const IslandActions& actions);
     static void update(PillView* view, const AlertPill& pill, std::function<std::optional<IslandPill>()> currentPill,
                        const IslandActions& actions);

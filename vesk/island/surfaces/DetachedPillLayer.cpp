@@ -3,6 +3,7 @@
 #include "vesk/core/MainThread.h"
 #include "vesk/island/views/ActivityViewRouting.h"
 #include "vesk/island/views/FileDragSource.h" // PillView.h returns its drag source by pointer
+#include "vesk/island/views/IslandServices.h"
 #include "vesk/island/views/PillView.h"
 
 #include <QGraphicsBlurEffect>
@@ -143,8 +144,13 @@ struct DetachedPillLayer::Entry {
     BlurScaleFade::Transition transition;
 };
 
-DetachedPillLayer::DetachedPillLayer(QGraphicsItem* canvas, AnimationEngine* engine, IslandActions actions)
-    : m_canvas(canvas), m_engine(engine), m_actions(std::move(actions)), m_neck(engine)
+DetachedPillLayer::DetachedPillLayer(QGraphicsItem* canvas, AnimationEngine* engine, const IslandServices& services,
+                                     IslandActions actions)
+    : m_canvas(canvas)
+    , m_engine(engine)
+    , m_services(services)
+    , m_actions(std::move(actions))
+    , m_neck(engine)
 {
     m_neckItem = new NeckItem(canvas);
     m_neckItem->setZValue(0);
@@ -212,7 +218,7 @@ void DetachedPillLayer::update(const std::optional<IslandPill>& pill, bool float
         auto entry = std::make_unique<Entry>(m_engine);
         entry->identity = id;
         entry->transition = transition;
-        entry->view = new PillView(m_engine);
+        entry->view = new PillView(m_engine, &m_services.pills);
         entry->proxy = new QGraphicsProxyWidget(m_canvas);
         entry->proxy->setWidget(entry->view);
         entry->proxy->setZValue(1);
@@ -246,7 +252,7 @@ void DetachedPillLayer::update(const std::optional<IslandPill>& pill, bool float
     if (const Activity* a = pill->activity()) {
         e.activity = *a;
         e.enginePill.reset();
-        const PillContent content = ActivityUI::pillContent(*a);
+        const PillContent content = ActivityUI::pillContent(m_services.views, *a);
         view.setContent(content);
         view.setContentBlur(contentBlur(*wanted, reduced));
         view.setContentOpacity(contentOpacity(*wanted, reduced));

@@ -24,6 +24,7 @@ class QGraphicsItem;
 // pill's shape.
 namespace vesk {
 
+class IslandServices;
 class PillView;
 
 namespace DetachedPill {
@@ -62,7 +63,9 @@ double layerOpacity(PillBeat beat);
 // where the layout says.
 class DetachedPillLayer final {
 public:
-    DetachedPillLayer(QGraphicsItem* canvas, AnimationEngine* engine, IslandActions actions);
+    // `services` outlive the layer.
+    DetachedPillLayer(QGraphicsItem* canvas, AnimationEngine* engine, const IslandServices& services,
+                      IslandActions actions);
     ~DetachedPillLayer();
     DetachedPillLayer(const DetachedPillLayer&) = delete;
     DetachedPillLayer& operator=(const DetachedPillLayer&) = delete;
@@ -89,6 +92,7 @@ private:
 
     QGraphicsItem* m_canvas;
     AnimationEngine* m_engine;
+    const IslandServices& m_services;
     IslandActions m_actions;
     std::vector<std::unique_ptr<Entry>> m_entries; // the current one last
     NeckMotion m_neck;

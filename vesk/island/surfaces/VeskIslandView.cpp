@@ -7,7 +7,6 @@
 #include "vesk/core/Preferences.h"
 #include "vesk/island/drawing/KindAccent.h"
 #include "vesk/island/drawing/VeskStyle.h"
-#include "vesk/island/model/IslandJiggle.h"
 #include "vesk/island/surfaces/AlertPillView.h"
 #include "vesk/island/surfaces/DetachedPillLayer.h"
 #include "vesk/island/surfaces/EchoBubble.h"
@@ -16,6 +15,7 @@
 #include "vesk/island/surfaces/SurfaceContentLayer.h"
 #include "vesk/island/views/CompactContent.h"
 #include "vesk/island/views/FileDragSource.h" // PillView.h returns its drag source by pointer
+#include "vesk/island/views/IslandServices.h"
 #include "vesk/island/views/PillView.h"
 #include "vesk/island/views/SharedWings.h"
 
@@ -56,15 +56,18 @@ PresenterSource PresenterSource::of(ActivityPresenter& p)
     return {&p.surface(), &p.pill(), &p.primary(), &p.music(), &p.timer(), &p.notifications(), &p.earlier(), &p.quiet()};
 }
 
-VeskIslandView::VeskIslandView(IslandModel& model, PresenterSource presenter, IslandActions actions,
-                               DropActions dropActions, Neighbours neighbours, Environment environment, QWidget* parent)
+VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, PresenterSource presenter,
+                               IslandActions actions, DropActions dropActions, Neighbours neighbours,
+                               Environment environment, QWidget* parent)
     : QGraphicsView(parent)
+    , m_services(services)
     , m_model(model)
     , m_presenter(presenter)
     , m_actions(std::move(actions))
     , m_dropActions(std::move(dropActions))
     , m_neighbours(std::move(neighbours))
     , m_env(std::move(environment))
+    , m_scheduler(&services.scheduler)
     , m_engine(model.animationEngine())
     , m_width(m_engine)
     , m_height(m_engine)
@@ -73,13 +76,6 @@ VeskIslandView::VeskIslandView(IslandModel& model, PresenterSource presenter, Is
     , m_earHeight(m_engine)
     , m_style(m_engine)
 {
-    if (!m_env.scheduler) {
-        m_ownScheduler = std::make_unique<MainQueueScheduler>();
-        m_scheduler = m_ownScheduler.get();
-    } else {
-        m_scheduler = m_env.scheduler;
-    }
-
     // A transparent view without frame or scroll bars, exactly the canvas.
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,8 +105,8 @@ VeskIslandView::VeskIslandView(IslandModel& model, PresenterSource presenter, Is
     m_states->echoSuppressed = [this](const QString& id) { return echoSuppressed(id); };
     m_states->onChange = [this] { scheduleEvaluate(); };
 
-    IslandCompact::Environment compactEnv{m_scheduler, m_env.clock, m_engine};
-    m_pill = std::make_unique<DetachedPillLayer>(m_canvas, m_engine, m_actions);
+    IslandCompact::Environment compactEnv{m_scheduler, m_env.clock, m_engine, &m_services.views};
+    m_pill = std::make_unique<DetachedPillLayer>(m_canvas, m_engine, m_services, m_actions);
 
     m_surfaceItem = new IslandSurfaceItem(m_canvas);
     m_surfaceItem->setZValue(2);
@@ -164,7 +160,7 @@ VeskIslandView::VeskIslandView(IslandModel& model, PresenterSource presenter, Is
     m_subscriptions.push_back(m_model.pluckStretch.observe(later));
     if (m_engine)
         m_frame = connect(m_engine, &AnimationEngine::frame, this, [this] { relayout(); });
-    connect(&IslandJiggle::center(), &IslandJiggle::jiggle, this, [this] { m_states->absorbPulse(); });
+    connect(&m_services.jiggle, &IslandJiggle::jiggle, this, [this] { m_states->absorbPulse(); });
 
     evaluate();
 }
@@ -224,6 +220,7 @@ SurfaceSizingInput VeskIslandView::sizingInput() const
     in.islandMainID = m_model.islandMainID.value();
     in.quietPhase = m_states ? m_states->quietPhase() : 0;
     in.pillWidth = [](const PillContent& c) { return PillView::estimatedWidth(c, false); };
+    in.views = &m_services.views;
     return in;
 }
 
@@ -311,7 +308,7 @@ bool VeskIslandView::echoSuppressed(const QString& id) const
 std::optional<QColor> VeskIslandView::ambientColor() const
 {
     const IslandSurface& s = m_presenter.surface->value();
-    const auto& average = IslandCompact::parts().averageColor;
+    const auto& average = m_services.views.compactParts().averageColor;
     if (const auto tab = s.homeTab()) {
         switch (*tab) {
         case HomeTab::music: {
@@ -442,7 +439,8 @@ void VeskIslandView::updateContent(const SurfaceSizing& sizing, const Animation&
     const bool reduce = reduced();
     const auto alert = sizing.alertPill();
     const auto split = sizing.splitBubble();
-    IslandCompact::Environment env{m_scheduler, m_env.clock, m_engine};
+    IslandCompact::Environment env{m_scheduler, m_env.clock, m_engine, &m_services.views};
+    const IslandViews* views = &m_services.views;
 
     SurfaceContentLayer::Spec spec;
     spec.identity = SurfaceContent::identity(s, alert ? std::optional(alert->content.id) : std::nullopt, split);
@@ -452,8 +450,9 @@ void VeskIslandView::updateContent(const SurfaceSizing& sizing, const Animation&
         const IslandActions actions = m_actions;
         auto currentPill = [this] { return m_presenter.pill->value(); };
         AnimationEngine* engine = m_engine;
-        spec.make = [pill, engine, currentPill, actions]() -> QWidget* {
-            return AlertPillView::make(pill, engine, currentPill, actions);
+        const PillServices* pills = &m_services.pills;
+        spec.make = [pill, engine, pills, currentPill, actions]() -> QWidget* {
+            return AlertPillView::make(pill, engine, pills, currentPill, actions);
         };
         spec.update = [pill, currentPill, actions](QWidget* w) {
             if (auto* view = qobject_cast<PillView*>(w))
@@ -473,13 +472,13 @@ void VeskIslandView::updateContent(const SurfaceSizing& sizing, const Animation&
             }
             case SurfaceSizing::CompactPresentation::scaledView: {
                 const ActivityViewInput input{a, sizing.notchSize(), 0, 0, hovering};
-                spec.make = [input]() -> QWidget* { return ActivityUI::compactView(input).release(); };
+                spec.make = [views, input]() -> QWidget* { return ActivityUI::compactView(*views, input).release(); };
                 spec.innerScale = 0.86;
                 break;
             }
             case SurfaceSizing::CompactPresentation::view: {
                 const ActivityViewInput input{a, notch, 0, 0, hovering};
-                spec.make = [input]() -> QWidget* { return ActivityUI::compactView(input).release(); };
+                spec.make = [views, input]() -> QWidget* { return ActivityUI::compactView(*views, input).release(); };
                 break;
             }
             }
@@ -501,8 +500,8 @@ void VeskIslandView::updateContent(const SurfaceSizing& sizing, const Animation&
                 compactSpec(split->main);
             } else {
                 const WingsContent wings = *s.wingsContent();
-                spec.make = [wings, notch, hovering]() -> QWidget* {
-                    auto* view = new ActivityUI::SharedWings;
+                spec.make = [views, wings, notch, hovering]() -> QWidget* {
+                    auto* view = new ActivityUI::SharedWings(*views);
                     view->update(wings, notch, hovering);
                     return view;
                 };
@@ -520,7 +519,9 @@ void VeskIslandView::updateContent(const SurfaceSizing& sizing, const Animation&
             viewActions.perform = m_actions.perform;
             viewActions.back = m_actions.backToList;
             viewActions.queue = m_neighbours.musicQueue;
-            spec.make = [input, viewActions]() -> QWidget* { return ActivityUI::detailView(input, viewActions).release(); };
+            spec.make = [views, input, viewActions]() -> QWidget* {
+                return ActivityUI::detailView(*views, input, viewActions).release();
+            };
             spec.update = [input](QWidget* w) {
                 if (auto* view = qobject_cast<ActivityView*>(w))
                     view->update(input);
@@ -536,7 +537,7 @@ void VeskIslandView::updateContent(const SurfaceSizing& sizing, const Animation&
         case Kind::dropZones: {
             const SurfaceViewInput input{s, notch};
             const DropActions drop = m_dropActions;
-            spec.make = [input, drop]() -> QWidget* { return makeSurfaceView(input, drop).release(); };
+            spec.make = [views, input, drop]() -> QWidget* { return makeSurfaceView(*views, input, drop).release(); };
             spec.update = [input](QWidget* w) {
                 if (auto* view = qobject_cast<IslandSurfaceView*>(w))
                     view->update(input);

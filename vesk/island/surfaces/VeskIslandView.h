@@ -38,6 +38,7 @@ namespace vesk {
 
 class DetachedPillLayer;
 class EchoBubble;
+class IslandServices;
 class IslandSurfaceItem;
 class SplitBubbleLayer;
 class SurfaceContentLayer;
@@ -72,7 +73,6 @@ struct IslandNeighbours {
 };
 
 struct IslandViewEnvironment {
-    Scheduler* scheduler = nullptr; // none: the main event loop
     Clock clock = systemClock();
     bool reduceMotion = false;      // the view's own reduce-motion flag
 };
@@ -83,8 +83,10 @@ public:
     using Neighbours = IslandNeighbours;
     using Environment = IslandViewEnvironment;
 
-    VeskIslandView(IslandModel& model, PresenterSource presenter, IslandActions actions, DropActions dropActions,
-                   Neighbours neighbours = {}, Environment environment = {}, QWidget* parent = nullptr);
+    // `services` outlive the view; their scheduler times everything the view delays.
+    VeskIslandView(IslandServices& services, IslandModel& model, PresenterSource presenter, IslandActions actions,
+                   DropActions dropActions, Neighbours neighbours = {}, Environment environment = {},
+                   QWidget* parent = nullptr);
     ~VeskIslandView() override;
 
     static constexpr QSize canvasSize{760, 500};
@@ -150,13 +152,13 @@ private:
     void relayout();
     QPointF screenPoint(const QPointF& scenePos) const;
 
+    IslandServices& m_services;
     IslandModel& m_model;
     PresenterSource m_presenter;
     IslandActions m_actions;
     DropActions m_dropActions;
     Neighbours m_neighbours;
     Environment m_env;
-    std::unique_ptr<Scheduler> m_ownScheduler;
     Scheduler* m_scheduler;
     AnimationEngine* m_engine;
 

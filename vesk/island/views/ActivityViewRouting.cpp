@@ -2,6 +2,7 @@
 
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/views/IslandViews.h"
 #include "vesk/island/views/PlaceholderActivityView.h"
 
 #include <QPainter>
@@ -17,14 +18,6 @@ namespace {
 
 using Case = ActivityState::Case;
 using Role = PlaceholderActivityView::Role;
-
-std::array<ActivityKindViews, allActivityKinds.size()>& registry()
-{
-    static std::array<ActivityKindViews, allActivityKinds.size()> table;
-    return table;
-}
-
-const ActivityKindViews& registered(ActivityKind kind) { return registry()[std::size_t(kind)]; }
 
 bool isEarly(const ActivityState& state) { return state.isEmerging() || state.is(Case::visible); }
 
@@ -139,10 +132,10 @@ private:
 // The download wings: the download glyph in the left wing, the right wing empty.
 class DownloadWingsView final : public ActivityView {
 public:
-    explicit DownloadWingsView(const ActivityViewInput& input) : m_input(input)
+    DownloadWingsView(const IslandViews& views, const ActivityViewInput& input) : m_input(input)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        m_glyph = ActivityUI::wingGlyph(input);
+        m_glyph = ActivityUI::wingGlyph(views, input);
         if (m_glyph)
             m_glyph->setParent(this);
         place();
@@ -192,51 +185,26 @@ SurfaceBase expanded(double width, double height, double radius, double earWidth
 
 namespace ActivityUI {
 
-void registerKind(ActivityKind kind, ActivityKindViews views)
-{
-    auto& slot = registry()[std::size_t(kind)];
-    if (views.compactWings)
-        slot.compactWings = std::move(views.compactWings);
-    if (views.wingGlyph)
-        slot.wingGlyph = std::move(views.wingGlyph);
-    if (views.detailView)
-        slot.detailView = std::move(views.detailView);
-    if (views.pillContent)
-        slot.pillContent = std::move(views.pillContent);
-    if (views.detailSurface)
-        slot.detailSurface = std::move(views.detailSurface);
-    if (views.missedCompact)
-        slot.missedCompact = std::move(views.missedCompact);
-    if (views.missedGlyph)
-        slot.missedGlyph = std::move(views.missedGlyph);
-}
-
-void resetRegistrations()
-{
-    for (auto& slot : registry())
-        slot = ActivityKindViews{};
-}
-
 QColor missedTint() { return QColor(143, 180, 255); }
 
-std::unique_ptr<ActivityView> compactView(const ActivityViewInput& input)
+std::unique_ptr<ActivityView> compactView(const IslandViews& registeredViews, const ActivityViewInput& input)
 {
     const Activity& a = input.activity;
     if (isMissed(a)) {
-        const auto& views = registered(a.kind);
+        const auto& views = registeredViews.kind(a.kind);
         if (views.missedCompact)
             return views.missedCompact(input);
         if (a.kind == ActivityKind::notification)
             return std::make_unique<PlaceholderActivityView>(Role::compactWings, input);
         return std::make_unique<MissedDotView>(input);
     }
-    return compactWings(input);
+    return compactWings(registeredViews, input);
 }
 
-std::unique_ptr<ActivityView> compactWings(const ActivityViewInput& input)
+std::unique_ptr<ActivityView> compactWings(const IslandViews& registeredViews, const ActivityViewInput& input)
 {
     const Activity& a = input.activity;
-    const auto& views = registered(a.kind);
+    const auto& views = registeredViews.kind(a.kind);
     switch (a.kind) {
     case ActivityKind::screenshot:
     case ActivityKind::timer:
@@ -251,7 +219,7 @@ std::unique_ptr<ActivityView> compactWings(const ActivityViewInput& input)
     case ActivityKind::download:
         if (views.compactWings)
             return views.compactWings(input);
-        return std::make_unique<DownloadWingsView>(input);
+        return std::make_unique<DownloadWingsView>(registeredViews, input);
     case ActivityKind::battery:
     case ActivityKind::notification:
     case ActivityKind::ai:
@@ -261,10 +229,10 @@ std::unique_ptr<ActivityView> compactWings(const ActivityViewInput& input)
     return nullptr;
 }
 
-std::unique_ptr<ActivityView> wingGlyph(const ActivityViewInput& input)
+std::unique_ptr<ActivityView> wingGlyph(const IslandViews& registeredViews, const ActivityViewInput& input)
 {
     const Activity& a = input.activity;
-    const auto& views = registered(a.kind);
+    const auto& views = registeredViews.kind(a.kind);
     if (isMissed(a)) {
         if (views.missedGlyph)
             return views.missedGlyph(input);
@@ -315,10 +283,11 @@ double wingSideWidth(const QList<Activity>& activities)
     return 22 + sum + 8 * double(activities.size() - 1);
 }
 
-std::unique_ptr<ActivityView> detailView(const ActivityViewInput& input, const ActivityViewActions& actions)
+std::unique_ptr<ActivityView> detailView(const IslandViews& registeredViews, const ActivityViewInput& input,
+                                         const ActivityViewActions& actions)
 {
     const Activity& a = input.activity;
-    const auto& views = registered(a.kind);
+    const auto& views = registeredViews.kind(a.kind);
     if (views.detailView)
         return views.detailView(input, actions);
     switch (a.kind) {
@@ -339,9 +308,9 @@ std::unique_ptr<ActivityView> detailView(const ActivityViewInput& input, const A
     return nullptr;
 }
 
-PillContent pillContent(const Activity& a)
+PillContent pillContent(const IslandViews& registeredViews, const Activity& a)
 {
-    const auto& views = registered(a.kind);
+    const auto& views = registeredViews.kind(a.kind);
     switch (a.kind) {
     case ActivityKind::battery:
     case ActivityKind::ai:
@@ -442,9 +411,9 @@ SurfaceBase notificationDetailSurface(const Activity& a, int level, bool canRepl
     return expanded(368, height, 32);
 }
 
-SurfaceBase detailSurface(const Activity& a, int level)
+SurfaceBase detailSurface(const IslandViews& registeredViews, const Activity& a, int level)
 {
-    const auto& views = registered(a.kind);
+    const auto& views = registeredViews.kind(a.kind);
     switch (a.kind) {
     case ActivityKind::screenshot:
         return level >= 1 ? expanded(620, 430, 40) : expanded(420, 300, 36);

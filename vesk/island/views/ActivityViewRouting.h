@@ -18,11 +18,13 @@
 #include <optional>
 
 // The one switch between an activity and the views and sizes the island uses for it. Each activity
-// kind brings its own views by registering them here (the subsystem that owns the kind does so at
-// launch); nothing else in the island looks at the kind to choose among them. A kind that has not
+// kind brings its own views by merging them into the island's views (the subsystem that owns the
+// kind does so at launch); nothing else in the island looks at the kind to choose among them. A kind that has not
 // registered a view yet is shown by a plain placeholder, so the island stays usable while the
 // kind's own views do not exist.
 namespace vesk {
+
+class IslandViews;
 
 // What one activity kind brings. Unset members keep the island's default for the kind.
 struct ActivityKindViews {
@@ -41,30 +43,26 @@ struct ActivityKindViews {
 
 namespace ActivityUI {
 
-// Registers (or replaces) the views of one kind; unset members leave the current ones in place.
-void registerKind(ActivityKind kind, ActivityKindViews views);
-// Forgets every registration (tests).
-void resetRegistrations();
-
 // The activity's compact view beside the notch; null where the kind draws nothing.
-std::unique_ptr<ActivityView> compactView(const ActivityViewInput& input);
+std::unique_ptr<ActivityView> compactView(const IslandViews& views, const ActivityViewInput& input);
 // The per-kind compact wings (used by the compact view); null where the kind has none.
-std::unique_ptr<ActivityView> compactWings(const ActivityViewInput& input);
+std::unique_ptr<ActivityView> compactWings(const IslandViews& views, const ActivityViewInput& input);
 // The activity's glyph in shared wings; null where the kind has none.
-std::unique_ptr<ActivityView> wingGlyph(const ActivityViewInput& input);
+std::unique_ptr<ActivityView> wingGlyph(const IslandViews& views, const ActivityViewInput& input);
 // Width of that glyph.
 double glyphWidth(const Activity& activity);
 // Width of one wing side: 0 for none, else 22 + the glyph widths + 8 between them.
 double wingSideWidth(const QList<Activity>& activities);
 // The activity's detail view; null where the kind has none.
-std::unique_ptr<ActivityView> detailView(const ActivityViewInput& input, const ActivityViewActions& actions);
+std::unique_ptr<ActivityView> detailView(const IslandViews& views, const ActivityViewInput& input,
+                                         const ActivityViewActions& actions);
 
-PillContent pillContent(const Activity& activity);
+PillContent pillContent(const IslandViews& views, const Activity& activity);
 // An engine pill as pill content.
 PillContent pillContent(const PillPresentation& pill);
 
 SurfaceBase compactSurface(const Activity& activity, const QSizeF& notch);
-SurfaceBase detailSurface(const Activity& activity, int level);
+SurfaceBase detailSurface(const IslandViews& views, const Activity& activity, int level);
 bool opensOnPillClick(const Activity& activity);
 
 // The expanded music player's outline (368 × 198, radius 32, ears 10 × 24); the home panel takes

@@ -6,21 +6,9 @@
 
 namespace vesk {
 
-namespace {
-
-} // namespace
-
-CardSwipe::CardSwipe(AnimationEngine* engine, Scheduler* scheduler)
-    : m_scheduler(scheduler ? scheduler : &MainQueueScheduler::shared())
-    , m_shown(engine, 0)
+CardSwipe::CardSwipe(Scheduler& scheduler, AnimationEngine* engine) : m_scheduler(scheduler), m_shown(engine, 0)
 {
     m_shown.onChange = [this](double v) { shownOffset.set(v); };
-}
-
-CardSwipe& CardSwipe::shared()
-{
-    static CardSwipe* instance = new CardSwipe(); // kept for the life of the process
-    return *instance;
 }
 
 void CardSwipe::setAnimationEngine(AnimationEngine* engine)
@@ -53,10 +41,10 @@ void CardSwipe::scroll(double dx, bool ended)
         setOffset(slideOut, VeskMotion::choose(Animation::easeInOut(0.38), VeskMotion::display().reduceMotion()));
         Trace::cardSwipedAway();
         committed.set(target.value());
-        m_reset = m_scheduler->schedule(0.3, [this] { reset(); });
+        m_reset = m_scheduler.schedule(0.3, [this] { reset(); });
     } else {
         setOffset(0, VeskMotion::choose(VeskMotion::release, VeskMotion::display().reduceMotion()));
-        m_reset = m_scheduler->schedule(0.35, [this] { reset(); });
+        m_reset = m_scheduler.schedule(0.35, [this] { reset(); });
     }
 }
 

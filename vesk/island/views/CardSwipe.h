@@ -18,13 +18,10 @@ namespace vesk {
 // the left commits (the row slides out and is cleared); anything else springs back. Main thread only.
 class CardSwipe final {
 public:
-    explicit CardSwipe(AnimationEngine* engine = nullptr, Scheduler* scheduler = nullptr);
+    explicit CardSwipe(Scheduler& scheduler, AnimationEngine* engine = nullptr);
     CardSwipe(const CardSwipe&) = delete;
     CardSwipe& operator=(const CardSwipe&) = delete;
 
-    // The process-wide instance, made on first use (main-queue scheduler, no animation until the
-    // island hands it its engine).
-    static CardSwipe& shared();
     void setAnimationEngine(AnimationEngine* engine);
 
     Published<std::optional<QString>> target;    // the row being swiped
@@ -46,7 +43,7 @@ public:
 private:
     void setOffset(double value, std::optional<Animation> animation);
 
-    Scheduler* m_scheduler;
+    Scheduler& m_scheduler;
     AnimatedValue m_shown;
     ScheduledWork m_reset; // the reset after a swipe ends; a later end replaces it
 };

@@ -36,7 +36,7 @@ class ClearableRow final : public QWidget {
     Q_OBJECT
 public:
     ClearableRow(const QString& id, const QColor& glow, double radius, std::function<void()> onClear, QWidget* content,
-                 CardSwipe& swipe = CardSwipe::shared(), AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
+                 CardSwipe& swipe, AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
     ~ClearableRow() override;
 
     QString id() const { return m_id; }

@@ -14,9 +14,9 @@ namespace {
 
 } // namespace
 
-ClockText::ClockText(QWidget* parent, Scheduler* scheduler, Clock clock)
+ClockText::ClockText(QWidget* parent, Scheduler& scheduler, Clock clock)
     : QWidget(parent)
-    , m_scheduler(scheduler ? scheduler : &MainQueueScheduler::shared())
+    , m_scheduler(&scheduler)
     , m_clock(clock ? std::move(clock) : systemClock())
     , m_font(makeFont(11, QFont::Normal))
 {

@@ -20,7 +20,7 @@ namespace vesk {
 class ClockText final : public QWidget {
     Q_OBJECT
 public:
-    explicit ClockText(QWidget* parent = nullptr, Scheduler* scheduler = nullptr, Clock clock = systemClock());
+    ClockText(QWidget* parent, Scheduler& scheduler, Clock clock = systemClock());
     ~ClockText() override;
 
     struct Config {

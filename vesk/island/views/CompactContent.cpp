@@ -4,6 +4,7 @@
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/ClockText.h"
+#include "vesk/island/views/IslandViews.h"
 #include "vesk/island/views/PulseDot.h"
 
 #include <QFontMetricsF>
@@ -135,6 +136,27 @@ private:
     QColor m_tint;
 };
 
+const IslandViews& viewsOfEnvironment(const Environment& env)
+{
+    return env.views ? *env.views : IslandViews::defaults();
+}
+
+QWidget* makeArt(const Activity& a, const Environment& env, double size, double radius, QWidget* parent)
+{
+    const NowPlayingInfo* info = nowPlaying(a);
+    return viewsOfEnvironment(env).compactParts().art(info ? info->artwork : std::nullopt, size, radius, parent);
+}
+
+// The 14 pt amber countdown ring a timer leads with in both compact forms.
+LiveRing* makeTimerRing(const Activity& a, const TimerInfo& info, const Environment& env, QWidget* parent)
+{
+    auto* ring = new LiveRing(parent, *env.scheduler, env.clock);
+    ring->update(LiveRing::Config{info, completed(a), 14, 2, timerAmber()});
+    return ring;
+}
+
+} // namespace
+
 Parts defaultParts()
 {
     Parts parts;
@@ -157,48 +179,18 @@ Parts defaultParts()
     return parts;
 }
 
-Parts& partsStorage()
+QColor timerAmber()
 {
-    static Parts parts = defaultParts();
-    return parts;
+    return QColor(255, 214, 10);
 }
-
-QWidget* makeArt(const Activity& a, double size, double radius, QWidget* parent)
+QColor timerOrange()
 {
-    const NowPlayingInfo* info = nowPlaying(a);
-    return parts().art(info ? info->artwork : std::nullopt, size, radius, parent);
+    return QColor(255, 158, 10);
 }
-
-// The 14 pt amber countdown ring a timer leads with in both compact forms.
-LiveRing* makeTimerRing(const Activity& a, const TimerInfo& info, const Environment& env, QWidget* parent)
+QColor downloadBlue()
 {
-    auto* ring = new LiveRing(parent, env.scheduler, env.clock);
-    ring->update(LiveRing::Config{info, completed(a), 14, 2, timerAmber()});
-    return ring;
+    return QColor(10, 132, 255);
 }
-
-} // namespace
-
-void installParts(Parts p)
-{
-    Parts& s = partsStorage();
-    if (p.spectrum)
-        s.spectrum = std::move(p.spectrum);
-    if (p.art)
-        s.art = std::move(p.art);
-    if (p.recordingDot)
-        s.recordingDot = std::move(p.recordingDot);
-    if (p.averageColor)
-        s.averageColor = std::move(p.averageColor);
-}
-
-const Parts& parts() { return partsStorage(); }
-
-void resetParts() { partsStorage() = defaultParts(); }
-
-QColor timerAmber() { return QColor(255, 214, 10); }
-QColor timerOrange() { return QColor(255, 158, 10); }
-QColor downloadBlue() { return QColor(10, 132, 255); }
 
 const QFont& valueFont()
 {
@@ -302,11 +294,12 @@ void Compact::rebuild()
         }
         break;
     case ActivityKind::music: {
-        m_leading = makeArt(a, 16, 4, this);
+        m_leading = makeArt(a, m_env, 16, 4, this);
         m_leadingSize = {16, 16};
         const NowPlayingInfo* info = nowPlaying(a);
         const std::optional<QByteArray> artwork = info ? info->artwork : std::nullopt;
-        m_trailing = parts().spectrum(info && info->isPlaying, false, parts().averageColor(artwork), this);
+        const Parts& parts = viewsOfEnvironment(m_env).compactParts();
+        m_trailing = parts.spectrum(info && info->isPlaying, false, parts.averageColor(artwork), this);
         // Scaled to 0.8 in a 13 × 10 frame.
         m_trailingSize = {13 * 0.8, 10 * 0.8};
         break;
@@ -319,9 +312,10 @@ void Compact::rebuild()
         m_trailingSize = {40, 14};
         break;
     case ActivityKind::recording: {
-        m_leading = parts().recordingDot ? parts().recordingDot(this) : new PulseDot(m_env.engine, this);
+        const auto& dot = viewsOfEnvironment(m_env).compactParts().recordingDot;
+        m_leading = dot ? dot(this) : new PulseDot(m_env.engine, this);
         m_leadingSize = {16 * 0.875, 16 * 0.875};
-        auto* clock = new ClockText(this, m_env.scheduler, m_env.clock);
+        auto* clock = new ClockText(this, *m_env.scheduler, m_env.clock);
         ClockText::Config config;
         config.since = a.createdAt;
         config.size = 11;
@@ -506,16 +500,15 @@ void Minimal::rebuild()
             m_content = makeTimerRing(a, *info, m_env, this);
         }
         break;
-    case ActivityKind::music:
-        m_content = makeArt(a, 15, 7.5, this);
-        break;
+    case ActivityKind::music: m_content = makeArt(a, m_env, 15, 7.5, this); break;
     case ActivityKind::download:
         m_content = new ProgressRingView(downloadProgress(a), 14, 2, downloadBlue(), this);
         break;
     default:
         if (a.kind == ActivityKind::notification && a.state.is(Case::missed)) {
             m_content = new RingingBell(m_env.engine, this);
-        } else if (auto glyph = ActivityUI::wingGlyph(ActivityViewInput{a, {}, 0, 1, false})) {
+        } else if (auto glyph =
+                       ActivityUI::wingGlyph(viewsOfEnvironment(m_env), ActivityViewInput{a, {}, 0, 1, false})) {
             glyph->setParent(this);
             m_content = glyph.release();
             m_contentScale = 0.75;

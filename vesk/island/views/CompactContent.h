@@ -18,17 +18,24 @@
 // Three small views that show one activity in very little room: the floating island's long compact
 // strip, a 15 pt round glyph, and the ringing bell of a missed notification. They only read the
 // activity they are given and never act.
+namespace vesk {
+class IslandViews;
+}
+
 namespace vesk::IslandCompact {
 
-// What the views run on: the scheduler and clock of the timer clock, the engine of the bell.
+// What the views run on: the scheduler (required) and clock of the timer clock, the engine of the
+// bell, and the registered views (none: the island's defaults).
 struct Environment {
     Scheduler* scheduler = nullptr;
     Clock clock = systemClock();
     AnimationEngine* engine = nullptr;
+    const IslandViews* views = nullptr;
 };
 
 // Pieces that belong to other areas (the music spectrum and artwork, the recording dot, the
-// artwork's colour). The areas install theirs at launch; plain defaults draw the rest.
+// artwork's colour). The areas register theirs with the island's views at launch; plain defaults
+// draw the rest.
 struct Parts {
     // The small music spectrum (moving while playing), or the skip glyph while a skip lives.
     std::function<QWidget*(bool playing, bool tall, std::optional<QColor> tint, QWidget* parent)> spectrum;
@@ -39,10 +46,8 @@ struct Parts {
     // The artwork's tint; none without data or when the data is no picture.
     std::function<std::optional<QColor>(const std::optional<QByteArray>& data)> averageColor;
 };
-// Installs the members that are set; the others keep their current value.
-void installParts(Parts parts);
-const Parts& parts();
-void resetParts(); // tests
+// The plain defaults (a still spectrum, the artwork as is, its average colour; no recording dot).
+Parts defaultParts();
 
 // Colours of the compact views.
 QColor timerAmber();  // 255, 214, 10

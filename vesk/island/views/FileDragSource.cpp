@@ -20,16 +20,6 @@
 
 namespace vesk {
 
-namespace {
-
-FileDragSource::DragRunner& runner()
-{
-    static FileDragSource::DragRunner r;
-    return r;
-}
-
-} // namespace
-
 FileDragSource::FileDragSource(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -51,9 +41,9 @@ void FileDragSource::configure(const QUrl& url, std::function<void()> onClick, s
     m_onDragEnded = onDragEnded ? std::move(onDragEnded) : [](bool) {};
 }
 
-void FileDragSource::setDragRunner(DragRunner r)
+void FileDragSource::setDragRunner(DragRunner runner)
 {
-    runner() = std::move(r);
+    m_runner = std::move(runner);
 }
 
 QPixmap FileDragSource::dragImage(const QUrl& url, double dpr)
@@ -137,7 +127,7 @@ void FileDragSource::startDrag()
         return;
     // Offered to no target of this application: our own drop areas never see it.
     qApp->installEventFilter(this);
-    const Qt::DropAction result = runner() ? runner()(drag) : drag.exec(Qt::CopyAction, Qt::CopyAction);
+    const Qt::DropAction result = m_runner ? m_runner(drag) : drag.exec(Qt::CopyAction, Qt::CopyAction);
     if (!self)
         return;
     qApp->removeEventFilter(this);

@@ -38,10 +38,10 @@ public:
     // halves away from zero) with corners of radius 8; the file's icon when it is no picture.
     static QPixmap dragImage(const QUrl& url, double devicePixelRatio = 1);
 
-    // Runs a drag session and answers the operation it ended with. The default runs QDrag::exec;
-    // tests install their own.
+    // Runs this source's drag sessions and answers the operation each ended with. The default runs
+    // QDrag::exec; tests install their own.
     using DragRunner = std::function<Qt::DropAction(QDrag&)>;
-    static void setDragRunner(DragRunner runner);
+    void setDragRunner(DragRunner runner);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,6 +59,7 @@ private:
     std::function<void(bool)> m_onDragEnded = [](bool) {};
     std::optional<QPointF> m_downAt; // window coordinates of the press
     bool m_dragging = false;
+    DragRunner m_runner;
 };
 
 } // namespace vesk

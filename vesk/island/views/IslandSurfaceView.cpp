@@ -1,6 +1,7 @@
 #include "vesk/island/views/IslandSurfaceView.h"
 
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/views/IslandViews.h"
 
 #include <QPainter>
 
@@ -9,12 +10,6 @@
 namespace vesk {
 
 namespace {
-
-SurfaceViews& surfaceViews()
-{
-    static SurfaceViews views;
-    return views;
-}
 
 // The surface's symbol in its left wing: what the island shows where the owning area has not
 // registered its view yet.
@@ -82,26 +77,10 @@ std::unique_ptr<IslandSurfaceView> orPlaceholder(const SurfaceViewFactory& f, co
 
 } // namespace
 
-void registerSurfaceViews(SurfaceViews views)
+std::unique_ptr<IslandSurfaceView> makeSurfaceView(const IslandViews& views, const SurfaceViewInput& input,
+                                                   const DropActions& drop)
 {
-    SurfaceViews& s = surfaceViews();
-    if (views.volumeHUD)
-        s.volumeHUD = std::move(views.volumeHUD);
-    if (views.copiedHUD)
-        s.copiedHUD = std::move(views.copiedHUD);
-    if (views.home)
-        s.home = std::move(views.home);
-    if (views.dropApproach)
-        s.dropApproach = std::move(views.dropApproach);
-    if (views.dropZones)
-        s.dropZones = std::move(views.dropZones);
-}
-
-void resetSurfaceViews() { surfaceViews() = SurfaceViews{}; }
-
-std::unique_ptr<IslandSurfaceView> makeSurfaceView(const SurfaceViewInput& input, const DropActions& drop)
-{
-    const SurfaceViews& v = surfaceViews();
+    const SurfaceViews& v = views.surfaces();
     switch (input.surface.kind()) {
     case IslandSurface::Kind::hud:
         return input.surface.hudPresentation()->kind == HUDPresentation::Kind::copied ? orPlaceholder(v.copiedHUD, input)

@@ -29,8 +29,8 @@ public:
 
 using SurfaceViewFactory = std::function<std::unique_ptr<IslandSurfaceView>(const SurfaceViewInput&)>;
 
-// The areas that own these views register them at launch; unset members keep the island's plain
-// placeholder (the surface's symbol in its wings).
+// The areas that own these views merge them into the island's views at launch; unset members keep
+// the island's plain placeholder (the surface's symbol in its wings).
 struct SurfaceViews {
     SurfaceViewFactory volumeHUD;    // volume or brightness in the wings
     SurfaceViewFactory copiedHUD;    // the "Copied" confirmation in the wings
@@ -38,8 +38,8 @@ struct SurfaceViews {
     SurfaceViewFactory dropApproach; // the wings while a file drag approaches
     std::function<std::unique_ptr<IslandSurfaceView>(const SurfaceViewInput&, const DropActions&)> dropZones;
 };
-void registerSurfaceViews(SurfaceViews views);
-void resetSurfaceViews(); // tests
-std::unique_ptr<IslandSurfaceView> makeSurfaceView(const SurfaceViewInput& input, const DropActions& drop);
+class IslandViews;
+std::unique_ptr<IslandSurfaceView> makeSurfaceView(const IslandViews& views, const SurfaceViewInput& input,
+                                                   const DropActions& drop);
 
 } // namespace vesk

@@ -25,18 +25,6 @@ constexpr double kSpacing = 10;
 constexpr double kTextLimit = 250;
 constexpr double kTitleTracking = -0.04;
 
-AttachmentImages*& sharedAttachments()
-{
-    static AttachmentImages* images = nullptr;
-    return images;
-}
-
-PillView::CelebrationFactory& celebrationFactory()
-{
-    static PillView::CelebrationFactory factory;
-    return factory;
-}
-
 QFont titleFont()
 {
     QFont f = VeskStyle::pillTitleFont();
@@ -164,20 +152,11 @@ QMarginsF PillView::margins()
     return {shadow.left(), std::max(shadow.top(), 1.0) + 1, shadow.right(), shadow.bottom()};
 }
 
-void PillView::setSharedAttachments(AttachmentImages* images)
-{
-    sharedAttachments() = images;
-}
-
-void PillView::setCelebrationFactory(CelebrationFactory factory)
-{
-    celebrationFactory() = std::move(factory);
-}
-
 // MARK: Life
 
-PillView::PillView(AnimationEngine* engine, QWidget* parent)
+PillView::PillView(AnimationEngine* engine, const PillServices* services, QWidget* parent)
     : QWidget(parent)
+    , m_services(services)
     , m_engine(engine)
     , m_hover(engine, 0)
     , m_press(engine, 0)
@@ -203,7 +182,7 @@ PillView::PillView(AnimationEngine* engine, QWidget* parent)
     m_lead.onChange = [this] { m_layer->update(); };
     m_glow.onChange = [this] { m_layer->update(); };
 
-    setAttachments(sharedAttachments());
+    setAttachments(m_services ? m_services->attachments : nullptr);
     relayout();
 }
 
@@ -374,8 +353,8 @@ void PillView::updateChildren()
         delete m_celebration;
         m_celebration = nullptr;
         m_celebrationKind = kind;
-        if (kind && celebrationFactory()) {
-            m_celebration = celebrationFactory()(*kind, this);
+        if (kind && m_services && m_services->celebration) {
+            m_celebration = m_services->celebration(*kind, this);
             if (m_celebration) {
                 m_celebration->setAttribute(Qt::WA_TransparentForMouseEvents);
                 m_celebration->show();

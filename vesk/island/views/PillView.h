@@ -25,6 +25,13 @@ namespace vesk {
 // soon as the map changes.
 using AttachmentImages = Published<QHash<QString, QImage>>;
 
+// What every pill shares; the island's services hold it and the owning areas fill it at launch.
+struct PillServices {
+    AttachmentImages* attachments = nullptr; // none until installed
+    // The festive particle overlay drawn behind the content.
+    std::function<QWidget*(Celebration::Kind kind, QWidget* parent)> celebration;
+};
+
 // Where every part of a pill stands, in the capsule's own coordinates (0, 0 at its top left).
 struct PillLayout {
     double width = 0;
@@ -47,7 +54,8 @@ struct PillLayout {
 class PillView final : public QWidget {
     Q_OBJECT
 public:
-    explicit PillView(AnimationEngine* engine, QWidget* parent = nullptr);
+    // `services` (may be null: no attachments, no celebration) outlive the pill.
+    explicit PillView(AnimationEngine* engine, const PillServices* services = nullptr, QWidget* parent = nullptr);
     ~PillView() override;
 
     void setContent(const PillContent& content);
@@ -97,12 +105,6 @@ public:
     // The current layout (with or without the attached picture).
     PillLayout currentLayout() const;
     bool hasAttachment() const;
-
-    // The shared attachment map (none until installed).
-    static void setSharedAttachments(AttachmentImages* images);
-    // The festive particle overlay drawn behind the content; installed by the area that owns it.
-    using CelebrationFactory = std::function<QWidget*(Celebration::Kind kind, QWidget* parent)>;
-    static void setCelebrationFactory(CelebrationFactory factory);
 
     bool isHovering() const { return m_hovering; }
     bool isPressed() const { return m_pressed; }
@@ -159,6 +161,7 @@ private:
     bool m_shown = false;
     double m_targetOpacity = 1;
 
+    const PillServices* m_services;
     AnimationEngine* m_engine;
     AnimatedValue m_hover;
     AnimatedValue m_press;

@@ -8,7 +8,7 @@
 
 namespace vesk::ActivityUI {
 
-SharedWings::SharedWings(QWidget* parent) : QWidget(parent)
+SharedWings::SharedWings(const IslandViews& views, QWidget* parent) : QWidget(parent), m_views(views)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -52,7 +52,7 @@ void SharedWings::update(const WingsContent& wings, const QSizeF& notch, bool no
             kept.insert(a.id, existing);
             return;
         }
-        if (auto view = wingGlyph(input)) {
+        if (auto view = wingGlyph(m_views, input)) {
             view->setParent(this);
             view->show();
             kept.insert(a.id, view.release());

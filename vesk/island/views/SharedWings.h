@@ -9,6 +9,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace vesk {
+class IslandViews;
+}
+
 namespace vesk::ActivityUI {
 
 // The shared wings of several activities: one glyph per activity on each side of the notch, both
@@ -16,7 +20,8 @@ namespace vesk::ActivityUI {
 class SharedWings final : public QWidget {
     Q_OBJECT
 public:
-    explicit SharedWings(QWidget* parent = nullptr);
+    // `views` outlive the wings.
+    explicit SharedWings(const IslandViews& views, QWidget* parent = nullptr);
     ~SharedWings() override;
 
     void update(const WingsContent& wings, const QSizeF& notch, bool notchHovering);
@@ -36,6 +41,7 @@ protected:
 private:
     void place();
 
+    const IslandViews& m_views;
     WingsContent m_wings;
     QSizeF m_notch;
     QHash<QString, ActivityView*> m_glyphs;

@@ -1,22 +1,11 @@
-#include "vesk/island/shell/IslandVisibility.h"
+#include "vesk/island/model/IslandVisibility.h"
 
 #include "vesk/island/model/IslandTrace.h"
 #include "vesk/platform/SessionEvents.h"
 
 namespace vesk {
 
-namespace {
-
-QPointer<IslandVisibility>& installed()
-{
-    static QPointer<IslandVisibility> instance;
-    return instance;
-}
-
-} // namespace
-
-IslandVisibility::IslandVisibility(SessionEvents* events, QObject* parent)
-    : QObject(parent)
+IslandVisibility::IslandVisibility(SessionEvents* events, QObject* parent) : QObject(parent)
 {
     if (!events)
         return;
@@ -26,20 +15,6 @@ IslandVisibility::IslandVisibility(SessionEvents* events, QObject* parent)
 }
 
 IslandVisibility::~IslandVisibility() = default;
-
-IslandVisibility& IslandVisibility::shared()
-{
-    if (auto* i = installed().data())
-        return *i;
-    // Made on first use and kept for the whole run; it follows nothing until one is installed.
-    static auto* fallback = new IslandVisibility();
-    return *fallback;
-}
-
-void IslandVisibility::installShared(IslandVisibility* instance)
-{
-    installed() = instance;
-}
 
 void IslandVisibility::onResume(std::function<void()> callback)
 {

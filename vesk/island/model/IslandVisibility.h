@@ -5,7 +5,6 @@
 #endif
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -24,11 +23,6 @@ public:
     // Follows `events` when given; without it the island simply counts as visible.
     explicit IslandVisibility(SessionEvents* events = nullptr, QObject* parent = nullptr);
     ~IslandVisibility() override;
-
-    // The process-wide instance: the one installed by the composition root, else one made on first
-    // use that follows nothing.
-    static IslandVisibility& shared();
-    static void installShared(IslandVisibility* instance); // nullptr forgets it
 
     Published<bool> visible{true};
 

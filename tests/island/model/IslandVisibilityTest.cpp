@@ -1,5 +1,5 @@
+#include "vesk/island/model/IslandVisibility.h"
 #include "vesk/core/Trace.h"
-#include "vesk/island/shell/IslandVisibility.h"
 #include "vesk/platform/sim/SimSessionEvents.h"
 
 #include "support/TestSupport.h"
@@ -79,14 +79,4 @@ TEST(IslandVisibility, ResumeCallbacksRunInOrderOverTheListAsItStood)
     visibility.setScreensAsleep(true);
     visibility.setScreensAsleep(false);
     EXPECT_EQ(order, (QStringList{"first", "second", "first", "second", "late"}));
-}
-
-TEST(IslandVisibility, SharedInstanceIsTheInstalledOne)
-{
-    IslandVisibility mine;
-    IslandVisibility::installShared(&mine);
-    EXPECT_EQ(&IslandVisibility::shared(), &mine);
-    IslandVisibility::installShared(nullptr);
-    EXPECT_NE(&IslandVisibility::shared(), &mine);
-    EXPECT_TRUE(IslandVisibility::shared().visible());
 }
