@@ -16,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::notification_capture_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
 TEST(NotificationCapture, NotifySendBecomesAnActivityAndSongBannersAreClosed)
 {
-    PrivateBus bus;
+    NotificationBus bus;
     const QString notifySend = requireTool(QStringLiteral("notify-send"));
     const QString gdbus = requireTool(QStringLiteral("gdbus"));
     if (bus.address.isEmpty() || notifySend.isEmpty() || gdbus.isEmpty())
@@ -98,3 +100,5 @@ TEST(NotificationCapture, DesktopEntriesNameApplicationsExactly)
     EXPECT_EQ(workspace.nameForApplicationID(QStringLiteral("kde-okular.desktop")), QStringLiteral("Okular"));
     EXPECT_FALSE(workspace.applicationIDForName(QStringLiteral("../../etc/passwd")));
 }
+
+} // namespace vesk::test::notification_capture_test

@@ -11,13 +11,15 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::freedesktop_notification_server_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
 namespace {
 
 struct ServerRig {
-    PrivateBus bus;
+    NotificationBus bus;
     QString gdbus = requireTool(QStringLiteral("gdbus"));
     QString notifySend = requireTool(QStringLiteral("notify-send"));
     SimAccessibility tree;
@@ -177,3 +179,5 @@ TEST(FreedesktopNotificationServer, LeavesTheNameToAnotherServerAndTakesItWhenIt
     holder.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r.server->ownsName(); }, 30000));
 }
+
+} // namespace vesk::test::freedesktop_notification_server_test

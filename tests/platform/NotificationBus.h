@@ -24,12 +24,13 @@ inline QString requireTool(const QString& name)
     return path;
 }
 
-// A private session bus for one test, ended with it.
-struct PrivateBus {
+// A private session bus for one test, ended with it. (PrivateServices.h has a plainer one under
+// the name PrivateBus; both can meet in one unity batch.)
+struct NotificationBus {
     QProcess daemon;
     QString address;
 
-    PrivateBus()
+    NotificationBus()
     {
         const QString program = requireTool(QStringLiteral("dbus-daemon"));
         if (program.isEmpty())
@@ -42,7 +43,7 @@ struct PrivateBus {
             line += daemon.readAllStandardOutput();
         address = QString::fromLatin1(line.trimmed());
     }
-    ~PrivateBus()
+    ~NotificationBus()
     {
         daemon.terminate();
         daemon.waitForFinished(30000);
@@ -73,7 +74,7 @@ struct Client {
     QProcess process;
     QByteArray output;
 
-    Client(const PrivateBus& bus, const QString& program, const QStringList& arguments)
+    Client(const NotificationBus& bus, const QString& program, const QStringList& arguments)
     {
         process.setProcessEnvironment(bus.environment());
         process.start(program, arguments);
