@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::problem_report_system_info_test {
+
 using namespace vesk;
 
 namespace {
@@ -117,3 +119,5 @@ TEST(ProblemReportSystemInfo, ApportReportsQualifyAndLoseTheirCoreDump)
     EXPECT_EQ(unzip.readAllStandardOutput(),
               QByteArray("ProblemType: Crash\nDate: Tue Mar  3 10:00:00 2026\nSignal: 11\n"));
 }
+
+} // namespace vesk::test::problem_report_system_info_test
