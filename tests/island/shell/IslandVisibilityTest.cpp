@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::island_visibility_test {
+
 using namespace vesk;
 
 namespace {
@@ -90,3 +92,5 @@ TEST(IslandVisibility, SharedInstanceIsTheInstalledOne)
     EXPECT_NE(&IslandVisibility::shared(), &mine);
     EXPECT_TRUE(IslandVisibility::shared().visible());
 }
+
+} // namespace vesk::test::island_visibility_test

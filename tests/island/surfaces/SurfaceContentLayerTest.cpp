@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::surface_content_layer_test {
+
 using namespace vesk;
 using test::ManualEngine;
 
@@ -131,3 +133,5 @@ TEST(SurfaceContent, PlaceholderSurfaceViewsUntilTheAreasRegister)
     EXPECT_TRUE(dynamic_cast<Home*>(makeSurfaceView(SurfaceViewInput{IslandSurface::home(HomeTab::timer), {}}, {}).get()));
     resetSurfaceViews();
 }
+
+} // namespace vesk::test::surface_content_layer_test

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::vesk_island_view_test {
+
 using namespace vesk;
 
 namespace {
@@ -405,3 +407,5 @@ TEST(RootView, TheWindowControllerHostsTheView)
     EXPECT_FALSE(visible.contains(QPoint(1, 1)));
     controller.setContent(nullptr);
 }
+
+} // namespace vesk::test::vesk_island_view_test
