@@ -42,10 +42,15 @@ function(vesk_test_suite area)
   if(NOT sources)
     return()
   endif()
+  # Test files are batched like the libraries: each file keeps its helpers (make, t0, Rig, ...) in a
+  # namespace named after the file, so the short names do not meet in a batch.
+  vesk_unity_exclusions(${sources})
   add_executable(vesk_tests_${area} ${sources})
-  # Test files keep their file-local helpers under short shared names (make, t0, Rig), so each is
-  # compiled on its own.
-  set_target_properties(vesk_tests_${area} PROPERTIES UNITY_BUILD OFF)
+  # In a batch every test file is an included file, so GCC takes a TEST_F on a fixture from the
+  # file's anonymous namespace for a header fault.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vesk_tests_${area} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(vesk_tests_${area} PRIVATE vesk_test_support ${A_DEPS})
   # One CTest entry per test suite, listed when CTest starts (cmake/VeskTestSuites.cmake).
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/vesk_tests_${area}_suites.cmake)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::app_delegate_test {
+
 using namespace vesk;
 
 namespace {
@@ -148,3 +150,5 @@ TEST_F(DelegateFixture, MenuPanelOffersOnlyWhatExists)
     EXPECT_TRUE(model.reportProblem);
     EXPECT_TRUE(model.quit);
 }
+
+} // namespace vesk::test::app_delegate_test

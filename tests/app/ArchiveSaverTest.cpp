@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::archive_saver_test {
+
 using namespace vesk;
 
 namespace {
@@ -78,3 +80,5 @@ TEST(ArchiveSaver, SavesOneSecondAfterTheLastChangeAndFlushesOnQuit)
     scheduler->advance(2.0); // the superseded debounce step does nothing
     EXPECT_EQ(saves.size(), 3u);
 }
+
+} // namespace vesk::test::archive_saver_test

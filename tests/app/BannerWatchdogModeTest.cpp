@@ -12,6 +12,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace vesk::test::banner_watchdog_mode_test {
+
 using namespace vesk;
 
 namespace {
@@ -95,3 +97,5 @@ TEST(BannerWatchdogMode, HelperForAnEndedProcessExitsAtOnceAndBadIdentifiersAreR
         }
     }
 }
+
+} // namespace vesk::test::banner_watchdog_mode_test

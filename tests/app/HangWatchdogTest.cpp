@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vesk {
+namespace vesk::test::hang_watchdog_test {
 namespace {
 
 const QDateTime start = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7), Qt::UTC);
@@ -326,4 +326,4 @@ TEST(HangWatchdog, TheRelaunchedCopyWaitsForTheLock)
 }
 
 } // namespace
-} // namespace vesk
+} // namespace vesk::test::hang_watchdog_test

@@ -12,6 +12,8 @@
 #include <optional>
 #include <sys/stat.h>
 
+namespace vesk::test::launch_test {
+
 namespace {
 
 QString veskExecutable() { return qEnvironmentVariable("VESK_BINARY_DIR") + QStringLiteral("/vesk"); }
@@ -147,3 +149,5 @@ TEST(Launch, NoDisplayEndsWithOneLineAndStatusTwo)
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << c.name << ": " << err.toStdString();
     }
 }
+
+} // namespace vesk::test::launch_test

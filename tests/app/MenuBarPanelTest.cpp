@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::menu_bar_panel_test {
+
 using namespace vesk;
 
 namespace {
@@ -242,3 +244,5 @@ TEST(MenuBarPanel, PanelPlacementAroundItsAnchor)
     for (const auto& c : cases)
         EXPECT_EQ(menuBarPanelPosition(c.anchor, panel, screen), c.expected) << c.anchor.x() << "," << c.anchor.y();
 }
+
+} // namespace vesk::test::menu_bar_panel_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::problem_report_summary_test {
+
 using namespace vesk;
 
 namespace {
@@ -130,3 +132,5 @@ TEST(ProblemReportSummary, NoScreensAndCrashReportCount)
     EXPECT_EQ(lines.mid(lines.size() - 3),
               (QStringList{QStringLiteral("Crash reports: 2 included"), QStringLiteral("Diagnostics log: off"), QString()}));
 }
+
+} // namespace vesk::test::problem_report_summary_test

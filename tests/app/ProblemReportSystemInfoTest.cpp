@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::problem_report_system_info_test {
+
 using namespace vesk;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(ProblemReportSystemInfo, ApportReportsQualifyAndLoseTheirCoreDump)
     EXPECT_EQ(unzip.readAllStandardOutput(),
               QByteArray("ProblemType: Crash\nDate: Tue Mar  3 10:00:00 2026\nSignal: 11\n"));
 }
+
+} // namespace vesk::test::problem_report_system_info_test

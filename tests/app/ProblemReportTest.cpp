@@ -28,6 +28,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vesk::test::problem_report_test {
+
 using namespace vesk;
 
 namespace {
@@ -449,3 +451,5 @@ TEST(ProblemReport, DialogCancelMakesNothingAndCreateMakesTheReport)
         QString::fromUtf8(readFile(out.filePath(f.reportName() + QStringLiteral("/About this report.txt"))));
     EXPECT_TRUE(summary.startsWith(QStringLiteral("What happened:\n  spaces kept  \n\n"))) << summary.toStdString();
 }
+
+} // namespace vesk::test::problem_report_test

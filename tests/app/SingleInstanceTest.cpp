@@ -22,7 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace vesk {
+namespace vesk::test::single_instance_test {
 namespace {
 
 using namespace std::chrono;
@@ -213,4 +213,4 @@ TEST(SingleInstance, TheRuntimeFallbackIsUsedOnlyWhenItIsOursAlone)
 }
 
 } // namespace
-} // namespace vesk
+} // namespace vesk::test::single_instance_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace vesk::test::activity_detail_test {
+
 using namespace vesk;
 
 namespace {
@@ -404,3 +406,5 @@ TEST(ActivityHistory, ArchiveRestoreDropsEntriesOfAnotherDay)
     rig.manager.restoreArchive({}, {yesterday, ended(QStringLiteral("new"), ActivityKind::notification, ActivityState::dismissed)});
     EXPECT_EQ(rig.ids(rig.manager.history().value()), (std::vector<std::string>{"new"}));
 }
+
+} // namespace vesk::test::activity_detail_test

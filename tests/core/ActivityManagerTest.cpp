@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vesk::test::activity_manager_test {
+
 using namespace vesk;
 
 namespace {
@@ -362,3 +364,5 @@ TEST(ActivityLifecycle, YesterdaysEntryIsPrunedEvenAlone)
     rig.manager.pruneHistory();
     EXPECT_TRUE(rig.manager.history().value().isEmpty());
 }
+
+} // namespace vesk::test::activity_manager_test

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace vesk::test::activity_model_test {
+
 using namespace vesk;
 
 TEST(ActivityModel, CategoriesCompareByRankSoTransientAndNotificationArePeers)
@@ -89,3 +91,5 @@ TEST(ActivityModel, StateTextsAreTheCaseNamesWithTheQualifiedBeat)
     EXPECT_EQ(toString(ActivityInteraction::detail(1)), QStringLiteral("detail(level: 1)"));
     EXPECT_EQ(toString(ActivityInteraction::hovering), QStringLiteral("hovering"));
 }
+
+} // namespace vesk::test::activity_model_test

@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace vesk {
+namespace vesk::test::apple_events_test {
 namespace {
 
 using Error = AppleEvents::ScriptError;
@@ -446,4 +446,4 @@ TEST(AppleEventsLinux, EveryTargetIsNotRunningAndAutomationIsUnavailable)
 }
 
 } // namespace
-} // namespace vesk
+} // namespace vesk::test::apple_events_test

@@ -20,6 +20,8 @@ void PrintTo(const CapabilityState& s, std::ostream* os)
 }
 } // namespace vesk
 
+namespace vesk::test::capability_registry_test {
+
 namespace {
 
 // A provider whose statuses the test sets; it records start/stop in a shared log and can run a hook
@@ -423,3 +425,5 @@ TEST(CapabilityRegistry, StateChangeAfterTheRegistryIsGoneDoesNothing)
     EXPECT_EQ(log, logBefore) << "no resolve stops or starts a provider after the registry is gone";
     EXPECT_EQ(sink.changes.size(), changesBefore);
 }
+
+} // namespace vesk::test::capability_registry_test

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+namespace vesk::test::capability_test {
+
 using namespace vesk;
 
 TEST(Capability, RawValuesRoundTripCaseSensitively)
@@ -105,3 +107,5 @@ TEST(Capability, DefaultPerformNamesProviderAndCapability)
         EXPECT_EQ(answer, CommandResult::unsupported(QString::fromLatin1(c.reason)));
     }
 }
+
+} // namespace vesk::test::capability_test

@@ -13,6 +13,8 @@
 #include <functional>
 #include <limits>
 
+namespace vesk::test::defaults_test {
+
 using namespace vesk;
 
 namespace {
@@ -303,3 +305,5 @@ TEST(Defaults, StaleTemporariesOfInterruptedSavesAreRemoved)
     for (const auto& c : cases)
         EXPECT_EQ(QFile::exists(dir.filePath(QString::fromLatin1(c.name))), !c.removed) << c.name;
 }
+
+} // namespace vesk::test::defaults_test

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace vesk::test::diagnostics_log_test {
+
 using namespace vesk;
 
 namespace {
@@ -188,3 +190,5 @@ TEST(DiagnosticsLogFolder, RotationBoundHoldsWithSeveralWriters)
     EXPECT_LE(QFileInfo(first.backupPath()).size(), DiagnosticsLog::rotationLimit + chunk.size() + 64);
     EXPECT_TRUE(readAll(first.logPath()).endsWith("  last\n"));
 }
+
+} // namespace vesk::test::diagnostics_log_test

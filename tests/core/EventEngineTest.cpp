@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+namespace vesk::test::event_engine_test {
+
 using namespace vesk;
 
 namespace {
@@ -285,3 +287,5 @@ TEST(EventEngine, DelayedStepsDoNothingOnceTheEngineIsGone)
     EXPECT_EQ(scheduler->pendingCount(), 0u) << "the engine withdraws its steps when it goes";
     scheduler->advance(20); // ASan reports any use of the destroyed engine
 }
+
+} // namespace vesk::test::event_engine_test

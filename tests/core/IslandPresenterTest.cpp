@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace vesk::test::island_presenter_test {
+
 using namespace vesk;
 
 namespace {
@@ -538,3 +540,5 @@ TEST(IslandPresenter, InputChangedDuringAnAnnouncement)
     EXPECT_EQ(told.join(' ').toStdString(), "compact-dl-settled home");
     EXPECT_EQ(island.surface().toStdString(), "home");
 }
+
+} // namespace vesk::test::island_presenter_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::known_limitations_provider_test {
+
 using namespace vesk;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(KnownLimitationsProvider, EmptyTableAndDirectQuestions)
     KnownLimitationsProvider(none).perform(SystemCommand::toggleMute(), [&](CommandResult r) { answer = r; });
     EXPECT_EQ(answer, CommandResult::unsupported(QStringLiteral("known-limitations does not handle Volume")));
 }
+
+} // namespace vesk::test::known_limitations_provider_test

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace vesk::test::pill_test {
+
 using namespace vesk;
 
 TEST(Pill, IdentityIsPerBuildAndCopiesAreEqual)
@@ -62,3 +64,5 @@ TEST(Pill, HeadUpDisplaysCompareAllFields)
     b.deviceName = QStringLiteral("Headphones");
     EXPECT_NE(a, b);
 }
+
+} // namespace vesk::test::pill_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::preferences_test {
+
 using namespace vesk;
 
 TEST(Preferences, PillDurationFactor)
@@ -73,3 +75,5 @@ TEST(Preferences, HiddenHomeSectionsParsingAndWriting)
     d->write(Pref::homeHiddenSections, QStringLiteral("music,timer,activity,clipboard"));
     EXPECT_EQ(firstVisibleHomeTab(), HomeTab::music);
 }
+
+} // namespace vesk::test::preferences_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::published_test {
+
 using namespace vesk;
 
 TEST(Published, AnnouncesTheNewValueBeforeStoringIt)
@@ -67,3 +69,5 @@ TEST(Published, ANewerValueSetWhileAnnouncingWins)
     EXPECT_EQ(firstSaw, (std::vector<int>{1, 2}));
     EXPECT_EQ(lastSaw, (std::vector<int>{2})); // never told of the superseded value
 }
+
+} // namespace vesk::test::published_test

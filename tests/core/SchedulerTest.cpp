@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::scheduler_test {
+
 using namespace vesk;
 
 TEST(ManualScheduler, RunsDueWorkInTimeThenSchedulingOrder)
@@ -127,3 +129,5 @@ TEST(MainQueueScheduler, NegativeAndNaNDelaysRunAtTheNextTurn)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, test::patienceMs));
     EXPECT_EQ(ran, 2);
 }
+
+} // namespace vesk::test::scheduler_test

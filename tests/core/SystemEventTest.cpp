@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vesk::test::system_event_test {
+
 using namespace vesk;
 
 namespace {
@@ -175,3 +177,5 @@ TEST(SystemEvent, DescriptionStartsWithCaseNameAndLeavesOutFreeText)
     EXPECT_EQ(battery.volume(), nullptr);
     EXPECT_EQ(description(battery), QStringLiteral("batteryChanged(percentage: 20, charging: false, source: battery)"));
 }
+
+} // namespace vesk::test::system_event_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::text_safety_test {
+
 using namespace vesk;
 
 TEST(TextSafety, AppleScriptLiteralEscapesBackslashFirstThenQuotes)
@@ -101,3 +103,5 @@ TEST(TextSafety, SanitizeFileNameCutsOnAGraphemeBoundaryInOnePass)
     const QString cut = sanitizeFileName(huge);
     EXPECT_EQ(cut, QString(100, QChar(0x00e9)));
 }
+
+} // namespace vesk::test::text_safety_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace vesk::test::trace_test {
+
 using namespace vesk;
 
 namespace {
@@ -67,3 +69,5 @@ TEST(Trace, OurTestRunnerSwitchIsHonoured)
 {
     EXPECT_TRUE(Trace::underTests());
 }
+
+} // namespace vesk::test::trace_test

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace vesk::test::wings_layout_test {
+
 using namespace vesk;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(WingsLayout, OrdersByRankThenDateWithinEachCategory)
         }
     } while (std::next_permutation(order.begin(), order.end()));
 }
+
+} // namespace vesk::test::wings_layout_test

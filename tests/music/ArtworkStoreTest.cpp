@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::artwork_store_test {
+
 using namespace vesk;
 
 TEST(ArtworkStore, Buckets)
@@ -69,3 +71,5 @@ TEST(ArtworkStore, UnreadablePicturesAreRetriedThenTracedOnce)
     EXPECT_TRUE(store.images().value().isEmpty());
     EXPECT_TRUE(ArtworkStore::decodeThumbnail(QUrl("https://example.invalid/a.png"), 64).isNull());
 }
+
+} // namespace vesk::test::artwork_store_test

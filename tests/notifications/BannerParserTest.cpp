@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::banner_parser_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -215,3 +217,5 @@ TEST(AccessibilityHelpers, WindowsPositionsControlsAndEdges)
     defaults->set(QStringLiteral("notifications.onlyInVesk"), true);
     EXPECT_TRUE(notificationsOnlyInVesk());
 }
+
+} // namespace vesk::test::banner_parser_test

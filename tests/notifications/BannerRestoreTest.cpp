@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::banner_restore_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -39,3 +41,5 @@ TEST(BannerRestore, MovesWindowsBeyondTheThresholdsToTheOrigin)
     restoreBanners(nc.ax, none);
     EXPECT_EQ(nc.windowX(), -8000);
 }
+
+} // namespace vesk::test::banner_restore_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::banner_window_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -186,3 +188,5 @@ TEST(BannerWindow, WaitingForTheWindowIgnoresWallClockJumps)
     EXPECT_EQ(nc.windowX(), -8000);
     EXPECT_EQ(window.savedBannerPosition(), QPointF(120, 0));
 }
+
+} // namespace vesk::test::banner_window_test

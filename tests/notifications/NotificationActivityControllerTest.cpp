@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::notification_activity_controller_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -216,3 +218,5 @@ TEST(NotificationActivityController, SwitchTrustAndCapability)
     EXPECT_EQ(state.status, CapabilityStatus::unavailable);
     EXPECT_EQ(state.reason, QStringLiteral("another notification server owns org.freedesktop.Notifications (dunst)"));
 }
+
+} // namespace vesk::test::notification_activity_controller_test

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+namespace vesk::test::notification_archive_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -195,3 +197,5 @@ TEST(HistoryFolder, CreatesPrivatelyAndTracesFailuresByNameOnly)
     EXPECT_EQ(trace->starting("store:"), QStringList{"store: couldn't write notifications.json"});
     QFile::remove(*folder);
 }
+
+} // namespace vesk::test::notification_archive_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::notification_banner_reader_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -316,3 +318,5 @@ TEST(NotificationBannerReader, ClosingABannerByActionOrButton)
         EXPECT_EQ(NotificationBannerReader::closeBanner(nc.ax, banner), QString::fromLatin1(c.outcome));
     }
 }
+
+} // namespace vesk::test::notification_banner_reader_test

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::notification_capture_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -98,3 +100,5 @@ TEST(NotificationCapture, DesktopEntriesNameApplicationsExactly)
     EXPECT_EQ(workspace.nameForApplicationID(QStringLiteral("kde-okular.desktop")), QStringLiteral("Okular"));
     EXPECT_FALSE(workspace.applicationIDForName(QStringLiteral("../../etc/passwd")));
 }
+
+} // namespace vesk::test::notification_capture_test

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace vesk::test::accessibility_tree_test {
+
 using namespace vesk;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(AccessibilityTree, ReadsOnAnotherThreadWhileTheTreeChanges)
     reader.join();
     EXPECT_EQ(t.ax.children(t.window).size(), 1000 + 1);
 }
+
+} // namespace vesk::test::accessibility_tree_test

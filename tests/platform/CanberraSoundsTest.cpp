@@ -3,6 +3,8 @@
 
 #include "vesk/platform/linux/CanberraSounds.h"
 
+namespace vesk::test::canberra_sounds_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -23,3 +25,5 @@ TEST(CanberraSounds, NamesMapToThemeEventsAndPlay)
     sounds.play("Glass");
     EXPECT_EQ(sounds.lastResult(), 0);
 }
+
+} // namespace vesk::test::canberra_sounds_test

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+namespace vesk::test::ffmpeg_screen_capture_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -96,3 +98,5 @@ TEST(FfmpegScreenCapture, FailuresAreReported)
             << failed.at(0).at(0).toString().toStdString();
     }
 }
+
+} // namespace vesk::test::ffmpeg_screen_capture_test

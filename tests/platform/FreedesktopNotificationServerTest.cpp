@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::freedesktop_notification_server_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -177,3 +179,5 @@ TEST(FreedesktopNotificationServer, LeavesTheNameToAnotherServerAndTakesItWhenIt
     holder.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return r.server->ownsName(); }, 30000));
 }
+
+} // namespace vesk::test::freedesktop_notification_server_test

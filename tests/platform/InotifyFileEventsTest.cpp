@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::inotify_file_events_test {
+
 using namespace vesk;
 
 TEST(InotifyFileEvents, DeliversNewFilesOffTheMainThreadUntilStopped)
@@ -50,3 +52,5 @@ TEST(InotifyFileEvents, AMissingFolderCannotBeWatched)
     InotifyFileEvents events;
     EXPECT_FALSE(events.watch(QStringLiteral("/nonexistent/vesk-folder"), 0.2, [](const QStringList&) {}));
 }
+
+} // namespace vesk::test::inotify_file_events_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::logind_session_events_test {
+
 using namespace vesk;
 
 namespace {
@@ -139,5 +141,7 @@ TEST(LogindSessionEvents, WithoutAnyBusItSaysWhy)
     EXPECT_FALSE(events.unavailableReason().isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("vesk-no-bus"));
 }
+
+} // namespace vesk::test::logind_session_events_test
 
 #include "LogindSessionEventsTest.moc"

@@ -8,6 +8,8 @@
 #include <QDBusConnection>
 #include <QSignalSpy>
 
+namespace vesk::test::power_sources_backend_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -144,3 +146,5 @@ TEST(SysfsPowerSources, ReadsBatteriesAndMains)
     SysfsPowerSources none(root.filePath("missing"));
     EXPECT_FALSE(none.descriptions());
 }
+
+} // namespace vesk::test::power_sources_backend_test

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+namespace vesk::test::pulse_output_audio_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -56,3 +58,5 @@ TEST(PulseOutputAudio, WithoutAServerEverythingIsAbsent)
     EXPECT_FALSE(audio.defaultSink());
     EXPECT_NE(audio.setMuted(0, true), 0);
 }
+
+} // namespace vesk::test::pulse_output_audio_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::qt_pasteboard_test {
+
 using namespace vesk;
 
 TEST(QtPasteboard, WritesAnImageAndCountsChanges)
@@ -20,3 +22,5 @@ TEST(QtPasteboard, WritesAnImageAndCountsChanges)
     EXPECT_FALSE(pasteboard.types().isEmpty());
     EXPECT_FALSE(pasteboard.writeImage(QImage()));
 }
+
+} // namespace vesk::test::qt_pasteboard_test

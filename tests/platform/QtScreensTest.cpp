@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::qt_screens_test {
+
 using namespace vesk;
 
 TEST(QtScreens, ConvertsToBottomLeftCoordinatesOnce)
@@ -68,3 +70,5 @@ TEST(SimBackends, RecordAndScript)
     events.setLocked(true);
     EXPECT_EQ(locked.size(), 1) << "only changes are announced";
 }
+
+} // namespace vesk::test::qt_screens_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::scroll_phases_test {
+
 using namespace vesk;
 
 namespace {
@@ -57,3 +59,5 @@ TEST(ScrollPhases, DeltasInPointsAndTheDirectionFlag)
     EXPECT_FALSE(phases.inGesture());
     EXPECT_EQ(phases.end(), std::nullopt);
 }
+
+} // namespace vesk::test::scroll_phases_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::uri_list_test {
+
 using namespace vesk;
 
 TEST(UriList, OnlyLocalFilesOfThisHost)
@@ -34,3 +36,5 @@ TEST(UriList, OnlyLocalFilesOfThisHost)
     }
     EXPECT_TRUE(UriList::localFiles("file://workstation/tmp/x", QString()).isEmpty()) << "no host name of ours";
 }
+
+} // namespace vesk::test::uri_list_test

@@ -16,6 +16,8 @@
 
 #include <xcb/xinput.h>
 
+namespace vesk::test::x11_desktop_ports_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -334,3 +336,5 @@ TEST(DISABLED_X11OnDesktop, DragSensingSeesFilesNotText)
         EXPECT_TRUE(source.waitForLine(QStringLiteral("drag ended")));
     }
 }
+
+} // namespace vesk::test::x11_desktop_ports_test

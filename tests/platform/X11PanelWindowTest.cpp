@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
+namespace vesk::test::x11_panel_window_test {
+
 using namespace vesk;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
     EXPECT_EQ(content.parent(), nullptr) << "the panel never owns its content";
     XCloseDisplay(d);
 }
+
+} // namespace vesk::test::x11_panel_window_test

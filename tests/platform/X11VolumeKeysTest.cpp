@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+namespace vesk::test::x11_volume_keys_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -46,3 +48,5 @@ TEST(X11VolumeKeys, NoDisplayNoKeys)
     EXPECT_FALSE(keys.isAvailable());
     EXPECT_FALSE(keys.grab());
 }
+
+} // namespace vesk::test::x11_volume_keys_test

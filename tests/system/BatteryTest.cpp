@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::battery_test {
+
 using namespace vesk;
 
 namespace {
@@ -101,3 +103,5 @@ TEST(PowerSourceProvider, EveryChangeOfTheReadingWithTheOneBefore)
     sources.set(QList{battery({{"Current Capacity", 5}})});
     EXPECT_EQ(events.size(), 2u);
 }
+
+} // namespace vesk::test::battery_test

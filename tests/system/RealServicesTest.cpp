@@ -28,6 +28,8 @@
 
 #include <csignal>
 
+namespace vesk::test::real_services_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -213,3 +215,5 @@ TEST(RealServices, ARecordingIsSavedOrFailsWhenFfmpegDies)
     ASSERT_EQ(mark.lines("recording failed: ").size(), 1);
     EXPECT_EQ(activities.stateOf("recording"), "ended dismissed") << "no activity left";
 }
+
+} // namespace vesk::test::real_services_test

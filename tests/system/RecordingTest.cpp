@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::recording_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -196,3 +198,5 @@ TEST(RecordingActivityController, AFailureLeavesOnlyATraceLine)
     rig.activities.manager.perform("reveal", "recording");
     EXPECT_EQ(rig.activities.stateOf("recording"), "ended dismissed");
 }
+
+} // namespace vesk::test::recording_test

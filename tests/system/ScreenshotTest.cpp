@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::screenshot_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -306,3 +308,5 @@ TEST(ScreenshotActivityController, DeleteMarkupAndOtherActions)
                            "screenshot moved to Trash"}));
     EXPECT_EQ(mark.lines("screenshot delete failed: ").size(), 1);
 }
+
+} // namespace vesk::test::screenshot_test

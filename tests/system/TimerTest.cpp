@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::timer_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -308,3 +310,5 @@ TEST(SystemTrace, PrintedResultsQuoteTheirText)
               QStringLiteral("unsupported(reason: \"say \\\"hi\\\"\\\\now\\n\")"));
     EXPECT_EQ(Trace::printedResult(CommandResult::ok()), QStringLiteral("ok"));
 }
+
+} // namespace vesk::test::timer_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::volume_test {
+
 using namespace vesk;
 using namespace vesk::test;
 
@@ -199,3 +201,5 @@ TEST(MediaKeyTap, KeysHeldElsewhereOrNotYetAllowed)
         EXPECT_EQ(scheduler->pendingCount(), 0u);
     }
 }
+
+} // namespace vesk::test::volume_test

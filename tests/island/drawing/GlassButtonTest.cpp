@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::glass_button_test {
+
 using namespace vesk;
 
 TEST(KindAccent, EachKindHasItsColour)
@@ -103,3 +105,5 @@ TEST(RowButton, PressEasesInOverATenthOfASecondAndBack)
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(clicks, 1);
 }
+
+} // namespace vesk::test::glass_button_test

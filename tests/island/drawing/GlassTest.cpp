@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::glass_test {
+
 using namespace vesk;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(VeskGlass, AmbientGlowAndBackdropAndReduceTransparency)
     EXPECT_LT(std::abs(opaque.red() - opaque.blue()), 12);
     EXPECT_EQ(opaque.alpha(), 255);
 }
+
+} // namespace vesk::test::glass_test

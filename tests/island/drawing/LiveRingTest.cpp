@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::live_ring_test {
+
 using namespace vesk;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(LiveRing, ZeroWidthDrawsNothing)
     ring.render(&img);
     EXPECT_EQ(ring.paintCount(), 0);
 }
+
+} // namespace vesk::test::live_ring_test

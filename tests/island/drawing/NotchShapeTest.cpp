@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vesk::test::notch_shape_test {
+
 using namespace vesk;
 
 namespace {
@@ -183,3 +185,5 @@ TEST(TangentArc, ZeroRadiusIsALineToTheCorner)
     EXPECT_NEAR(q.currentPosition().x(), 10, 1e-9);
     EXPECT_NEAR(q.currentPosition().y(), 4, 1e-9);
 }
+
+} // namespace vesk::test::notch_shape_test

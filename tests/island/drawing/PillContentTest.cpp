@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::pill_content_test {
+
 using namespace vesk;
 using test::ManualEngine;
 
@@ -209,3 +211,5 @@ TEST(LeadPainter, WigglesOnlyWhenAskedAndNotReduced)
     EXPECT_FALSE(lead.isWiggling());
     EXPECT_FALSE(m.engine.isTicking());
 }
+
+} // namespace vesk::test::pill_content_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::symbol_test {
+
 using namespace vesk;
 
 TEST(Symbols, EveryNameTheIslandUsesHasAGlyphInsideItsGrid)
@@ -66,3 +68,5 @@ TEST(Symbols, FitsIntoItsBoxKeepingItsAspect)
     EXPECT_EQ(Symbols::sizeForPointSize("bolt.fill", 8), QSizeF(8, 8));
     EXPECT_TRUE(Symbols::path("xmark", QRectF(0, 0, 0, 10)).isEmpty());
 }
+
+} // namespace vesk::test::symbol_test

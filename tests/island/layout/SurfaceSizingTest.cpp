@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vesk::test::surface_sizing_test {
+
 using namespace vesk;
 
 namespace {
@@ -328,3 +330,5 @@ TEST(SurfaceSizing, LayoutStaysFiniteForNonFiniteInput)
     EXPECT_GE(layout.surfaceRadius, 0);
     EXPECT_TRUE(std::isfinite(layout.canvasOpacity));
 }
+
+} // namespace vesk::test::surface_sizing_test

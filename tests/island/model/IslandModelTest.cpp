@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace vesk::test::island_model_test {
+
 using namespace vesk;
 using Style = SurfaceBase::Style;
 
@@ -164,3 +166,5 @@ TEST(SurfaceMetrics, AnimatedBlendsTheCorners)
     EXPECT_LE(over.highlight, 1);
     EXPECT_GE(over.shadowRadius, 0);
 }
+
+} // namespace vesk::test::island_model_test

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+namespace vesk::test::island_trace_test {
+
 using namespace vesk;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(IslandTrace, NumbersInFull)
     EXPECT_EQ(Trace::doubleInFull(-0.5), QStringLiteral("-0.5"));
     EXPECT_EQ(Trace::rectText(QRectF(-1, 0, 1e-3, 2)), QStringLiteral("{{-1, 0}, {0.001, 2}}"));
 }
+
+} // namespace vesk::test::island_trace_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::island_visibility_test {
+
 using namespace vesk;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(IslandVisibility, ResumeCallbacksRunInOrderOverTheListAsItStood)
     visibility.setScreensAsleep(false);
     EXPECT_EQ(order, (QStringList{"first", "second", "first", "second", "late"}));
 }
+
+} // namespace vesk::test::island_visibility_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::notch_geometry_test {
+
 using namespace vesk;
 using Policy = NotchGeometryService::ScreenPolicy;
 using Activation = NotchGeometryService::Activation;
@@ -336,3 +338,5 @@ TEST(NotchGeometryService, RefreshPublishesOnlyChanges)
     EXPECT_EQ(published, 1);
     EXPECT_EQ(service.geometry().notchRect.left(), 666) << "areas relative to the screen move with it";
 }
+
+} // namespace vesk::test::notch_geometry_test

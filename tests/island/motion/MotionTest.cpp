@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace vesk::test::motion_test {
+
 using namespace vesk;
 
 namespace {
@@ -289,3 +291,5 @@ TEST(Motion, SharedStyle)
     EXPECT_EQ(VeskStyle::pillTitleFont().weight(), QFont::Medium);
     EXPECT_EQ(VeskStyle::labelFont().weight(), QFont::DemiBold);
 }
+
+} // namespace vesk::test::motion_test

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace vesk::test::view_modifiers_test {
+
 using namespace vesk;
 using test::ManualEngine;
 
@@ -149,3 +151,5 @@ TEST(ViewModifiers, RevealAfterAppearRevealsOnceOnTheNextTurn)
     QCoreApplication::processEvents();
     EXPECT_EQ(reveals, 1);
 }
+
+} // namespace vesk::test::view_modifiers_test

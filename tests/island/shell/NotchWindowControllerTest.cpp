@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::notch_window_controller_test {
+
 using namespace vesk;
 
 namespace {
@@ -304,3 +306,5 @@ TEST(NotchWindowController, ContentIsHostedWithoutOwnership)
     f.controller->orderFront();
     EXPECT_TRUE(f.panel->isShown());
 }
+
+} // namespace vesk::test::notch_window_controller_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::detached_pill_layer_test {
+
 using namespace vesk;
 
 namespace {
@@ -83,3 +85,5 @@ TEST(DetachedPill, AnimationsContentAndKeys)
     EXPECT_EQ(DetachedPill::identity(IslandPill::legacy(engine, false)), QStringLiteral("legacy-airdrop"));
     EXPECT_EQ(DetachedPill::identity(IslandPill::ofActivity(make(ActivityState::visible))), QStringLiteral("pill-d"));
 }
+
+} // namespace vesk::test::detached_pill_layer_test

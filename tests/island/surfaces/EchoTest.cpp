@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace vesk::test::echo_test {
+
 using namespace vesk;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(Echo, EchoBubbleSitsSixPointsRightOfTheIslandBody)
     EXPECT_EQ(qAlpha(image.pixel(int(frame.right()) + 3, 16)), 0);
     EXPECT_TRUE(echo.leadView());
 }
+
+} // namespace vesk::test::echo_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::island_surface_item_test {
+
 using namespace vesk;
 
 namespace {
@@ -126,3 +128,5 @@ TEST(SurfaceLayer, MenuAndLabel)
     EXPECT_EQ(islandAccessibilityLabel(std::nullopt), QStringLiteral("vesk"));
     EXPECT_EQ(islandAccessibilityLabel(QStringLiteral("Timer")), QStringLiteral("Timer"));
 }
+
+} // namespace vesk::test::island_surface_item_test

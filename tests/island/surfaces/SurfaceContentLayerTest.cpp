@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::surface_content_layer_test {
+
 using namespace vesk;
 using test::ManualEngine;
 
@@ -133,3 +135,5 @@ TEST(SurfaceContent, PlaceholderSurfaceViewsUntilTheAreasRegister)
     EXPECT_TRUE(dynamic_cast<Home*>(
         makeSurfaceView(views, SurfaceViewInput{IslandSurface::home(HomeTab::timer), {}}, {}).get()));
 }
+
+} // namespace vesk::test::surface_content_layer_test

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vesk::test::timed_view_states_test {
+
 using namespace vesk;
 
 namespace {
@@ -252,3 +254,5 @@ TEST(TimedViewStates, Transactions)
     EXPECT_EQ(TimedViewStates::homeTransaction(false, false), TimedViewStates::contentOutSpring());
     EXPECT_EQ(TimedViewStates::homeTransaction(false, true), VeskMotion::reduced);
 }
+
+} // namespace vesk::test::timed_view_states_test

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::vesk_island_view_test {
+
 using namespace vesk;
 
 namespace {
@@ -408,3 +410,5 @@ TEST(RootView, TheWindowControllerHostsTheView)
     EXPECT_FALSE(visible.contains(QPoint(1, 1)));
     controller.setContent(nullptr);
 }
+
+} // namespace vesk::test::vesk_island_view_test

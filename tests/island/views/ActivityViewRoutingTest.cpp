@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::activity_view_routing_test {
+
 using namespace vesk;
 
 namespace {
@@ -227,3 +229,5 @@ TEST_F(Registrations, SharedWingsKeepGlyphsByIdentityAndDrawTheMissedDot)
     const QColor dot = image.pixelColor(11 + 44 + 8 + 4, 16);
     EXPECT_EQ(dot.rgb(), ActivityUI::missedTint().rgb());
 }
+
+} // namespace vesk::test::activity_view_routing_test

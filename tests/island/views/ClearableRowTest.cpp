@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::clearable_row_test {
+
 using namespace vesk;
 using CardUI::ClearableRow;
 
@@ -241,3 +243,5 @@ TEST(CardUI, TextActionIsALargeGlassButton)
     EXPECT_EQ(hits, 1);
     delete b;
 }
+
+} // namespace vesk::test::clearable_row_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::clock_text_test {
+
 using namespace vesk;
 
 TEST(ClockText, ClockTextForms)
@@ -132,3 +134,5 @@ TEST(PulseDot, FixedSizeBreathesOnlyWhileShown)
     dot.setColor(Qt::green);
     EXPECT_EQ(dot.layoutPasses(), passes + 1);
 }
+
+} // namespace vesk::test::clock_text_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::compact_content_test {
+
 using namespace vesk;
 using namespace vesk::IslandCompact;
 
@@ -169,3 +171,5 @@ TEST(CompactContent, RingingBellWigglesEachTimeItShows)
     QCoreApplication::processEvents();
     EXPECT_EQ(bell.ring(), 2);
 }
+
+} // namespace vesk::test::compact_content_test

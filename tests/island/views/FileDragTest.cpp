@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::file_drag_test {
+
 using namespace vesk;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(FileDragSource, AFileThatIsNoPictureDragsWithItsIcon)
     EXPECT_EQ(qAlpha(thumb.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(thumb.pixel(70, 140)), 255);
 }
+
+} // namespace vesk::test::file_drag_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vesk::test::pill_view_test {
+
 using namespace vesk;
 using test::ManualEngine;
 
@@ -293,3 +295,5 @@ TEST(PillView, GlassCapsuleIsDrawnUnlessBare)
     pill.setBare(true);
     EXPECT_EQ(pixel(onGlass).alpha(), 0);
 }
+
+} // namespace vesk::test::pill_view_test
