@@ -41,17 +41,11 @@ QImage paintMaterial(const VeskMaterial& m, GlassContext context = {})
     return img;
 }
 
-// Installs a backdrop provider for one test: everything behind is bright red.
-struct RedBackdrop {
-    RedBackdrop()
-    {
-        BehindWindowBlur::setProvider([](const QWidget*, const QRectF& r) {
-            QImage img(r.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-            img.fill(QColor(255, 0, 0));
-            return img;
-        });
-    }
-    ~RedBackdrop() { BehindWindowBlur::setProvider({}); }
+// A backdrop provider that sees bright red behind everything.
+const BackdropProvider redBackdrop = [](const QWidget*, const QRectF& r) {
+    QImage img(r.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(255, 0, 0));
+    return img;
 };
 
 } // namespace
@@ -85,9 +79,8 @@ TEST(VeskMaterial, ExpandedMaterialIsLitBelowTheBandAndBlackInIt)
 
 TEST(VeskMaterial, ReduceTransparencyMakesItPlainBlack)
 {
-    RedBackdrop backdrop;
     QWidget host;
-    const QImage img = paintMaterial(expandedMaterial(1), {true, &host});
+    const QImage img = paintMaterial(expandedMaterial(1), {true, &host, &redBackdrop});
     for (QPoint p : {QPoint(110, 95), QPoint(110, 50), QPoint(30, 80)})
         EXPECT_EQ(img.pixelColor(p), QColor(0, 0, 0));
 }
@@ -96,8 +89,7 @@ TEST(VeskMaterial, BlursWhatLiesBehindWhenTheBackdropIsAvailable)
 {
     QWidget host;
     const QImage opaque = paintMaterial(expandedMaterial(1), {false, &host});
-    RedBackdrop backdrop;
-    const QImage seen = paintMaterial(expandedMaterial(1), {false, &host});
+    const QImage seen = paintMaterial(expandedMaterial(1), {false, &host, &redBackdrop});
     EXPECT_GT(seen.pixelColor(110, 95).red(), opaque.pixelColor(110, 95).red() + 40);
     EXPECT_GT(seen.pixelColor(110, 95).red(), seen.pixelColor(110, 95).blue() + 40);
 }
@@ -140,16 +132,17 @@ TEST(VeskGlass, PlateWithShadowAndOpaqueBaseWithoutBackdrop)
 TEST(VeskGlass, AmbientGlowAndBackdropAndReduceTransparency)
 {
     QWidget host;
+    const BackdropProvider* backdrop = nullptr;
     auto paint = [&](std::optional<QColor> ambient, bool rt) {
         QImage img = canvas(240, 80);
         QPainter p(&img);
-        VeskGlass{CapsuleShape{}, ambient}.paint(p, QRectF(20, 10, 200, 44), {rt, &host});
+        VeskGlass{CapsuleShape{}, ambient}.paint(p, QRectF(20, 10, 200, 44), {rt, &host, backdrop});
         return img;
     };
     EXPECT_GT(paint(QColor(0, 255, 0), false).pixelColor(118, 50).green(),
               paint(std::nullopt, false).pixelColor(118, 50).green() + 8);
 
-    RedBackdrop backdrop;
+    backdrop = &redBackdrop;
     const QColor seen = paint(std::nullopt, false).pixelColor(120, 32);
     EXPECT_GT(seen.red(), seen.blue() + 40);
     const QColor opaque = paint(std::nullopt, true).pixelColor(120, 32);

@@ -17,12 +17,6 @@ namespace vesk {
 
 namespace {
 
-BehindWindowBlur::Provider& provider()
-{
-    static BehindWindowBlur::Provider p;
-    return p;
-}
-
 QImage transparentImage(const QSizeF& size, double dpr)
 {
     const int w = std::max(1, int(std::ceil(std::min(finiteNonNegative(size.width()) * dpr, 16384.0))));
@@ -151,26 +145,16 @@ void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, do
 
 // MARK: BehindWindowBlur
 
-void BehindWindowBlur::setProvider(Provider p)
-{
-    provider() = std::move(p);
-}
-
-bool BehindWindowBlur::hasProvider()
-{
-    return bool(provider());
-}
-
 QColor BehindWindowBlur::opaqueBase()
 {
     return QColor(6, 6, 7);
 }
 
-bool BehindWindowBlur::paint(QPainter& painter, const QWidget* widget, const QRectF& rect)
+bool BehindWindowBlur::paint(QPainter& painter, const GlassContext& context, const QRectF& rect)
 {
     QImage behind;
-    if (provider() && widget)
-        behind = provider()(widget, rect);
+    if (context.backdrop && *context.backdrop && context.widget)
+        behind = (*context.backdrop)(context.widget, rect);
     if (behind.isNull()) {
         painter.fillRect(rect, opaqueBase());
         return false;
@@ -246,7 +230,7 @@ void VeskGlass::paint(QPainter& painter, const QRectF& rect, const GlassContext&
     if (context.reduceTransparency) {
         painter.fillPath(outline, BehindWindowBlur::opaqueBase());
     } else {
-        BehindWindowBlur::paint(painter, context.widget, r);
+        BehindWindowBlur::paint(painter, context, r);
         painter.fillPath(outline, GlassDrawing::withAlpha(BehindWindowBlur::opaqueBase(), 0.5));
     }
     painter.restore();

@@ -15,6 +15,10 @@ class QWidget;
 
 namespace vesk {
 
+// (widget, rectangle in the widget's coordinates) → the pixels behind it (device pixels with their
+// pixel ratio set), or a null image.
+using BackdropProvider = std::function<QImage(const QWidget*, const QRectF&)>;
+
 // How a glass or material surface is being drawn.
 struct GlassContext {
     // Reduce Transparency in effect (the view's own flag or the shared display option): surfaces
@@ -22,22 +26,17 @@ struct GlassContext {
     bool reduceTransparency = false;
     // The widget being painted, so the backdrop behind it can be found; none paints the opaque base.
     const QWidget* widget = nullptr;
+    // What can see behind our window (a compositor, a screen grab), handed down by the composition
+    // root; none paints the opaque base.
+    const BackdropProvider* backdrop = nullptr;
 };
 
-// The blurred view of what lies behind the panel. Only a platform that can see behind our window
-// (a compositor, a screen grab) supplies it: the composition root installs a provider that returns
-// the pixels behind a rectangle of a widget. Without one, or when it returns nothing, the surface
-// is drawn on the opaque near-black base instead of a blur. It never takes part in hit testing:
-// it is paint only.
+// The blurred view of what lies behind the panel, from the context's backdrop provider. Without
+// one, or when it returns nothing, the surface is drawn on the opaque near-black base instead of a
+// blur. It never takes part in hit testing: it is paint only.
 class BehindWindowBlur final {
 public:
     BehindWindowBlur() = delete;
-
-    // (widget, rectangle in the widget's coordinates) → the pixels behind it (device pixels with
-    // their pixel ratio set), or a null image.
-    using Provider = std::function<QImage(const QWidget*, const QRectF&)>;
-    static void setProvider(Provider provider);
-    static bool hasProvider();
 
     // The radius of the under-window blur, in points.
     static constexpr double radius = 24;
@@ -46,7 +45,7 @@ public:
 
     // Paints the blurred backdrop into `rect` (the painter's clip applies). Returns false when no
     // backdrop was available and the opaque base was painted instead.
-    static bool paint(QPainter& painter, const QWidget* widget, const QRectF& rect);
+    static bool paint(QPainter& painter, const GlassContext& context, const QRectF& rect);
 };
 
 // The glass plate behind pills, buttons and cards: a frosted imitation of system glass (blurred

@@ -123,7 +123,7 @@ void VeskMaterial::paint(QPainter& painter, const QRectF& rect, const GlassConte
         painter.setOpacity(painter.opacity() * g);
         painter.save();
         painter.setClipPath(outline, Qt::IntersectClip);
-        BehindWindowBlur::paint(painter, context.widget, r);
+        BehindWindowBlur::paint(painter, context, r);
         painter.restore();
         painter.drawImage(r.topLeft(), frostImage(r.size(), dpr));
     }
