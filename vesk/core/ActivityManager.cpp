@@ -34,6 +34,15 @@ void ActivityManager::setController(ActivityKind kind, ActivityController* contr
     m_controllers[kind] = ControllerEntry{controller, controller->lifetime()};
 }
 
+Subscription ActivityManager::registerController(ActivityKind kind, ActivityController* controller)
+{
+    setController(kind, controller);
+    return Subscription([this, kind, controller] {
+        if (this->controller(kind) == controller)
+            setController(kind, nullptr);
+    });
+}
+
 ActivityController* ActivityManager::controller(ActivityKind kind) const
 {
     const auto it = m_controllers.find(kind);

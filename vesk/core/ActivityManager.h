@@ -61,6 +61,9 @@ public:
     // registered is treated as absent.
     void setController(ActivityKind kind, ActivityController* controller);
     ActivityController* controller(ActivityKind kind) const;
+    // Sets `controller` for `kind` until the returned subscription ends; ending it clears the slot
+    // only while it still holds that controller.
+    [[nodiscard]] Subscription registerController(ActivityKind kind, ActivityController* controller);
 
     // The pointer is over the island as a whole. The island writes it only on a change; on true it
     // also clears the detail token, on false it calls scheduleIdleClose().

@@ -63,7 +63,7 @@ NotificationActivityController::NotificationActivityController(ActivityManager& 
     m_reader = std::make_unique<NotificationBannerReader>(ax, screens, visibility, std::move(scheduler),
                                                           [&manager] { return manager.now(); }, std::move(monotonic),
                                                           std::move(queues));
-    m_manager.setController(ActivityKind::notification, this);
+    m_registration = m_manager.registerController(ActivityKind::notification, this);
     m_reader->onBanner = [this](const Banner& banner) { presentBanner(banner); };
     m_reader->onCall = [this](const std::optional<CallBanner>& call) {
         if (onCall)
@@ -77,11 +77,7 @@ NotificationActivityController::NotificationActivityController(ActivityManager& 
         start();
 }
 
-NotificationActivityController::~NotificationActivityController()
-{
-    if (m_manager.controller(ActivityKind::notification) == this)
-        m_manager.setController(ActivityKind::notification, nullptr);
-}
+NotificationActivityController::~NotificationActivityController() = default;
 
 ActivityLifecycle NotificationActivityController::notificationLifecycle()
 {

@@ -72,6 +72,7 @@ private:
     std::map<QString, ScheduledWork> m_forgetSteps;
     std::map<QString, ScheduledWork> m_retireSteps;
     ScheduledWork m_trustTimer;
+    Subscription m_registration; // this kind's slot in the manager, given back when we go
 };
 
 } // namespace vesk

@@ -17,17 +17,13 @@ RecordingActivityController::RecordingActivityController(ActivityManager& manage
                                                          std::shared_ptr<Scheduler> scheduler, Clock now)
     : m_manager(manager), m_opener(opener), m_reveal(reveal), m_recorder(capture, std::move(scheduler), std::move(now))
 {
-    m_manager.setController(ActivityKind::recording, this);
+    m_registration = m_manager.registerController(ActivityKind::recording, this);
     // The recorder is a member: its callbacks never outlive this controller.
     m_recorder.onChange = [this](const ScreenRecorder::State& state) { recorderChanged(state); };
     m_recorder.onFinish = [this](const ScreenRecorder::Outcome& outcome) { recorderFinished(outcome); };
 }
 
-RecordingActivityController::~RecordingActivityController()
-{
-    if (m_manager.controller(ActivityKind::recording) == this)
-        m_manager.setController(ActivityKind::recording, nullptr);
-}
+RecordingActivityController::~RecordingActivityController() = default;
 
 Activity RecordingActivityController::recordingActivity(const QDateTime& since, const QDateTime& now)
 {

@@ -37,6 +37,7 @@ private:
     FileReveal& m_reveal;
     ScreenRecorder m_recorder;
     Published<bool> m_isRecording{false};
+    Subscription m_registration; // this kind's slot in the manager, given back when we go
 };
 
 } // namespace vesk

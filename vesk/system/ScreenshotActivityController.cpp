@@ -34,14 +34,10 @@ ScreenshotActivityController::ScreenshotActivityController(ActivityManager& mana
                                                            FileOpener& opener)
     : m_manager(manager), m_pasteboard(pasteboard), m_opener(opener)
 {
-    m_manager.setController(ActivityKind::screenshot, this);
+    m_registration = m_manager.registerController(ActivityKind::screenshot, this);
 }
 
-ScreenshotActivityController::~ScreenshotActivityController()
-{
-    if (m_manager.controller(ActivityKind::screenshot) == this)
-        m_manager.setController(ActivityKind::screenshot, nullptr);
-}
+ScreenshotActivityController::~ScreenshotActivityController() = default;
 
 Activity ScreenshotActivityController::screenshotActivity(const QUrl& url, const QDateTime& date)
 {

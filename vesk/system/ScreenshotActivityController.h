@@ -37,6 +37,7 @@ private:
     Pasteboard& m_pasteboard;
     FileOpener& m_opener;
     Published<quint64> m_copies{0};
+    Subscription m_registration; // this kind's slot in the manager, given back when we go
 };
 
 } // namespace vesk

@@ -20,14 +20,10 @@ TimerActivityController::TimerActivityController(ActivityManager& manager, Comma
       m_scheduler(std::move(scheduler)),
       m_jiggle(std::move(jiggle))
 {
-    m_manager.setController(ActivityKind::timer, this);
+    m_registration = m_manager.registerController(ActivityKind::timer, this);
 }
 
-TimerActivityController::~TimerActivityController()
-{
-    if (m_manager.controller(ActivityKind::timer) == this)
-        m_manager.setController(ActivityKind::timer, nullptr);
-}
+TimerActivityController::~TimerActivityController() = default;
 
 Activity TimerActivityController::timerActivity(const TimerInfo& info, const QDateTime& now)
 {

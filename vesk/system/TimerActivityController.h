@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/core/Published.h"
+
 #include "vesk/core/ActivityController.h"
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/Scheduler.h"
@@ -43,6 +45,7 @@ private:
     std::function<void()> m_jiggle;
     std::function<void()> m_pauseMedia;
     std::vector<ScheduledWork> m_chimeSteps;
+    Subscription m_registration; // this kind's slot in the manager, given back when we go
 };
 
 } // namespace vesk
