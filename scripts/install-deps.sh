@@ -4,7 +4,7 @@
 # every run would call apt-get again.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git mold
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev googletest
   libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev

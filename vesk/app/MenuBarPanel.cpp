@@ -2,6 +2,7 @@
 
 #include "vesk/app/MenuBarPanelButton.h"
 #include "vesk/core/MainThread.h"
+#include "vesk/island/drawing/VeskGlass.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -18,12 +19,6 @@ QFont captionFont(const QFont& base)
     f.setPixelSize(11);
     f.setWeight(QFont::Medium);
     return f;
-}
-
-QColor withAlpha(QColor c, qreal alpha)
-{
-    c.setAlphaF(float(alpha));
-    return c;
 }
 
 QString shortcutText(QKeyCombination keys) { return QKeySequence(keys).toString(QKeySequence::NativeText); }
@@ -138,18 +133,18 @@ void MenuBarPanel::paintEvent(QPaintEvent*)
     // The live card: a faint fill and a hairline edge.
     QPainterPath card;
     card.addRoundedRect(QRectF(m_layout.card), 14, 14);
-    p.fillPath(card, withAlpha(primary, 0.05));
+    p.fillPath(card, GlassDrawing::withAlpha(primary, 0.05));
     QPainterPath edge;
     edge.addRoundedRect(QRectF(m_layout.card).adjusted(0.3, 0.3, -0.3, -0.3), 13.7, 13.7);
-    p.strokePath(edge, QPen(withAlpha(primary, 0.08), 0.6));
+    p.strokePath(edge, QPen(GlassDrawing::withAlpha(primary, 0.08), 0.6));
 
     p.setFont(captionFont(font()));
-    p.setPen(withAlpha(primary, 0.55));
+    p.setPen(GlassDrawing::withAlpha(primary, 0.55));
     p.drawText(m_layout.caption, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Start a timer"));
 
     // Dividers at half the separator colour's strength.
     for (const QRect& divider : m_layout.dividers)
-        p.fillRect(divider, withAlpha(primary, 0.5 * 0.2));
+        p.fillRect(divider, GlassDrawing::withAlpha(primary, 0.5 * 0.2));
 }
 
 void MenuBarPanel::keyPressEvent(QKeyEvent* event)

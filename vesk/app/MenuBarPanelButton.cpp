@@ -1,4 +1,5 @@
 #include "vesk/app/MenuBarPanelButton.h"
+#include "vesk/island/drawing/VeskGlass.h"
 
 #include <QEnterEvent>
 #include <QHash>
@@ -31,12 +32,6 @@ QStringList themeNames(const QString& symbol)
          {QStringLiteral("window-new-symbolic"), QStringLiteral("window-new")}},
     };
     return names.value(symbol);
-}
-
-QColor withAlpha(QColor c, qreal alpha)
-{
-    c.setAlphaF(float(alpha));
-    return c;
 }
 
 QFont sizedFont(const QFont& base, int pixels, QFont::Weight weight)
@@ -147,14 +142,14 @@ void MenuBarPanelButton::paintEvent(QPaintEvent*)
 
     switch (m_style) {
     case Style::preset: {
-        fillRounded(p, area, 8, withAlpha(primary, 0.08));
+        fillRounded(p, area, 8, GlassDrawing::withAlpha(primary, 0.08));
         p.setFont(sizedFont(font(), 12, QFont::DemiBold));
         p.setPen(primary);
         p.drawText(rect(), Qt::AlignCenter, text());
         break;
     }
     case Style::action: {
-        fillRounded(p, area, 8, m_tint ? withAlpha(*m_tint, 0.15) : withAlpha(primary, 0.08));
+        fillRounded(p, area, 8, m_tint ? GlassDrawing::withAlpha(*m_tint, 0.15) : GlassDrawing::withAlpha(primary, 0.08));
         const QFont titleFont = sizedFont(font(), 12, QFont::Medium);
         const int glyph = 14;
         const int spacing = 6;
@@ -169,19 +164,19 @@ void MenuBarPanelButton::paintEvent(QPaintEvent*)
     }
     case Style::row: {
         if (m_hovering && isEnabled())
-            fillRounded(p, area, 8, withAlpha(primary, 0.08));
+            fillRounded(p, area, 8, GlassDrawing::withAlpha(primary, 0.08));
         constexpr int margin = 8;
         constexpr int glyphWidth = 20;
         constexpr int spacing = 11;
         paintSymbol(p, QRect(margin, (height() - 16) / 2, glyphWidth, 16),
-                    m_hovering ? primary : withAlpha(primary, secondaryAlpha));
+                    m_hovering ? primary : GlassDrawing::withAlpha(primary, secondaryAlpha));
         const int titleLeft = margin + glyphWidth + spacing;
         int right = width() - margin;
         if (!m_shortcut.isEmpty()) {
             const QFont shortcutFont = sizedFont(font(), 11, QFont::Normal);
             const int w = QFontMetrics(shortcutFont).horizontalAdvance(m_shortcut);
             p.setFont(shortcutFont);
-            p.setPen(withAlpha(primary, tertiaryAlpha));
+            p.setPen(GlassDrawing::withAlpha(primary, tertiaryAlpha));
             p.drawText(QRect(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, m_shortcut);
             right -= w + spacing;
         }
@@ -194,7 +189,7 @@ void MenuBarPanelButton::paintEvent(QPaintEvent*)
 
     if (hasFocus()) {
         p.setOpacity(1.0);
-        p.setPen(QPen(withAlpha(palette().color(QPalette::Highlight), 0.8), 1.5));
+        p.setPen(QPen(GlassDrawing::withAlpha(palette().color(QPalette::Highlight), 0.8), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(area.adjusted(1, 1, -1, -1), 7, 7);
     }

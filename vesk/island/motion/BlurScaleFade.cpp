@@ -1,5 +1,7 @@
 #include "vesk/island/motion/BlurScaleFade.h"
 
+#include "vesk/island/motion/AnimationEngine.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 namespace vesk {
 
 namespace {
-
-double finite(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 // One horizontal box pass of radius r over premultiplied ARGB rows, written transposed into `out`
 // so the next call blurs the other axis.
@@ -43,14 +43,14 @@ void boxPassTransposed(const QImage& in, QImage& out, int r)
 
 BlurScaleFade BlurScaleFade::mix(const BlurScaleFade& from, const BlurScaleFade& to, double t)
 {
-    t = finite(t, 0);
+    t = finiteOr(t, 0);
     return {from.blur + (to.blur - from.blur) * t, from.scale + (to.scale - from.scale) * t,
             from.opacity + (to.opacity - from.opacity) * t};
 }
 
 QTransform BlurScaleFade::transform(const QRectF& content) const
 {
-    const double s = std::max(0.0, finite(scale, 1));
+    const double s = std::max(0.0, finiteOr(scale, 1));
     const QPointF anchor(content.center().x(), content.top());
     QTransform t;
     t.translate(anchor.x(), anchor.y());
@@ -61,7 +61,7 @@ QTransform BlurScaleFade::transform(const QRectF& content) const
 
 QImage BlurScaleFade::blurred(const QImage& image, double radius)
 {
-    const int r = int(std::lround(std::clamp(finite(radius, 0), 0.0, 64.0) / 2.0));
+    const int r = int(std::lround(std::clamp(finiteOr(radius, 0), 0.0, 64.0) / 2.0));
     if (r <= 0 || image.isNull())
         return image;
     QImage a = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -77,7 +77,7 @@ QImage BlurScaleFade::blurred(const QImage& image, double radius)
 
 void BlurScaleFade::paint(QPainter& painter, const QImage& content, const QRectF& target) const
 {
-    const double o = std::clamp(finite(opacity, 1), 0.0, 1.0);
+    const double o = std::clamp(finiteOr(opacity, 1), 0.0, 1.0);
     if (o <= 0 || content.isNull())
         return;
     painter.save();

@@ -1,6 +1,7 @@
 #include "vesk/island/motion/ViewModifiers.h"
 
 #include "vesk/core/MainThread.h"
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/motion/BlurScaleFade.h"
 
 #include <QObject>
@@ -22,11 +23,6 @@ QString toString(PillBeat beat)
     return {};
 }
 
-namespace {
-
-double finite(double v, double fallback = 0) { return std::isfinite(v) ? v : fallback; }
-
-} // namespace
 
 QTransform LayerEffect::transform(const QRectF& rect) const
 {
@@ -34,9 +30,9 @@ QTransform LayerEffect::transform(const QRectF& rect) const
     const double ay = rect.y() + anchor.y() * rect.height();
     // Qt composes row-vector style: the first call is applied last, so build offset ∘ scale-about-anchor.
     QTransform t;
-    t.translate(finite(dx), finite(dy));
+    t.translate(finiteOrZero(dx), finiteOrZero(dy));
     t.translate(ax, ay);
-    t.scale(finite(scaleX, 1), finite(scaleY, 1));
+    t.scale(finiteOr(scaleX, 1), finiteOr(scaleY, 1));
     t.translate(-ax, -ay);
     return t;
 }
@@ -143,7 +139,7 @@ LayerEffect PillBeatMotion::pose(PillBeat beat, bool reduced, double notchHeight
         base = reduced ? 8 : -24;
         break;
     }
-    e.dy = finite(notchHeight) + base;
+    e.dy = finiteOrZero(notchHeight) + base;
     return e;
 }
 
@@ -205,7 +201,7 @@ LayerEffect PillBeatMotion::effect(double notchHeight) const
     e.anchor = topCentre;
     e.scaleX = e.scaleY = m_scale.value();
     e.blur = std::max(0.0, m_blur.value());
-    e.dy = finite(notchHeight) + m_offset.value();
+    e.dy = finiteOrZero(notchHeight) + m_offset.value();
     return e;
 }
 
@@ -215,12 +211,12 @@ bool PillBeatMotion::isMoving() const { return m_scale.isMoving() || m_blur.isMo
 
 LayerEffect BubbleSplit::effect() const
 {
-    const double t = finite(progress, 1);
+    const double t = finiteOr(progress, 1);
     LayerEffect e;
     e.anchor = leadingCentre;
     e.scaleX = 0.35 + 0.65 * t;
     e.scaleY = 0.6 + 0.4 * t;
-    e.dx = -(1 - t) * finite(travel);
+    e.dx = -(1 - t) * finiteOrZero(travel);
     e.opacity = std::clamp(2.5 * t, 0.0, 1.0);
     return e;
 }
