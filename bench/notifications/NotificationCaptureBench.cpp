@@ -104,7 +104,7 @@ void NotifyToActivity(benchmark::State& state)
     }
     QDBusConnection::disconnectFromBus(connection);
 }
-BENCHMARK(NotifyToActivity)->Name("Notify → notification activity")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(NotifyToActivity)->Name("Notify → notification activity")->Unit(benchmark::kMillisecond);
 
 // A full day of 300 records, read back.
 void ArchiveLoad(benchmark::State& state)
