@@ -20,6 +20,7 @@
 #include "vesk/platform/sim/SimWorkspace.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -260,6 +261,46 @@ TEST(AppNotificationCapture, CapabilityAndServerFollowTheNameAndTheSetting)
         holder.reset();
         Defaults::standard().write(Pref::notificationsEnabled, true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return server->ownsName(); }, patienceMs));
+    }
+    QDBusConnection::disconnectFromBus(connection);
+}
+
+// Switched off at launch, vesk never takes the name, not even for a moment, so a server starting
+// alongside it cannot lose it; switched on, it takes it once.
+TEST(AppNotificationCapture, SwitchedOffAtLaunchTheNameIsNeverTaken)
+{
+    PrivateBus bus;
+    const QString gdbus = requireTool(QStringLiteral("gdbus"));
+    if (bus.address.isEmpty() || gdbus.isEmpty())
+        return;
+    ScopedDefaults defaults;
+    Defaults::standard().write(Pref::notificationsEnabled, false);
+    Client monitor(bus, gdbus, {"monitor", "--session", "--dest", "org.freedesktop.DBus"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+    const QString connection = QStringLiteral("vesk-app-capture-off");
+    {
+        AccessibilityTree tree;
+        ActivityManager manager(std::make_shared<MainQueueScheduler>());
+        NotificationCapture::Platform platform;
+        platform.accessibility = &tree;
+        platform.makeServer = [&](std::function<void()> changed) {
+            return PlatformBackends::startNotificationServer(tree, QDBusConnection::connectToBus(bus.address, connection), {},
+                                                             std::move(changed));
+        };
+        NotificationCapture capture(manager, platform, std::make_shared<MainQueueScheduler>());
+        ASSERT_NE(capture.capability(), nullptr);
+        auto* server = qobject_cast<FreedesktopNotificationServer*>(capture.server());
+        ASSERT_NE(server, nullptr);
+        EXPECT_FALSE(server->ownsName());
+
+        Defaults::standard().write(Pref::notificationsEnabled, true);
+        EXPECT_TRUE(server->ownsName());
+        // The bus announces owner changes in order: once a marker name taken now shows up, every
+        // change of the notifications name before it has too.
+        QDBusConnection::connectToBus(bus.address, connection).interface()->registerService(QStringLiteral("org.example.Marker"));
+        ASSERT_TRUE(monitor.waitFor("'org.example.Marker'"));
+        EXPECT_EQ(monitor.output.count("'org.freedesktop.Notifications'"), 1) << monitor.output.constData();
     }
     QDBusConnection::disconnectFromBus(connection);
 }

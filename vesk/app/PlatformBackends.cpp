@@ -50,7 +50,9 @@ std::unique_ptr<QObject> PlatformBackends::startNotificationServer(Accessibility
                                                                    std::function<std::optional<QString>(const QString&)> desktopEntryName,
                                                                    std::function<void()> availabilityChanged)
 {
-    auto server = std::make_unique<FreedesktopNotificationServer>(tree, bus, std::move(desktopEntryName));
+    // Switched off at launch, the name is never taken: another server starting now must not lose it.
+    auto server = std::make_unique<FreedesktopNotificationServer>(tree, bus, std::move(desktopEntryName),
+                                                                  Defaults::standard().read(Pref::notificationsEnabled));
     FreedesktopNotificationServer* s = server.get();
     if (availabilityChanged)
         QObject::connect(s, &FreedesktopNotificationServer::availabilityChanged, s, std::move(availabilityChanged));
@@ -59,8 +61,6 @@ std::unique_ptr<QObject> PlatformBackends::startNotificationServer(Accessibility
         if (key == enabledKey)
             s->setEnabled(Defaults::standard().read(Pref::notificationsEnabled));
     });
-    if (!Defaults::standard().read(Pref::notificationsEnabled))
-        s->setEnabled(false);
     return server;
 }
 
