@@ -277,8 +277,15 @@ TEST(AppNotificationCapture, SwitchedOffAtLaunchTheNameIsNeverTaken)
     Defaults::standard().write(Pref::notificationsEnabled, false);
     Client monitor(bus, gdbus, {"monitor", "--session", "--dest", "org.freedesktop.DBus"});
     ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
-
     const QString connection = QStringLiteral("vesk-app-capture-off");
+    // gdbus announces itself before its match rule is in place: take names until it reports one.
+    bool listening = false;
+    for (int i = 0; i < 60 && !listening; ++i) {
+        const QString name = QStringLiteral("org.example.Ready%1").arg(i);
+        QDBusConnection::connectToBus(bus.address, connection).interface()->registerService(name);
+        listening = monitor.waitFor("'" + name.toLatin1() + "'", 1000);
+    }
+    ASSERT_TRUE(listening) << monitor.output.constData();
     {
         AccessibilityTree tree;
         ActivityManager manager(std::make_shared<MainQueueScheduler>());

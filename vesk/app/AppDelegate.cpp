@@ -94,6 +94,7 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         m_registry.registerProvider(notifications);
     m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>());
 
+    // The notification controller, then the day's notifications back and kept as they change.
     m_notifications->createController();
     m_notifications->restoreArchive();
     m_notifications->saveArchiveOnChanges();
