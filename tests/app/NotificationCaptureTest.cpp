@@ -171,7 +171,7 @@ TEST(AppNotificationCapture, NotificationsBecomeActivitiesAndSurviveARestart)
         ASSERT_TRUE(app.waitFor("music app banner closed: action")) << app.trace.constData();
         EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 2, uint32 2)")) << monitor.output.constData();
 
-        // Quitting inside the archive's second still keeps what arrived.
+        // Ended in order: the app saves and puts back what it must; the helper then ends as well.
         ASSERT_TRUE(app.terminate()) << app.trace.constData();
         EXPECT_EQ(Subreaper::exitStatus(*helper), std::optional(0));
     }
