@@ -12,8 +12,8 @@ class QDBusConnection;
 
 namespace vesk {
 
-class AccessibilityTree;
 class Accessibility;
+class AccessibilityTree;
 class FileReveal;
 class Screens;
 class SessionEvents;
