@@ -2,8 +2,10 @@
 
 #include "vesk/app/Application.h"
 #include "vesk/app/AppTrace.h"
+#include "vesk/app/BannerWatchdogMode.h"
 #include "vesk/app/HangWatchdog.h"
 #include "vesk/app/MenuBarPanel.h"
+#include "vesk/app/NotificationCapture.h"
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/SingleInstance.h"
 #include "vesk/core/DiagnosticsLog.h"
@@ -11,6 +13,7 @@
 #include "vesk/core/MainThread.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/Preferences.h"
+#include "vesk/notifications/NotificationsCapability.h"
 
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
@@ -40,6 +43,7 @@ AppDelegate::~AppDelegate()
         m_notch->setContent(nullptr);
     m_islandView.reset();
     m_notch.reset();
+    m_notifications.reset();
     m_presenterTrace.clear();
     m_presenter.reset();
 }
@@ -69,6 +73,9 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         Trace::write(QStringLiteral("single instance: not enforced (") + std::get<SingleInstance::Unavailable>(lock).reason
                      + QLatin1Char(')'));
 
+    // Puts hidden banners back should this process end without doing it itself.
+    BannerWatchdogMode::launchForThisProcess();
+
     if (options.startHangWatchdog) {
         const HangWatchdog::Timing timing;
         m_watchdog = std::make_unique<HangWatchdog>(timing, HangWatchdog::applicationHooks(timing));
@@ -77,8 +84,20 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
 
     Trace::launched(QString::fromLatin1(bundleIdentifier), appVersionText());
 
+    m_platform = options.platform;
+    if (m_platform)
+        m_island = std::make_unique<IslandServices>(*m_scheduler, m_platform->session.get());
+    m_notifications = std::make_unique<NotificationCapture>(m_activities, notificationPlatform(), m_scheduler);
+
     // Capability providers, in their fixed order; each registration resolves the registry.
+    if (auto notifications = m_notifications->capability())
+        m_registry.registerProvider(notifications);
     m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>());
+
+    // The notification controller, then the day's notifications back and kept as they change.
+    m_notifications->createController();
+    m_notifications->restoreArchive();
+    m_notifications->saveArchiveOnChanges();
 
     // Events emitted while registering reached no one; from here on every event reaches the sink.
     QPointer<AppDelegate> self(this);
@@ -90,7 +109,6 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     traceCapabilities();
 
     subscribePresenterTraces();
-    m_platform = options.platform;
     if (m_platform)
         createNotchWindow();
     return LaunchOutcome::running;
@@ -98,8 +116,6 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
 
 void AppDelegate::createNotchWindow()
 {
-    m_island = std::make_unique<IslandServices>(*m_scheduler, m_platform->session.get());
-
     NotchWindowController::Platform platform;
     platform.screens = m_platform->screens.get();
     platform.makePanel = m_platform->makePanel;
@@ -154,7 +170,22 @@ void AppDelegate::createNotchWindow()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // Nothing to put back yet: no helper process or hidden banner exists on this platform.
+    if (m_notifications)
+        m_notifications->applicationWillTerminate();
+}
+
+NotificationCapture::Platform AppDelegate::notificationPlatform() const
+{
+    NotificationCapture::Platform p;
+    if (!m_platform)
+        return p;
+    p.accessibility = m_platform->accessibility.get();
+    p.screens = m_platform->screens.get();
+    p.visibility = m_island ? &m_island->visibility : nullptr;
+    p.workspace = m_platform->workspace.get();
+    p.sounds = m_platform->sounds.get();
+    p.makeServer = m_platform->makeNotificationServer;
+    return p;
 }
 
 void AppDelegate::traceCapabilities()

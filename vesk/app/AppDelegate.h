@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/app/NotificationCapture.h"
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/CapabilityRegistry.h"
 #include "vesk/core/DropModel.h"
@@ -43,6 +44,8 @@ public:
     VeskIslandView* islandView() const { return m_islandView.get(); }
     // What the whole island shares; the subsystems register their views with it. Null before.
     IslandServices* island() const { return m_island.get(); }
+    // Notification capture; null before the launch.
+    NotificationCapture* notifications() const { return m_notifications.get(); }
 
     enum class LaunchOutcome {
         running,
@@ -89,6 +92,7 @@ private:
     void traceCapabilities();
     void subscribePresenterTraces();
     void createNotchWindow();
+    NotificationCapture::Platform notificationPlatform() const;
 
     std::shared_ptr<Scheduler> m_scheduler;
     CapabilityRegistry m_registry;
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<HangWatchdog> m_watchdog;
     PlatformBackends* m_platform = nullptr;
     std::unique_ptr<IslandServices> m_island;
+    std::unique_ptr<NotificationCapture> m_notifications; // reads the island's visibility
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<VeskIslandView> m_islandView;
 };

@@ -10,6 +10,9 @@
 #include "vesk/app/UnixSignals.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
+#include "vesk/notifications/BannerRestore.h"
+#include "vesk/platform/Accessibility.h"
+#include "vesk/platform/Screens.h"
 
 #include <QApplication>
 
@@ -25,14 +28,11 @@ void printLine(const QString& message)
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
 }
 
-// Puts hidden notification banners back on screen. Nothing hides banners on this platform yet,
-// so there is nothing to restore.
-void restoreBanners() {}
-
 int runBannerWatchdog(int argc, char** argv, const BannerWatchdogMode::Request& request)
 {
     QCoreApplication helper(argc, argv);
-    return BannerWatchdogMode::run(request.pid, restoreBanners);
+    PlatformBackends platform = PlatformBackends::forBannerWatchdog();
+    return BannerWatchdogMode::run(request.pid, [&platform] { restoreBanners(*platform.accessibility, *platform.screens); });
 }
 
 } // namespace

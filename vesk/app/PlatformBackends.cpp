@@ -1,6 +1,12 @@
 #include "vesk/app/PlatformBackends.h"
 
+#include "vesk/core/Defaults.h"
+#include "vesk/core/PreferenceKeys.h"
+#include "vesk/platform/AccessibilityTree.h"
+#include "vesk/platform/linux/CanberraSounds.h"
+#include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/FileManagerReveal.h"
+#include "vesk/platform/linux/FreedesktopNotificationServer.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
@@ -25,6 +31,46 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.systemInfo = std::make_shared<LinuxSystemInfo>();
     b.sharing = std::make_shared<XdgEmailSharing>();
     b.reveal = std::make_shared<FileManagerReveal>();
+
+    // Banners are the notifications applications send to our own server, shown in our own tree.
+    auto tree = std::make_shared<AccessibilityTree>();
+    auto workspace = std::make_shared<DesktopEntryWorkspace>();
+    b.accessibility = tree;
+    b.workspace = workspace;
+    b.makeNotificationServer = [tree, workspace](std::function<void()> availabilityChanged) {
+        return startNotificationServer(
+            *tree, QDBusConnection::sessionBus(), [workspace](const QString& id) { return workspace->nameForApplicationID(id); },
+            std::move(availabilityChanged));
+    };
+    b.sounds = std::make_shared<CanberraSounds>();
+    return b;
+}
+
+std::unique_ptr<QObject> PlatformBackends::startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
+                                                                   std::function<std::optional<QString>(const QString&)> desktopEntryName,
+                                                                   std::function<void()> availabilityChanged)
+{
+    // Switched off at launch, the name is never taken: another server starting now must not lose it.
+    auto server = std::make_unique<FreedesktopNotificationServer>(tree, bus, std::move(desktopEntryName),
+                                                                  Defaults::standard().read(Pref::notificationsEnabled));
+    FreedesktopNotificationServer* s = server.get();
+    if (availabilityChanged)
+        QObject::connect(s, &FreedesktopNotificationServer::availabilityChanged, s, std::move(availabilityChanged));
+    const QString enabledKey = Pref::keyName(Pref::notificationsEnabled.name);
+    QObject::connect(&Defaults::standard(), &Defaults::changed, s, [s, enabledKey](const QString& key) {
+        if (key == enabledKey)
+            s->setEnabled(Defaults::standard().read(Pref::notificationsEnabled));
+    });
+    return server;
+}
+
+PlatformBackends PlatformBackends::forBannerWatchdog()
+{
+    PlatformBackends b;
+    // The banners lived in the ended process's own tree; a helper's tree is empty, so there is
+    // nothing to put back and the restore finds no Notification Center.
+    b.accessibility = std::make_shared<AccessibilityTree>();
+    b.screens = std::make_unique<QtScreens>();
     return b;
 }
 

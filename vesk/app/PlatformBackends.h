@@ -2,16 +2,26 @@
 
 #include "vesk/platform/PanelWindow.h"
 
+#include <QObject>
+
+#include <functional>
 #include <memory>
+#include <optional>
+
+class QDBusConnection;
 
 namespace vesk {
 
+class Accessibility;
+class AccessibilityTree;
 class FileReveal;
 class Screens;
 class SessionEvents;
 class Sharing;
+class Sounds;
 class SystemInfo;
 class SystemLog;
+class Workspace;
 
 // Every platform service the application runs on, chosen in one place and built once, right after
 // the application object exists; whoever needs one is handed it. Members left empty (tests) are
@@ -30,9 +40,25 @@ struct PlatformBackends {
     std::shared_ptr<SystemInfo> systemInfo;
     std::shared_ptr<Sharing> sharing;
     std::shared_ptr<FileReveal> reveal;
+    // Notification capture's: the tree banners are read from, the server that feeds it (started
+    // when the launch reaches it, since it takes the bus name; it serves while it lives), installed
+    // applications, sounds.
+    std::shared_ptr<Accessibility> accessibility;
+    using NotificationServerFactory = std::function<std::unique_ptr<QObject>(std::function<void()> availabilityChanged)>;
+    NotificationServerFactory makeNotificationServer;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<Sounds> sounds;
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();
+    // What the banner-restoring helper needs: the tree and the screens, nothing that starts work.
+    static PlatformBackends forBannerWatchdog();
+    // The desktop's notification server on `bus`, feeding `tree`: it follows "notifications.enabled"
+    // (switched off, the bus name is released) and calls `availabilityChanged` whenever banners
+    // become readable or not. `desktopEntryName` names clients by their desktop entry.
+    static std::unique_ptr<QObject> startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
+                                                            std::function<std::optional<QString>(const QString&)> desktopEntryName,
+                                                            std::function<void()> availabilityChanged);
 };
 
 } // namespace vesk

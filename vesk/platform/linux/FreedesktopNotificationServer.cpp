@@ -31,11 +31,12 @@ QString capped(const QString& text, qsizetype length)
 
 FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& tree, QDBusConnection bus,
                                                              std::function<std::optional<QString>(const QString&)> desktopEntryName,
-                                                             QObject* parent)
+                                                             bool enabled, QObject* parent)
     : QObject(parent)
     , m_tree(tree)
     , m_bus(std::move(bus))
     , m_desktopEntryName(std::move(desktopEntryName))
+    , m_enabled(enabled)
 {
     m_tree.setReadingDescription(QStringLiteral("Read from the notifications applications send to vesk, the desktop's notification server"));
     m_application = m_tree.addApplication(QCoreApplication::applicationPid(), QStringLiteral("com.apple.notificationcenterui"));
@@ -57,7 +58,8 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
         return;
     }
     m_bus.registerObject(kPath, this, QDBusConnection::ExportAdaptors);
-    requestName();
+    if (m_enabled)
+        requestName();
 }
 
 FreedesktopNotificationServer::~FreedesktopNotificationServer()

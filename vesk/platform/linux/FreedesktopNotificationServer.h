@@ -38,10 +38,11 @@ public:
     // Closing reasons of the protocol.
     enum Reason : uint { expired = 1, dismissed = 2, closedByCall = 3 };
 
-    // `desktopEntryName` gives the Name of a desktop entry by id (the "desktop-entry" hint).
+    // `desktopEntryName` gives the Name of a desktop entry by id (the "desktop-entry" hint). Made
+    // switched off, the name is not requested until setEnabled(true).
     FreedesktopNotificationServer(AccessibilityTree& tree, QDBusConnection bus,
                                   std::function<std::optional<QString>(const QString&)> desktopEntryName = {},
-                                  QObject* parent = nullptr);
+                                  bool enabled = true, QObject* parent = nullptr);
     ~FreedesktopNotificationServer() override;
 
     // Requests the name (on) or releases it (off).

@@ -23,7 +23,8 @@ double pivotY()
 QtScreens::QtScreens(QObject* parent)
     : Screens(parent)
 {
-    auto* app = qGuiApp;
+    // A plain QCoreApplication (the banner-restoring helper) has no screens to follow.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
         return;
     for (QScreen* s : QGuiApplication::screens())

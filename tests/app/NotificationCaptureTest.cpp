@@ -1,0 +1,371 @@
+// Notification capture in the running application: the real executable on a private X server and a
+// private session bus, driven by the real clients (notify-send, gdbus), restarted and killed.
+#include "notifications/NotificationTestSupport.h"
+#include "platform/PrivateServices.h"
+#include "support/TestSupport.h"
+
+#include "vesk/app/ArchiveSaver.h"
+#include "vesk/app/NotificationCapture.h"
+#include "vesk/app/PlatformBackends.h"
+#include "vesk/core/ActivityManager.h"
+#include "vesk/core/CapabilityRegistry.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/core/PreferenceKeys.h"
+#include "vesk/notifications/NotificationActivityController.h"
+#include "vesk/notifications/NotificationArchive.h"
+#include "vesk/notifications/NotificationsCapability.h"
+#include "vesk/platform/AccessibilityTree.h"
+#include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/sim/SimSounds.h"
+#include "vesk/platform/sim/SimWorkspace.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace vesk::test::notification_capture_test {
+
+namespace {
+
+QString veskExecutable() { return qEnvironmentVariable("VESK_BINARY_DIR") + QStringLiteral("/vesk"); }
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+// The banner-restoring helper started for `pid`, found by its command line.
+std::optional<qint64> helperOf(qint64 pid)
+{
+    const QByteArray wanted = QByteArray("--banner-watchdog") + '\0' + QByteArray::number(pid) + '\0';
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 candidate = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().endsWith(wanted))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// Orphans of the app (its helper) become this process's children, so their exit status can be read.
+struct Subreaper {
+    Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    // The exit status of an adopted child, once it has ended; nullopt when it did not end normally.
+    static std::optional<int> exitStatus(qint64 pid)
+    {
+        const QDeadlineTimer deadline(patienceMs);
+        int status = 0;
+        while (!deadline.hasExpired()) {
+            const pid_t done = ::waitpid(pid_t(pid), &status, WNOHANG);
+            if (done == pid_t(pid))
+                return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
+            if (done < 0)
+                return std::nullopt;
+            QTest::qWait(20);
+        }
+        return std::nullopt;
+    }
+};
+
+// The application on a private X server and bus, in a private home; its trace is its standard error.
+struct App {
+    const PrivateBus& bus;
+    const PrivateX& x;
+    const QTemporaryDir& home;
+    QProcess process;
+    QByteArray trace;
+
+    App(const PrivateBus& b, const PrivateX& display, const QTemporaryDir& h) : bus(b), x(display), home(h)
+    {
+        QProcessEnvironment env = bus.environment();
+        env.remove(QStringLiteral("VESK_UNDER_TESTS"));
+        env.insert(QStringLiteral("VESK_TRACE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("DISPLAY"), x.display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(veskExecutable(), {});
+        process.waitForStarted(patienceMs);
+    }
+    ~App()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(patienceMs);
+        }
+    }
+    qint64 pid() const { return process.processId(); }
+    // Reads the trace until `text` shows up, serving this thread's events meanwhile.
+    bool waitFor(const QByteArray& text)
+    {
+        return QTest::qWaitFor([&] {
+            trace += process.readAllStandardError();
+            return trace.contains(text);
+        }, patienceMs);
+    }
+    bool terminate()
+    {
+        process.terminate();
+        const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, patienceMs);
+        trace += process.readAllStandardError();
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+};
+
+struct Services {
+    PrivateBus bus;
+    PrivateX x;
+    QString notifySend = requireTool(QStringLiteral("notify-send"));
+    QString gdbus = requireTool(QStringLiteral("gdbus"));
+    QString xvfb = requireTool(QStringLiteral("Xvfb"));
+    bool ready() const { return !bus.address.isEmpty() && !x.display.isEmpty() && !notifySend.isEmpty() && !gdbus.isEmpty(); }
+};
+
+} // namespace
+
+TEST(AppNotificationCapture, NotificationsBecomeActivitiesAndSurviveARestart)
+{
+    Services s;
+    if (!s.ready())
+        return;
+    Subreaper reaper;
+    QTemporaryDir home;
+    {
+        App app(s.bus, s.x, home);
+        ASSERT_TRUE(app.waitFor("capability notificationsRead: experimental via ax.notification-banners")) << app.trace.constData();
+        ASSERT_TRUE(app.waitFor("notifications: restored 0 + 0 earlier")) << app.trace.constData();
+        const auto helper = helperOf(app.pid());
+        ASSERT_TRUE(helper.has_value());
+        Client monitor(s.bus, s.gdbus, {"monitor", "--session", "--dest", "org.freedesktop.Notifications"});
+        ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+        s.bus.run(s.notifySend, {"-a", "Chat", "Anna", "See you at 6"});
+        ASSERT_TRUE(app.waitFor("notification banners: 1 new")) << app.trace.constData();
+        ASSERT_TRUE(app.waitFor("activities → notification-")) << app.trace.constData();
+
+        s.bus.run(s.notifySend, {"-a", "Spotify", "Song", "Artist"});
+        ASSERT_TRUE(app.waitFor("music app banner closed: action")) << app.trace.constData();
+        EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 2, uint32 2)")) << monitor.output.constData();
+
+        // Ended in order: the app saves and puts back what it must; the helper then ends as well.
+        ASSERT_TRUE(app.terminate()) << app.trace.constData();
+        EXPECT_EQ(Subreaper::exitStatus(*helper), std::optional(0));
+    }
+    const QString history = home.filePath(QStringLiteral("data/vesk/History"));
+    EXPECT_EQ(modeOf(history), 0700u);
+    EXPECT_EQ(modeOf(history + QStringLiteral("/notifications.json")), 0600u);
+    QFile archive(history + QStringLiteral("/notifications.json"));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray saved = archive.readAll();
+    EXPECT_TRUE(saved.contains("\"Anna\"") && saved.contains("\"See you at 6\"")) << saved.constData();
+    EXPECT_FALSE(saved.contains("Song"));
+
+    App again(s.bus, s.x, home);
+    EXPECT_TRUE(again.waitFor("notifications: restored 1 + 0 earlier")) << again.trace.constData();
+    const auto helper = helperOf(again.pid());
+    ASSERT_TRUE(helper.has_value());
+    // Killed outright, the app puts nothing back itself; its helper still ends cleanly.
+    again.process.kill();
+    again.process.waitForFinished(patienceMs);
+    EXPECT_EQ(Subreaper::exitStatus(*helper), std::optional(0));
+}
+
+TEST(AppNotificationCapture, AnotherServerOwningTheNameIsLeftAlone)
+{
+    Services s;
+    if (!s.ready())
+        return;
+    Client holder(s.bus, fixtureProgram(QStringLiteral("notification_server_holder")), {});
+    ASSERT_TRUE(holder.waitFor("owned"));
+    QTemporaryDir home;
+    App app(s.bus, s.x, home);
+    ASSERT_TRUE(app.waitFor("notifications: restored 0 + 0 earlier")) << app.trace.constData();
+    ASSERT_TRUE(app.waitFor("launched")) << app.trace.constData();
+
+    const QByteArray info = s.bus.run(s.gdbus, {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                                                "/org/freedesktop/Notifications", "--method",
+                                                "org.freedesktop.Notifications.GetServerInformation"});
+    EXPECT_TRUE(info.contains("'holder-server'")) << info.constData();
+    s.bus.run(s.notifySend, {"-a", "Chat", "Anna", "See you at 6"});
+    EXPECT_EQ(holder.process.state(), QProcess::Running);
+    ASSERT_TRUE(app.terminate()) << app.trace.constData();
+    EXPECT_FALSE(app.trace.contains("capability notificationsRead")) << app.trace.constData();
+    EXPECT_FALSE(app.trace.contains("notification banners:")) << app.trace.constData();
+}
+
+// The capability follows the server: unavailable with the other server's name while it holds the
+// bus name, read again once the name frees and vesk takes it; switched off, vesk lets it go.
+TEST(AppNotificationCapture, CapabilityAndServerFollowTheNameAndTheSetting)
+{
+    PrivateBus bus;
+    if (bus.address.isEmpty())
+        return;
+    ScopedDefaults defaults;
+    auto holder = std::make_unique<Client>(bus, fixtureProgram(QStringLiteral("notification_server_holder")), QStringList{});
+    ASSERT_TRUE(holder->waitFor("owned"));
+
+    const QString connection = QStringLiteral("vesk-app-capture");
+    {
+        AccessibilityTree tree;
+        ActivityManager manager(std::make_shared<MainQueueScheduler>());
+        NotificationCapture::Platform platform;
+        platform.accessibility = &tree;
+        platform.makeServer = [&](std::function<void()> changed) {
+            return PlatformBackends::startNotificationServer(tree, QDBusConnection::connectToBus(bus.address, connection), {},
+                                                             std::move(changed));
+        };
+        NotificationCapture capture(manager, platform, std::make_shared<MainQueueScheduler>());
+        CapabilityRegistry registry;
+        registry.registerProvider(capture.capability());
+        auto* server = qobject_cast<FreedesktopNotificationServer*>(capture.server());
+        ASSERT_NE(server, nullptr);
+        const auto state = [&] { return registry.state(Capability::notificationsRead); };
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return state().reason
+                == QStringLiteral("another notification server owns org.freedesktop.Notifications (holder-server)");
+        }, patienceMs));
+        EXPECT_EQ(state().status, CapabilityStatus::unavailable);
+
+        holder.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->ownsName(); }, patienceMs));
+        EXPECT_EQ(state().status, CapabilityStatus::experimental);
+
+        Defaults::standard().write(Pref::notificationsEnabled, false);
+        EXPECT_FALSE(server->ownsName());
+        holder = std::make_unique<Client>(bus, fixtureProgram(QStringLiteral("notification_server_holder")), QStringList{});
+        EXPECT_TRUE(holder->waitFor("owned"));
+        holder.reset();
+        Defaults::standard().write(Pref::notificationsEnabled, true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server->ownsName(); }, patienceMs));
+    }
+    QDBusConnection::disconnectFromBus(connection);
+}
+
+// Switched off at launch, vesk never takes the name, not even for a moment, so a server starting
+// alongside it cannot lose it; switched on, it takes it once.
+TEST(AppNotificationCapture, SwitchedOffAtLaunchTheNameIsNeverTaken)
+{
+    PrivateBus bus;
+    const QString gdbus = requireTool(QStringLiteral("gdbus"));
+    if (bus.address.isEmpty() || gdbus.isEmpty())
+        return;
+    ScopedDefaults defaults;
+    Defaults::standard().write(Pref::notificationsEnabled, false);
+    Client monitor(bus, gdbus, {"monitor", "--session", "--dest", "org.freedesktop.DBus"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    const QString connection = QStringLiteral("vesk-app-capture-off");
+    // gdbus announces itself before its match rule is in place: take names until it reports one.
+    bool listening = false;
+    for (int i = 0; i < 60 && !listening; ++i) {
+        const QString name = QStringLiteral("org.example.Ready%1").arg(i);
+        QDBusConnection::connectToBus(bus.address, connection).interface()->registerService(name);
+        listening = monitor.waitFor("'" + name.toLatin1() + "'", 1000);
+    }
+    ASSERT_TRUE(listening) << monitor.output.constData();
+    {
+        AccessibilityTree tree;
+        ActivityManager manager(std::make_shared<MainQueueScheduler>());
+        NotificationCapture::Platform platform;
+        platform.accessibility = &tree;
+        platform.makeServer = [&](std::function<void()> changed) {
+            return PlatformBackends::startNotificationServer(tree, QDBusConnection::connectToBus(bus.address, connection), {},
+                                                             std::move(changed));
+        };
+        NotificationCapture capture(manager, platform, std::make_shared<MainQueueScheduler>());
+        ASSERT_NE(capture.capability(), nullptr);
+        auto* server = qobject_cast<FreedesktopNotificationServer*>(capture.server());
+        ASSERT_NE(server, nullptr);
+        EXPECT_FALSE(server->ownsName());
+
+        Defaults::standard().write(Pref::notificationsEnabled, true);
+        EXPECT_TRUE(server->ownsName());
+        // The bus announces owner changes in order: once a marker name taken now shows up, every
+        // change of the notifications name before it has too.
+        QDBusConnection::connectToBus(bus.address, connection).interface()->registerService(QStringLiteral("org.example.Marker"));
+        ASSERT_TRUE(monitor.waitFor("'org.example.Marker'"));
+        EXPECT_EQ(monitor.output.count("'org.freedesktop.Notifications'"), 1) << monitor.output.constData();
+    }
+    QDBusConnection::disconnectFromBus(connection);
+}
+
+// The launch's steps in order on the sim tree: the archive comes back and is traced, a change is
+// saved a second later, and terminating puts a hidden banner window back and saves a change that
+// is still waiting.
+TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
+{
+    ScopedTrace trace;
+    ScopedDefaults defaults;
+    defaults->set(QStringLiteral("notifications.onlyInVesk"), true);
+    const QDateTime now = QDateTime::currentDateTime();
+    Activity earlier;
+    earlier.id = QStringLiteral("notification-earlier");
+    earlier.kind = ActivityKind::notification;
+    earlier.category = ActivityCategory::notification;
+    earlier.createdAt = now;
+    NotificationInfo info;
+    info.appName = QStringLiteral("Chat");
+    info.title = QStringLiteral("Anna");
+    info.body = QStringLiteral("See you at 6");
+    info.date = now;
+    earlier.payload = info;
+    NotificationArchive::save({}, {earlier}, now);
+
+    NotificationCenterTree nc;
+    SimScreens screens;
+    screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+    IslandVisibility visibility;
+    SimWorkspace workspace;
+    SimSounds sounds;
+    auto scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager(scheduler);
+    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}};
+    NotificationCapture capture(manager, platform, scheduler);
+    CapabilityRegistry registry;
+    registry.registerProvider(capture.capability());
+    EXPECT_EQ(registry.state(Capability::notificationsRead).status, CapabilityStatus::experimental);
+
+    capture.createController();
+    ASSERT_NE(capture.controller(), nullptr);
+    capture.restoreArchive();
+    EXPECT_EQ(trace->starting(QStringLiteral("notifications: restored")), (QStringList{"notifications: restored 0 + 1 earlier"}));
+    ASSERT_EQ(manager.history().value().size(), 1);
+    capture.saveArchiveOnChanges();
+
+    capture.controller()->reader().bannerWindow().guardBannerWindow(QStringLiteral("look"));
+    EXPECT_EQ(nc.windowPosition(), QPointF(-8000, 0));
+    Activity live = earlier;
+    live.id = QStringLiteral("notification-live");
+    live.state = ActivityState::missed;
+    manager.upsert(live);
+    capture.applicationWillTerminate();
+    EXPECT_EQ(nc.windowPosition(), QPointF(120, 0));
+    const ArchivedActivities saved = NotificationArchive::load();
+    EXPECT_EQ(saved.current.size(), 1);
+    EXPECT_EQ(saved.earlier.size(), 1);
+}
+
+} // namespace vesk::test::notification_capture_test
