@@ -150,7 +150,7 @@ TEST(NotchWindowController, InputRegionFollowsTheIslandAndThePill)
     model.islandRect.set(QRectF(270, 0, 220, 37));
     EXPECT_EQ(f.panel->inputRegion(), QRegion(268, -2, 224, 41));
     model.pillRect.set(QRectF(300, 50, 160, 40));
-    EXPECT_EQ(f.panel->inputRegion(), QRegion(268, -2, 224, 41).united(QRegion(298, 48, 164, 44)));
+    EXPECT_EQ(f.panel->inputRegion(), QRegion(268, -2, 224, 41).united(QRegion(296, 46, 168, 48))) << "the pill takes clicks 4 pt around it";
     EXPECT_EQ(f.panel->visibleRegion(), QRegion(270, 0, 220, 37).united(QRegion(300, 50, 160, 40)));
     model.pillRect.set(QRectF());
     model.islandRect.set(QRectF(270, 0, 0, 37)); // empty: nothing can hit it
