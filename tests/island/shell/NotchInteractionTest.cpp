@@ -164,7 +164,7 @@ TEST(NotchInteraction, PointerTrackingDecidesWhereThePanelTakesClicks)
     };
     for (const auto& c : cases) {
         r.input.moveTo(c.at);
-        EXPECT_EQ(r.panel->isClickThrough(), !c.accepts) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(r.controller->ignoresMouseEvents(), !c.accepts) << c.at.x() << "," << c.at.y();
         EXPECT_EQ(r.model().hovering(), c.hovers) << c.at.x() << "," << c.at.y();
     }
     // A press ends when the pointer leaves the island.
@@ -517,7 +517,7 @@ TEST(NotchInteraction, DragPhasesFollowThePointerWhileTheButtonIsHeld)
     EXPECT_EQ(phaseAt(300, 50), DropModel::Phase::none);
     EXPECT_EQ(phaseAt(200, 150), DropModel::Phase::approach);
     EXPECT_EQ(phaseAt(100, 50), DropModel::Phase::zones);
-    EXPECT_FALSE(r.panel->isClickThrough());
+    EXPECT_FALSE(r.controller->ignoresMouseEvents());
     // Released right of the centre: held in the tray, once.
     r.input.moveTo(QPointF(760, 960));
     r.input.release(Qt::LeftButton);

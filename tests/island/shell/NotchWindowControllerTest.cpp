@@ -96,7 +96,8 @@ TEST(NotchWindowController, PanelIsBuiltAsTheIslandPanel)
     EXPECT_FALSE(f.controller->panel().canBecomeKeyWindow());
     EXPECT_FALSE(NotchPanel::canBecomeMainWindow());
     EXPECT_TRUE(f.panel->staysOnTop()) << "level 27 is above the top bar";
-    EXPECT_TRUE(f.panel->isClickThrough()) << "every click passes until pointer tracking says otherwise";
+    EXPECT_TRUE(f.controller->ignoresMouseEvents()) << "every click passes until pointer tracking says otherwise";
+    EXPECT_FALSE(f.panel->isClickThrough()) << "the input region routes the clicks";
     EXPECT_TRUE(f.panel->inputRegion().isEmpty());
     EXPECT_FALSE(f.panel->requestKeyboard());
     f.controller->panel().setAllowsKey(true);

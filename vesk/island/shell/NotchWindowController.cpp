@@ -123,6 +123,15 @@ NotchWindowController::NotchWindowController(Platform platform, ActivityManager*
                 self->toggle();
         });
 
+    if (m_hooks.presenter)
+        m_subscriptions.push_back(m_hooks.presenter->quiet().observe([self](bool) {
+            if (self)
+                postToMain(self.data(), [self] {
+                    if (self)
+                        self->updatePanelRegions();
+                });
+        }));
+
     // The island's state follows the presenter's surface.
     if (m_hooks.presenter)
         m_subscriptions.push_back(m_hooks.presenter->surface().subscribe([self](const IslandSurface& surface) {
@@ -316,6 +325,13 @@ void NotchWindowController::updatePanelRegions(const QRectF& island, const QRect
             continue;
         input += r.adjusted(-outset, -outset, outset, outset).toAlignedRect();
         drawn += r.toAlignedRect();
+    }
+    // The small quiet island of a screen without a notch takes clicks a little beyond its edges.
+    if (m_hooks.presenter && m_hooks.presenter->quiet().value() && floatingIslandScreen()) {
+        const QRectF idle = IdleIslands::islandRect(m_model->geometry()).adjusted(-16, -10, 16, 10);
+        const QRectF panel = m_panel->window().frame();
+        input += QRectF(idle.left() - panel.left(), panel.bottom() - idle.bottom(), idle.width(), idle.height())
+                     .toAlignedRect();
     }
     PanelWindow& window = m_panel->window();
     if (window.inputRegion() != input)

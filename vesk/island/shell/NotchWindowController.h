@@ -206,6 +206,9 @@ public:
     void pollDrag();
     void resetDropPhase();
 
+    // Whether the panel lets clicks at the pointer through: false exactly while the pointer is over
+    // the island, the pill or the quiet island (the panel's input region; see updatePanelRegions).
+    bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     FocusWatcher* focusWatcher() const { return m_focus.get(); }
     NotchShortcut* shortcut() const { return m_shortcut.get(); }
     IdleIslands* idleIslands() const { return m_idle.get(); }
@@ -257,6 +260,7 @@ private:
     std::unique_ptr<NotchEventMonitors> m_monitors;
     std::vector<QMetaObject::Connection> m_observers;
     std::optional<VeskState> m_lastSurfaceState;
+    bool m_ignoresMouseEvents = true;
     std::optional<RunningApplication> m_appToRestore;
     std::optional<IslandModel::Reason> m_pendingReason;
     QDateTime m_lastUserInput;

@@ -73,9 +73,8 @@ bool NotchWindowController::floatingIslandScreen() const
 
 void NotchWindowController::setAcceptsMouse(bool accept)
 {
-    PanelWindow& window = m_panel->window();
-    if (window.isClickThrough() != !accept)
-        window.setClickThrough(!accept);
+    // The input region already routes each click; this records what pointer tracking found.
+    m_ignoresMouseEvents = !accept;
 }
 
 void NotchWindowController::trackPointer()
@@ -111,7 +110,7 @@ void NotchWindowController::handleGlobalMouseDown(bool isLeftButton)
     }
     trackPointer();
     if (m_model->state() == VeskState::expanded && !containsPointer(m_model->islandRect(), hitOutset, p)) {
-        Trace::clickOutside(p.x(), p.y(), screenRect(m_model->islandRect()), m_panel->window().isClickThrough());
+        Trace::clickOutside(p.x(), p.y(), screenRect(m_model->islandRect()), m_ignoresMouseEvents);
         close(IslandModel::Reason::clickOutside);
     }
     if (isLeftButton)
