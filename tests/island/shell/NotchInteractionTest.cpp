@@ -285,6 +285,11 @@ TEST(NotchInteraction, ReasonsKeyboardAndRestore)
     EXPECT_EQ(r.trace("island expanded").back(), "island expanded → resting (appSwitch)");
     EXPECT_EQ(r.windows.activations().size(), 1u);
     EXPECT_GT(r.panel->calls.count("raise"), raises);
+
+    // A desktop switch raises the panel again as well.
+    const int beforeSwitch = int(r.panel->calls.count("raise"));
+    r.windows.switchDesktop();
+    EXPECT_EQ(r.panel->calls.count("raise"), beforeSwitch + 1);
 }
 
 // A close that changes nothing does not lend its reason to a later expansion.
@@ -436,6 +441,27 @@ TEST(NotchInteraction, SwipesOnTheNotch)
     EXPECT_FALSE(r.presenter.quiet().value());
     EXPECT_EQ(r.trace("swipe "), (QStringList{"swipe down on the notch", "swipe up on the notch",
                                               "swipe up on the notch", "swipe down on the notch"}));
+}
+
+TEST(NotchInteraction, SwipesOnACompletedDownloadPill)
+{
+    Rig r;
+    Activity download = settled("downloads", ActivityKind::download, ActivityCategory::live, ActivityState::completed);
+    download.completion = ActivityCompletion{QStringLiteral("Downloaded"), std::nullopt, std::nullopt, std::nullopt};
+    r.present(download);
+    r.model().pillRect.set(QRectF(300, 50, 200, 40)); // on screen (676, 892, 200, 40)
+    r.pointAt(776, 910);
+    auto swipe = [&](QPointF fingers) {
+        EXPECT_TRUE(r.controller->handleScroll(ScrollEvent{ScrollPhase::began, false, fingers, true, panelNumber}));
+        r.controller->handleScroll(ScrollEvent{ScrollPhase::ended, false, {}, true, panelNumber});
+        r.settle();
+    };
+    swipe({0, 45}); // down: a completed pill does not open
+    EXPECT_TRUE(r.calls.isEmpty());
+    EXPECT_TRUE(r.activities.activity("downloads"));
+    swipe({0, -45}); // up: sent back, ended as dismissed
+    EXPECT_FALSE(r.activities.activity("downloads"));
+    EXPECT_EQ(r.trace("swipe "), (QStringList{"swipe down on the pill", "swipe up on the pill"}));
 }
 
 TEST(NotchInteraction, QuietHoursAndFullScreen)
