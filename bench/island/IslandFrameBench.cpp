@@ -4,6 +4,7 @@
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/model/IslandModel.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
+#include "vesk/island/views/IslandServices.h"
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
@@ -67,8 +68,9 @@ void IslandFramePaint(benchmark::State& state)
     ManualScheduler scheduler;
     IslandModel model(plainScreen(), &engine);
     Presenter presenter;
-    VeskIslandView view(model, presenter.source(), IslandActions{}, DropActions{}, IslandNeighbours{},
-                        IslandViewEnvironment{&scheduler, scheduler.clockFrom(t0), false});
+    IslandServices services(scheduler);
+    VeskIslandView view(services, model, presenter.source(), IslandActions{}, DropActions{}, IslandNeighbours{},
+                        IslandViewEnvironment{scheduler.clockFrom(t0), false});
     const Activity timer = runningTimer();
     presenter.timer.set(timer);
     QImage image(VeskIslandView::canvasSize, QImage::Format_ARGB32_Premultiplied);
