@@ -230,6 +230,15 @@ TEST(NotchInteraction, ClickRules)
         r.controller->handleClick();
         EXPECT_EQ(r.calls, QStringList{"openHome music"});
     }
+    // 5. Music among others, and no wing under the pointer: the home panel on music.
+    {
+        Rig r;
+        r.present(settled("music", ActivityKind::music, ActivityCategory::media, ActivityState::active, 1));
+        r.present(settled("dl", ActivityKind::download, ActivityCategory::live, ActivityState::active, 2));
+        r.pointAt(756); // over the notch itself
+        r.controller->handleClick();
+        EXPECT_EQ(r.calls, QStringList{"openHome music"});
+    }
     // 6. Nothing at all: "notch.clickOpens" decides; a hidden tab gives the first visible one.
     {
         Rig r;
@@ -335,12 +344,13 @@ TEST(NotchInteraction, ClicksOutsideAndTheWelcomeTour)
     // Another window of this application closes it; a popover does not.
     r.home.isOpen().set(true);
     r.settle();
-    r.controller->handleMouseDown(true, 99, QStringLiteral("Popover"));
+    r.controller->handleMouseDown(true, 99, Trace::WindowDescription{QStringLiteral("QMenu (Popover)"), {120, 80}});
     r.settle();
     EXPECT_EQ(r.model().state(), VeskState::expanded);
-    r.controller->handleMouseDown(true, 99, QStringLiteral("SettingsWindow"));
+    r.controller->handleMouseDown(true, 99, Trace::WindowDescription{QStringLiteral("SettingsWindow"), {640, 480}});
     r.settle();
     EXPECT_EQ(r.model().state(), VeskState::resting);
+    EXPECT_EQ(r.trace("click in"), QStringList{"click in vesk's SettingsWindow 640×480 closes the island"});
 }
 
 TEST(NotchInteraction, HoverOpensAfterTheDelayFromEntering)
@@ -592,31 +602,45 @@ TEST(NotchInteraction, HotKeyFollowsTheSetting)
 
 TEST(NotchInteraction, RestingIslandsOnOtherDisplays)
 {
-    const ScreenInfo external = SimScreens::plainScreen(2, QRectF(1512, 0, 1920, 1080));
-    Rig r({SimScreens::notchedLaptop(1), external}, true);
+    // The floating island's 120 × 26 notch: 96 × 20.8, centred, 8 pt below the top.
+    NotchGeometry floating;
+    floating.screenFrame = QRectF(0, 0, 1920, 1080);
+    floating.notchRect = QRectF(900, 1054, 120, 26);
+    floating.source = NotchGeometry::Source::simulated;
+    const QRectF rest = IdleIslands::islandRect(floating);
+    EXPECT_NEAR(rest.x(), 912, 1e-9);
+    EXPECT_NEAR(rest.y(), 1080 - 8 - 20.8, 1e-9);
+    EXPECT_NEAR(rest.width(), 96, 1e-9);
+    EXPECT_NEAR(rest.height(), 20.8, 1e-9);
+    NotchGeometry notched = floating;
+    notched.source = NotchGeometry::Source::auxiliaryAreas;
+    EXPECT_EQ(IdleIslands::islandRect(notched), notched.notchRect) << "exactly over a hardware notch";
+
+    // Two screens without a notch: the one without the island gets a resting island.
+    const ScreenInfo left = SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982));
+    const ScreenInfo right = SimScreens::plainScreen(2, QRectF(1512, 0, 1920, 1080));
+    Rig r({left, right}, true);
     r.settle();
     IdleIslands* idle = r.controller->idleIslands();
     ASSERT_TRUE(idle);
-    const NotchGeometry island = r.model().geometry();
-    const quint32 other = island.displayID == 1 ? 2 : 1;
+    const quint32 other = r.model().geometry().displayID == 1 ? 2 : 1;
+    const NotchGeometry otherGeometry = NotchGeometry::forScreen(other == 1 ? left : right);
     PanelWindow* panel = idle->panel(other);
     ASSERT_TRUE(panel);
     EXPECT_EQ(idle->panelCount(), 1u);
-    if (other == 2) {
-        // 0.8 of the floating island's 120 × 26 notch, 8 pt below the top, centred.
-        EXPECT_NEAR(panel->frame().width(), 96, 1e-9);
-        EXPECT_NEAR(panel->frame().height(), 20.8, 1e-9);
-        EXPECT_NEAR(panel->frame().top() + panel->frame().height(), 1080 - 8, 1e-9);
-        EXPECT_NEAR(panel->frame().center().x(), 1512 + 960, 1e-9);
-    } else {
-        EXPECT_EQ(panel->frame(), QRectF(656, 950, 200, 32)) << "exactly over the hardware notch";
-    }
+    EXPECT_EQ(panel->frame(), IdleIslands::islandRect(otherGeometry));
+    EXPECT_NEAR(panel->frame().height(), 0.8 * otherGeometry.notchRect.height(), 1e-9);
     EXPECT_EQ(panel->alpha(), 0);
     r.animation.runFor(0.31);
     EXPECT_EQ(panel->alpha(), 1);
+    // The same geometry again: no new panel, no fade.
+    r.controller->reposition();
+    r.settle();
+    EXPECT_EQ(idle->panel(other), panel);
+    EXPECT_EQ(panel->alpha(), 1);
 
     // One screen left: the panel fades out and goes.
-    r.screens.setScreens({SimScreens::notchedLaptop(1)});
+    r.screens.setScreens({left});
     r.settle();
     EXPECT_EQ(idle->panelCount(), 0u);
     EXPECT_EQ(idle->leavingCount(), 1u);

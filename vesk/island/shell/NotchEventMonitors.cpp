@@ -66,16 +66,17 @@ NotchGeometryService::MouseDownMonitorInstaller NotchEventMonitors::mouseDownMon
     };
 }
 
-std::optional<QString> NotchEventMonitors::windowClassName(quint64 windowNumber)
+std::optional<Trace::WindowDescription> NotchEventMonitors::ownWindow(quint64 windowNumber)
 {
     for (QWindow* w : QGuiApplication::allWindows()) {
         if (!w->handle() || w->winId() != WId(windowNumber))
             continue;
-        if (w->type() == Qt::Popup)
-            return QStringLiteral("Popover");
+        QString name = QString::fromLatin1(w->metaObject()->className());
         if (QWidget* widget = QWidget::find(w->winId()))
-            return QString::fromLatin1(widget->metaObject()->className());
-        return QString::fromLatin1(w->metaObject()->className());
+            name = QString::fromLatin1(widget->metaObject()->className());
+        if (w->type() == Qt::Popup)
+            name += QStringLiteral(" (Popover)");
+        return Trace::WindowDescription{name, QSizeF(w->size())};
     }
     return std::nullopt;
 }
@@ -90,7 +91,7 @@ bool NotchEventMonitors::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const quint64 number = quint64(window->winId());
-        m_controller.handleMouseDown(true, number, windowClassName(number));
+        m_controller.handleMouseDown(true, number, ownWindow(number));
         return false;
     }
     case QEvent::Wheel: {

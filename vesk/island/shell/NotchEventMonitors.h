@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/island/model/IslandTrace.h"
 #include "vesk/island/shell/NotchGeometryService.h"
 #include "vesk/platform/ScrollPhases.h"
 
@@ -24,9 +25,9 @@ public:
     // Mouse downs in other applications (from `input`) or in this one, for the geometry service.
     static NotchGeometryService::MouseDownMonitorInstaller mouseDownMonitorInstaller(GlobalInput* input);
 
-    // The class name of one of this application's windows, by its number; none when it is gone.
-    // A popup window (menu, popover) reports a name containing "Popover".
-    static std::optional<QString> windowClassName(quint64 windowNumber);
+    // One of this application's windows by its number: its class name and size; none when it is
+    // gone. A popup window (menu, popover) reports a class name containing "Popover".
+    static std::optional<Trace::WindowDescription> ownWindow(quint64 windowNumber);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "vesk/core/Scheduler.h"
 #include "vesk/island/model/IslandActions.h"
 #include "vesk/island/model/IslandModel.h"
+#include "vesk/island/model/IslandTrace.h"
 #include "vesk/island/model/SwipeTarget.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/shell/NotchGeometryService.h"
@@ -174,10 +175,11 @@ public:
     void trackPointer();
     void handleGlobalMouseDown(bool isLeftButton);
     bool pointerOnPill() const;
-    // `className`: the window's, looked up by the caller when the window is not the panel.
-    void handleMouseDown(bool isMouseDown, quint64 windowNumber, const std::optional<QString>& className = std::nullopt);
-    // `className` of the window when it is one of this application's; none when it is gone.
-    void closeForOwnWindowClick(quint64 windowNumber, const std::optional<QString>& className);
+    // `window`: the event's window as the caller found it (class name and size); none when it is
+    // gone. A class name containing "Popover" is a popover's.
+    void handleMouseDown(bool isMouseDown, quint64 windowNumber,
+                         const std::optional<Trace::WindowDescription>& window = std::nullopt);
+    void closeForOwnWindowClick(quint64 windowNumber, const std::optional<Trace::WindowDescription>& window);
     void handleClick();
     std::optional<Activity> wingActivity(double x) const;
     bool idleRectContains(const QPointF& point) const;

@@ -117,14 +117,15 @@ void NotchWindowController::handleGlobalMouseDown(bool isLeftButton)
         startDragWatch();
 }
 
-void NotchWindowController::handleMouseDown(bool isMouseDown, quint64 windowNumber, const std::optional<QString>& className)
+void NotchWindowController::handleMouseDown(bool isMouseDown, quint64 windowNumber,
+                                            const std::optional<Trace::WindowDescription>& window)
 {
     trackPointer();
     if (!isMouseDown)
         return;
     const quint64 panelNumber = m_panel->window().nativeId();
     if (windowNumber != panelNumber) {
-        closeForOwnWindowClick(windowNumber, className);
+        closeForOwnWindowClick(windowNumber, window);
         return;
     }
     m_lastUserInput = now();
@@ -133,15 +134,13 @@ void NotchWindowController::handleMouseDown(bool isMouseDown, quint64 windowNumb
     handlePillClick(true);
 }
 
-void NotchWindowController::closeForOwnWindowClick(quint64 windowNumber, const std::optional<QString>& className)
+void NotchWindowController::closeForOwnWindowClick(quint64 windowNumber,
+                                                   const std::optional<Trace::WindowDescription>& window)
 {
     if (m_model->state() != VeskState::expanded || windowNumber == m_panel->window().nativeId())
         return;
-    if (className && className->contains(QStringLiteral("Popover")))
+    if (window && window->className.contains(QStringLiteral("Popover")))
         return;
-    std::optional<Trace::WindowDescription> window;
-    if (className)
-        window = Trace::WindowDescription{*className, {}};
     Trace::clickInOwnWindow(qint64(windowNumber), window);
     close(IslandModel::Reason::clickOutside);
 }
