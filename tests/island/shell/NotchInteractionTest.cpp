@@ -21,6 +21,11 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -472,6 +477,57 @@ TEST(NotchInteraction, SwipesOnACompletedDownloadPill)
     swipe({0, -45}); // up: sent back, ended as dismissed
     EXPECT_FALSE(r.activities.activity("downloads"));
     EXPECT_EQ(r.trace("swipe "), (QStringList{"swipe down on the pill", "swipe up on the pill"}));
+}
+
+// The local monitors see the events sent to this application's windows, at the window.
+TEST(NotchInteraction, LocalMonitorsOnOurWindows)
+{
+    Rig r;
+    QWidget panelWindow;
+    panelWindow.resize(760, 500);
+    panelWindow.show();
+    QWindow* window = panelWindow.windowHandle();
+    ASSERT_TRUE(window);
+    r.panel->setWindowNumber(quint64(window->winId()));
+    r.pointAt(756);
+
+    // A touchpad with natural scrolling: three wheel events with the fingers moving down, 45 pt in
+    // all, make one gesture that opens the island; it ends 0.15 s after the last event.
+    const QPointingDevice* device = QPointingDevice::primaryPointingDevice();
+    r.input.setScrollDevice(device->systemId(), ScrollDevice{true, true});
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(QPointF(380, 20), QPointF(756, 15), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized, device);
+        wheel.setTimestamp(ulong(1000 + 10 * i));
+        QCoreApplication::sendEvent(window, &wheel);
+    }
+    EXPECT_EQ(r.calls, (QStringList{"tour swipeDown", "openHome music"}));
+    r.settle(0.15);
+    EXPECT_EQ(r.model().state(), VeskState::expanded);
+    EXPECT_EQ(r.trace("island resting").back(), "island resting → expanded (click)") << "a scroll is user input";
+
+    // Escape on the panel closes the island and goes no further.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(QCoreApplication::sendEvent(window, &escape));
+    r.settle();
+    EXPECT_EQ(r.trace("island expanded").back(), "island expanded → resting (escape)");
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &again);
+    r.settle();
+    EXPECT_EQ(r.trace("island expanded").size(), 1) << "a resting island leaves Escape alone";
+
+    // A mouse down in another window of ours closes the open island.
+    r.home.isOpen().set(true);
+    r.settle();
+    QWidget settings;
+    settings.resize(50, 40);
+    settings.show();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(settings.windowHandle(), &press);
+    r.settle();
+    EXPECT_EQ(r.trace("click in"), QStringList{"click in vesk's QWidget 50×40 closes the island"});
+    EXPECT_EQ(r.model().state(), VeskState::resting);
 }
 
 TEST(NotchInteraction, QuietHoursAndFullScreen)
