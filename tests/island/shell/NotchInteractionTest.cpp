@@ -695,6 +695,18 @@ TEST(NotchInteraction, RestingIslandsOnOtherDisplays)
     EXPECT_EQ(idle->panel(other), panel);
     EXPECT_EQ(panel->alpha(), 1);
 
+    // A click on it moves the island there; the display it left gets a resting island.
+    const quint32 former = r.model().geometry().displayID;
+    ASSERT_TRUE(panel->content());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(panel->content(), &release);
+    r.settle();
+    EXPECT_EQ(r.model().geometry().displayID, other);
+    EXPECT_TRUE(idle->panel(former));
+    EXPECT_FALSE(idle->panel(other));
+    r.settle(IdleIslands::fadeOut);
+
     // One screen left: the panel fades out and goes.
     r.screens.setScreens({left});
     r.settle();
