@@ -71,6 +71,7 @@ struct Rig {
     bool welcomeOpen = false;
     RecordingController callController;
     RecordingController downloadController;
+    RecordingController timerController;
     std::unique_ptr<NotchWindowController> controller;
     QDateTime traceStart = QDateTime::currentDateTime();
 
@@ -79,6 +80,7 @@ struct Rig {
         screens.setScreens(std::move(layout));
         activities.setController(ActivityKind::call, &callController);
         activities.setController(ActivityKind::download, &downloadController);
+        activities.setController(ActivityKind::timer, &timerController);
         NotchWindowController::Platform platform;
         platform.screens = &screens;
         platform.engine = &animation.engine;
@@ -456,6 +458,30 @@ TEST(NotchInteraction, SwipesOnTheNotch)
     EXPECT_FALSE(r.presenter.quiet().value());
     EXPECT_EQ(r.trace("swipe "), (QStringList{"swipe down on the notch", "swipe up on the notch",
                                               "swipe up on the notch", "swipe down on the notch"}));
+}
+
+TEST(NotchInteraction, SidewaysSwipeOnTheNotchAddsATimerMinute)
+{
+    Rig r;
+    r.present(settled("timer", ActivityKind::timer, ActivityCategory::live));
+    r.pointAt(756);
+    auto scroll = [&](ScrollPhase phase, QPointF fingers) {
+        return r.controller->handleScroll(ScrollEvent{phase, false, fingers, true, panelNumber});
+    };
+    // Equal deltas lock the horizontal axis; right to left past 40 pt fires once.
+    scroll(ScrollPhase::began, {-20, -20});
+    scroll(ScrollPhase::changed, {-15, 30});
+    EXPECT_EQ(r.model().swipeNudge(), 0);
+    scroll(ScrollPhase::changed, {-10, 0});
+    scroll(ScrollPhase::changed, {-30, 0});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(r.timerController.performed, QStringList{"addMinute timer"});
+    EXPECT_EQ(r.trace("swipe "), QStringList{"swipe right-to-left on the notch (timer)"});
+    EXPECT_EQ(r.model().swipeNudge(), -10);
+    r.settle(0.14);
+    EXPECT_EQ(r.model().swipeNudge(), 0);
+    scroll(ScrollPhase::ended, {});
+    EXPECT_EQ(r.controller->swipeTarget(), SwipeTarget::timer);
 }
 
 TEST(NotchInteraction, SwipesOnACompletedDownloadPill)
