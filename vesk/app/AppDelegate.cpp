@@ -121,9 +121,19 @@ void AppDelegate::createNotchWindow()
     platform.makePanel = m_platform->makePanel;
     platform.session = m_platform->session.get();
     platform.visibility = &m_island->visibility;
+    platform.input = m_platform->input.get();
+    platform.windows = m_platform->windows.get();
+    platform.hotKey = m_platform->hotKey.get();
+    platform.drag = m_platform->drag.get();
+    platform.scheduler = m_scheduler.get();
 
     QPointer<AppDelegate> self(this);
     NotchWindowController::Hooks hooks;
+    hooks.presenter = &presenter();
+    hooks.home = &m_home;
+    hooks.events = &m_engine;
+    hooks.views = &m_island->views;
+    hooks.cardSwipe = &m_island->cardSwipe;
     hooks.openHome = [self](std::optional<HomeTab> tab) {
         if (!self)
             return;
@@ -166,6 +176,8 @@ void AppDelegate::createNotchWindow()
     m_notch->setVisibleRegionProvider([view] { return view->visibleRegion(); });
     m_notch->reposition();
     m_notch->orderFront();
+    m_notch->installMonitors();
+    m_notch->installWorkspaceObservers();
 }
 
 void AppDelegate::applicationWillTerminate()

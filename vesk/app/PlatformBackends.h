@@ -14,7 +14,11 @@ namespace vesk {
 
 class Accessibility;
 class AccessibilityTree;
+class DragSensing;
 class FileReveal;
+class GlobalHotKey;
+class GlobalInput;
+class WindowList;
 class Screens;
 class SessionEvents;
 class Sharing;
@@ -36,6 +40,11 @@ struct PlatformBackends {
     std::unique_ptr<Screens> screens;
     std::unique_ptr<SessionEvents> session;
     PanelWindowFactory makePanel; // one island panel per call
+    // The desktop's input and windows, for the island's pointer, clicks, drags and hot key.
+    std::unique_ptr<GlobalInput> input;
+    std::unique_ptr<WindowList> windows;
+    std::unique_ptr<GlobalHotKey> hotKey;
+    std::unique_ptr<DragSensing> drag;
     // The problem report's.
     std::shared_ptr<SystemInfo> systemInfo;
     std::shared_ptr<Sharing> sharing;

@@ -110,6 +110,8 @@ TEST(Motion, CurvesRunTheirDurationExactly)
     EXPECT_NEAR(curveProgress(Animation::Kind::easeInOut, 0.5), 0.5, 1e-6);
     EXPECT_LT(curveProgress(Animation::Kind::easeInOut, 0.25), 0.25);
     EXPECT_GT(curveProgress(Animation::Kind::easeOut, 0.25), 0.25);
+    EXPECT_NEAR(curveProgress(Animation::Kind::easeIn, 0.5), 0.3153, 1e-3);
+    EXPECT_EQ(curveProgress(Animation::Kind::easeIn, 1), 1);
     EXPECT_EQ(curveProgress(Animation::Kind::easeOut, 1), 1);
 
     TestClock clock;

@@ -96,7 +96,8 @@ TEST(NotchWindowController, PanelIsBuiltAsTheIslandPanel)
     EXPECT_FALSE(f.controller->panel().canBecomeKeyWindow());
     EXPECT_FALSE(NotchPanel::canBecomeMainWindow());
     EXPECT_TRUE(f.panel->staysOnTop()) << "level 27 is above the top bar";
-    EXPECT_TRUE(f.panel->isClickThrough()) << "every click passes until pointer tracking says otherwise";
+    EXPECT_TRUE(f.controller->ignoresMouseEvents()) << "every click passes until pointer tracking says otherwise";
+    EXPECT_FALSE(f.panel->isClickThrough()) << "the input region routes the clicks";
     EXPECT_TRUE(f.panel->inputRegion().isEmpty());
     EXPECT_FALSE(f.panel->requestKeyboard());
     f.controller->panel().setAllowsKey(true);
@@ -150,7 +151,7 @@ TEST(NotchWindowController, InputRegionFollowsTheIslandAndThePill)
     model.islandRect.set(QRectF(270, 0, 220, 37));
     EXPECT_EQ(f.panel->inputRegion(), QRegion(268, -2, 224, 41));
     model.pillRect.set(QRectF(300, 50, 160, 40));
-    EXPECT_EQ(f.panel->inputRegion(), QRegion(268, -2, 224, 41).united(QRegion(298, 48, 164, 44)));
+    EXPECT_EQ(f.panel->inputRegion(), QRegion(268, -2, 224, 41).united(QRegion(296, 46, 168, 48))) << "the pill takes clicks 4 pt around it";
     EXPECT_EQ(f.panel->visibleRegion(), QRegion(270, 0, 220, 37).united(QRegion(300, 50, 160, 40)));
     model.pillRect.set(QRectF());
     model.islandRect.set(QRectF(270, 0, 0, 37)); // empty: nothing can hit it

@@ -244,7 +244,7 @@ TEST(PillView, SinkingTurnsBlackAndDropsTheCelebration)
     EXPECT_EQ(pill.celebrationOverlay(), nullptr);
     EXPECT_DOUBLE_EQ(pill.sinkingDarkness(), 0);
     m.at(0.09);
-    EXPECT_GT(pill.sinkingDarkness(), 0);
+    EXPECT_NEAR(pill.sinkingDarkness(), 0.315, 0.005) << "ease-in: half the time is well under half dark";
     m.at(0.18);
     EXPECT_DOUBLE_EQ(pill.sinkingDarkness(), 1);
 

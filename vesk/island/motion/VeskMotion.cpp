@@ -58,6 +58,7 @@ double curveProgress(Animation::Kind kind, double t)
         return 1;
     switch (kind) {
     case Animation::Kind::easeInOut: return timingCurve(0.42, 0, 0.58, 1, t);
+    case Animation::Kind::easeIn: return timingCurve(0.42, 0, 1, 1, t);
     case Animation::Kind::easeOut: return timingCurve(0, 0, 0.58, 1, t);
     case Animation::Kind::spring: break;
     }

@@ -7,7 +7,7 @@ namespace vesk {
 // One animation of the shared catalogue: a spring, or a timing curve of a fixed duration; either
 // may start after a delay.
 struct Animation {
-    enum class Kind { spring, easeInOut, easeOut };
+    enum class Kind { spring, easeInOut, easeIn, easeOut };
 
     Kind kind = Kind::spring;
     SpringParameters spring{};
@@ -16,6 +16,7 @@ struct Animation {
 
     static constexpr Animation springWith(SpringParameters p) { return {Kind::spring, p, 0, 0}; }
     static constexpr Animation easeInOut(double seconds) { return {Kind::easeInOut, {}, seconds, 0}; }
+    static constexpr Animation easeIn(double seconds) { return {Kind::easeIn, {}, seconds, 0}; }
     static constexpr Animation easeOut(double seconds) { return {Kind::easeOut, {}, seconds, 0}; }
     constexpr Animation delayed(double seconds) const
     {
@@ -28,7 +29,7 @@ struct Animation {
 };
 
 // Progress of a timing curve: t from 0 to 1 in, eased fraction out (CSS/Core Animation control
-// points: ease in-out (0.42, 0, 0.58, 1), ease out (0, 0, 0.58, 1)).
+// points: ease in-out (0.42, 0, 0.58, 1), ease in (0.42, 0, 1, 1), ease out (0, 0, 0.58, 1)).
 double curveProgress(Animation::Kind kind, double t);
 
 // The shared catalogue of animations and the user's display options.

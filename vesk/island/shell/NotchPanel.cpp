@@ -11,8 +11,11 @@ NotchPanel::NotchPanel(std::unique_ptr<PanelWindow> window)
     m_window->setFrame(QRectF(0, 0, width, height));
     m_window->setStaysOnTop(level >= topBarLevel);
     m_window->setAlpha(1);
-    // Every click passes through until pointer tracking says the pointer is over the island.
-    m_window->setClickThrough(true);
+    // The window system routes clicks by the input region, which the controller keeps on the
+    // island and its pill: empty at first, so every click passes through. Deciding by the shape
+    // rather than by switching the whole window on pointer moves also holds when the pointer is
+    // warped straight onto the island and clicked before any move is reported.
+    m_window->setClickThrough(false);
 }
 
 QRectF NotchPanel::wantedFrame(const NotchGeometry& geometry)

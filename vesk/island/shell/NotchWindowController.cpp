@@ -4,7 +4,13 @@
 #include "vesk/core/DropModel.h"
 #include "vesk/core/MainThread.h"
 #include "vesk/island/model/IslandTrace.h"
+#include "vesk/core/IslandPresenter.h"
 #include "vesk/island/model/IslandVisibility.h"
+#include "vesk/island/shell/FocusWatcher.h"
+#include "vesk/island/shell/IdleIslands.h"
+#include "vesk/island/shell/NotchEventMonitors.h"
+#include "vesk/island/shell/NotchShortcut.h"
+#include "vesk/platform/GlobalInput.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,6 +19,16 @@
 namespace vesk {
 
 namespace {
+
+VeskState stateFor(const IslandSurface& surface)
+{
+    switch (surface.kind()) {
+    case IslandSurface::Kind::detail:
+    case IslandSurface::Kind::home:
+    case IslandSurface::Kind::dropZones: return VeskState::expanded;
+    default: return VeskState::resting;
+    }
+}
 
 bool usable(const QRectF& r)
 {
@@ -46,6 +62,15 @@ NotchWindowController::NotchWindowController(Platform platform, ActivityManager*
                     engine->setVisible(visible);
             }));
 
+    if (m_platform.scheduler) {
+        m_scheduler = m_platform.scheduler;
+    } else {
+        m_ownScheduler = std::make_unique<MainQueueScheduler>();
+        m_scheduler = m_ownScheduler.get();
+    }
+    if (!m_platform.clickMonitors && m_platform.input)
+        m_platform.clickMonitors = NotchEventMonitors::mouseDownMonitorInstaller(m_platform.input);
+
     m_geometryService =
         std::make_unique<NotchGeometryService>(*m_platform.screens, m_platform.clickMonitors, m_platform.session);
     m_geometryService->refresh();
@@ -58,8 +83,8 @@ NotchWindowController::NotchWindowController(Platform platform, ActivityManager*
 
     QPointer<NotchWindowController> self(this);
     m_model->onStateChange = [self](VeskState from, VeskState to, IslandModel::Reason reason) {
-        if (self && self->m_hooks.presentStateChange)
-            self->m_hooks.presentStateChange(from, to, reason);
+        if (self)
+            self->presentStateChange(from, to, reason);
     };
 
     m_subscriptions.push_back(m_model->hovering.subscribe([self](bool hovering) {
@@ -85,11 +110,49 @@ NotchWindowController::NotchWindowController(Platform platform, ActivityManager*
         self->reposition();
     }));
 
+    // Quiet hours and full screen; the island's shortcut.
+    if (m_hooks.presenter) {
+        m_focus = std::make_unique<FocusWatcher>(*m_hooks.presenter, m_hooks.events, m_platform.windows, *m_scheduler,
+                                                 m_platform.clock ? m_platform.clock : systemClock(), [self] {
+                                                     return self ? self->m_model->geometry().screenFrame : QRectF();
+                                                 });
+    }
+    if (m_platform.hotKey)
+        m_shortcut = std::make_unique<NotchShortcut>(*m_platform.hotKey, [self] {
+            if (self)
+                self->toggle();
+        });
+
+    if (m_hooks.presenter)
+        m_subscriptions.push_back(m_hooks.presenter->quiet().observe([self](bool) {
+            if (self)
+                postToMain(self.data(), [self] {
+                    if (self)
+                        self->updatePanelRegions();
+                });
+        }));
+
+    // The island's state follows the presenter's surface.
+    if (m_hooks.presenter)
+        m_subscriptions.push_back(m_hooks.presenter->surface().subscribe([self](const IslandSurface& surface) {
+            if (!self)
+                return;
+            const VeskState state = stateFor(surface);
+            if (self->m_lastSurfaceState == state)
+                return;
+            self->m_lastSurfaceState = state;
+            self->surfaceStateChanged(state);
+        }));
+
     updatePanelRegions();
 }
 
 NotchWindowController::~NotchWindowController()
 {
+    m_monitors.reset();
+    m_idle.reset();
+    for (const auto& c : m_observers)
+        QObject::disconnect(c);
     m_subscriptions.clear();
     if (m_panel)
         m_panel->window().setContent(nullptr);
@@ -133,9 +196,9 @@ void NotchWindowController::buildIslandActions()
         if (auto* m = manager())
             m->setHovering(id, hovering);
     };
-    a.activateNotch = [hook] {
-        if (auto f = hook(&Hooks::activateNotch))
-            f();
+    a.activateNotch = [self] {
+        if (self)
+            self->handleClick();
     };
     a.pluckBegan = [hook](const QPointF& p) {
         if (auto f = hook(&Hooks::popOutPlayer))
@@ -257,11 +320,18 @@ void NotchWindowController::updatePanelRegions(const QRectF& island, const QRect
 {
     QRegion input;
     QRegion drawn;
-    for (const QRectF& r : {island, pill}) {
+    for (const auto& [r, outset] : {std::pair{island, hitOutset}, std::pair{pill, pillOutset}}) {
         if (!usable(r))
             continue;
-        input += r.adjusted(-hitOutset, -hitOutset, hitOutset, hitOutset).toAlignedRect();
+        input += r.adjusted(-outset, -outset, outset, outset).toAlignedRect();
         drawn += r.toAlignedRect();
+    }
+    // The small quiet island of a screen without a notch takes clicks a little beyond its edges.
+    if (m_hooks.presenter && m_hooks.presenter->quiet().value() && floatingIslandScreen()) {
+        const QRectF idle = IdleIslands::islandRect(m_model->geometry()).adjusted(-16, -10, 16, 10);
+        const QRectF panel = m_panel->window().frame();
+        input += QRectF(idle.left() - panel.left(), panel.bottom() - idle.bottom(), idle.width(), idle.height())
+                     .toAlignedRect();
     }
     PanelWindow& window = m_panel->window();
     if (window.inputRegion() != input)
@@ -275,8 +345,19 @@ void NotchWindowController::updatePanelRegions(const QRectF& island, const QRect
 void NotchWindowController::reposition()
 {
     const NotchGeometry g = m_model->geometry();
-    if (m_hooks.updateRestingIslands)
+    if (m_hooks.updateRestingIslands) {
         m_hooks.updateRestingIslands(g, m_geometryService->activation());
+    } else {
+        if (!m_idle) {
+            QPointer<NotchWindowController> self(this);
+            m_idle = std::make_unique<IdleIslands>(*m_platform.screens, m_platform.makePanel, *m_scheduler, m_engine,
+                                                   [self](quint32 display) {
+                                                       if (self)
+                                                           self->moveToDisplay(display);
+                                                   });
+        }
+        m_idle->update(g, m_geometryService->activation());
+    }
 
     PanelWindow& window = m_panel->window();
     const QRectF wanted = NotchPanel::wantedFrame(g);
@@ -293,6 +374,41 @@ void NotchWindowController::reposition()
 void NotchWindowController::orderFront()
 {
     m_panel->window().raise();
+}
+
+void NotchWindowController::installMonitors()
+{
+    if (m_monitors)
+        return;
+    m_monitors = std::make_unique<NotchEventMonitors>(*this, m_platform.input, *m_scheduler);
+    if (!m_platform.input)
+        return;
+    QPointer<NotchWindowController> self(this);
+    m_observers.push_back(connect(m_platform.input, &GlobalInput::pointerMoved, this, [self](QPointF) {
+        if (self)
+            self->trackPointer();
+    }));
+    m_observers.push_back(connect(m_platform.input, &GlobalInput::mouseDownOutside, this,
+                                  [self](Qt::MouseButton button, QPointF) {
+                                      if (self)
+                                          self->handleGlobalMouseDown(button == Qt::LeftButton);
+                                  }));
+}
+
+void NotchWindowController::installWorkspaceObservers()
+{
+    WindowList* windows = m_platform.windows;
+    if (!windows)
+        return;
+    QPointer<NotchWindowController> self(this);
+    m_observers.push_back(connect(windows, &WindowList::applicationActivated, this, [self](RunningApplication app) {
+        if (self)
+            self->handleAppActivation(app);
+    }));
+    m_observers.push_back(connect(windows, &WindowList::activeDesktopChanged, this, [self] {
+        if (self)
+            self->handleDesktopChange();
+    }));
 }
 
 void NotchWindowController::moveToDisplay(quint32 displayID)

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "vesk/core/Activity.h"
+#include "vesk/core/Clock.h"
 #include "vesk/core/HomeTab.h"
+#include "vesk/core/Scheduler.h"
 #include "vesk/island/model/IslandActions.h"
 #include "vesk/island/model/IslandModel.h"
+#include "vesk/island/model/IslandTrace.h"
 #include "vesk/island/model/SwipeTarget.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/shell/NotchGeometryService.h"
 #include "vesk/island/shell/NotchPanel.h"
+#include "vesk/platform/ScrollEvent.h"
+#include "vesk/platform/WindowList.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,8 +28,20 @@ class QWidget;
 namespace vesk {
 
 class ActivityManager;
+class ActivityPresenter;
+class CardSwipe;
+class DragSensing;
 class DropModel;
+class EventEngine;
+class FocusWatcher;
+class GlobalHotKey;
+class GlobalInput;
+class HomeModel;
+class IdleIslands;
+class IslandViews;
 class IslandVisibility;
+class NotchEventMonitors;
+class NotchShortcut;
 class Screens;
 class SessionEvents;
 
@@ -41,12 +59,33 @@ public:
         SessionEvents* session = nullptr;                              // optional: wake refreshes the geometry
         AnimationEngine* engine = nullptr;                             // optional: else the controller runs its own
         IslandVisibility* visibility = nullptr; // optional: the engine rests while nobody sees the island
+        // Input from the whole desktop (each optional: without it, what it drives stays off).
+        GlobalInput* input = nullptr;     // pointer tracking, clicks in other applications, drags
+        WindowList* windows = nullptr;    // application switches, keyboard restore, full screen
+        GlobalHotKey* hotKey = nullptr;   // the island's shortcut
+        DragSensing* drag = nullptr;      // files dragged by other applications
+        Scheduler* scheduler = nullptr;   // optional: else the main-queue scheduler
+        Clock clock;                      // optional: else the system clock
     };
 
     // The neighbours the controller calls. Each is optional; an unset hook does nothing (a getter
     // answers "no"). The composition root wires them to the home model, the event engine, the
     // presenter, the floating player, the resting islands and the application shell.
     struct Hooks {
+        // The models the controller reads and changes directly (each optional).
+        ActivityPresenter* presenter = nullptr;
+        HomeModel* home = nullptr;
+        EventEngine* events = nullptr;
+        const IslandViews* views = nullptr; // the pill contents of the registered kinds
+        // Neighbours that do not exist yet answer "no" or do nothing.
+        std::function<bool()> isWelcomeOpen;                     // the tour holds the island open
+        std::function<void(const QString& gesture)> didPerform;  // "swipeUp", "swipeDown", "swipeSideways"
+        std::function<bool()> suggestionsRowHovered;
+        std::function<bool()> queuePanelShown;
+        std::function<void(bool forward)> skipFeedback;
+        std::function<void(double swipeDistance)> scrubTimer;    // the home panel's timer ruler
+        std::function<void()> endScrub;
+        CardSwipe* cardSwipe = nullptr; // the home panel's swipe-to-clear rows
         // Home panel.
         std::function<void(std::optional<HomeTab> tab)> openHome;
         std::function<bool(HomeTab tab)> showingEarlier;
@@ -65,8 +104,7 @@ public:
         std::function<void()> playerReleased;
         // Resting islands on the other displays.
         std::function<void(const NotchGeometry&, NotchGeometryService::Activation)> updateRestingIslands;
-        // Pointer tracking and state changes.
-        std::function<void()> activateNotch;
+        // Told after the controller handled a state change.
         std::function<void(VeskState from, VeskState to, IslandModel::Reason reason)> presentStateChange;
         // Application shell.
         std::function<void(const QList<QUrl>&)> airDrop;
@@ -121,11 +159,82 @@ public:
     // `outset`; none for a null or empty rectangle.
     std::optional<QRectF> screenRect(const QRectF& canvasRect, double outset = 0) const;
 
-    // How far the hover/click region reaches beyond the island's rectangle.
+    // How far the hover/click region reaches beyond the island's rectangle, and the pill's.
     static constexpr double hitOutset = 2;
+    static constexpr double pillOutset = 4;
+
+    // --- Input, installed once after the first placement ---
+
+    // The pointer, click and scroll monitors: moves and mouse downs anywhere on the desktop, and
+    // mouse downs, wheel events and Escape sent to this application's windows.
+    void installMonitors();
+    // Application and desktop switches.
+    void installWorkspaceObservers();
+
+    // Pointer and clicks.
+    void trackPointer();
+    void handleGlobalMouseDown(bool isLeftButton);
+    bool pointerOnPill() const;
+    // `window`: the event's window as the caller found it (class name and size); none when it is
+    // gone. A class name containing "Popover" is a popover's.
+    void handleMouseDown(bool isMouseDown, quint64 windowNumber,
+                         const std::optional<Trace::WindowDescription>& window = std::nullopt);
+    void closeForOwnWindowClick(quint64 windowNumber, const std::optional<Trace::WindowDescription>& window);
+    void handleClick();
+    std::optional<Activity> wingActivity(double x) const;
+    bool idleRectContains(const QPointF& point) const;
+    void scheduleHoverOpen(bool hovering);
+    void handlePillClick(bool viaPanel);
+
+    // State changes and the keyboard.
+    void surfaceStateChanged(VeskState state);
+    void presentStateChange(VeskState from, VeskState to, IslandModel::Reason reason);
+    void takeKeyboard();
+    void close(IslandModel::Reason reason);
+    void toggle();
+    // True when the key closed the island (the key event then goes nowhere else).
+    bool handleEscape(int qtKey, quint64 windowNumber);
+    void handleAppActivation(const std::optional<RunningApplication>& application);
+    void handleDesktopChange();
+
+    // Swipes: true when the event is consumed.
+    bool handleScroll(const ScrollEvent& event);
+    std::optional<SwipeTarget> swipeTarget() const;
+    void handleSwipeUp();
+    void handleSwipeDown();
+
+    // File drags from other applications.
+    void startDragWatch();
+    void pollDrag();
+    void resetDropPhase();
+
+    // Whether the panel lets clicks at the pointer through: false exactly while the pointer is over
+    // the island, the pill or the quiet island (the panel's input region; see updatePanelRegions).
+    bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
+    FocusWatcher* focusWatcher() const { return m_focus.get(); }
+    NotchShortcut* shortcut() const { return m_shortcut.get(); }
+    IdleIslands* idleIslands() const { return m_idle.get(); }
+    std::optional<RunningApplication> appToRestore() const { return m_appToRestore; }
+    std::optional<IslandModel::Reason> pendingReason() const { return m_pendingReason; }
+    bool dragWatchRunning() const { return m_dragPoll.isPending(); }
+    bool hoverOpenPending() const { return m_hoverOpen.isPending(); }
+    static constexpr double hoverOpenDelay = 0.45;
+    static constexpr double dragPollInterval = 1.0 / 30;
 
 private:
+    friend class NotchEventMonitors;
     void buildIslandActions();
+    QDateTime now() const;
+    QPointF pointer() const;
+    bool surfaceExpanded() const;
+    bool floatingIslandScreen() const;
+    bool containsPointer(const QRectF& canvasRect, double outset, const QPointF& p) const;
+    void setAcceptsMouse(bool accept);
+    void scheduleDragPoll();
+    bool swipeOnPill(const ScrollEvent& e, QPointF delta, bool ending);
+    bool swipeOnNotch(const ScrollEvent& e, QPointF delta, bool ending);
+    void swipeEndReset();
+    void fireSwipe();
     void forwardHovering(bool hovering);
     void updatePanelRegions(const QRectF& island, const QRectF& pill);
 
@@ -144,6 +253,35 @@ private:
     std::optional<NotchGeometry> m_lastGeometry;
     std::optional<bool> m_lastFloating;
     std::vector<Subscription> m_subscriptions;
+
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    Scheduler* m_scheduler = nullptr;
+    std::unique_ptr<FocusWatcher> m_focus;
+    std::unique_ptr<NotchShortcut> m_shortcut;
+    std::unique_ptr<IdleIslands> m_idle;
+    std::unique_ptr<NotchEventMonitors> m_monitors;
+    std::vector<QMetaObject::Connection> m_observers;
+    std::optional<VeskState> m_lastSurfaceState;
+    bool m_ignoresMouseEvents = true;
+    std::optional<RunningApplication> m_appToRestore;
+    std::optional<IslandModel::Reason> m_pendingReason;
+    QDateTime m_lastUserInput;
+    ScheduledWork m_stateWrite;
+    ScheduledWork m_pendingReasonEnd;
+    ScheduledWork m_retrack;
+    ScheduledWork m_hoverOpen;
+    bool m_hoverOpenFired = false;
+    // Swipes.
+    double m_swipeDistance = 0;
+    QDateTime m_lastSwipeClose;
+    bool m_swipeFired = false;
+    std::optional<SwipeAxis> m_swipeAxis;
+    ScheduledWork m_nudgeReset;
+    // Drags.
+    ScheduledWork m_dragPoll;
+    int m_dragChangeCount = 0;
+    ScheduledWork m_dropDelivery;
+    ScheduledWork m_dropReset;
 };
 
 } // namespace vesk

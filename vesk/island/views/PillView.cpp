@@ -273,7 +273,7 @@ void PillView::setSinking(bool sinking)
     m_sinking = sinking;
     if (sinking) { // a fresh fill starts light each time the pill starts sinking
         m_dark.setImmediately(0);
-        m_dark.animateTo(1, Animation::easeInOut(0.18));
+        m_dark.animateTo(1, Animation::easeIn(0.18));
     }
     updateChildren();
     update();
