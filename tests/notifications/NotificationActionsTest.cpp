@@ -545,6 +545,30 @@ TEST(NotificationCenterList, OpensTheListExpandsStacksAndReleases)
     EXPECT_FALSE(r.inUse());
 }
 
+TEST(NotificationCenterList, AListThatLingersIsWaitedForAtMostThreeSeconds)
+{
+    ListRig r;
+    r.opensAfter = 1.45; // shows up just before the fifteenth check
+    std::optional<BannerActionResult> answer;
+    r.actions->list().openThroughList(QStringLiteral("Nobody"), QString(), [&](BannerActionResult a) { answer = a; });
+    // The clock no longer closes it: the release waits 0.1 s per pass while it is there.
+    r.activities.scheduler->schedule(1.47, [&] {
+        r.nc.ax.setActions(r.clock, {{QStringLiteral("AXPress"), {}, [&] { ++r.clockPresses; return AXError::success; }}});
+    }).detach();
+    r.run(1.5);
+    EXPECT_TRUE(r.trace->lines().contains(QStringLiteral("list: open")));
+    // Not found after the stack was expanded (0.4 s), no history button: the route answers when
+    // it has pressed the clock 0.3 s later, at 2.2 s.
+    r.run(0.69);
+    EXPECT_FALSE(answer);
+    r.run(0.02);
+    ASSERT_EQ(answer, BannerActionResult::notFound);
+    r.run(3.0 + 0.38);
+    EXPECT_TRUE(r.inUse());
+    r.run(0.02);
+    EXPECT_FALSE(r.inUse()) << "30 passes of 0.1 s, then 0.4 s: at most 3.4 s after the answer";
+}
+
 TEST(NotificationCenterList, ListThatNeverOpensAndOverlappingRuns)
 {
     ListRig r;
