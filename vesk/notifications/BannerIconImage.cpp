@@ -71,14 +71,18 @@ bool touchesIconMask(const std::vector<bool>& mask, int w, int h, int x, int y)
 
 std::vector<bool> largestComponent(int width, int height, const std::function<bool(qsizetype)>& inside)
 {
-    const qsizetype count = qsizetype(width) * height;
-    std::vector<int> labels(size_t(std::max<qsizetype>(count, 0)), 0);
-    int next = 0;
+    const qsizetype count = std::max<qsizetype>(qsizetype(width) * height, 0);
+    // 0: outside, 1: inside and unlabelled; labels start at 2.
+    std::vector<int> labels(size_t(count), 0);
+    for (qsizetype i = 0; i < count; ++i)
+        labels[size_t(i)] = inside(i) ? 1 : 0;
+    int next = 1;
     int bestLabel = 0;
     qsizetype bestSize = 0;
     std::vector<qsizetype> stack;
+    stack.reserve(size_t(count));
     for (qsizetype start = 0; start < count; ++start) {
-        if (labels[size_t(start)] != 0 || !inside(start))
+        if (labels[size_t(start)] != 1)
             continue;
         const int label = ++next;
         labels[size_t(start)] = label;
@@ -89,7 +93,7 @@ std::vector<bool> largestComponent(int width, int height, const std::function<bo
             stack.pop_back();
             ++size;
             forEachIconNeighbour4(width, height, p, [&](qsizetype n) {
-                if (labels[size_t(n)] == 0 && inside(n)) {
+                if (labels[size_t(n)] == 1) {
                     labels[size_t(n)] = label;
                     stack.push_back(n);
                 }
@@ -100,7 +104,7 @@ std::vector<bool> largestComponent(int width, int height, const std::function<bo
             bestLabel = label;
         }
     }
-    std::vector<bool> mask(size_t(std::max<qsizetype>(count, 0)), false);
+    std::vector<bool> mask(size_t(count), false);
     if (bestLabel != 0)
         for (qsizetype i = 0; i < count; ++i)
             mask[size_t(i)] = labels[size_t(i)] == bestLabel;
@@ -127,36 +131,41 @@ std::optional<QImage> isolateBannerIcon(const QImage& picture, double scale)
     }
     std::stable_sort(samples.begin(), samples.end(), [](const IconRgba& a, const IconRgba& b) { return a.r + a.g + a.b < b.r + b.g + b.b; });
     const IconRgba bg = samples[samples.size() / 2];
-    const auto distance = [&](int x, int y) {
-        const IconRgba p = unpremultipliedPixel(at(x, y));
-        if (p.a < 128)
-            return 0;
-        return std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b) + std::abs(p.a - bg.a) / 2;
-    };
-
-    // Flood the background in from every border pixel.
+    // Each pixel's distance to the material, once (0 for a pixel less than half opaque).
     const qsizetype count = qsizetype(w) * h;
+    std::vector<quint16> distances(size_t(count), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const IconRgba p = unpremultipliedPixel(at(x, y));
+            if (p.a >= 128)
+                distances[size_t(y) * w + x] = quint16(
+                    std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b) + std::abs(p.a - bg.a) / 2);
+        }
+    const auto distance = [&](int x, int y) { return int(distances[size_t(y) * w + x]); };
+
+    // Flood the background in from every border pixel. Whether a pixel belongs does not depend on
+    // the way it is reached, so it is marked when first reached and pushed once.
     std::vector<bool> background(size_t(count), false);
     std::vector<qsizetype> stack;
+    stack.reserve(size_t(count));
+    const auto reach = [&](qsizetype p) {
+        if (background[size_t(p)] || distances[size_t(p)] >= 40)
+            return;
+        background[size_t(p)] = true;
+        stack.push_back(p);
+    };
     for (int x = 0; x < w; ++x) {
-        stack.push_back(x);
-        stack.push_back(qsizetype(h - 1) * w + x);
+        reach(x);
+        reach(qsizetype(h - 1) * w + x);
     }
     for (int y = 0; y < h; ++y) {
-        stack.push_back(qsizetype(y) * w);
-        stack.push_back(qsizetype(y) * w + w - 1);
+        reach(qsizetype(y) * w);
+        reach(qsizetype(y) * w + w - 1);
     }
     while (!stack.empty()) {
         const qsizetype p = stack.back();
         stack.pop_back();
-        if (background[size_t(p)])
-            continue;
-        const int x = int(p % w);
-        const int y = int(p / w);
-        if (at(x, y)[3] >= 128 && distance(x, y) >= 40)
-            continue;
-        background[size_t(p)] = true;
-        forEachIconNeighbour4(w, h, p, [&](qsizetype n) { stack.push_back(n); });
+        forEachIconNeighbour4(w, h, p, reach);
     }
     const std::vector<bool> mask = largestComponent(w, h, [&](qsizetype i) { return !background[size_t(i)]; });
 
