@@ -6,6 +6,8 @@
 
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/Defaults.h"
+#include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/views/PillView.h"
 #include "vesk/notifications/AppIconCache.h"
 #include "vesk/notifications/AttachmentStore.h"
 #include "vesk/notifications/BannerExtrasCapture.h"
@@ -248,6 +250,30 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
     EXPECT_EQ(r.trace->starting(QStringLiteral("attachment: captured ")), QStringList{"attachment: captured 54×54"});
     const QImage stored = r.attachments.images.value().value(a->id);
     EXPECT_EQ(stored.pixelColor(stored.width() - 5, stored.height() / 2), QColor(200, 40, 40));
+
+    // The pill shows it: the right half of the photo is red, the left half green.
+    PillServices services;
+    services.attachments = &r.attachments.images;
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    PillView pill(&engine, &services);
+    PillContent content;
+    content.id = a->id;
+    content.lead = PillContent::Lead::symbol(QStringLiteral("bell.fill"), Tint::neutral);
+    content.title = QStringLiteral("Anna");
+    pill.setContent(content);
+    ASSERT_TRUE(pill.hasAttachment());
+    pill.resize(pill.sizeHint());
+    QImage drawn(pill.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    pill.render(&drawn);
+    const QPointF centre = pill.capsuleRect().topLeft() + pill.currentLayout().attachment->center();
+    const QColor right = drawn.pixelColor((centre + QPointF(7, 0)).toPoint());
+    const QColor left = drawn.pixelColor((centre - QPointF(7, 0)).toPoint());
+    EXPECT_GT(right.red(), 150);
+    EXPECT_LT(right.green(), 100);
+    EXPECT_GT(left.green(), 100);
+    EXPECT_LT(left.red(), 80);
 
     r.bus.run(r.notifySend, {"-a", "NoSuchApp", "-i", iconFile, "Mum", "Call me"});
     a = r.waitForActivity(QStringLiteral("Mum"));
