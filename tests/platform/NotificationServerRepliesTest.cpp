@@ -138,6 +138,12 @@ TEST(NotificationServerReplies, PicturesAreCheckedAndFramesFollowTheWindow)
         EXPECT_EQ(!last.pictureFrame.isEmpty(), c.picture) << "the picture's image element exists exactly with a picture";
     }
 
+    // An icon name is a theme name or a local file, never a way out of the theme's folders.
+    for (const QString& icon : {QStringLiteral("../../../") + png.mid(1), QStringLiteral("http://example.org/i.png"), QStringLiteral("/dev/zero")}) {
+        r.notify("Odd icon", "[]", "{}", icon);
+        EXPECT_TRUE(r.server->bannerPictures().back().icon.isNull()) << icon.toStdString();
+    }
+
     // Moving the window moves every banner and its parts with it; the capture composes the same frames.
     r.notify("Icon", "[]", "{}", png);
     const auto before = r.server->bannerPictures().back();

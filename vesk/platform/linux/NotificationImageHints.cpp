@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cstring>
@@ -95,6 +96,11 @@ QImage icon(const QString& nameOrPath, int pixelSize)
         return {};
     if (nameOrPath.startsWith(u'/') || nameOrPath.startsWith(QLatin1String("file:")))
         return fromPath(nameOrPath);
+    // A theme name is a plain file stem: anything that could walk out of the theme's folders is
+    // no name.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]{0,127}$"));
+    if (!plainName.match(nameOrPath).hasMatch() || nameOrPath.contains(QLatin1String("..")))
+        return {};
     const QIcon themed = QIcon::fromTheme(nameOrPath);
     if (themed.isNull())
         return {};
