@@ -37,7 +37,7 @@ void BM_IsolateBannerIcon(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(BannerIconImage::isolateBannerIcon(capture, 2));
 }
-BENCHMARK(BM_IsolateBannerIcon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsolateBannerIcon)->Name("isolateBannerIcon (220 × 128 px)")->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeAndCropBanner(benchmark::State& state)
 {
@@ -57,6 +57,6 @@ void BM_ComposeAndCropBanner(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(NotificationPictures::captureNotificationCenterRect(system, capture, rect));
 }
-BENCHMARK(BM_ComposeAndCropBanner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeAndCropBanner)->Name("banner picture composed and cropped")->Unit(benchmark::kMicrosecond);
 
 } // namespace
