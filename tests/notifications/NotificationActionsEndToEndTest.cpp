@@ -285,6 +285,21 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
         return live && std::get<NotificationInfo>(*live->payload).bundleID == QStringLiteral("banner:NoSuchApp");
     }, 30000)) << "the live notification adopts the icon's key";
 
+    // The pill draws the captured icon for the application's "banner:" key.
+    services.appIcon = [&](const QString& key) { return r.icons.appIcon(key).value_or(QImage()); };
+    PillView iconPill(&engine, &services);
+    PillContent withIcon;
+    withIcon.id = a->id;
+    withIcon.lead = PillContent::Lead::appIcon(QStringLiteral("banner:NoSuchApp"));
+    withIcon.title = QStringLiteral("Mum");
+    iconPill.setContent(withIcon);
+    iconPill.resize(iconPill.sizeHint());
+    QImage iconDrawn(iconPill.size(), QImage::Format_ARGB32_Premultiplied);
+    iconDrawn.fill(Qt::transparent);
+    iconPill.render(&iconDrawn);
+    const QPointF leadCentre = iconPill.capsuleRect().topLeft() + iconPill.currentLayout().lead.center();
+    EXPECT_EQ(iconDrawn.pixelColor(leadCentre.toPoint()), QColor(40, 90, 220));
+
     // After a restart the stored icon is found at once.
     AppIconCache later;
     BannerIcons again(later, r.system, *r.capture, r.data.filePath(QStringLiteral("BannerIcons-v1")));
