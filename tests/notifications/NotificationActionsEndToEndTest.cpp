@@ -57,6 +57,7 @@ struct LinkRecordingWorkspace final : Workspace {
 // "Chat" desktop entry whose program records that it was launched.
 struct EndToEnd {
     PrivateBus bus;
+    QString xvfb = requireTool(QStringLiteral("Xvfb"));
     PrivateX x;
     QString notifySend = requireTool(QStringLiteral("notify-send"));
     QString gdbus = requireTool(QStringLiteral("gdbus"));
@@ -88,7 +89,7 @@ struct EndToEnd {
     AttachmentStore attachments;
     std::unique_ptr<BannerExtrasCapture> extras;
 
-    bool ready() const { return !bus.address.isEmpty() && !x.display.isEmpty() && !notifySend.isEmpty() && !gdbus.isEmpty() && !gio.isEmpty(); }
+    bool ready() const { return !bus.address.isEmpty() && !xvfb.isEmpty() && !x.display.isEmpty() && !notifySend.isEmpty() && !gdbus.isEmpty() && !gio.isEmpty(); }
 
     void start()
     {
