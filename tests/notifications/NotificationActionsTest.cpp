@@ -288,6 +288,23 @@ TEST(NotificationActions, ReplyInBannerLooksConfirmsAndGivesUp)
         }
     }
 
+    // A field that is not inside the notification but focused in Notification Center is used.
+    {
+        ActionsRig r;
+        const AXElement b = r.banner(QStringLiteral("Anna"), QStringLiteral("Lunch?"), {"Name:Reply"});
+        const AXElement field = r.nc.element(r.shelf, QStringLiteral("AXTextField"));
+        r.nc.ax.setValue(field, QStringLiteral("AXValue"), QString(), true);
+        r.nc.ax.setValue(r.nc.app, QStringLiteral("AXFocusedUIElement"), field);
+        r.nc.ax.setActions(field, {{QStringLiteral("AXConfirm"), {}, [&] {
+                                        r.nc.ax.removeElement(field);
+                                        return AXError::success;
+                                    }}});
+        std::optional<BannerReplyResult> answer;
+        r.actions->bannerReply().replyInBanner(QStringLiteral("Hi"), b, [&](BannerReplyResult result) { answer = result; });
+        r.run(0.5);
+        EXPECT_EQ(answer, BannerReplyResult::sent);
+    }
+
     // Gone, empty text, no reply action: answered before anything else.
     ActionsRig r;
     const AXElement gone = r.banner(QStringLiteral("A"), QStringLiteral("B"), {"Name:Reply"});
@@ -511,6 +528,12 @@ struct ListRig : ActionsRig {
         nc.element(b2, QStringLiteral("AXButton"), {{"AXIdentifier", "widget-editor-button"}});
         list = c;
         nc.banner(QStringLiteral("Chat"), QStringLiteral("Old"), QStringLiteral("one"), &c);
+        const AXElement history = nc.element(c, QStringLiteral("AXButton"), {{"AXIdentifier", "AXShowHistoryButton"}});
+        nc.ax.setActions(history, {{QStringLiteral("AXPress"), {}, [this, c] {
+                                        const AXElement earlier = nc.banner(QStringLiteral("Chat"), QStringLiteral("Earlier"), QStringLiteral("yesterday"), &c);
+                                        nc.ax.setActions(earlier, {{QStringLiteral("Name:Archive"), {}, [this] { invoked << "archived"; return AXError::success; }}});
+                                        return AXError::success;
+                                    }}});
         const AXElement stack = nc.element(c, QStringLiteral("AXGroup"), {{"AXSubrole", "AXNotificationCenterBannerStack"}});
         nc.ax.setActions(stack, {{QStringLiteral("Name:Show Details"), {}, [this, stack] {
                                       activities.scheduler->schedule(0.2, [this, stack] {
@@ -545,25 +568,34 @@ TEST(NotificationCenterList, OpensTheListExpandsStacksAndReleases)
     EXPECT_FALSE(r.inUse());
 }
 
+TEST(NotificationCenterList, EarlierNotificationsShowAfterTheHistoryButton)
+{
+    ListRig r;
+    const Activity a = r.present(QStringLiteral("Earlier"), QStringLiteral("yesterday"), std::nullopt);
+    r.activities.manager.perform(QStringLiteral("action:Archive"), a.id);
+    r.run(0.3 + 0.4 + 0.4 + 0.3 + 0.05);
+    EXPECT_EQ(r.invoked, QStringList{"archived"});
+    EXPECT_TRUE(r.trace->lines().contains(QStringLiteral("notification app action (Chat): list")));
+}
+
 TEST(NotificationCenterList, AListThatLingersIsWaitedForAtMostThreeSeconds)
 {
     ListRig r;
     r.opensAfter = 1.45; // shows up just before the fifteenth check
-    std::optional<BannerActionResult> answer;
-    r.actions->list().openThroughList(QStringLiteral("Nobody"), QString(), [&](BannerActionResult a) { answer = a; });
+    std::optional<double> answeredAt;
+    r.actions->list().openThroughList(QStringLiteral("Nobody"), QString(), [&](BannerActionResult a) {
+        EXPECT_EQ(a, BannerActionResult::notFound);
+        answeredAt = r.activities.scheduler->now();
+    });
     // The clock no longer closes it: the release waits 0.1 s per pass while it is there.
     r.activities.scheduler->schedule(1.47, [&] {
         r.nc.ax.setActions(r.clock, {{QStringLiteral("AXPress"), {}, [&] { ++r.clockPresses; return AXError::success; }}});
     }).detach();
     r.run(1.5);
     EXPECT_TRUE(r.trace->lines().contains(QStringLiteral("list: open")));
-    // Not found after the stack was expanded (0.4 s), no history button: the route answers when
-    // it has pressed the clock 0.3 s later, at 2.2 s.
-    r.run(0.69);
-    EXPECT_FALSE(answer);
-    r.run(0.02);
-    ASSERT_EQ(answer, BannerActionResult::notFound);
-    r.run(3.0 + 0.38);
+    r.run(3);
+    ASSERT_TRUE(answeredAt);
+    r.run(*answeredAt + 3.39 - r.activities.scheduler->now());
     EXPECT_TRUE(r.inUse());
     r.run(0.02);
     EXPECT_FALSE(r.inUse()) << "30 passes of 0.1 s, then 0.4 s: at most 3.4 s after the answer";
