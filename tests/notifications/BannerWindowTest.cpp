@@ -107,16 +107,16 @@ TEST(BannerWindow, ShowsTheListAndCallAlerts)
 
     // The alert is gone: hidden again, unless a capture holds the window.
     r.nc.ax.removeElement(alert);
-    r.reader->flags().pictureCaptureInProgress = true;
+    r.reader->flags().pictureCaptureInProgress = 1;
     r.window.guardBannerWindow(QStringLiteral("look"));
     EXPECT_EQ(r.nc.windowX(), 1511);
-    r.reader->flags().pictureCaptureInProgress = false;
+    r.reader->flags().pictureCaptureInProgress = 0;
     r.window.guardBannerWindow(QStringLiteral("look"));
     EXPECT_EQ(r.nc.windowX(), -8000);
 
     // Nothing touches the window while vesk drives Notification Center itself.
     r.nc.setWindowPosition(QPointF(50, 0));
-    r.reader->flags().notificationCenterInUse = true;
+    r.reader->flags().notificationCenterInUse = 1;
     r.window.guardBannerWindow(QStringLiteral("look"));
     EXPECT_EQ(r.nc.windowX(), 50);
 }

@@ -72,7 +72,7 @@ TEST(FreedesktopNotificationServer, ShowsNotificationsAsBannersAndClosesThemOnce
     EXPECT_EQ(r.tree.applicationPIDs(QStringLiteral("com.apple.notificationcenterui")), QList<qint64>{QCoreApplication::applicationPid()});
     EXPECT_EQ(r.text(r.window(), "AXSubrole"), "AXSystemDialog");
 
-    EXPECT_EQ(r.call("GetCapabilities").trimmed(), "(['actions', 'body', 'icon-static'],)");
+    EXPECT_EQ(r.call("GetCapabilities").trimmed(), "(['actions', 'body', 'icon-static', 'inline-reply'],)");
     EXPECT_TRUE(r.call("GetServerInformation").startsWith("('vesk', 'vesk', "));
 
     Client monitor(r.bus, r.gdbus, {"monitor", "--address", r.bus.address, "--dest", "org.freedesktop.Notifications"});

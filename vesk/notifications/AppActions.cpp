@@ -30,4 +30,16 @@ QStringList appActions(const Accessibility& ax, const AXElement& element)
     return titles;
 }
 
+bool performCustomAction(Accessibility& ax, const AXElement& element, const QString& title)
+{
+    const QString wanted = title.toLower();
+    for (const QString& name : axActionNames(ax, element)) {
+        if (actionLabel(name) != wanted)
+            continue;
+        const std::int32_t code = ax.performAction(element, name);
+        return code == AXError::success || code == AXError::cannotComplete;
+    }
+    return false;
+}
+
 } // namespace vesk

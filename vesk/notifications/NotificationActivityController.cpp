@@ -199,6 +199,8 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     activity.payload = info;
     activity.showsInNotch = true;
     m_manager.present(activity, notificationLifecycle());
+    if (banner.element && onBannerPresented)
+        onBannerPresented(*banner.element, id, info);
 
     const QString sound = Defaults::standard().read(Pref::pillsSound);
     if (sound != QLatin1String("off") && !quietOrFullScreen())
@@ -253,9 +255,10 @@ void NotificationActivityController::adoptBannerIconKey(const QString& key, cons
     }
 }
 
-void NotificationActivityController::perform(const QString&, const Activity&)
+void NotificationActivityController::perform(const QString& actionID, const Activity& activity)
 {
-    // Opening, replying to and acting on notifications come with the notification actions.
+    if (performAction)
+        performAction(actionID, activity);
 }
 
 } // namespace vesk

@@ -45,6 +45,10 @@ public:
     std::function<std::optional<QString>(const QString& appName)> bannerIconKey;
     // Asks for reply suggestions: activity id, latest text, sender, earlier texts (oldest first).
     std::function<void(const QString&, const QString&, const QString&, const QStringList&)> requestReplySuggestions;
+    // A banner with an element became notification `id` (its picture and icon can be taken now).
+    std::function<void(const AXElement& element, const QString& id, const NotificationInfo& info)> onBannerPresented;
+    // Carries out what the user chose on a notification's card (open, link, app actions, replies).
+    std::function<void(const QString& actionID, const Activity& activity)> performAction;
 
     std::optional<QString> bundleIDForAppName(const QString& name) const;
     std::optional<QString> appNameFromTitle(const QString& title) const;

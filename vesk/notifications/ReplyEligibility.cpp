@@ -1,6 +1,7 @@
 #include "vesk/notifications/ReplyEligibility.h"
 
 #include "vesk/core/Defaults.h"
+#include "vesk/notifications/NotificationTrace.h"
 
 namespace vesk {
 
@@ -50,6 +51,20 @@ bool canReplyInline(const Activity& activity)
         && !Defaults::standard().read(Pref::replyNoInlineApps).contains(*info->bundleID))
         return true;
     return isWebMessengerNotification(*info);
+}
+
+void noteNoInlineReply(const std::optional<QString>& bundleID)
+{
+    if (!bundleID || kNoInlineExceptions.contains(*bundleID))
+        return;
+    Defaults& defaults = Defaults::standard();
+    QStringList apps = defaults.read(Pref::replyNoInlineApps);
+    if (!apps.contains(*bundleID)) {
+        apps << *bundleID;
+        apps.sort();
+        defaults.write(Pref::replyNoInlineApps, apps);
+    }
+    Trace::replyNoField(*bundleID);
 }
 
 } // namespace vesk

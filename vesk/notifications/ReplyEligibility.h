@@ -13,5 +13,8 @@ bool isWebMessengerNotification(const NotificationInfo& info);
 QString dropMessengerHostParts(const QString& text);
 // Whether a notification's card offers the inline reply field.
 bool canReplyInline(const Activity& activity);
+// Remembers that an application's notifications have no inline reply ("reply.noInlineApps", kept
+// sorted), unless it is one of the exceptions; nothing for none.
+void noteNoInlineReply(const std::optional<QString>& bundleID);
 
 } // namespace vesk

@@ -98,7 +98,8 @@ public:
     virtual AXResult<QString> actionDescription(const AXElement& element, const QString& action) const = 0;
     virtual std::int32_t performAction(const AXElement& element, const QString& action) = 0;
 
-    // The deepest element of the application under a point in global accessibility coordinates.
+    // The deepest element of the application under a point in global accessibility coordinates; a
+    // null application asks across all applications (the system-wide element).
     virtual AXResult<AXElement> elementAtPosition(const AXElement& application, QPointF point) const = 0;
 
     using ObserverCallback = std::function<void(const AXElement& element, const QString& notification)>;

@@ -302,17 +302,29 @@ std::int32_t AccessibilityTree::setAttribute(const AXElement& element, const QSt
 {
     if (const std::int32_t code = interpose(element, attribute))
         return code;
-    std::lock_guard lock(m_mutex);
-    const auto it = m_nodes.find(element.id());
-    if (it == m_nodes.end())
-        return AXError::invalidUIElement;
-    if (!it->second.settable.contains(attribute))
-        return AXError::attributeUnsupported;
-    const auto old = it->second.values.constFind(attribute);
-    if (old != it->second.values.cend() && old->index() != value.index())
-        return AXError::illegalArgument;
-    it->second.values.insert(attribute, value);
+    std::function<void(const AXElement&, const QString&)> written;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_nodes.find(element.id());
+        if (it == m_nodes.end())
+            return AXError::invalidUIElement;
+        if (!it->second.settable.contains(attribute))
+            return AXError::attributeUnsupported;
+        const auto old = it->second.values.constFind(attribute);
+        if (old != it->second.values.cend() && old->index() != value.index())
+            return AXError::illegalArgument;
+        it->second.values.insert(attribute, value);
+        written = m_onClientWrite;
+    }
+    if (written)
+        written(element, attribute);
     return AXError::success;
+}
+
+void AccessibilityTree::setOnClientWrite(std::function<void(const AXElement&, const QString&)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_onClientWrite = std::move(handler);
 }
 
 AXResult<bool> AccessibilityTree::isAttributeSettable(const AXElement& element, const QString& attribute) const
@@ -394,9 +406,17 @@ AXResult<AXElement> AccessibilityTree::elementAtPosition(const AXElement& applic
     if (const std::int32_t code = interpose(application, QString()))
         return AXResult<AXElement>::fail(code);
     std::lock_guard lock(m_mutex);
-    const auto app = m_nodes.find(application.id());
-    if (app == m_nodes.end())
-        return AXResult<AXElement>::fail(AXError::invalidUIElement);
+    QList<AXElement> windows;
+    if (application.isNull()) { // system-wide: the windows of every application, in launch order
+        for (const auto& entry : m_applications)
+            if (const auto node = m_nodes.find(entry.second.element.id()); node != m_nodes.end())
+                windows += node->second.children;
+    } else {
+        const auto app = m_nodes.find(application.id());
+        if (app == m_nodes.end())
+            return AXResult<AXElement>::fail(AXError::invalidUIElement);
+        windows = app->second.children;
+    }
     // The frontmost window is the first listed; within it, the deepest element, later siblings on top.
     std::function<std::optional<AXElement>(const AXElement&)> deepest = [&](const AXElement& e) -> std::optional<AXElement> {
         const auto frame = frameLocked(e);
@@ -408,7 +428,7 @@ AXResult<AXElement> AccessibilityTree::elementAtPosition(const AXElement& applic
                 return hit;
         return e;
     };
-    for (const AXElement& window : app->second.children)
+    for (const AXElement& window : windows)
         if (const auto hit = deepest(window))
             return AXResult<AXElement>::of(*hit);
     return AXResult<AXElement>::fail(AXError::noValue);

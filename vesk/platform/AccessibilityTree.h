@@ -48,6 +48,8 @@ public:
     // The stored value, read past faults and delays (for the feeding side).
     std::optional<AXValue> value(const AXElement& element, const QString& attribute) const;
     void setActions(const AXElement& element, QList<Action> actions);
+    // Told, outside the lock and on the writer's thread, after a client changed a settable value.
+    void setOnClientWrite(std::function<void(const AXElement& element, const QString& attribute)> handler);
     // Delivers a notification to every observer registered for it on this element or an ancestor.
     void post(const AXElement& element, const QString& notification);
 
@@ -101,6 +103,7 @@ private:
     std::map<std::uint64_t, Node> m_nodes;
     std::vector<std::pair<qint64, Application>> m_applications; // in launch order
     std::vector<std::weak_ptr<ObserverState>> m_observers;
+    std::function<void(const AXElement&, const QString&)> m_onClientWrite;
 };
 
 } // namespace vesk

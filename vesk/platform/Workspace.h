@@ -1,18 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
 namespace vesk {
 
-// The applications installed for this user.
+// The applications installed for this user: finding them, opening them and opening links.
 class Workspace {
 public:
     virtual ~Workspace() = default;
     // The identifier of the application whose name is exactly `name` (letter case counts), or
     // nothing. On Linux the identifier is the desktop entry's id ("org.gnome.Nautilus").
     virtual std::optional<QString> applicationIDForName(const QString& name) const = 0;
+    // Whether an application with this identifier is installed.
+    virtual bool hasApplication(const QString& id) const = 0;
+    // Starts the application (or lets it come forward when it runs); false when it could not be asked.
+    virtual bool openApplication(const QString& id) = 0;
+    // The identifier of the application a running process was started as, or nothing.
+    virtual std::optional<QString> applicationIDForProcess(qint64 pid) const = 0;
+    // Hands a link to the desktop's handler for its scheme; false when none took it.
+    virtual bool openURL(const QUrl& url) = 0;
 };
 
 } // namespace vesk

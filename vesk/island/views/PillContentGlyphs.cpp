@@ -476,7 +476,9 @@ void LeadPainter::paint(QPainter& painter, const QRectF& frame) const
     case Lead::Case::appIcon: {
         const QRectF box = centred(frame, {28, 28});
         const auto& id = m_lead.as<Lead::AppIcon>()->bundleID;
-        const QImage icon = id ? appIconImage(*id, int(std::ceil(28 * dpr))) : QImage();
+        QImage icon = id && m_iconSource ? m_iconSource(*id) : QImage();
+        if (icon.isNull() && id)
+            icon = appIconImage(*id, int(std::ceil(28 * dpr)));
         if (!icon.isNull())
             painter.drawImage(box, icon);
         else // no icon known: a plain rounded tile

@@ -137,6 +137,8 @@ public:
     // the next appeared().
     void set(const PillContent::Lead& lead, bool wiggle, bool reduced);
     const PillContent::Lead& lead() const { return m_lead; }
+    // Where application icons come from before the icon theme (none: the theme only).
+    void setIconSource(std::function<QImage(const QString& key)> source) { m_iconSource = std::move(source); }
 
     void appeared();
     void disappeared();
@@ -163,6 +165,7 @@ private:
     void updateWiggle();
 
     PillContent::Lead m_lead;
+    std::function<QImage(const QString&)> m_iconSource;
     bool m_wiggleWanted = false;
     bool m_reduced = false;
     bool m_shown = false;

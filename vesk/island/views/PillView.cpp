@@ -180,6 +180,8 @@ PillView::PillView(AnimationEngine* engine, const PillServices* services, QWidge
     m_leadOpacity.onChange = [this](double) { m_layer->update(); };
     m_textOpacity.onChange = [this](double) { m_layer->update(); };
     m_lead.onChange = [this] { m_layer->update(); };
+    if (m_services)
+        m_lead.setIconSource(m_services->appIcon);
     m_glow.onChange = [this] { m_layer->update(); };
 
     setAttachments(m_services ? m_services->attachments : nullptr);

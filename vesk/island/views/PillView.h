@@ -30,6 +30,9 @@ struct PillServices {
     AttachmentImages* attachments = nullptr; // none until installed
     // The festive particle overlay drawn behind the content.
     std::function<QWidget*(Celebration::Kind kind, QWidget* parent)> celebration;
+    // The icon under an application-icon key ("banner:<name>" icons cut from banners among them);
+    // a null image leaves it to the icon theme.
+    std::function<QImage(const QString& key)> appIcon;
 };
 
 // Where every part of a pill stands, in the capsule's own coordinates (0, 0 at its top left).

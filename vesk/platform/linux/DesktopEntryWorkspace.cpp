@@ -1,9 +1,11 @@
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 
 namespace vesk {
@@ -12,6 +14,7 @@ namespace {
 
 struct Entry {
     QString name;
+    QString icon;
     bool hidden = false;
 };
 
@@ -32,6 +35,8 @@ Entry readEntry(const QString& path)
             continue;
         if (line.startsWith(QLatin1String("Name=")) && entry.name.isEmpty())
             entry.name = line.mid(5);
+        else if (line.startsWith(QLatin1String("Icon=")) && entry.icon.isEmpty())
+            entry.icon = line.mid(5);
         else if (line == QLatin1String("Hidden=true"))
             entry.hidden = true;
     }
@@ -73,6 +78,8 @@ void DesktopEntryWorkspace::refreshLocked() const
     QHash<QString, QString>& idsByName = m_idsByName;
     idsByName.clear();
     m_namesByID.clear();
+    m_pathsByID.clear();
+    m_iconsByID.clear();
     QSet<QString> seenIDs; // an id in an earlier folder shadows the same id later
     for (const QString& folder : folders) {
         const QDir base(folder);
@@ -89,6 +96,9 @@ void DesktopEntryWorkspace::refreshLocked() const
             if (entry.hidden || entry.name.isEmpty())
                 continue;
             m_namesByID.insert(id, entry.name);
+            m_pathsByID.insert(id, path);
+            if (!entry.icon.isEmpty())
+                m_iconsByID.insert(id, entry.icon);
             if (!idsByName.contains(entry.name))
                 idsByName.insert(entry.name, id);
         }
@@ -112,6 +122,71 @@ std::optional<QString> DesktopEntryWorkspace::nameForApplicationID(const QString
     refreshLocked();
     const auto it = m_namesByID.constFind(key);
     return it == m_namesByID.cend() ? std::nullopt : std::optional(*it);
+}
+
+namespace {
+QString withoutDesktopSuffix(QString id)
+{
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    return id;
+}
+} // namespace
+
+bool DesktopEntryWorkspace::hasApplication(const QString& id) const
+{
+    std::lock_guard lock(m_mutex);
+    refreshLocked();
+    return m_pathsByID.contains(withoutDesktopSuffix(id));
+}
+
+bool DesktopEntryWorkspace::openApplication(const QString& id)
+{
+    QString path;
+    {
+        std::lock_guard lock(m_mutex);
+        refreshLocked();
+        path = m_pathsByID.value(withoutDesktopSuffix(id));
+    }
+    if (path.isEmpty())
+        return false;
+    return QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("launch"), path});
+}
+
+std::optional<QString> DesktopEntryWorkspace::applicationIDForProcess(qint64 pid) const
+{
+    if (pid <= 0)
+        return std::nullopt;
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray all = environ.read(1 << 20);
+    const QByteArray key = QByteArrayLiteral("GIO_LAUNCHED_DESKTOP_FILE=");
+    for (const QByteArray& entry : all.split('\0')) {
+        if (!entry.startsWith(key))
+            continue;
+        const QString path = QString::fromLocal8Bit(entry.mid(key.size()));
+        std::lock_guard lock(m_mutex);
+        refreshLocked();
+        for (auto it = m_pathsByID.cbegin(); it != m_pathsByID.cend(); ++it)
+            if (it.value() == path)
+                return it.key();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool DesktopEntryWorkspace::openURL(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+std::optional<QString> DesktopEntryWorkspace::iconForApplicationID(const QString& id) const
+{
+    std::lock_guard lock(m_mutex);
+    refreshLocked();
+    const auto it = m_iconsByID.constFind(withoutDesktopSuffix(id));
+    return it == m_iconsByID.cend() ? std::nullopt : std::optional(*it);
 }
 
 } // namespace vesk

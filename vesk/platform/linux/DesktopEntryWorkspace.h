@@ -20,6 +20,14 @@ public:
     explicit DesktopEntryWorkspace(QStringList dataDirs = {});
 
     std::optional<QString> applicationIDForName(const QString& name) const override;
+    bool hasApplication(const QString& id) const override;
+    // Launched through "gio launch <entry file>" (an argument list; the entry's Exec is run by GIO).
+    bool openApplication(const QString& id) override;
+    // From the "GIO_LAUNCHED_DESKTOP_FILE" a launcher put into the process's environment.
+    std::optional<QString> applicationIDForProcess(qint64 pid) const override;
+    bool openURL(const QUrl& url) override;
+    // The entry's Icon (a theme name or an absolute path), or nothing.
+    std::optional<QString> iconForApplicationID(const QString& id) const;
     // The Name of the entry with this id (with or without ".desktop"), for clients that name
     // themselves only by their desktop entry.
     std::optional<QString> nameForApplicationID(const QString& id) const;
@@ -32,6 +40,8 @@ private:
     mutable std::mutex m_mutex;
     mutable QHash<QString, QString> m_idsByName;
     mutable QHash<QString, QString> m_namesByID;
+    mutable QHash<QString, QString> m_pathsByID;
+    mutable QHash<QString, QString> m_iconsByID;
     mutable QList<QDateTime> m_stamps;
 };
 

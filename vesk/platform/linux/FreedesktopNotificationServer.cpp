@@ -1,5 +1,6 @@
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
 
+#include "vesk/platform/linux/NotificationImageHints.h"
 #include "vesk/platform/linux/NotificationsAdaptor.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,9 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
 
 namespace vesk {
 
@@ -45,7 +49,16 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
     m_tree.setValue(m_window, QStringLiteral("AXSubrole"), QStringLiteral("AXSystemDialog"));
     // Settable so vesk can move it out of sight and back; nothing draws it, so only the value changes.
     m_tree.setValue(m_window, QStringLiteral("AXPosition"), QPointF(0, 0), true);
-    m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(0, 0));
+    m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, 0));
+    // Moving the window moves its banners with it (the picture is composed from these frames).
+    m_tree.setOnClientWrite([this, window = m_window](const AXElement& element, const QString& attribute) {
+        if (element != window || attribute != QLatin1String("AXPosition"))
+            return;
+        if (QThread::currentThread() == thread())
+            layout();
+        else
+            QMetaObject::invokeMethod(this, [this] { layout(); }, Qt::QueuedConnection);
+    });
 
     m_adaptor = new NotificationsAdaptor(this);
     m_watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
@@ -64,6 +77,7 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
 
 FreedesktopNotificationServer::~FreedesktopNotificationServer()
 {
+    m_tree.setOnClientWrite({});
     releaseName();
     m_bus.unregisterObject(kPath);
     m_tree.removeApplication(QCoreApplication::applicationPid());
@@ -146,8 +160,27 @@ uint FreedesktopNotificationServer::nextID()
     return m_lastID;
 }
 
+void FreedesktopNotificationServer::setDesktopEntryIcon(std::function<std::optional<QString>(const QString&, const QString&)> lookup)
+{
+    m_desktopEntryIcon = std::move(lookup);
+}
+
+QImage FreedesktopNotificationServer::iconFor(const QString& appIcon, const QString& appName, const QVariantMap& hints) const
+{
+    const int pixels = int(iconFrame.width() * 2);
+    if (QImage own = NotificationImageHints::icon(capped(appIcon, 4096), pixels); !own.isNull())
+        return own;
+    if (!m_desktopEntryIcon)
+        return {};
+    const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
+    const QString entryID = entry.metaType().id() == QMetaType::QString ? capped(entry.toString(), maxAppNameLength) : QString();
+    const auto name = m_desktopEntryIcon(appName, entryID);
+    return name ? NotificationImageHints::icon(*name, pixels) : QImage();
+}
+
 uint FreedesktopNotificationServer::notify(const QString& appName, uint replacesID, const QString& summary, const QString& body,
-                                           const QStringList& actions, const QVariantMap& hints, int expireTimeout)
+                                           const QStringList& actions, const QVariantMap& hints, int expireTimeout,
+                                           const QString& appIcon)
 {
     QString app = capped(stripMarkup(appName), maxAppNameLength).trimmed();
     if (app.isEmpty() && m_desktopEntryName) {
@@ -171,6 +204,11 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
         live.element = m_tree.addElement(m_window);
         m_live.emplace(id, std::move(live));
     }
+    {
+        Live& live = m_live.at(id);
+        live.icon = iconFor(appIcon, app, hints);
+        live.picture = NotificationImageHints::picture(hints);
+    }
     fill(id, app, capped(stripMarkup(summary), maxTextLength), capped(stripMarkup(body), maxTextLength), pairs);
 
     Live& live = m_live.at(id);
@@ -183,6 +221,7 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
         connect(live.timeout.get(), &QTimer::timeout, this, [this, id] { close(id, expired); });
         live.timeout->start(milliseconds);
     }
+    layout();
     if (!replacing && m_tree.children(m_window).size() == 1)
         m_tree.post(m_window, QStringLiteral("AXWindowCreated"));
     m_tree.post(live.element, QStringLiteral("AXCreated"));
@@ -203,12 +242,26 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
     m_tree.setValue(e, QStringLiteral("AXRole"), QStringLiteral("AXGroup"));
     m_tree.setValue(e, QStringLiteral("AXSubrole"), QStringLiteral("AXNotificationCenterBanner"));
     m_tree.setValue(e, QStringLiteral("AXDescription"), description.join(QStringLiteral(", ")));
+    live.iconImage = live.pictureImage = AXElement();
+    const auto image = [&](const QString& label) {
+        const AXElement i = m_tree.addElement(e);
+        m_tree.setValue(i, QStringLiteral("AXRole"), QStringLiteral("AXImage"));
+        m_tree.setValue(i, QStringLiteral("AXDescription"), label);
+        return i;
+    };
+    if (!live.icon.isNull())
+        live.iconImage = image(QStringLiteral("icon"));
     for (const auto& [identifier, text] : {std::pair{QStringLiteral("title"), summary}, std::pair{QStringLiteral("body"), body}}) {
         const AXElement t = m_tree.addElement(e);
         m_tree.setValue(t, QStringLiteral("AXRole"), QStringLiteral("AXStaticText"));
         m_tree.setValue(t, QStringLiteral("AXIdentifier"), identifier);
         m_tree.setValue(t, QStringLiteral("AXValue"), text);
+        (identifier == QLatin1String("title") ? live.title : live.body) = t;
     }
+    if (!live.picture.isNull())
+        live.pictureImage = image(QStringLiteral("picture"));
+    live.summaryText = summary;
+    live.bodyText = body;
 
     // Performed from any thread; the work happens on the server's thread.
     const auto later = [this, id](QString key) {
@@ -226,7 +279,18 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
             defaultKey = key;
     treeActions.append({QStringLiteral("AXPress"), QStringLiteral("open"), later(defaultKey)});
     treeActions.append({QStringLiteral("AXCancel"), QStringLiteral("close"), later(QString())});
+    live.inlineReply = false;
+    live.replyField = live.replyButton = AXElement();
     for (const auto& [key, label] : actions) {
+        if (key == QLatin1String("inline-reply")) {
+            if (!live.inlineReply)
+                treeActions.append({QStringLiteral("Name:Reply"), QStringLiteral("Reply"), [this, id] {
+                                        QMetaObject::invokeMethod(this, [this, id] { openReplyField(id); }, Qt::QueuedConnection);
+                                        return AXError::success;
+                                    }});
+            live.inlineReply = true;
+            continue;
+        }
         live.actionKeys << key;
         if (key != QLatin1String("default") && !key.isEmpty())
             treeActions.append({QStringLiteral("Name:") + label, label, later(key)});
@@ -243,6 +307,43 @@ void FreedesktopNotificationServer::invoke(uint id, const QString& key)
     close(id, dismissed);
 }
 
+void FreedesktopNotificationServer::openReplyField(uint id)
+{
+    const auto it = m_live.find(id);
+    if (it == m_live.end() || !it->second.inlineReply || !it->second.replyField.isNull())
+        return;
+    Live& live = it->second;
+    // The reply timer must not close the notification under the user's typing.
+    live.timeout.reset();
+    const auto send = [this, id] {
+        QMetaObject::invokeMethod(this, [this, id] { sendReply(id); }, Qt::QueuedConnection);
+        return AXError::success;
+    };
+    live.replyField = m_tree.addElement(live.element);
+    m_tree.setValue(live.replyField, QStringLiteral("AXRole"), QStringLiteral("AXTextField"));
+    m_tree.setValue(live.replyField, QStringLiteral("AXValue"), QString(), true);
+    m_tree.setValue(live.replyField, QStringLiteral("AXFocused"), false, true);
+    m_tree.setActions(live.replyField, {{QStringLiteral("AXConfirm"), QStringLiteral("send"), send}});
+    const AXElement button = live.replyButton = m_tree.addElement(live.element);
+    m_tree.setValue(button, QStringLiteral("AXRole"), QStringLiteral("AXButton"));
+    m_tree.setValue(button, QStringLiteral("AXTitle"), QStringLiteral("Send"));
+    m_tree.setActions(button, {{QStringLiteral("AXPress"), QStringLiteral("send"), send}});
+    layout();
+}
+
+void FreedesktopNotificationServer::sendReply(uint id)
+{
+    const auto it = m_live.find(id);
+    if (it == m_live.end() || it->second.replyField.isNull())
+        return;
+    const auto value = m_tree.value(it->second.replyField, QStringLiteral("AXValue"));
+    const QString* text = value ? std::get_if<QString>(&*value) : nullptr;
+    if (!text || text->isEmpty())
+        return;
+    emit notificationReplied(id, capped(*text, maxTextLength));
+    close(id, dismissed);
+}
+
 void FreedesktopNotificationServer::closeNotification(uint id)
 {
     close(id, closedByCall);
@@ -256,7 +357,86 @@ void FreedesktopNotificationServer::close(uint id, uint reason)
     const AXElement element = it->second.element;
     m_live.erase(it);
     m_tree.removeElement(element);
+    layout();
     emit notificationClosed(id, reason);
+}
+
+namespace {
+void setFrame(AccessibilityTree& tree, const AXElement& element, const QRectF& frame)
+{
+    if (element.isNull())
+        return;
+    tree.setValue(element, QStringLiteral("AXPosition"), frame.topLeft());
+    tree.setValue(element, QStringLiteral("AXSize"), frame.size());
+}
+} // namespace
+
+QRectF FreedesktopNotificationServer::windowFrame() const
+{
+    const auto position = m_tree.value(m_window, QStringLiteral("AXPosition"));
+    const auto size = m_tree.value(m_window, QStringLiteral("AXSize"));
+    const QPointF* p = position ? std::get_if<QPointF>(&*position) : nullptr;
+    const QSizeF* z = size ? std::get_if<QSizeF>(&*size) : nullptr;
+    return QRectF(p ? *p : QPointF(), z ? *z : QSizeF());
+}
+
+void FreedesktopNotificationServer::layout()
+{
+    const QPointF origin = windowFrame().topLeft();
+    double y = 0;
+    for (const AXElement& element : m_tree.children(m_window)) {
+        const auto it = std::find_if(m_live.begin(), m_live.end(), [&](const auto& entry) { return entry.second.element == element; });
+        if (it == m_live.end())
+            continue;
+        const Live& live = it->second;
+        const bool replying = !live.replyField.isNull();
+        const QRectF banner(origin.x(), origin.y() + y, bannerWidth, bannerHeight + (replying ? replyRowHeight : 0));
+        const QPointF at = banner.topLeft();
+        setFrame(m_tree, live.element, banner);
+        const double textRight = live.pictureImage.isNull() ? bannerWidth - 12 : pictureFrame.left() - 8;
+        setFrame(m_tree, live.title, QRectF(textLeft, 12, textRight - textLeft, 22).translated(at));
+        setFrame(m_tree, live.body, QRectF(textLeft, 38, textRight - textLeft, 30).translated(at));
+        setFrame(m_tree, live.iconImage, iconFrame.translated(at));
+        setFrame(m_tree, live.pictureImage, pictureFrame.translated(at));
+        setFrame(m_tree, live.replyField, QRectF(textLeft, bannerHeight, 200, 24).translated(at));
+        setFrame(m_tree, live.replyButton, QRectF(pictureFrame.left(), bannerHeight, pictureFrame.width(), 24).translated(at));
+        y += banner.height() + bannerGap;
+    }
+    m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, std::max(0.0, y - bannerGap)), false);
+}
+
+std::vector<FreedesktopNotificationServer::BannerPicture> FreedesktopNotificationServer::bannerPictures() const
+{
+    const auto frameOf = [this](const AXElement& e) -> QRectF {
+        if (e.isNull())
+            return {};
+        const auto p = m_tree.value(e, QStringLiteral("AXPosition"));
+        const auto z = m_tree.value(e, QStringLiteral("AXSize"));
+        if (!p || !z || !std::get_if<QPointF>(&*p) || !std::get_if<QSizeF>(&*z))
+            return {};
+        return QRectF(std::get<QPointF>(*p), std::get<QSizeF>(*z));
+    };
+    std::vector<BannerPicture> pictures;
+    for (const AXElement& element : m_tree.children(m_window)) {
+        const auto it = std::find_if(m_live.begin(), m_live.end(), [&](const auto& entry) { return entry.second.element == element; });
+        if (it == m_live.end())
+            continue;
+        const Live& live = it->second;
+        BannerPicture picture;
+        picture.frame = frameOf(live.element);
+        picture.title = live.summaryText;
+        picture.body = live.bodyText;
+        picture.titleFrame = frameOf(live.title);
+        picture.bodyFrame = frameOf(live.body);
+        picture.icon = live.icon;
+        picture.iconFrame = frameOf(live.iconImage);
+        picture.picture = live.picture;
+        picture.pictureFrame = frameOf(live.pictureImage);
+        if (!live.replyField.isNull())
+            picture.replyFrame = frameOf(live.replyField);
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
 }
 
 } // namespace vesk

@@ -3,6 +3,7 @@
 #include "vesk/platform/AccessibilityTree.h"
 
 #include <QDBusConnection>
+#include <QImage>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,8 @@ class NotificationsAdaptor;
 // subrole "AXSystemDialog" whose position may be set but is drawn by no one, holding one
 // "AXNotificationCenterBanner" per notification, oldest first, with its texts, an "AXPress" (the
 // client's default action), an "AXCancel" and a "Name:<label>" action per other client action.
+// A client that offers the "inline-reply" action gets "Name:Reply", which opens a reply field
+// ("AXTextField") and a "Send" button in the banner; sending emits NotificationReplied.
 //
 // The bus name is requested without queueing; while another server owns it, banners cannot be read
 // and the tree says why; when it frees, the name is requested again. Switched off, the name is
@@ -54,7 +57,7 @@ public:
 
     // The protocol's methods (called by the adaptor).
     uint notify(const QString& appName, uint replacesID, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int expireTimeout);
+                const QStringList& actions, const QVariantMap& hints, int expireTimeout, const QString& appIcon = {});
     void closeNotification(uint id);
 
     // Limits on what a client may send.
@@ -65,15 +68,51 @@ public:
     // The text without markup tags, with the protocol's entities decoded.
     static QString stripMarkup(const QString& text);
 
+    // The icon of an application that names no icon of its own: its desktop entry's Icon (a theme
+    // name or an absolute path), by the app name and the "desktop-entry" hint.
+    void setDesktopEntryIcon(std::function<std::optional<QString>(const QString& appName, const QString& desktopEntry)> lookup);
+
+    // What the banner window shows, for a picture of it: frames in accessibility coordinates.
+    struct BannerPicture {
+        QRectF frame;
+        QString title, body;
+        QRectF titleFrame, bodyFrame;
+        QImage icon;
+        QRectF iconFrame;
+        QImage picture;
+        QRectF pictureFrame;
+        std::optional<QRectF> replyFrame;
+    };
+    QRectF windowFrame() const;
+    std::vector<BannerPicture> bannerPictures() const;
+
+    // Banner geometry, in points.
+    static constexpr double bannerWidth = 360;
+    static constexpr double bannerHeight = 80;
+    static constexpr double bannerGap = 8;
+    static constexpr double replyRowHeight = 32;
+    static inline const QRectF iconFrame{10, 9, 62, 62};
+    static inline const QRectF pictureFrame{292, 12, 56, 56};
+    static constexpr double textLeft = 84;
+    // Largest picture a client may hand over, in pixels.
+    static constexpr qint64 maxImagePixels = 4096LL * 4096;
+
 signals:
     void availabilityChanged();
     void notificationClosed(uint id, uint reason);
     void actionInvoked(uint id, const QString& actionKey);
+    void notificationReplied(uint id, const QString& text);
 
 private:
     struct Live {
         AXElement element;
         QStringList actionKeys; // "default" first when the client gave one
+        bool inlineReply = false;
+        AXElement replyField; // while the reply field is open
+        AXElement replyButton;
+        AXElement title, body, iconImage, pictureImage;
+        QString summaryText, bodyText;
+        QImage icon, picture;
         std::unique_ptr<QTimer> timeout;
     };
 
@@ -82,12 +121,18 @@ private:
     void setUnavailable(std::optional<QString> reason);
     uint nextID();
     void fill(uint id, const QString& appName, const QString& summary, const QString& body, const QList<std::pair<QString, QString>>& actions);
+    // Sets every banner's frame from the window's position, oldest at the top.
+    void layout();
+    QImage iconFor(const QString& appIcon, const QString& appName, const QVariantMap& hints) const;
     void close(uint id, uint reason);
     void invoke(uint id, const QString& key);
+    void openReplyField(uint id);
+    void sendReply(uint id);
 
     AccessibilityTree& m_tree;
     QDBusConnection m_bus;
     std::function<std::optional<QString>(const QString&)> m_desktopEntryName;
+    std::function<std::optional<QString>(const QString&, const QString&)> m_desktopEntryIcon;
     NotificationsAdaptor* m_adaptor = nullptr;
     QDBusServiceWatcher* m_watcher = nullptr;
     AXElement m_application;

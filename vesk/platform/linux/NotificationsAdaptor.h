@@ -16,17 +16,20 @@ public:
     {
         connect(server, &FreedesktopNotificationServer::notificationClosed, this, &NotificationsAdaptor::NotificationClosed);
         connect(server, &FreedesktopNotificationServer::actionInvoked, this, &NotificationsAdaptor::ActionInvoked);
+        connect(server, &FreedesktopNotificationServer::notificationReplied, this, &NotificationsAdaptor::NotificationReplied);
     }
 
 public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap& hints, int expire_timeout)
     {
-        Q_UNUSED(app_icon);
-        return m_server->notify(app_name, replaces_id, summary, body, actions, hints, expire_timeout);
+        return m_server->notify(app_name, replaces_id, summary, body, actions, hints, expire_timeout, app_icon);
     }
     void CloseNotification(uint id) { m_server->closeNotification(id); }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("icon-static")}; }
+    QStringList GetCapabilities()
+    {
+        return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("icon-static"), QStringLiteral("inline-reply")};
+    }
     QString GetServerInformation(QString& vendor, QString& version, QString& spec_version)
     {
         vendor = QStringLiteral("vesk");
@@ -38,6 +41,7 @@ public slots:
 signals:
     void NotificationClosed(uint id, uint reason);
     void ActionInvoked(uint id, const QString& action_key);
+    void NotificationReplied(uint id, const QString& text);
 
 private:
     FreedesktopNotificationServer* m_server;

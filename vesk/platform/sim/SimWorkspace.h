@@ -3,18 +3,47 @@
 #include "vesk/platform/Workspace.h"
 
 #include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace vesk {
 
-// Applications from a table that tests fill.
+// Applications from a table that tests fill; what is opened is recorded.
 class SimWorkspace final : public Workspace {
 public:
     QHash<QString, QString> idsByName;
+    QHash<qint64, QString> idsByProcess;
+    QStringList extraIDs; // installed, without a name in the table
+    QStringList openedApplications;
+    QList<QUrl> openedURLs;
 
     std::optional<QString> applicationIDForName(const QString& name) const override
     {
         const auto it = idsByName.constFind(name);
         return it == idsByName.cend() ? std::nullopt : std::optional(*it);
+    }
+    bool hasApplication(const QString& id) const override
+    {
+        return extraIDs.contains(id) || std::find(idsByName.cbegin(), idsByName.cend(), id) != idsByName.cend();
+    }
+    bool openApplication(const QString& id) override
+    {
+        if (!hasApplication(id))
+            return false;
+        openedApplications << id;
+        return true;
+    }
+    std::optional<QString> applicationIDForProcess(qint64 pid) const override
+    {
+        const auto it = idsByProcess.constFind(pid);
+        return it == idsByProcess.cend() ? std::nullopt : std::optional(*it);
+    }
+    bool openURL(const QUrl& url) override
+    {
+        openedURLs << url;
+        return true;
     }
 };
 

@@ -1,0 +1,167 @@
+// vesk's notification server on a private bus: the inline-reply extension, the pictures clients
+// send (checked as the outside input they are) and the picture composed of the banner window.
+#include "PrivateServices.h"
+
+#include "vesk/platform/linux/ComposedBannerCapture.h"
+#include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/sim/SimAccessibility.h"
+
+#include "support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vesk::test::notification_server_replies_test {
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+struct Rig {
+    PrivateBus bus;
+    QString gdbus = requireTool(QStringLiteral("gdbus"));
+    SimAccessibility tree;
+    std::unique_ptr<FreedesktopNotificationServer> server;
+    QString connectionName = QStringLiteral("vesk-server-replies");
+
+    bool ready() const { return !bus.address.isEmpty() && !gdbus.isEmpty(); }
+    void start() { server = std::make_unique<FreedesktopNotificationServer>(tree, QDBusConnection::connectToBus(bus.address, connectionName)); }
+    ~Rig()
+    {
+        server.reset();
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
+    AXElement window() const { return tree.children(tree.applicationElement(QCoreApplication::applicationPid())).value(0); }
+    QList<AXElement> banners() const { return tree.children(window()); }
+    void notify(const QString& summary, const QString& actions, const QString& hints, const QString& icon = QString())
+    {
+        bus.run(gdbus, {"call", "--address", bus.address, "--dest", "org.freedesktop.Notifications", "--object-path",
+                        "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify", "App", "0", icon,
+                        summary, "", actions, hints, "int32 0"});
+    }
+    std::optional<AXElement> childWithRole(const AXElement& e, const char* role) const
+    {
+        for (const AXElement& c : tree.children(e))
+            if (tree.value(c, QStringLiteral("AXRole")) == AXValue(QString::fromLatin1(role)))
+                return c;
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST(NotificationServerReplies, InlineReplyOpensAFieldAndSendsOnce)
+{
+    Rig r;
+    if (!r.ready())
+        return;
+    r.start();
+    QSignalSpy replied(r.server.get(), &FreedesktopNotificationServer::notificationReplied);
+    QSignalSpy invoked(r.server.get(), &FreedesktopNotificationServer::actionInvoked);
+    QSignalSpy closed(r.server.get(), &FreedesktopNotificationServer::notificationClosed);
+    r.notify("Anna", "['inline-reply', 'Answer', 'inline-reply', 'Again']", "{}");
+    ASSERT_EQ(r.banners().size(), 1);
+    const AXElement banner = r.banners().first();
+    EXPECT_EQ(*r.tree.actionNames(banner).value, (QStringList{"AXPress", "AXCancel", "Name:Reply"})) << "one reply action, by its fixed name";
+
+    EXPECT_EQ(r.tree.performAction(banner, QStringLiteral("Name:Reply")), AXError::success);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.childWithRole(banner, "AXTextField").has_value(); }, 30000));
+    const AXElement field = *r.childWithRole(banner, "AXTextField");
+    const AXElement send = *r.childWithRole(banner, "AXButton");
+    EXPECT_EQ(r.tree.value(send, QStringLiteral("AXTitle")), AXValue(QStringLiteral("Send")));
+    EXPECT_TRUE(*r.tree.isAttributeSettable(field, QStringLiteral("AXValue")).value);
+    EXPECT_TRUE(*r.tree.isAttributeSettable(field, QStringLiteral("AXFocused")).value);
+    const QRectF bannerFrame(std::get<QPointF>(*r.tree.value(banner, "AXPosition")), std::get<QSizeF>(*r.tree.value(banner, "AXSize")));
+    EXPECT_EQ(bannerFrame.height(), FreedesktopNotificationServer::bannerHeight + FreedesktopNotificationServer::replyRowHeight);
+
+    // An empty field sends nothing.
+    r.tree.performAction(send, QStringLiteral("AXPress"));
+    QTest::qWait(50);
+    EXPECT_EQ(replied.size(), 0);
+    r.tree.setAttribute(field, QStringLiteral("AXValue"), QStringLiteral("Soon"));
+    r.tree.performAction(field, QStringLiteral("AXConfirm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replied.size() == 1; }, 30000));
+    EXPECT_EQ(replied.first().at(1).toString(), "Soon");
+    r.tree.performAction(send, QStringLiteral("AXPress")); // gone with its banner
+    QTest::qWait(50);
+    EXPECT_EQ(replied.size(), 1);
+    EXPECT_EQ(invoked.size(), 0) << "the reply is not an action";
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed.first().at(1).toUInt(), 2u);
+    EXPECT_FALSE(r.tree.contains(field));
+}
+
+TEST(NotificationServerReplies, PicturesAreCheckedAndFramesFollowTheWindow)
+{
+    Rig r;
+    if (!r.ready())
+        return;
+    r.start();
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("p.png"));
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+
+    const QString rgba = "[byte " + QStringList(16, QStringLiteral("255")).join(", ") + "]";
+    struct Case {
+        const char* name;
+        QString hints;
+        bool picture;
+    };
+    const std::vector<Case> cases{
+        {"image-data", "{'image-data': <(2, 2, 8, true, 8, 4, " + rgba + ")>}", true},
+        {"rowstride too small", "{'image-data': <(2, 2, 4, true, 8, 4, " + rgba + ")>}", false},
+        {"bytes too few", "{'image-data': <(4, 4, 16, true, 8, 4, " + rgba + ")>}", false},
+        {"16 bits", "{'image-data': <(2, 2, 8, true, 16, 4, " + rgba + ")>}", false},
+        {"channels against alpha", "{'image-data': <(2, 2, 8, false, 8, 4, " + rgba + ")>}", false},
+        {"huge", "{'image-data': <(100000, 100000, 400000, true, 8, 4, " + rgba + ")>}", false},
+        {"wrong type", "{'image-data': <'nope'>}", false},
+        {"image-path", "{'image-path': <'" + png + "'>}", true},
+        {"file URI", "{'image-path': <'file://" + png + "'>}", true},
+        {"a device", "{'image-path': <'/dev/zero'>}", false},
+        {"a folder", "{'image-path': <'" + dir.path() + "'>}", false},
+        {"the network", "{'image-path': <'https://example.org/p.png'>}", false},
+        {"a relative path", "{'image-path': <'p.png'>}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.notify(QString::fromLatin1(c.name), "[]", c.hints);
+        ASSERT_FALSE(r.server->bannerPictures().empty());
+        const auto last = r.server->bannerPictures().back();
+        EXPECT_EQ(last.title, QString::fromLatin1(c.name));
+        EXPECT_EQ(!last.picture.isNull(), c.picture);
+        EXPECT_EQ(!last.pictureFrame.isEmpty(), c.picture) << "the picture's image element exists exactly with a picture";
+    }
+
+    // An icon name is a theme name or a local file, never a way out of the theme's folders.
+    for (const QString& icon : {QStringLiteral("../../../") + png.mid(1), QStringLiteral("http://example.org/i.png"), QStringLiteral("/dev/zero")}) {
+        r.notify("Odd icon", "[]", "{}", icon);
+        EXPECT_TRUE(r.server->bannerPictures().back().icon.isNull()) << icon.toStdString();
+    }
+
+    // Moving the window moves every banner and its parts with it; the capture composes the same frames.
+    r.notify("Icon", "[]", "{}", png);
+    const auto before = r.server->bannerPictures().back();
+    EXPECT_EQ(before.iconFrame, FreedesktopNotificationServer::iconFrame.translated(before.frame.topLeft()));
+    r.tree.setAttribute(r.window(), QStringLiteral("AXPosition"), QPointF(1000, 40));
+    const auto after = r.server->bannerPictures().back();
+    EXPECT_EQ(after.frame.topLeft() - before.frame.topLeft(), QPointF(1000, 40));
+    EXPECT_EQ(after.iconFrame.topLeft() - before.iconFrame.topLeft(), QPointF(1000, 40));
+    ComposedBannerCapture capture(*r.server);
+    const auto windows = std::get<std::vector<CapturableWindow>>(capture.shareableWindows());
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].frame, r.server->windowFrame());
+    const auto shot = std::get<WindowPicture>(capture.capture(windows[0]));
+    EXPECT_EQ(shot.image.size(), r.server->windowFrame().size().toSize());
+    const QPointF iconCentre = after.iconFrame.center() - windows[0].frame.topLeft();
+    EXPECT_EQ(shot.image.pixelColor(iconCentre.toPoint()), QColor(Qt::red));
+    const QPointF material = QPointF(after.frame.right() - 4, after.frame.bottom() - 20) - windows[0].frame.topLeft();
+    EXPECT_EQ(shot.image.pixelColor(material.toPoint()), ComposedBannerCapture::material);
+}
+
+} // namespace vesk::test::notification_server_replies_test

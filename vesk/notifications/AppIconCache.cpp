@@ -1,0 +1,25 @@
+#include "vesk/notifications/AppIconCache.h"
+
+namespace vesk {
+
+std::optional<QImage> AppIconCache::appIcon(const std::optional<QString>& key)
+{
+    if (!key)
+        return std::nullopt;
+    if (const auto it = images.constFind(*key); it != images.cend())
+        return *it;
+    if (const auto it = m_applicationIcons.constFind(*key); it != m_applicationIcons.cend())
+        return it->isNull() ? std::nullopt : std::optional(*it);
+    if (key->startsWith(QLatin1String("banner:"))) {
+        const auto found = bannerIconKey ? bannerIconKey(key->mid(7)) : std::nullopt;
+        if (!found)
+            return std::nullopt;
+        const auto it = images.constFind(*found);
+        return it == images.cend() ? std::nullopt : std::optional(*it);
+    }
+    const QImage icon = applicationIcon ? applicationIcon(*key) : QImage();
+    m_applicationIcons.insert(*key, icon);
+    return icon.isNull() ? std::nullopt : std::optional(icon);
+}
+
+} // namespace vesk

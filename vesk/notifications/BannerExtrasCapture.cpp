@@ -1,0 +1,71 @@
+#include "vesk/notifications/BannerExtrasCapture.h"
+
+#include "vesk/notifications/AccessibilityHelpers.h"
+#include "vesk/notifications/AttachmentStore.h"
+#include "vesk/notifications/BannerIcons.h"
+#include "vesk/notifications/NotificationPictures.h"
+#include "vesk/notifications/NotificationTrace.h"
+
+namespace vesk {
+
+namespace {
+const QString kExtrasPosition = QStringLiteral("AXPosition");
+}
+
+BannerExtrasCapture::BannerExtrasCapture(Accessibility& ax, const Screens& screens, NotificationCenterFlags& flags,
+                                         BannerIcons& icons, AttachmentStore& attachments, const SystemInfo& system,
+                                         const WindowCapture& capture, std::shared_ptr<Scheduler> scheduler)
+    : m_ax(ax)
+    , m_screens(screens)
+    , m_flags(flags)
+    , m_icons(icons)
+    , m_attachments(attachments)
+    , m_system(system)
+    , m_capture(capture)
+    , m_steps(std::move(scheduler))
+{
+}
+
+void BannerExtrasCapture::bannerPresented(const AXElement& element, const QString& id, const NotificationInfo& info)
+{
+    const std::optional<QRectF> pictureRect = NotificationPictures::bannerPictureRect(m_ax, element);
+    std::optional<QString> captureName;
+    if (info.fromPhone && info.appName && !m_icons.tried().contains(*info.appName))
+        captureName = info.appName;
+    if (captureName || pictureRect)
+        captureBannerExtras(captureName, element, pictureRect, id);
+}
+
+void BannerExtrasCapture::captureBannerExtras(std::optional<QString> captureName, const AXElement& element,
+                                              std::optional<QRectF> pictureRect, const QString& id)
+{
+    ++m_flags.pictureCaptureInProgress;
+    if (const auto window = findBannerWindow(m_ax))
+        m_ax.setAttribute(*window, kExtrasPosition, QPointF(screensRightEdge(m_screens), axPosition(m_ax, *window).y()));
+    m_steps.after(0.12, [this, captureName, element, pictureRect, id] {
+        if (captureName)
+            if (const auto frame = axFrame(m_ax, element)) {
+                const double textX = BannerIcons::leftmostTextX(m_ax, element, 0, frame->right());
+                const double width = textX - frame->left();
+                Trace::bannerIconText(width, *frame);
+                if (width > 24 && width < 110)
+                    if (const auto key = m_icons.captureBannerIcon(*captureName, QRectF(frame->left(), frame->top(), width, frame->height()));
+                        key && adoptBannerIconKey)
+                        adoptBannerIconKey(*key, *captureName);
+            }
+        if (pictureRect) {
+            const QRectF rect = NotificationPictures::bannerPictureRect(m_ax, element).value_or(*pictureRect).adjusted(1.5, 1.5, -1.5, -1.5);
+            if (const auto image = NotificationPictures::captureNotificationCenterRect(m_system, m_capture, rect))
+                m_attachments.store(*image, id);
+        }
+        if (const auto window = findBannerWindow(m_ax)) {
+            const QPointF position = axPosition(m_ax, *window);
+            if (position.x() <= -4000 || position.x() >= screensRightEdge(m_screens) - 1)
+                m_ax.setAttribute(*window, kExtrasPosition, QPointF(-8000, position.y()));
+        }
+        if (m_flags.pictureCaptureInProgress > 0)
+            --m_flags.pictureCaptureInProgress;
+    });
+}
+
+} // namespace vesk

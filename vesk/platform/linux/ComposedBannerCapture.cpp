@@ -1,0 +1,81 @@
+#include "vesk/platform/linux/ComposedBannerCapture.h"
+
+#include "vesk/platform/linux/FreedesktopNotificationServer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vesk {
+
+namespace {
+constexpr int kComposedNoWindow = -3811; // the window is not there (any more)
+}
+
+ComposedBannerCapture::ComposedBannerCapture(const FreedesktopNotificationServer& server, double scale)
+    : m_server(server)
+    , m_scale(scale > 0 ? scale : 1.0)
+{
+}
+
+std::variant<std::vector<CapturableWindow>, int> ComposedBannerCapture::shareableWindows() const
+{
+    const QRectF frame = m_server.windowFrame();
+    if (frame.isEmpty())
+        return std::vector<CapturableWindow>{};
+    return std::vector<CapturableWindow>{{windowID, QStringLiteral("com.apple.notificationcenterui"), frame}};
+}
+
+std::variant<WindowPicture, int> ComposedBannerCapture::capture(const CapturableWindow& window) const
+{
+    const QRectF frame = m_server.windowFrame();
+    if (window.id != windowID || frame.isEmpty())
+        return kComposedNoWindow;
+    const QSize pixels(int(frame.width() * m_scale), int(frame.height() * m_scale));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return kComposedNoWindow;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(m_scale, m_scale);
+    painter.translate(-frame.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const FreedesktopNotificationServer::BannerPicture& banner : m_server.bannerPictures()) {
+        QPainterPath shape;
+        shape.addRoundedRect(banner.frame, 14, 14);
+        painter.fillPath(shape, material);
+        if (!banner.icon.isNull() && !banner.iconFrame.isEmpty())
+            painter.drawImage(banner.iconFrame, banner.icon);
+        painter.setPen(QColor(28, 28, 30));
+        QFont font = painter.font();
+        font.setPixelSize(14);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(banner.titleFrame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, banner.title);
+        font.setBold(false);
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.drawText(banner.bodyFrame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, banner.body);
+        if (!banner.picture.isNull() && !banner.pictureFrame.isEmpty()) {
+            // Aspect-fill into the picture's frame, clipped to rounded corners.
+            const QSizeF fitted = QSizeF(banner.picture.size()).scaled(banner.pictureFrame.size(), Qt::KeepAspectRatioByExpanding);
+            QRectF target(QPointF(), fitted);
+            target.moveCenter(banner.pictureFrame.center());
+            QPainterPath clip;
+            clip.addRoundedRect(banner.pictureFrame, 6, 6);
+            painter.save();
+            painter.setClipPath(clip);
+            painter.drawImage(target, banner.picture);
+            painter.restore();
+        }
+        if (banner.replyFrame) {
+            QPainterPath field;
+            field.addRoundedRect(*banner.replyFrame, 6, 6);
+            painter.fillPath(field, Qt::white);
+        }
+    }
+    painter.end();
+    return WindowPicture{std::move(image), m_scale};
+}
+
+} // namespace vesk

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "vesk/platform/WindowCapture.h"
+
+namespace vesk {
+
+class FreedesktopNotificationServer;
+
+// Pictures of vesk's own banner window. Nothing draws that window on screen, so its picture is
+// composed from the notifications themselves, at the frames the accessibility tree reports: the
+// banner's material, the application icon on the left, the texts, the attached picture on the
+// right. Main thread (it reads the server's state).
+class ComposedBannerCapture final : public WindowCapture {
+public:
+    explicit ComposedBannerCapture(const FreedesktopNotificationServer& server, double scale = 1.0);
+
+    std::variant<std::vector<CapturableWindow>, int> shareableWindows() const override;
+    std::variant<WindowPicture, int> capture(const CapturableWindow& window) const override;
+
+    static constexpr quint64 windowID = 1;
+    // The banners' material, opaque.
+    static inline const QColor material{236, 236, 238};
+
+private:
+    const FreedesktopNotificationServer& m_server;
+    double m_scale;
+};
+
+} // namespace vesk

@@ -1,0 +1,110 @@
+#include "vesk/platform/linux/NotificationImageHints.h"
+
+#include <QDBusArgument>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cstring>
+
+namespace vesk::NotificationImageHints {
+
+namespace {
+
+constexpr qint64 kHintMaxPixels = 4096LL * 4096;
+constexpr int kHintAllocationLimitMB = 128;
+constexpr int kHintKeptSide = 256; // pictures are shown small; a larger one is scaled down once
+
+QImage boundedHintImage(QImage image)
+{
+    if (image.isNull())
+        return image;
+    if (image.width() > kHintKeptSide || image.height() > kHintKeptSide)
+        image = image.scaled(kHintKeptSide, kHintKeptSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+QImage fromImageData(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>())
+        return {};
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("(iiibiiay)"))
+        return {};
+    int width = 0, height = 0, rowstride = 0, bits = 0, channels = 0;
+    bool hasAlpha = false;
+    QByteArray bytes;
+    argument.beginStructure();
+    argument >> width >> height >> rowstride >> hasAlpha >> bits >> channels >> bytes;
+    argument.endStructure();
+    if (width <= 0 || height <= 0 || qint64(width) * height > kHintMaxPixels || bits != 8 || channels != (hasAlpha ? 4 : 3))
+        return {};
+    const qint64 row = qint64(width) * channels;
+    if (rowstride < row || qint64(rowstride) * (height - 1) + row > bytes.size())
+        return {};
+    QImage image(width, height, hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bytes.constData() + qint64(rowstride) * y, size_t(row));
+    return boundedHintImage(std::move(image));
+}
+
+QImage fromPath(const QString& pathOrURI)
+{
+    QString path = pathOrURI;
+    if (pathOrURI.startsWith(QLatin1String("file:"))) {
+        const QUrl url(pathOrURI);
+        if (!url.isLocalFile())
+            return {};
+        path = url.toLocalFile();
+    }
+    if (!QFileInfo(path).isAbsolute())
+        return {};
+    // A regular file (after links): never a device, a pipe or a folder.
+    if (!QFileInfo(path).isFile())
+        return {};
+    QImageReader reader(path);
+    reader.setAllocationLimit(kHintAllocationLimitMB);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kHintMaxPixels)
+        return {};
+    return boundedHintImage(reader.read());
+}
+
+QImage picture(const QVariantMap& hints)
+{
+    for (const char* key : {"image-data", "image_data"})
+        if (const QImage image = fromImageData(hints.value(QLatin1String(key))); !image.isNull())
+            return image;
+    for (const char* key : {"image-path", "image_path"}) {
+        const QVariant value = hints.value(QLatin1String(key));
+        if (value.metaType().id() == QMetaType::QString)
+            if (const QImage image = fromPath(value.toString()); !image.isNull())
+                return image;
+    }
+    return fromImageData(hints.value(QStringLiteral("icon_data")));
+}
+
+QImage icon(const QString& nameOrPath, int pixelSize)
+{
+    if (nameOrPath.isEmpty())
+        return {};
+    if (nameOrPath.startsWith(u'/') || nameOrPath.startsWith(QLatin1String("file:")))
+        return fromPath(nameOrPath);
+    // A theme name is a plain file stem: anything that could walk out of the theme's folders is
+    // no name.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]{0,127}$"));
+    if (!plainName.match(nameOrPath).hasMatch() || nameOrPath.contains(QLatin1String("..")))
+        return {};
+    const QIcon themed = QIcon::fromTheme(nameOrPath);
+    if (themed.isNull())
+        return {};
+    return themed.pixmap(QSize(pixelSize, pixelSize)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace vesk::NotificationImageHints
