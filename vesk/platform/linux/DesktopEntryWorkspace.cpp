@@ -1,5 +1,7 @@
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 
+#include "vesk/platform/AppIdentifiers.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -112,6 +114,13 @@ std::optional<QString> DesktopEntryWorkspace::nameForApplicationID(const QString
     refreshLocked();
     const auto it = m_namesByID.constFind(key);
     return it == m_namesByID.cend() ? std::nullopt : std::optional(*it);
+}
+
+std::optional<QString> DesktopEntryWorkspace::applicationName(const QString& identifier) const
+{
+    if (identifier.isEmpty())
+        return std::nullopt;
+    return nameForApplicationID(desktopEntryForAppIdentifier(identifier));
 }
 
 } // namespace vesk

@@ -20,6 +20,8 @@ public:
     explicit DesktopEntryWorkspace(QStringList dataDirs = {});
 
     std::optional<QString> applicationIDForName(const QString& name) const override;
+    // Through the application-identifier table to the entry's Name.
+    std::optional<QString> applicationName(const QString& identifier) const override;
     // The Name of the entry with this id (with or without ".desktop"), for clients that name
     // themselves only by their desktop entry.
     std::optional<QString> nameForApplicationID(const QString& id) const;

@@ -6,15 +6,21 @@
 
 namespace vesk {
 
-// Applications from a table that tests fill.
+// Applications from tables that tests fill.
 class SimWorkspace final : public Workspace {
 public:
     QHash<QString, QString> idsByName;
+    QHash<QString, QString> namesByID;
 
     std::optional<QString> applicationIDForName(const QString& name) const override
     {
         const auto it = idsByName.constFind(name);
         return it == idsByName.cend() ? std::nullopt : std::optional(*it);
+    }
+    std::optional<QString> applicationName(const QString& identifier) const override
+    {
+        const auto it = namesByID.constFind(identifier);
+        return it == namesByID.cend() ? std::nullopt : std::optional(*it);
     }
 };
 
