@@ -110,8 +110,16 @@ SystemNowPlayingProvider::SystemNowPlayingProvider(Adapter adapter, Scheduler& s
 
 SystemNowPlayingProvider::~SystemNowPlayingProvider()
 {
-    // The process is a child: end it before the members its handlers touch go.
+    // The process is a child: end it before the members its handlers touch go, and reap the
+    // streams that were asked to end.
     endProcess();
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
 }
 
 bool SystemNowPlayingProvider::isEnabled()

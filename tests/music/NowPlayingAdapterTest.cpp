@@ -1,0 +1,379 @@
+#include "music/MusicTestSupport.h"
+#include "platform/PrivateServices.h"
+#include "vesk/music/MusicSourceRouter.h"
+#include "vesk/platform/linux/DesktopEntryWorkspace.h"
+#include "vesk/platform/linux/ProcProcessTable.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QtEndian>
+
+#include <csignal>
+
+namespace vesk::test::NowPlayingAdapterTest {
+
+QString adapterProgram() { return veskBinaryDir() + QStringLiteral("/vesk-nowplaying"); }
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 220));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The adapter's streamed lines as they come, and the state they add up to.
+struct Stream {
+    QProcess process;
+    QByteArray pending;
+    QList<QJsonObject> lines;
+    QJsonObject state;
+
+    Stream(const QProcessEnvironment& env)
+    {
+        process.setProcessEnvironment(env);
+        process.start(adapterProgram(), {"stream", "--debounce=60"});
+        process.waitForStarted(patienceMs);
+    }
+    ~Stream()
+    {
+        process.terminate();
+        process.waitForFinished(patienceMs);
+    }
+    void read()
+    {
+        pending += process.readAllStandardOutput();
+        qsizetype newline;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+            const QJsonObject line = QJsonDocument::fromJson(pending.left(newline)).object();
+            pending.remove(0, newline + 1);
+            lines << line;
+            const QJsonObject payload = line.value("payload").toObject();
+            if (!line.value("diff").toBool())
+                state = QJsonObject();
+            for (auto it = payload.begin(); it != payload.end(); ++it)
+                if (it.value().isNull())
+                    state.remove(it.key());
+                else
+                    state.insert(it.key(), it.value());
+        }
+    }
+    // Waits for a line that `test` accepts; answers it.
+    std::optional<QJsonObject> waitForLine(const std::function<bool(const QJsonObject&)>& test)
+    {
+        qsizetype seen = 0;
+        std::optional<QJsonObject> found;
+        QTest::qWaitFor([&] {
+            read();
+            for (; seen < lines.size() && !found; ++seen)
+                if (test(lines[seen]))
+                    found = lines[seen];
+            return found.has_value();
+        }, patienceMs);
+        return found;
+    }
+    bool waitForState(const std::function<bool(const QJsonObject&)>& test)
+    {
+        return QTest::qWaitFor([&] {
+            read();
+            return test(state);
+        }, patienceMs);
+    }
+};
+
+QJsonObject payloadOf(const QJsonObject& line) { return line.value("payload").toObject(); }
+
+struct FakePlayerRig {
+    PrivateBus bus;
+    QTemporaryDir runtime;
+    std::unique_ptr<Client> player;
+
+    bool startPlayer()
+    {
+        if (bus.address.isEmpty())
+            return false;
+        player = std::make_unique<Client>(bus, fixtureProgram(QStringLiteral("fake_mpris_player")), QStringList());
+        return player->waitFor("ready\n");
+    }
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment e = bus.environment();
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        return e;
+    }
+    void tell(const QByteArray& command) { player->process.write(command + '\n'); }
+    int adapter(const QStringList& arguments, const QProcessEnvironment& environment) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.start(adapterProgram(), arguments);
+        (void)QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, patienceMs);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+};
+
+TEST(NowPlayingAdapter, FollowsTheFakePlayerAndReachesIt)
+{
+    const QString playerctl = findTool("playerctl");
+    VESK_REQUIRE_TOOL(playerctl, "playerctl");
+    FakePlayerRig rig;
+    VESK_REQUIRE(!rig.bus.address.isEmpty(), "dbus-daemon");
+    ASSERT_TRUE(rig.startPlayer());
+    rig.tell("entry spotify");
+    rig.tell("title First");
+    rig.tell("artist Ann");
+    rig.tell("length 200000000");
+    rig.tell("status Playing");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return rig.bus.run(playerctl, {"-p", "vesktest", "metadata", "title"}).trimmed() == "First";
+    }, patienceMs));
+    rig.bus.run(playerctl, {"-p", "vesktest", "next"});
+    EXPECT_TRUE(rig.player->waitFor("call Next\n"));
+
+    Stream stream(rig.env());
+    // The first line is a whole payload.
+    const auto first = stream.waitForLine([](const QJsonObject&) { return true; });
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->contains("diff"));
+    EXPECT_EQ(payloadOf(*first).value("title"), "First");
+    EXPECT_EQ(payloadOf(*first).value("artist"), "Ann");
+    EXPECT_EQ(payloadOf(*first).value("duration").toDouble(), 200);
+    EXPECT_EQ(payloadOf(*first).value("bundleIdentifier"), "com.spotify.client");
+    EXPECT_EQ(payloadOf(*first).value("contentItemIdentifier"), "/vesktest/track/1");
+    EXPECT_EQ(payloadOf(*first).value("playing"), true);
+
+    rig.tell("title Second");
+    const auto second = stream.waitForLine([](const QJsonObject& l) { return payloadOf(l).value("title") == "Second"; });
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->value("diff"), true);
+
+    rig.tell("status Paused");
+    EXPECT_TRUE(stream.waitForLine([](const QJsonObject& l) { return payloadOf(l).value("playing") == false; }));
+
+    rig.tell("seeked 30000000");
+    const auto seeked = stream.waitForLine([](const QJsonObject& l) { return payloadOf(l).value("elapsedTime") == 30; });
+    ASSERT_TRUE(seeked);
+    const QDateTime stamp = QDateTime::fromString(payloadOf(*seeked).value("timestamp").toString(), Qt::ISODateWithMs);
+    EXPECT_TRUE(stamp.isValid());
+    EXPECT_EQ(stamp.timeSpec(), Qt::UTC);
+
+    QTemporaryDir pictures;
+    const QString cover = pictures.filePath("cover.png");
+    QFile file(cover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes());
+    file.close();
+    rig.tell("art " + QUrl::fromLocalFile(cover).toEncoded());
+    EXPECT_TRUE(stream.waitForState([](const QJsonObject& s) {
+        return s.value("artworkData").toString() == QString::fromLatin1(pngBytes().toBase64());
+    }));
+    // A new track drops the picture until its own is read; one that is no picture never comes.
+    QFile text(pictures.filePath("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    rig.tell("trackid /vesktest/track/2");
+    rig.tell("art " + QUrl::fromLocalFile(text.fileName()).toEncoded());
+    EXPECT_TRUE(stream.waitForState([](const QJsonObject& s) { return !s.contains("artworkData"); }));
+
+    // Commands reach the player the stream follows.
+    EXPECT_EQ(rig.adapter({"send", "4"}, rig.env()), 0);
+    EXPECT_TRUE(rig.player->waitFor("call Next\ncall Next\n"));
+    EXPECT_EQ(rig.adapter({"seek", "12500000"}, rig.env()), 0);
+    EXPECT_TRUE(rig.player->waitFor("call SetPosition /vesktest/track/2 12500000\n"));
+    EXPECT_EQ(rig.adapter({"seek", "900000000"}, rig.env()), 0); // clamped to the length
+    EXPECT_TRUE(rig.player->waitFor("call SetPosition /vesktest/track/2 200000000\n"));
+    rig.tell("can CanPause false");
+    EXPECT_TRUE(stream.waitForLine([](const QJsonObject&) { return true; }));
+    rig.adapter({"send", "1"}, rig.env());
+    EXPECT_EQ(rig.adapter({"send", "0"}, rig.env()), 0);
+    EXPECT_TRUE(rig.player->waitFor("call Play\n"));
+    EXPECT_FALSE(rig.player->output.contains("call Pause"));
+
+    // Bad arguments and a missing bus.
+    for (const QStringList& bad : QList<QStringList>{{}, {"send", "2"}, {"send", "-1"}, {"seek", "1.5"}, {"seek", "12e3"},
+                                                     {"stream", "--debounce=x"}, {"dance"}})
+        EXPECT_EQ(rig.adapter(bad, rig.env()), 64) << bad.join(' ').toStdString();
+    QProcessEnvironment noBus = rig.env();
+    noBus.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + rig.runtime.filePath("no-bus"));
+    EXPECT_EQ(rig.adapter({"send", "0"}, noBus), 2);
+
+    // The player going leaves nothing.
+    rig.tell("quit");
+    const auto gone = stream.waitForLine([](const QJsonObject& l) { return !l.contains("diff") && payloadOf(l).isEmpty(); });
+    EXPECT_TRUE(gone);
+}
+
+// A second of silence whose RIFF INFO names the song.
+QByteArray wavWithTags()
+{
+    auto le32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto le16 = [](quint16 v) {
+        QByteArray b(2, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto tag = [&](const char* id, const QByteArray& text) {
+        QByteArray value = text + '\0';
+        if (value.size() % 2)
+            value += '\0';
+        return QByteArray(id) + le32(quint32(text.size() + 1)) + value;
+    };
+    const quint32 rate = 8000;
+    const QByteArray fmt = QByteArray("fmt ") + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+    const QByteArray info = QByteArray("INFO") + tag("INAM", "Vesk Song") + tag("IART", "Vesk Band") + tag("IPRD", "Vesk Album");
+    const QByteArray list = QByteArray("LIST") + le32(quint32(info.size())) + info;
+    const QByteArray samples(rate * 2, '\0');
+    const QByteArray data = QByteArray("data") + le32(quint32(samples.size())) + samples;
+    const QByteArray body = QByteArray("WAVE") + fmt + list + data;
+    return QByteArray("RIFF") + le32(quint32(body.size())) + body;
+}
+
+struct MpvRig : FakePlayerRig {
+    QTemporaryDir music;
+    QProcess mpv;
+
+    bool startMpv(const QString& program)
+    {
+        QFile song(music.filePath("song.wav"));
+        QFile cover(music.filePath("cover.png"));
+        if (!song.open(QIODevice::WriteOnly) || !cover.open(QIODevice::WriteOnly))
+            return false;
+        song.write(wavWithTags());
+        cover.write(pngBytes());
+        song.close();
+        cover.close();
+        QProcessEnvironment e = env();
+        e.insert("HOME", music.path());
+        e.insert("XDG_CONFIG_HOME", music.filePath("config"));
+        mpv.setProcessEnvironment(e);
+        mpv.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mpv.setStandardOutputFile(QProcess::nullDevice());
+        mpv.start(program, {"--no-video", "--ao=null", "--loop=inf", "--no-terminal", song.fileName()});
+        return mpv.waitForStarted(patienceMs);
+    }
+    ~MpvRig()
+    {
+        mpv.terminate();
+        if (!mpv.waitForFinished(patienceMs))
+            mpv.kill();
+    }
+};
+
+bool mprisPluginInstalled() { return QFile::exists("/etc/mpv/scripts/mpris.so") || QFile::exists("/usr/lib/mpv-mpris/mpris.so"); }
+
+TEST(NowPlayingAdapter, ReportsWhatMpvPlays)
+{
+    const QString mpv = findTool("mpv");
+    VESK_REQUIRE_TOOL(mpv, "mpv");
+    VESK_REQUIRE(mprisPluginInstalled(), "mpv-mpris");
+    MpvRig rig;
+    VESK_REQUIRE(!rig.bus.address.isEmpty(), "dbus-daemon");
+    ASSERT_TRUE(rig.startMpv(mpv));
+    Stream stream(rig.env());
+    ASSERT_TRUE(stream.waitForState([](const QJsonObject& s) {
+        return s.value("title") == "Vesk Song" && s.contains("artworkData") && s.value("playing") == true;
+    })) << QJsonDocument(stream.state).toJson().toStdString();
+    EXPECT_EQ(stream.state.value("artist"), "Vesk Band");
+    EXPECT_EQ(stream.state.value("album"), "Vesk Album");
+    EXPECT_NEAR(stream.state.value("duration").toDouble(), 1.0, 0.05);
+    EXPECT_EQ(stream.state.value("bundleIdentifier"), "mpv");
+    EXPECT_EQ(stream.state.value("artworkData").toString(), QString::fromLatin1(pngBytes().toBase64()));
+}
+
+// The processes of this user running exactly these leading arguments.
+QList<pid_t> processesRunning(const QStringList& arguments)
+{
+    QList<pid_t> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toInt(&numeric));
+        QFile file("/proc/" + entry + "/cmdline");
+        if (!numeric || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = file.readAll().split('\0');
+        QStringList texts;
+        for (const QByteArray& a : args)
+            texts << QString::fromLocal8Bit(a);
+        if (texts.mid(0, arguments.size()) == arguments)
+            found << pid;
+    }
+    return found;
+}
+
+// The environment of this process, for the source's child: set for the test's length.
+struct ScopedEnv {
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> saved;
+    void set(const char* name, const QString& value)
+    {
+        saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnv()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            it->second ? qputenv(it->first.constData(), *it->second) : qunsetenv(it->first.constData());
+    }
+};
+
+TEST(NowPlayingAdapter, TheSystemSourceFollowsMpvThroughTheAdapter)
+{
+    const QString mpv = findTool("mpv");
+    VESK_REQUIRE_TOOL(mpv, "mpv");
+    VESK_REQUIRE(mprisPluginInstalled(), "mpv-mpris");
+    MpvRig rig;
+    VESK_REQUIRE(!rig.bus.address.isEmpty(), "dbus-daemon");
+    ScopedEnv env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", rig.bus.address);
+    env.set("XDG_RUNTIME_DIR", rig.runtime.path());
+    ScopedDefaults defaults;
+    QTemporaryDir data;
+    MainQueueScheduler scheduler;
+    DesktopEntryWorkspace workspace({data.path()});
+    ProcProcessTable processes;
+    auto system = std::make_shared<SystemNowPlayingProvider>(
+        SystemNowPlayingProvider::Adapter{adapterProgram(), data.filePath("vesk")}, scheduler, systemClock(), &workspace,
+        &processes);
+    MusicSourceRouter router({system}, systemClock());
+    const QDateTime since = QDateTime::currentDateTimeUtc();
+    auto traces = [&] { return traceLinesSince(since); };
+
+    ASSERT_TRUE(rig.startMpv(mpv));
+    system->start();
+    EXPECT_TRUE(traces().contains("now playing (system): stream started"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traces().contains("music source → SystemNowPlayingProvider mpv"); }, patienceMs))
+        << traces().join('\n').toStdString();
+    EXPECT_EQ(router.currentTrack()->title, "Vesk Song");
+    EXPECT_TRUE(router.playbackState().isPlaying());
+    EXPECT_TRUE(router.artwork());
+
+    // Killed: the end is reported with its signal, and a new stream starts two seconds later.
+    const QStringList command{data.filePath("vesk/vesk-nowplaying"), "stream"};
+    const QList<pid_t> running = processesRunning(command);
+    ASSERT_EQ(running.size(), 1);
+    ::kill(running.first(), SIGKILL);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traces().contains("now playing (system): stream ended (9)"); }, patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traces().count("now playing (system): stream started") == 2; }, patienceMs));
+
+    // mpv quits: nothing plays.
+    rig.mpv.terminate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traces().endsWith("music source → none") || traces().contains("music source → none"); },
+                                patienceMs));
+    EXPECT_EQ(router.active(), nullptr);
+    system->stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesRunning(command).isEmpty(); }, patienceMs));
+}
+
+} // namespace vesk::test::NowPlayingAdapterTest
