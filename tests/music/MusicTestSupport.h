@@ -7,7 +7,11 @@
 #include "vesk/platform/sim/SimProcessTable.h"
 #include "vesk/platform/sim/SimWorkspace.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDateTime>
+#include <QImage>
+#include <QtEndian>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -62,6 +66,47 @@ inline QByteArray payloadLine(const QJsonObject& payload, bool diff = false)
     if (diff)
         line.insert(QStringLiteral("diff"), true);
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// A small opaque picture, encoded as PNG.
+inline QByteArray pngBytes(QColor color = QColor(20, 120, 220))
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A second of silence whose RIFF INFO names the song.
+inline QByteArray taggedWav()
+{
+    auto le32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto le16 = [](quint16 v) {
+        QByteArray b(2, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto tag = [&](const char* id, const QByteArray& text) {
+        QByteArray value = text + '\0';
+        if (value.size() % 2)
+            value += '\0';
+        return QByteArray(id) + le32(quint32(text.size() + 1)) + value;
+    };
+    const quint32 rate = 8000;
+    const QByteArray fmt = QByteArray("fmt ") + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+    const QByteArray info = QByteArray("INFO") + tag("INAM", "Vesk Song") + tag("IART", "Vesk Band") + tag("IPRD", "Vesk Album");
+    const QByteArray list = QByteArray("LIST") + le32(quint32(info.size())) + info;
+    const QByteArray samples(rate * 2, '\0');
+    const QByteArray data = QByteArray("data") + le32(quint32(samples.size())) + samples;
+    const QByteArray body = QByteArray("WAVE") + fmt + list + data;
+    return QByteArray("RIFF") + le32(quint32(body.size())) + body;
 }
 
 inline QString veskBinaryDir() { return qEnvironmentVariable("VESK_BINARY_DIR"); }

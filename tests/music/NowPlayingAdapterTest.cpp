@@ -11,24 +11,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <QtEndian>
 
 #include <csignal>
 
 namespace vesk::test::NowPlayingAdapterTest {
 
 QString adapterProgram() { return veskBinaryDir() + QStringLiteral("/vesk-nowplaying"); }
-
-QByteArray pngBytes()
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(QColor(20, 120, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The adapter's streamed lines as they come, and the state they add up to.
 struct Stream {
@@ -212,35 +200,6 @@ TEST(NowPlayingAdapter, FollowsTheFakePlayerAndReachesIt)
     EXPECT_TRUE(gone);
 }
 
-// A second of silence whose RIFF INFO names the song.
-QByteArray wavWithTags()
-{
-    auto le32 = [](quint32 v) {
-        QByteArray b(4, 0);
-        qToLittleEndian(v, b.data());
-        return b;
-    };
-    auto le16 = [](quint16 v) {
-        QByteArray b(2, 0);
-        qToLittleEndian(v, b.data());
-        return b;
-    };
-    auto tag = [&](const char* id, const QByteArray& text) {
-        QByteArray value = text + '\0';
-        if (value.size() % 2)
-            value += '\0';
-        return QByteArray(id) + le32(quint32(text.size() + 1)) + value;
-    };
-    const quint32 rate = 8000;
-    const QByteArray fmt = QByteArray("fmt ") + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
-    const QByteArray info = QByteArray("INFO") + tag("INAM", "Vesk Song") + tag("IART", "Vesk Band") + tag("IPRD", "Vesk Album");
-    const QByteArray list = QByteArray("LIST") + le32(quint32(info.size())) + info;
-    const QByteArray samples(rate * 2, '\0');
-    const QByteArray data = QByteArray("data") + le32(quint32(samples.size())) + samples;
-    const QByteArray body = QByteArray("WAVE") + fmt + list + data;
-    return QByteArray("RIFF") + le32(quint32(body.size())) + body;
-}
-
 struct MpvRig : FakePlayerRig {
     QTemporaryDir music;
     QProcess mpv;
@@ -251,7 +210,7 @@ struct MpvRig : FakePlayerRig {
         QFile cover(music.filePath("cover.png"));
         if (!song.open(QIODevice::WriteOnly) || !cover.open(QIODevice::WriteOnly))
             return false;
-        song.write(wavWithTags());
+        song.write(taggedWav());
         cover.write(pngBytes());
         song.close();
         cover.close();

@@ -13,17 +13,6 @@
 
 namespace vesk::test::SystemNowPlayingProviderTest {
 
-QByteArray pngBytes(QColor color)
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QString base64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
 
 QJsonObject playing(const QString& title, double elapsed, const QString& stamp)

@@ -4,6 +4,7 @@
 #include "vesk/app/AppTrace.h"
 #include "vesk/app/HangWatchdog.h"
 #include "vesk/app/MenuBarPanel.h"
+#include "vesk/app/MusicSources.h"
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/SingleInstance.h"
 #include "vesk/core/DiagnosticsLog.h"
@@ -80,6 +81,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     // Capability providers, in their fixed order; each registration resolves the registry.
     m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>());
 
+    startMusicSources(options.platform);
+
     // Events emitted while registering reached no one; from here on every event reaches the sink.
     QPointer<AppDelegate> self(this);
     m_registry.setEmit([self](const SystemEvent& event) {
@@ -94,6 +97,19 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     if (m_platform)
         createNotchWindow();
     return LaunchOutcome::running;
+}
+
+void AppDelegate::startMusicSources(PlatformBackends* platform)
+{
+    MusicSources::Setup setup;
+    setup.scheduler = m_scheduler.get();
+    setup.clock = systemClock();
+    if (platform) {
+        setup.workspace = platform->workspace.get();
+        setup.processes = platform->processes.get();
+    }
+    m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
+    m_music->start();
 }
 
 void AppDelegate::createNotchWindow()
@@ -154,7 +170,9 @@ void AppDelegate::createNotchWindow()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // Nothing to put back yet: no helper process or hidden banner exists on this platform.
+    // The now-playing adapter must not outlive the app.
+    if (m_music)
+        m_music->stop();
 }
 
 void AppDelegate::traceCapabilities()
@@ -239,10 +257,13 @@ HomeActions AppDelegate::makeHomeActions()
                 self->m_activities.perform(action, QStringLiteral("timer"));
         });
     };
-    actions.queue = [](std::function<void(MusicQueue)> answer) {
-        // No music source: nothing is playing.
-        if (answer)
-            answer(MusicQueue{std::nullopt, {}, QStringLiteral("Nothing is playing")});
+    actions.queue = [self](std::function<void(MusicQueue)> answer) {
+        if (!answer)
+            return;
+        if (self && self->m_music)
+            self->m_music->router().queue(std::move(answer));
+        else
+            answer(MusicSourceRouter::nothingPlaying());
     };
     actions.openSettings = nullptr;
     actions.openNotification = [self](const QString& id) {

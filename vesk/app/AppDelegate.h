@@ -18,6 +18,7 @@ namespace vesk {
 
 class HangWatchdog;
 class IslandServices;
+class MusicSources;
 class NotchWindowController;
 struct PlatformBackends;
 class Screens;
@@ -64,6 +65,8 @@ public:
     DropModel& drop() { return m_drop; }
     // Made on first use.
     ActivityPresenter& presenter();
+    // The music sources, made at their launch step; null before.
+    MusicSources* music() const { return m_music.get(); }
 
     // The sink of every system event the registry emits: traced, then fed to the event engine.
     void handle(const SystemEvent& event);
@@ -87,6 +90,7 @@ signals:
 
 private:
     void traceCapabilities();
+    void startMusicSources(PlatformBackends* platform);
     void subscribePresenterTraces();
     void createNotchWindow();
 
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<IslandServices> m_island;
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<VeskIslandView> m_islandView;
+    std::unique_ptr<MusicSources> m_music;
 };
 
 } // namespace vesk

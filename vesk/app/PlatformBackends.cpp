@@ -1,9 +1,11 @@
 #include "vesk/app/PlatformBackends.h"
 
+#include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/FileManagerReveal.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
+#include "vesk/platform/linux/ProcProcessTable.h"
 #include "vesk/platform/linux/QtScreens.h"
 #include "vesk/platform/linux/X11PanelWindow.h"
 #include "vesk/platform/linux/XdgEmailSharing.h"
@@ -25,6 +27,8 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.systemInfo = std::make_shared<LinuxSystemInfo>();
     b.sharing = std::make_shared<XdgEmailSharing>();
     b.reveal = std::make_shared<FileManagerReveal>();
+    b.workspace = std::make_shared<DesktopEntryWorkspace>();
+    b.processes = std::make_shared<ProcProcessTable>();
     return b;
 }
 
