@@ -18,8 +18,8 @@ namespace {
 QByteArray bigLine(int variant)
 {
     // A picture that does not compress: about 3 MiB of PNG, 4 MiB once in Base64.
-    QImage image(1000, 800, QImage::Format_RGB32);
-    QRandomGenerator random(42);
+    QImage image(1100, 960, QImage::Format_RGB32);
+    QRandomGenerator random(42 + variant);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, random.generate());

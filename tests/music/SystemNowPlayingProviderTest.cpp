@@ -144,7 +144,11 @@ TEST(SystemNowPlayingProvider, ArtworkFollowsTheTrack)
     rig.feed({{"title", "T"}, {"artworkData", base64(red)}});
     EXPECT_EQ(rig.source.artwork(), red);
     // Not Base64, or not a picture: the same track keeps its picture...
-    for (const QString& bad : {QStringLiteral("%%%"), base64("just text"), QStringLiteral("AAAA====x")}) {
+    const QString good = base64(red);
+    const QString bads[] = {QStringLiteral("%%%"), base64("just text"), QStringLiteral("AAAA====x"), good.left(8) + ' ' + good.mid(8),
+                            good.left(8) + '\n' + good.mid(8), good.left(8) + "====" + good.mid(8), good.left(good.size() - 1),
+                            good.left(8) + QChar(0xe9) + good.mid(9), good.left(8) + QChar(0x4e00) + good.mid(9)};
+    for (const QString& bad : bads) {
         rig.feed({{"title", "T"}, {"artworkData", bad}});
         EXPECT_EQ(rig.source.artwork(), red) << bad.toStdString();
     }

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -72,6 +73,49 @@ QString valueText(const QJsonValue& v)
     default:
         return {};
     }
+}
+
+// Standard Base64 without line breaks, padded to a multiple of four; anything else is refused.
+// Qt's own decoder takes ten times longer on a picture of a few megabytes.
+std::optional<QByteArray> strictBase64(QStringView text)
+{
+    static constexpr auto table = [] {
+        std::array<qint8, 128> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[size_t(alphabet[i])] = qint8(i);
+        return t;
+    }();
+    const qsizetype size = text.size();
+    if (size == 0 || size % 4 != 0)
+        return std::nullopt;
+    const qsizetype padding = text.endsWith(QLatin1String("==")) ? 2 : text.endsWith(QLatin1Char('=')) ? 1 : 0;
+    QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
+    char* o = out.data();
+    const char16_t* in = text.utf16();
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < size; i += 4) {
+        const bool last = i + 4 == size;
+        quint32 quad = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char16_t c = in[i + k];
+            qint8 value = -1;
+            if (c < 128)
+                value = table[c];
+            if (value < 0) {
+                if (!(last && c == u'=' && k >= 4 - padding))
+                    return std::nullopt;
+                value = 0;
+            }
+            quad = (quad << 6) | quint32(value);
+        }
+        const char bytes[3] = {char(quad >> 16), char(quad >> 8), char(quad)};
+        const qsizetype take = last ? 3 - padding : 3;
+        for (qsizetype k = 0; k < take; ++k)
+            o[written++] = bytes[k];
+    }
+    return out;
 }
 
 QDateTime parseStamp(const QString& stamp)
@@ -258,6 +302,19 @@ void SystemNowPlayingProvider::handleExit(int status)
 
 void SystemNowPlayingProvider::consumeAdapterOutput(const QByteArray& chunk)
 {
+    // The usual case for a long line: one more piece of it.
+    if (!chunk.contains('\n')) {
+        if (m_discarding)
+            return;
+        m_buffer.append(chunk);
+        m_scanned = m_buffer.size();
+        if (m_buffer.size() > maxLineBytes) {
+            m_buffer.clear();
+            m_scanned = 0;
+            m_discarding = true;
+        }
+        return;
+    }
     m_buffer.append(chunk);
     const quint64 generation = m_generation;
     // Handling a line may stop or restart the stream; the rest of this buffer then belongs to a
@@ -392,21 +449,16 @@ std::optional<QString> SystemNowPlayingProvider::lookUpAppName(const std::option
 
 std::optional<QByteArray> SystemNowPlayingProvider::decodeArtwork(const QString& base64)
 {
-    if (base64.isEmpty())
+    std::optional<QByteArray> bytes = strictBase64(base64);
+    if (!bytes || bytes->isEmpty())
         return std::nullopt;
-    for (QChar c : base64)
-        if (c.unicode() > 0x7f)
-            return std::nullopt;
-    auto result = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result || result.decoded.isEmpty())
-        return std::nullopt;
-    QBuffer buffer(&result.decoded);
+    QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid() || qint64(size.width()) * size.height() * 4 > ArtworkStore::allocationLimit)
         return std::nullopt;
-    return std::move(result.decoded);
+    return bytes;
 }
 
 std::optional<QByteArray> SystemNowPlayingProvider::microsecondsText(double seconds)
