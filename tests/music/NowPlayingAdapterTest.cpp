@@ -28,6 +28,7 @@ struct Stream {
     Stream(const QProcessEnvironment& env)
     {
         process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel); // sanitizer reports show
         process.start(adapterProgram(), {"stream", "--debounce=60"});
         process.waitForStarted(patienceMs);
     }
@@ -197,7 +198,39 @@ TEST(NowPlayingAdapter, FollowsTheFakePlayerAndReachesIt)
     // The player going leaves nothing.
     rig.tell("quit");
     const auto gone = stream.waitForLine([](const QJsonObject& l) { return !l.contains("diff") && payloadOf(l).isEmpty(); });
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(gone) << "last line " << QJsonDocument(stream.lines.constLast()).toJson().toStdString() << "player "
+                      << rig.player->process.state() << ", stream " << stream.process.state() << " "
+                      << stream.process.exitCode();
+}
+
+TEST(NowPlayingAdapter, FollowsThePlayerThatStartedPlayingLast)
+{
+    FakePlayerRig rig;
+    VESK_REQUIRE(!rig.bus.address.isEmpty(), "dbus-daemon");
+    ASSERT_TRUE(rig.startPlayer());
+    Client second(rig.bus, fixtureProgram(QStringLiteral("fake_mpris_player")), {"vesksecond"});
+    ASSERT_TRUE(second.waitFor("ready\n"));
+    rig.tell("title From first");
+    rig.tell("status Playing");
+    second.process.write("entry google-chrome\ntitle From second\nstatus Paused\n");
+
+    Stream stream(rig.env());
+    EXPECT_TRUE(stream.waitForState([](const QJsonObject& s) { return s.value("title") == "From first"; }));
+    // The second player starts: a whole payload of it.
+    second.process.write("status Playing\n");
+    const auto switched = stream.waitForLine([](const QJsonObject& l) { return payloadOf(l).value("title") == "From second"; });
+    ASSERT_TRUE(switched);
+    EXPECT_FALSE(switched->contains("diff"));
+    EXPECT_EQ(payloadOf(*switched).value("bundleIdentifier"), "com.google.Chrome");
+    // Commands go to the player the stream follows.
+    EXPECT_EQ(rig.adapter({"send", "4"}, rig.env()), 0);
+    EXPECT_TRUE(second.waitFor("call Next\n"));
+    EXPECT_FALSE(rig.player->output.contains("call Next"));
+    // It pauses while the first still plays: back to the first.
+    second.process.write("status Paused\n");
+    EXPECT_TRUE(stream.waitForLine([](const QJsonObject& l) {
+        return !l.contains("diff") && payloadOf(l).value("title") == "From first";
+    }));
 }
 
 struct MpvRig : FakePlayerRig {
