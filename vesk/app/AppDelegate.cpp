@@ -159,8 +159,13 @@ void AppDelegate::createNotchWindow()
     // Sending by AirDrop, holding files in the tray and opening settings join with their subsystems.
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
+    IslandNeighbours neighbours;
+    if (m_music)
+        m_music->fillIslandNeighbours(neighbours);
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
-                                                    m_notch->islandActions(), m_notch->viewDropActions());
+                                                    m_notch->islandActions(), m_notch->viewDropActions(), neighbours);
+    if (m_music)
+        m_music->watch(m_islandView.get());
     m_notch->setContent(m_islandView.get());
     VeskIslandView* view = m_islandView.get();
     m_notch->setVisibleRegionProvider([view] { return view->visibleRegion(); });

@@ -3,7 +3,12 @@
 #include "vesk/core/Defaults.h"
 #include "vesk/core/FileLocations.h"
 
+#include "vesk/island/surfaces/VeskIslandView.h"
+
 #include <QCoreApplication>
+#include <QPointer>
+
+#include <any>
 
 namespace vesk {
 
@@ -23,6 +28,30 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
 }
 
 MusicSources::~MusicSources() = default;
+
+void MusicSources::fillIslandNeighbours(IslandNeighbours& neighbours)
+{
+    MusicSourceRouter* router = m_router.get();
+    LastPlayedStore* lastPlayed = &m_lastPlayed;
+    // The view goes before the sources (the composition root destroys it first).
+    neighbours.musicQueue = [router](std::function<void(std::any)> answer) {
+        if (answer)
+            router->queue([answer = std::move(answer)](MusicQueue queue) { answer(std::any(std::move(queue))); });
+    };
+    neighbours.hasLastPlayedTrack = [lastPlayed] { return lastPlayed->track().value().has_value(); };
+    neighbours.lastPlayedArtwork = [lastPlayed] { return lastPlayed->artwork().value(); };
+}
+
+void MusicSources::watch(VeskIslandView* view)
+{
+    QPointer<VeskIslandView> target(view);
+    auto changed = [target](const auto&) {
+        if (target)
+            target->neighboursChanged();
+    };
+    m_viewWatch.push_back(m_lastPlayed.track().subscribe(changed));
+    m_viewWatch.push_back(m_lastPlayed.artwork().subscribe(changed));
+}
 
 void MusicSources::start()
 {

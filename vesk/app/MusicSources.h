@@ -15,7 +15,9 @@ namespace vesk {
 
 class Defaults;
 class ProcessTable;
+class VeskIslandView;
 class Workspace;
+struct IslandNeighbours;
 
 // The music sources of the launch, in their order, and what they are read through: the system
 // now-playing source, the router over the sources, and the last-played store. Made at its launch
@@ -43,6 +45,11 @@ public:
     void start();
     void stop();
 
+    // The island's reads of the music: the up-next loader asks the router; the last-played track
+    // and picture come from the store, and the view hears when they change.
+    void fillIslandNeighbours(IslandNeighbours& neighbours);
+    void watch(VeskIslandView* view);
+
     MusicSourceRouter& router() { return *m_router; }
     SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
     LastPlayedStore& lastPlayed() { return m_lastPlayed; }
@@ -51,6 +58,7 @@ private:
     std::shared_ptr<SystemNowPlayingProvider> m_system;
     std::unique_ptr<MusicSourceRouter> m_router;
     LastPlayedStore m_lastPlayed;
+    std::vector<Subscription> m_viewWatch;
 };
 
 } // namespace vesk
