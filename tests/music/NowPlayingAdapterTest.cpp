@@ -203,6 +203,46 @@ TEST(NowPlayingAdapter, FollowsTheFakePlayerAndReachesIt)
                       << stream.process.exitCode();
 }
 
+TEST(NowPlayingAdapter, WebArtworkOnlyFromASuccessfulAnswerThatIsAPicture)
+{
+    FakePlayerRig rig;
+    VESK_REQUIRE(!rig.bus.address.isEmpty(), "dbus-daemon");
+    ASSERT_TRUE(rig.startPlayer());
+    QTemporaryDir files;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(files.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("cover.png", pngBytes());
+    write("notes.txt", "not a picture");
+    write("huge.png", pngBytes() + QByteArray(10 * 1024 * 1024, '\0'));
+    Client server(rig.bus, fixtureProgram(QStringLiteral("http_file_server")), {files.path()});
+    ASSERT_TRUE(server.waitFor("\n"));
+    const QByteArray base = "http://127.0.0.1:" + server.output.split(' ').value(1).trimmed();
+
+    rig.tell("title Web");
+    rig.tell("status Playing");
+    Stream stream(rig.env());
+    ASSERT_TRUE(stream.waitForState([](const QJsonObject& s) { return s.value("title") == "Web"; }));
+    int track = 0;
+    // Each address is a new track's picture; a marker change after the request shows what came of it.
+    for (const QByteArray& path : {QByteArray("/404/cover.png"), QByteArray("/200/notes.txt"), QByteArray("/200/huge.png")}) {
+        SCOPED_TRACE(path.toStdString());
+        rig.tell("trackid /web/" + QByteArray::number(++track));
+        rig.tell("art " + base + path);
+        ASSERT_TRUE(server.waitFor("GET " + path));
+        rig.tell("album marker " + QByteArray::number(track));
+        ASSERT_TRUE(stream.waitForState([&](const QJsonObject& s) { return s.value("album") == QString("marker %1").arg(track); }));
+        EXPECT_FALSE(stream.state.contains("artworkData"));
+    }
+    rig.tell("trackid /web/ok");
+    rig.tell("art " + base + "/200/cover.png");
+    EXPECT_TRUE(stream.waitForState([](const QJsonObject& s) {
+        return s.value("artworkData").toString() == QString::fromLatin1(pngBytes().toBase64());
+    }));
+}
+
 TEST(NowPlayingAdapter, FollowsThePlayerThatStartedPlayingLast)
 {
     FakePlayerRig rig;
