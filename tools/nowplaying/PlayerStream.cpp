@@ -75,7 +75,12 @@ void PlayerStream::start()
     for (const QString& name : names)
         if (isPlayerName(name))
             addPlayer(name, m_bus.interface()->serviceOwner(name).value());
-    // The first line says what plays now, even when nothing does.
+    // The first line says what plays now, even when nothing does: once the players that run have
+    // answered, or a player that does not answer has had its time.
+    QTimer::singleShot(initialWaitMs, this, [this] {
+        m_initialReads = 0;
+        scheduleEmit();
+    });
     scheduleEmit();
 }
 
@@ -124,8 +129,13 @@ void PlayerStream::readAll(const QString& busName)
         QDBusMessage call = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("GetAll"));
         call << interface;
         auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, busName, interface](QDBusPendingCallWatcher* w) {
+        const bool initial = !m_started;
+        if (initial)
+            ++m_initialReads;
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, busName, interface, initial](QDBusPendingCallWatcher* w) {
             w->deleteLater();
+            if (initial && m_initialReads > 0 && --m_initialReads == 0)
+                scheduleEmit();
             QDBusPendingReply<QVariantMap> reply = *w;
             const auto it = m_players.find(busName);
             if (reply.isError() || it == m_players.end())
@@ -282,6 +292,8 @@ void PlayerStream::artworkArrived(const QString& busName, const QString& key, co
 
 void PlayerStream::scheduleEmit()
 {
+    if (!m_started && m_initialReads > 0)
+        return;
     if (!m_debounce.isActive())
         m_debounce.start(m_debounceMs);
 }

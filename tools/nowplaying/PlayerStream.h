@@ -27,6 +27,8 @@ class PlayerStream final : public QObject {
 public:
     // Artwork larger than this is not sent.
     static constexpr qint64 maxArtworkBytes = 10 * 1024 * 1024;
+    // The first line waits this long at most for the players that run at start to answer.
+    static constexpr int initialWaitMs = 2000;
 
     PlayerStream(QDBusConnection bus, int debounceMs);
     ~PlayerStream() override;
@@ -75,6 +77,7 @@ private:
     QTimer m_debounce;
     std::map<QString, Player> m_players; // by bus name
     quint64 m_order = 0;
+    int m_initialReads = 0; // replies the first line waits for
     QString m_chosen;       // bus name the last line described
     bool m_started = false; // a first line was written
     QJsonObject m_last;     // payload of the last line
