@@ -1,6 +1,7 @@
 #include "music/MusicTestSupport.h"
 #include "vesk/app/MusicSources.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
+#include "vesk/island/views/IslandViews.h"
 
 #include <QJsonObject>
 
@@ -65,6 +66,16 @@ TEST(MusicSources, TheIslandReadsTheRouterAndTheLastPlayedStore)
     EXPECT_EQ(neighbours.lastPlayedArtwork(), QByteArray("art"));
     rig.music->stop();
     EXPECT_FALSE(rig.music->router().currentTrack());
+}
+
+TEST(MusicSources, TheIslandTintsWithTheArtworksAverage)
+{
+    Rig rig;
+    IslandViews views;
+    rig.music->registerViews(views);
+    const QByteArray png = pngBytes(QColor(0, 0, 200));
+    EXPECT_EQ(views.compactParts().averageColor(png), AverageColor::tint(QColor(0, 0, 200)));
+    EXPECT_FALSE(views.compactParts().averageColor(QByteArray("junk")));
 }
 
 } // namespace vesk::test::MusicSourcesTest

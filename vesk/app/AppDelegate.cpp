@@ -160,8 +160,10 @@ void AppDelegate::createNotchWindow()
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
     IslandNeighbours neighbours;
-    if (m_music)
+    if (m_music) {
         m_music->fillIslandNeighbours(neighbours);
+        m_music->registerViews(m_island->views);
+    }
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
                                                     m_notch->islandActions(), m_notch->viewDropActions(), neighbours);
     if (m_music)

@@ -4,6 +4,7 @@
 #include "vesk/core/FileLocations.h"
 
 #include "vesk/island/surfaces/VeskIslandView.h"
+#include "vesk/island/views/IslandViews.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -51,6 +52,16 @@ void MusicSources::watch(VeskIslandView* view)
     };
     m_viewWatch.push_back(m_lastPlayed.track().subscribe(changed));
     m_viewWatch.push_back(m_lastPlayed.artwork().subscribe(changed));
+}
+
+void MusicSources::registerViews(IslandViews& views)
+{
+    IslandViewSet set;
+    // The island's views may outlive the sources.
+    set.compactParts.averageColor = [average = m_averageColor](const std::optional<QByteArray>& data) {
+        return (*average)(data);
+    };
+    views.merge(std::move(set));
 }
 
 void MusicSources::start()

@@ -4,6 +4,7 @@
 #include "vesk/core/Clock.h"
 #include "vesk/core/Published.h"
 #include "vesk/core/Scheduler.h"
+#include "vesk/music/AverageColor.h"
 #include "vesk/music/LastPlayedStore.h"
 #include "vesk/music/MusicSourceRouter.h"
 #include "vesk/music/SystemNowPlayingProvider.h"
@@ -14,6 +15,7 @@
 namespace vesk {
 
 class Defaults;
+class IslandViews;
 class ProcessTable;
 class VeskIslandView;
 class Workspace;
@@ -49,6 +51,8 @@ public:
     // and picture come from the store, and the view hears when they change.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
     void watch(VeskIslandView* view);
+    // The artwork tint the island's music views use.
+    void registerViews(IslandViews& views);
 
     MusicSourceRouter& router() { return *m_router; }
     SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
@@ -58,6 +62,7 @@ private:
     std::shared_ptr<SystemNowPlayingProvider> m_system;
     std::unique_ptr<MusicSourceRouter> m_router;
     LastPlayedStore m_lastPlayed;
+    std::shared_ptr<AverageColor> m_averageColor = std::make_shared<AverageColor>();
     std::vector<Subscription> m_viewWatch;
 };
 
