@@ -83,6 +83,19 @@ TEST(SystemNowPlayingStream, APayloadBetweenExitsStartsTheCountAgainAndTheReadin
     EXPECT_EQ(rig.source.restarts(), 1);
 }
 
+TEST(SystemNowPlayingStream, StoppingCancelsAPendingRestart)
+{
+    SystemSourceRig rig;
+    Script script;
+    script.set({"exit 0"});
+    rig.source.start();
+    ASSERT_TRUE(waitForExit(rig));
+    rig.source.stop(); // switched off while the restart waits
+    rig.scheduler.advance(60);
+    EXPECT_FALSE(rig.source.isStreaming());
+    EXPECT_EQ(rig.source.status().value(), SystemNowPlayingProvider::Status::off);
+}
+
 TEST(SystemNowPlayingStream, EachProcessStartsWithAnEmptyBuffer)
 {
     SystemSourceRig rig;
