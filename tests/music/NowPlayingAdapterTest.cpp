@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -241,6 +242,26 @@ TEST(NowPlayingAdapter, WebArtworkOnlyFromASuccessfulAnswerThatIsAPicture)
     EXPECT_TRUE(stream.waitForState([](const QJsonObject& s) {
         return s.value("artworkData").toString() == QString::fromLatin1(pngBytes().toBase64());
     }));
+}
+
+TEST(NowPlayingAdapter, TheStreamDiesWithItsParent)
+{
+    FakePlayerRig rig;
+    VESK_REQUIRE(!rig.bus.address.isEmpty(), "dbus-daemon");
+    // A parent that starts the stream and waits, then dies without a word once the stream runs.
+    const QString output = rig.runtime.filePath("stream.out");
+    QProcess parent;
+    parent.setProcessEnvironment(rig.env());
+    parent.start("/bin/sh", {"-c", "\"$0\" stream --debounce=60 </dev/null >\"$1\" & echo $!; wait", adapterProgram(), output});
+    ASSERT_TRUE(parent.waitForStarted(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parent.canReadLine(); }, patienceMs));
+    const pid_t stream = pid_t(parent.readLine().trimmed().toInt());
+    ASSERT_GT(stream, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(output).size() > 0; }, patienceMs)); // its first line
+    parent.kill();
+    ASSERT_TRUE(parent.waitForFinished(patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(stream, 0) != 0; }, patienceMs));
+    ::kill(stream, SIGKILL);
 }
 
 TEST(NowPlayingAdapter, FollowsThePlayerThatStartedPlayingLast)
