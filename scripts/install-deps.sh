@@ -14,6 +14,7 @@ PACKAGES=(
   libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev libcanberra-pulse sound-theme-freedesktop libudev-dev ffmpeg
   gdb zip unzip xdg-utils
   libbenchmark-dev x11-utils
+  playerctl mpv mpv-mpris
   fonts-dejavu-core
 )
 missing=()

@@ -5,6 +5,7 @@
 #include "vesk/app/BannerWatchdogMode.h"
 #include "vesk/app/HangWatchdog.h"
 #include "vesk/app/MenuBarPanel.h"
+#include "vesk/app/MusicSources.h"
 #include "vesk/app/NotificationCapture.h"
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/SingleInstance.h"
@@ -99,6 +100,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     m_notifications->restoreArchive();
     m_notifications->saveArchiveOnChanges();
 
+    startMusicSources(options.platform);
+
     // Events emitted while registering reached no one; from here on every event reaches the sink.
     QPointer<AppDelegate> self(this);
     m_registry.setEmit([self](const SystemEvent& event) {
@@ -112,6 +115,19 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     if (m_platform)
         createNotchWindow();
     return LaunchOutcome::running;
+}
+
+void AppDelegate::startMusicSources(PlatformBackends* platform)
+{
+    MusicSources::Setup setup;
+    setup.scheduler = m_scheduler.get();
+    setup.clock = systemClock();
+    if (platform) {
+        setup.workspace = platform->workspace.get();
+        setup.processes = platform->processes.get();
+    }
+    m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
+    m_music->start();
 }
 
 void AppDelegate::createNotchWindow()
@@ -169,8 +185,15 @@ void AppDelegate::createNotchWindow()
     // Sending by AirDrop, holding files in the tray and opening settings join with their subsystems.
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
+    IslandNeighbours neighbours;
+    if (m_music) {
+        m_music->fillIslandNeighbours(neighbours);
+        m_music->registerViews(m_island->views);
+    }
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
-                                                    m_notch->islandActions(), m_notch->viewDropActions());
+                                                    m_notch->islandActions(), m_notch->viewDropActions(), neighbours);
+    if (m_music)
+        m_music->watch(m_islandView.get());
     m_notch->setContent(m_islandView.get());
     VeskIslandView* view = m_islandView.get();
     m_notch->setVisibleRegionProvider([view] { return view->visibleRegion(); });
@@ -184,6 +207,9 @@ void AppDelegate::applicationWillTerminate()
 {
     if (m_notifications)
         m_notifications->applicationWillTerminate();
+    // The now-playing adapter must not outlive the app.
+    if (m_music)
+        m_music->stop();
 }
 
 NotificationCapture::Platform AppDelegate::notificationPlatform() const
@@ -282,10 +308,13 @@ HomeActions AppDelegate::makeHomeActions()
                 self->m_activities.perform(action, QStringLiteral("timer"));
         });
     };
-    actions.queue = [](std::function<void(MusicQueue)> answer) {
-        // No music source: nothing is playing.
-        if (answer)
-            answer(MusicQueue{std::nullopt, {}, QStringLiteral("Nothing is playing")});
+    actions.queue = [self](std::function<void(MusicQueue)> answer) {
+        if (!answer)
+            return;
+        if (self && self->m_music)
+            self->m_music->router().queue(std::move(answer));
+        else
+            answer(MusicSourceRouter::nothingPlaying());
     };
     actions.openSettings = nullptr;
     actions.openNotification = [self](const QString& id) {

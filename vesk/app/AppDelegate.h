@@ -19,6 +19,7 @@ namespace vesk {
 
 class HangWatchdog;
 class IslandServices;
+class MusicSources;
 class NotchWindowController;
 struct PlatformBackends;
 class Screens;
@@ -67,6 +68,8 @@ public:
     DropModel& drop() { return m_drop; }
     // Made on first use.
     ActivityPresenter& presenter();
+    // The music sources, made at their launch step; null before.
+    MusicSources* music() const { return m_music.get(); }
 
     // The sink of every system event the registry emits: traced, then fed to the event engine.
     void handle(const SystemEvent& event);
@@ -90,6 +93,7 @@ signals:
 
 private:
     void traceCapabilities();
+    void startMusicSources(PlatformBackends* platform);
     void subscribePresenterTraces();
     void createNotchWindow();
     NotificationCapture::Platform notificationPlatform() const;
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<NotificationCapture> m_notifications; // reads the island's visibility
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<VeskIslandView> m_islandView;
+    std::unique_ptr<MusicSources> m_music;
 };
 
 } // namespace vesk

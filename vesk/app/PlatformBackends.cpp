@@ -10,6 +10,7 @@
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
+#include "vesk/platform/linux/ProcProcessTable.h"
 #include "vesk/platform/linux/QtScreens.h"
 #include "vesk/platform/linux/X11DragSensing.h"
 #include "vesk/platform/linux/X11GlobalHotKey.h"
@@ -51,6 +52,7 @@ PlatformBackends PlatformBackends::forThisSystem()
             std::move(availabilityChanged));
     };
     b.sounds = std::make_shared<CanberraSounds>();
+    b.processes = std::make_shared<ProcProcessTable>();
     return b;
 }
 

@@ -18,6 +18,7 @@ class DragSensing;
 class FileReveal;
 class GlobalHotKey;
 class GlobalInput;
+class ProcessTable;
 class WindowList;
 class Screens;
 class SessionEvents;
@@ -57,6 +58,8 @@ struct PlatformBackends {
     NotificationServerFactory makeNotificationServer;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<Sounds> sounds;
+    // This user's processes.
+    std::shared_ptr<ProcessTable> processes;
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();

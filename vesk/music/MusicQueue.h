@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -10,11 +11,12 @@ namespace vesk {
 
 // One entry of what plays next.
 struct MusicQueueItem {
-    QString id;
+    QString id; // handed back to MusicProvider::playQueueItem
     QString title;
     QString artist;
     std::optional<double> duration; // seconds
-    std::optional<QUrl> artwork;
+    std::optional<QByteArray> artwork; // encoded image, when the source delivered the picture itself
+    std::optional<QUrl> artworkURL;    // where the picture is, when the source gives that instead
 
     bool operator==(const MusicQueueItem&) const = default;
 };

@@ -22,6 +22,9 @@ public:
     virtual std::optional<QString> applicationIDForProcess(qint64 pid) const = 0;
     // Hands a link to the desktop's handler for its scheme; false when none took it.
     virtual bool openURL(const QUrl& url) = 0;
+    // The display name of the application with this identifier (an application identifier of
+    // AppIdentifiers.h, or a desktop entry id), or nothing when none is installed.
+    virtual std::optional<QString> applicationName(const QString& identifier) const = 0;
 };
 
 } // namespace vesk

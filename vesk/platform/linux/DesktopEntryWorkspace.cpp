@@ -1,5 +1,7 @@
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 
+#include "vesk/platform/AppIdentifiers.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -187,6 +189,13 @@ std::optional<QString> DesktopEntryWorkspace::iconForApplicationID(const QString
     refreshLocked();
     const auto it = m_iconsByID.constFind(withoutDesktopSuffix(id));
     return it == m_iconsByID.cend() ? std::nullopt : std::optional(*it);
+}
+
+std::optional<QString> DesktopEntryWorkspace::applicationName(const QString& identifier) const
+{
+    if (identifier.isEmpty())
+        return std::nullopt;
+    return nameForApplicationID(desktopEntryForAppIdentifier(identifier));
 }
 
 } // namespace vesk

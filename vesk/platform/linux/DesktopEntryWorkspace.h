@@ -28,6 +28,8 @@ public:
     bool openURL(const QUrl& url) override;
     // The entry's Icon (a theme name or an absolute path), or nothing.
     std::optional<QString> iconForApplicationID(const QString& id) const;
+    // Through the application-identifier table to the entry's Name.
+    std::optional<QString> applicationName(const QString& identifier) const override;
     // The Name of the entry with this id (with or without ".desktop"), for clients that name
     // themselves only by their desktop entry.
     std::optional<QString> nameForApplicationID(const QString& id) const;

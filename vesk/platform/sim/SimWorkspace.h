@@ -10,10 +10,11 @@
 
 namespace vesk {
 
-// Applications from a table that tests fill; what is opened is recorded.
+// Applications from tables that tests fill; what is opened is recorded.
 class SimWorkspace final : public Workspace {
 public:
     QHash<QString, QString> idsByName;
+    QHash<QString, QString> namesByID;
     QHash<qint64, QString> idsByProcess;
     QStringList extraIDs; // installed, without a name in the table
     QStringList openedApplications;
@@ -44,6 +45,11 @@ public:
     {
         openedURLs << url;
         return true;
+    }
+    std::optional<QString> applicationName(const QString& identifier) const override
+    {
+        const auto it = namesByID.constFind(identifier);
+        return it == namesByID.cend() ? std::nullopt : std::optional(*it);
     }
 };
 

@@ -1,0 +1,172 @@
+#include "support/TestSupport.h"
+#include "vesk/core/PreferenceKeys.h"
+#include "vesk/music/LastPlayedStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace vesk::test::LastPlayedStoreTest {
+
+const QString key = Pref::keyName(Pref::homeLastPlayed.name);
+
+NowPlayingInfo info(const QString& id, const QString& title, std::optional<QByteArray> artwork = std::nullopt)
+{
+    NowPlayingInfo i;
+    i.trackID = id;
+    i.title = title;
+    i.artist = QStringLiteral("Ann");
+    i.album = QStringLiteral("Al");
+    i.duration = 200;
+    i.sourceID = QStringLiteral("mpv");
+    i.artwork = std::move(artwork);
+    return i;
+}
+
+Activity music(std::optional<ActivityPayload> payload)
+{
+    Activity a;
+    a.id = QStringLiteral("music");
+    a.kind = ActivityKind::music;
+    a.payload = std::move(payload);
+    return a;
+}
+
+struct Rig {
+    ScopedDefaults defaults;
+    QTemporaryDir dir;
+    Published<QList<Activity>> activities;
+    QString folder = dir.filePath(QStringLiteral("vesk"));
+    std::unique_ptr<LastPlayedStore> store;
+
+    void open(QString at = QString::fromLatin1("default"))
+    {
+        store = std::make_unique<LastPlayedStore>(activities, *defaults, at == QLatin1String("default") ? folder : at);
+    }
+    QString file() const { return QDir(folder).filePath(QStringLiteral("last-played-artwork")); }
+    std::optional<QByteArray> fileBytes() const
+    {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? std::optional(f.readAll()) : std::nullopt;
+    }
+    void show(const NowPlayingInfo& i) { activities.set({music(i)}); }
+};
+
+TEST(LastPlayedStore, RestoresWhatWasStored)
+{
+    struct Case {
+        const char* name;
+        QByteArray json;
+        bool restores;
+    };
+    const Case cases[] = {
+        {"all fields", R"({"trackID":"1","title":"T","artist":"A","album":"Al","duration":3.5,"sourceID":"mpv"})", true},
+        {"extra members", R"({"trackID":"1","title":"T","artist":"A","other":[1]})", true},
+        {"no artist", R"({"trackID":"1","title":"T"})", false},
+        {"not JSON", "{nope", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.defaults->set(key, c.json);
+        ASSERT_TRUE(QDir().mkpath(rig.folder));
+        QFile art(rig.file());
+        ASSERT_TRUE(art.open(QIODevice::WriteOnly));
+        art.write("picture");
+        art.close();
+        rig.open();
+        EXPECT_EQ(rig.store->track().value().has_value(), c.restores);
+        EXPECT_EQ(rig.store->artwork().value(), QByteArray("picture"));
+    }
+    Rig rig;
+    rig.defaults->set(key, QByteArray(R"({"trackID":"1","title":"T","artist":"A","album":"Al","duration":3.5,"sourceID":"mpv"})"));
+    rig.open();
+    EXPECT_EQ(rig.store->track().value(),
+              (LastPlayedStore::Track{"1", "T", "A", QStringLiteral("Al"), 3.5, QStringLiteral("mpv")}));
+}
+
+TEST(LastPlayedStore, RemembersTracksAndPictures)
+{
+    Rig rig;
+    rig.open();
+    rig.show(info("1", "T", QByteArray("art1")));
+    ASSERT_TRUE(rig.store->track().value());
+    EXPECT_EQ(LastPlayedStore::Track::fromJson(*rig.defaults->dataValue(key)), rig.store->track().value());
+    EXPECT_EQ(rig.fileBytes(), QByteArray("art1"));
+    EXPECT_EQ(QFileInfo(rig.file()).permissions() & 0x0077, 0); // owner only
+
+    // Only a position or playing change: nothing is written.
+    rig.defaults->remove(key);
+    NowPlayingInfo moved = info("1", "T", QByteArray("art1"));
+    moved.elapsed = 40;
+    moved.isPlaying = true;
+    rig.show(moved);
+    EXPECT_FALSE(rig.defaults->contains(key));
+
+    // A new title under the same id rewrites the track and keeps the picture.
+    rig.show(info("1", "T2"));
+    EXPECT_EQ(LastPlayedStore::Track::fromJson(*rig.defaults->dataValue(key))->title, "T2");
+    EXPECT_EQ(rig.fileBytes(), QByteArray("art1"));
+
+    // A new id drops the picture; new artwork in the same payload is written right after.
+    rig.show(info("2", "U"));
+    EXPECT_FALSE(rig.fileBytes());
+    EXPECT_FALSE(rig.store->artwork().value());
+    rig.show(info("3", "V", QByteArray("art3")));
+    EXPECT_EQ(rig.fileBytes(), QByteArray("art3"));
+}
+
+TEST(LastPlayedStore, TheOldTracksPictureIsNotTakenForTheNewOne)
+{
+    Rig rig;
+    rig.open();
+    rig.show(info("1", "T", QByteArray("art1")));
+    // The source still hands over the old picture while it reads the new one.
+    rig.show(info("2", "U", QByteArray("art1")));
+    EXPECT_FALSE(rig.store->artwork().value());
+    EXPECT_FALSE(rig.fileBytes());
+    rig.show(info("2", "U", QByteArray("art2")));
+    EXPECT_EQ(rig.fileBytes(), QByteArray("art2"));
+}
+
+TEST(LastPlayedStore, LargePicturesStayInMemory)
+{
+    Rig rig;
+    rig.open();
+    const QByteArray limit(LastPlayedStore::maxArtworkFileBytes, 'a');
+    rig.show(info("1", "T", limit));
+    EXPECT_EQ(rig.fileBytes(), limit);
+    const QByteArray over(LastPlayedStore::maxArtworkFileBytes + 1, 'b');
+    rig.show(info("1", "T", over));
+    EXPECT_EQ(rig.store->artwork().value(), over);
+    EXPECT_FALSE(rig.fileBytes());
+
+    // Without a folder nothing touches the disk.
+    Rig bare;
+    bare.open(QString());
+    bare.show(info("1", "T", QByteArray("art")));
+    EXPECT_EQ(bare.store->artwork().value(), QByteArray("art"));
+    EXPECT_FALSE(QDir(bare.folder).exists());
+}
+
+TEST(LastPlayedStore, OnlyTheFirstMusicActivityCounts)
+{
+    Rig rig;
+    rig.open();
+    Activity other;
+    other.id = QStringLiteral("timer");
+    other.kind = ActivityKind::timer;
+    rig.activities.set({other, music(std::nullopt), music(info("1", "T"))});
+    EXPECT_FALSE(rig.store->track().value());
+    rig.activities.set({other, music(info("1", "T"))});
+    EXPECT_TRUE(rig.store->track().value());
+
+    // A duration that is not finite cannot be stored: the key goes.
+    NowPlayingInfo bad = info("2", "U");
+    bad.duration = std::numeric_limits<double>::infinity();
+    rig.show(bad);
+    EXPECT_FALSE(rig.defaults->contains(key));
+}
+
+} // namespace vesk::test::LastPlayedStoreTest

@@ -1,0 +1,77 @@
+#include "vesk/app/MusicSources.h"
+
+#include "vesk/core/Defaults.h"
+#include "vesk/core/FileLocations.h"
+
+#include "vesk/island/surfaces/VeskIslandView.h"
+#include "vesk/island/views/IslandViews.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <any>
+
+namespace vesk {
+
+SystemNowPlayingProvider::Adapter MusicSources::shippedAdapter()
+{
+    return {QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(SystemNowPlayingProvider::adapterName),
+            FileLocations::appSupportDir()};
+}
+
+MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>& activities)
+    : m_system(std::make_shared<SystemNowPlayingProvider>(setup.adapter, *setup.scheduler, setup.clock, setup.workspace,
+                                                          setup.processes)),
+      // The players and the browser sources join this list, before and after the system source.
+      m_router(std::make_unique<MusicSourceRouter>(std::vector<std::shared_ptr<MusicProvider>>{m_system}, setup.clock)),
+      m_lastPlayed(activities, setup.defaults ? *setup.defaults : Defaults::standard(), setup.lastPlayedFolder)
+{
+}
+
+MusicSources::~MusicSources() = default;
+
+void MusicSources::fillIslandNeighbours(IslandNeighbours& neighbours)
+{
+    MusicSourceRouter* router = m_router.get();
+    LastPlayedStore* lastPlayed = &m_lastPlayed;
+    // The view goes before the sources (the composition root destroys it first).
+    neighbours.musicQueue = [router](std::function<void(std::any)> answer) {
+        if (answer)
+            router->queue([answer = std::move(answer)](MusicQueue queue) { answer(std::any(std::move(queue))); });
+    };
+    neighbours.hasLastPlayedTrack = [lastPlayed] { return lastPlayed->track().value().has_value(); };
+    neighbours.lastPlayedArtwork = [lastPlayed] { return lastPlayed->artwork().value(); };
+}
+
+void MusicSources::watch(VeskIslandView* view)
+{
+    QPointer<VeskIslandView> target(view);
+    auto changed = [target](const auto&) {
+        if (target)
+            target->neighboursChanged();
+    };
+    m_viewWatch.push_back(m_lastPlayed.track().subscribe(changed));
+    m_viewWatch.push_back(m_lastPlayed.artwork().subscribe(changed));
+}
+
+void MusicSources::registerViews(IslandViews& views)
+{
+    IslandViewSet set;
+    // The island's views may outlive the sources.
+    set.compactParts.averageColor = [average = m_averageColor](const std::optional<QByteArray>& data) {
+        return (*average)(data);
+    };
+    views.merge(std::move(set));
+}
+
+void MusicSources::start()
+{
+    m_system->start();
+}
+
+void MusicSources::stop()
+{
+    m_system->stop();
+}
+
+} // namespace vesk

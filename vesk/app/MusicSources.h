@@ -1,0 +1,69 @@
+#pragma once
+
+#include "vesk/core/Activity.h"
+#include "vesk/core/Clock.h"
+#include "vesk/core/Published.h"
+#include "vesk/core/Scheduler.h"
+#include "vesk/music/AverageColor.h"
+#include "vesk/music/LastPlayedStore.h"
+#include "vesk/music/MusicSourceRouter.h"
+#include "vesk/music/SystemNowPlayingProvider.h"
+
+#include <functional>
+#include <memory>
+
+namespace vesk {
+
+class Defaults;
+class IslandViews;
+class ProcessTable;
+class VeskIslandView;
+class Workspace;
+struct IslandNeighbours;
+
+// The music sources of the launch, in their order, and what they are read through: the system
+// now-playing source, the router over the sources, and the last-played store. Made at its launch
+// step, started there, stopped at termination.
+class MusicSources final {
+public:
+    struct Setup {
+        Scheduler* scheduler = nullptr;
+        Clock clock;
+        const Workspace* workspace = nullptr; // may be null: no application names
+        ProcessTable* processes = nullptr;    // may be null: stale streams are left alone
+        SystemNowPlayingProvider::Adapter adapter = shippedAdapter();
+        Defaults* defaults = nullptr;            // the last-played track
+        QString lastPlayedFolder = LastPlayedStore::defaultFolder();
+    };
+
+    MusicSources(const Setup& setup, const Published<QList<Activity>>& activities);
+    ~MusicSources();
+    MusicSources(const MusicSources&) = delete;
+    MusicSources& operator=(const MusicSources&) = delete;
+
+    // The adapter built beside the executable, installed into the data folder.
+    static SystemNowPlayingProvider::Adapter shippedAdapter();
+
+    void start();
+    void stop();
+
+    // The island's reads of the music: the up-next loader asks the router; the last-played track
+    // and picture come from the store, and the view hears when they change.
+    void fillIslandNeighbours(IslandNeighbours& neighbours);
+    void watch(VeskIslandView* view);
+    // The artwork tint the island's music views use.
+    void registerViews(IslandViews& views);
+
+    MusicSourceRouter& router() { return *m_router; }
+    SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
+    LastPlayedStore& lastPlayed() { return m_lastPlayed; }
+
+private:
+    std::shared_ptr<SystemNowPlayingProvider> m_system;
+    std::unique_ptr<MusicSourceRouter> m_router;
+    LastPlayedStore m_lastPlayed;
+    std::shared_ptr<AverageColor> m_averageColor = std::make_shared<AverageColor>();
+    std::vector<Subscription> m_viewWatch;
+};
+
+} // namespace vesk

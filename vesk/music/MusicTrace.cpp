@@ -1,0 +1,38 @@
+#include "vesk/music/MusicTrace.h"
+
+#include "vesk/core/TextSafety.h"
+#include "vesk/core/Trace.h"
+#include "vesk/music/MusicProvider.h"
+
+namespace vesk::Trace {
+
+QString musicSourceText(const MusicProvider* active)
+{
+    if (!active)
+        return QStringLiteral("none");
+    const std::optional<QString> bundleID = active->sourceBundleID();
+    // The bundle id comes from another program's report.
+    return active->typeName() + QLatin1Char(' ') + (bundleID ? traceSafe(*bundleID, 200) : QStringLiteral("-"));
+}
+
+void musicSourceChanged(const MusicProvider* active)
+{
+    write(QStringLiteral("music source → ") + musicSourceText(active));
+}
+
+void nowPlayingStreamStarted()
+{
+    write(QStringLiteral("now playing (system): stream started"));
+}
+
+void nowPlayingStreamFailed()
+{
+    write(QStringLiteral("now playing (system): could not start"));
+}
+
+void nowPlayingStreamEnded(qint32 status)
+{
+    write(QStringLiteral("now playing (system): stream ended (") + QString::number(status) + QLatin1Char(')'));
+}
+
+} // namespace vesk::Trace
