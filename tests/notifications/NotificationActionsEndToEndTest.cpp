@@ -46,6 +46,7 @@ struct LinkRecordingWorkspace final : Workspace {
     bool hasApplication(const QString& id) const override { return entries.hasApplication(id); }
     bool openApplication(const QString& id) override { return entries.openApplication(id); }
     std::optional<QString> applicationIDForProcess(qint64 pid) const override { return entries.applicationIDForProcess(pid); }
+    std::optional<QString> applicationName(const QString& id) const override { return entries.applicationName(id); }
     bool openURL(const QUrl& url) override
     {
         urls << url;
