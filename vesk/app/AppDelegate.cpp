@@ -6,6 +6,7 @@
 #include "vesk/app/MenuBarPanel.h"
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/SingleInstance.h"
+#include "vesk/app/SystemActivities.h"
 #include "vesk/core/DiagnosticsLog.h"
 #include "vesk/core/KnownLimitationsProvider.h"
 #include "vesk/core/MainThread.h"
@@ -15,6 +16,7 @@
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandServices.h"
+#include "vesk/system/RecordingActivityController.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -42,6 +44,7 @@ AppDelegate::~AppDelegate()
     m_notch.reset();
     m_presenterTrace.clear();
     m_presenter.reset();
+    m_system.reset();
 }
 
 ActivityPresenter& AppDelegate::presenter()
@@ -77,11 +80,29 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
 
     Trace::launched(QString::fromLatin1(bundleIdentifier), appVersionText());
 
+    QPointer<AppDelegate> self(this);
+    // The volume-key tap exists from here, so a tap left on starts with the launch.
+    if (options.platform && SystemActivities::canRunOn(*options.platform)) {
+        m_system = std::make_unique<SystemActivities>(*options.platform, m_activities, m_scheduler,
+                                                      [this] { return m_activities.now(); }, commandPath());
+        m_system->mediaKeys();
+    }
+
     // Capability providers, in their fixed order; each registration resolves the registry.
+    if (m_system)
+        m_system->registerProviders(m_registry);
     m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>());
 
+    if (m_system) {
+        // A finished timer shakes the island (once the island exists).
+        m_system->createControllers([self] {
+            if (self && self->m_island)
+                self->m_island->jiggle.post();
+        });
+        m_system->recording();
+    }
+
     // Events emitted while registering reached no one; from here on every event reaches the sink.
-    QPointer<AppDelegate> self(this);
     m_registry.setEmit([self](const SystemEvent& event) {
         if (self)
             self->handle(event);
@@ -150,6 +171,8 @@ void AppDelegate::createNotchWindow()
     m_notch->setVisibleRegionProvider([view] { return view->visibleRegion(); });
     m_notch->reposition();
     m_notch->orderFront();
+    if (m_system)
+        m_system->registerViews(*m_island, m_notch->model().animationEngine());
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -197,7 +220,9 @@ void AppDelegate::handle(const SystemEvent& event)
         return QStringLiteral("event ") + (paren < 0 ? text : text.left(paren));
     });
     m_engine.handle(event);
-    // The screenshot, timer and download controllers join here once they exist.
+    if (m_system)
+        m_system->handle(event);
+    // The download controller joins here once it exists.
 }
 
 std::function<void(const SystemCommand&, CommandCompletion)> AppDelegate::commandPath()
@@ -331,6 +356,21 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
             emit self->reportProblemRequested();
     };
     model.quit = [] { QCoreApplication::quit(); };
+    if (m_system) {
+        model.startTimer = [self](int minutes) {
+            if (self)
+                self->startTimer(minutes);
+        };
+        model.toggleRecording = [self] {
+            if (self && self->m_system)
+                self->m_system->recording().toggle();
+        };
+        model.observeRecording = [self](std::function<void(bool)> observer) -> Subscription {
+            if (!self || !self->m_system)
+                return {};
+            return self->m_system->recording().isRecording().subscribe(std::move(observer));
+        };
+    }
     return model;
 }
 

@@ -23,6 +23,7 @@ struct PlatformBackends;
 class Screens;
 class SessionEvents;
 class SingleInstance;
+class SystemActivities;
 class VeskIslandView;
 struct MenuBarPanelModel;
 
@@ -43,6 +44,8 @@ public:
     VeskIslandView* islandView() const { return m_islandView.get(); }
     // What the whole island shares; the subsystems register their views with it. Null before.
     IslandServices* island() const { return m_island.get(); }
+    // Volume, battery, timers, screenshots and recordings; null on a platform without their ports.
+    SystemActivities* system() const { return m_system.get(); }
 
     enum class LaunchOutcome {
         running,
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<SingleInstance> m_instanceLock;
     std::unique_ptr<HangWatchdog> m_watchdog;
     PlatformBackends* m_platform = nullptr;
+    std::unique_ptr<SystemActivities> m_system;
     std::unique_ptr<IslandServices> m_island;
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<VeskIslandView> m_islandView;
