@@ -1,4 +1,5 @@
 #include "vesk/core/Clock.h"
+#include "vesk/core/FileLocations.h"
 #include "vesk/core/Scheduler.h"
 #include "vesk/island/drawing/LiveRing.h"
 #include "vesk/island/views/ClockText.h"
@@ -95,6 +96,7 @@ TEST(VolumeHUD, TheBarFillsWithTheLevelAndFollowsPresses)
 {
     VolumeHUD::Wings wings(SurfaceViewInput{IslandSurface::hud(hud(0.5f, false)), notch}, nullptr);
     wings.resize(int(notch.width()) + 2 * 134, 32);
+    wings.show();
     const QImage half = render(wings);
     const QRectF bar = QRectF(wings.level()->geometry());
     EXPECT_EQ(bar.width(), 86);
@@ -147,6 +149,7 @@ TEST(TimerUI, RunningClockTicksOnTheSecondAndButtonsSendTheirActions)
     TimerUI::Detail detail(ActivityViewInput{timerActivity(info, clock.now()), notch, 0, 0, false}, actions,
                            TimerUI::Environment{&scheduler, clock.clock(), nullptr});
     detail.resize(380, 200);
+    detail.show();
     TimerUI::Running* running = detail.running();
     EXPECT_EQ(running->clockText(), "0:06");
     EXPECT_EQ(running->subtitleText(), "TEA · 5 MIN");
@@ -185,6 +188,7 @@ TEST(TimerUI, WingsShowTheRingOnlyOnceTheTimerSettled)
     TimerUI::CompactWings wings(ActivityViewInput{timerActivity(info, clock.now(), ActivityState::visible), notch, 0, 0, false},
                                 env);
     wings.resize(int(notch.width()) + 88, 32);
+    wings.show();
     EXPECT_FALSE(wings.ring()->isVisibleTo(&wings)) << "during the entrance the wing is empty";
     wings.update(ActivityViewInput{timerActivity(info, clock.now(), ActivityState::idle), notch, 0, 0, false});
     EXPECT_TRUE(wings.ring()->isVisibleTo(&wings));
@@ -203,7 +207,7 @@ TEST(TimerUI, WingsShowTheRingOnlyOnceTheTimerSettled)
 TEST(ScreenshotUI, VisibleActionsButtonWidthsAndWings)
 {
     QTemporaryDir home;
-    const QString desktop = QDir::homePath() + QStringLiteral("/Desktop/Screenshot 1.png");
+    const QString desktop = FileLocations::desktopDir() + QStringLiteral("/Screenshot 1.png");
     Activity elsewhere = ScreenshotActivityController::screenshotActivity(
         QUrl::fromLocalFile(home.filePath(QStringLiteral("Screenshot 1.png"))), QDateTime::currentDateTime());
     auto ids = [](const QList<ActivityActionItem>& items) {
@@ -264,10 +268,11 @@ TEST(ScreenshotUI, DetailCardPreviewButtonsAndTheCopiedConfirmation)
 
     ScreenshotUI::Detail detail(ActivityViewInput{a, notch, 0, 0, false}, actions, env);
     detail.resize(420, 300);
+    detail.show();
     EXPECT_EQ(detail.previewRect(), QRectF(22, 44, 376, 190));
     ASSERT_EQ(detail.actionButtons().size(), 4u);
     EXPECT_EQ(detail.actionButtons()[0]->geometry(), QRect(22, 246, 88, 32));
-    EXPECT_EQ(detail.actionButtons()[3]->look().fill, QColor(255, 69, 58, int(0.9 * 255 + 0.5)).toRgb());
+    EXPECT_EQ(detail.actionButtons()[3]->look().fill.rgba(), qRgba(255, 69, 58, 230));
     EXPECT_EQ(detail.closeButton()->geometry(), QRect(22 + 376 - 8 - 26, 44 + 8, 26, 26));
     EXPECT_EQ(detail.preview()->accessibleName(), "Enlarge screenshot");
     ASSERT_TRUE(detail.dragSource()->isVisibleTo(&detail));
@@ -325,6 +330,7 @@ TEST(ScreenshotUI, TheWingShowsTheThumbnailOnceDecoded)
     a.state = ActivityState::visible;
     ScreenshotUI::CompactWings wings(ActivityViewInput{a, notch, 0, 0, false}, ScreenshotUI::Environment{&scheduler, nullptr, &store, {}});
     wings.resize(int(notch.width()) + 90, 32);
+    wings.show();
     EXPECT_FALSE(wings.glyph()->isThumbnail()) << "the camera symbol during the entrance";
     a.state = ActivityState::active;
     wings.update(ActivityViewInput{a, notch, 0, 0, false});
@@ -357,6 +363,7 @@ TEST(RecordingUI, PillOfARunningAndOfASavedRecording)
     RecordingUI::CompactWings wings(ActivityViewInput{a, notch, 0, 0, false},
                                     RecordingUI::Environment{&scheduler, [now] { return now.addSecs(65); }, nullptr});
     wings.resize(int(notch.width()) + 98, 32);
+    wings.show();
     EXPECT_EQ(wings.dot()->geometry(), QRect(10, 8, 16, 16));
     EXPECT_EQ(wings.clock()->geometry().left(), int(notch.width()) + 98 - 49 + 10);
     EXPECT_EQ(wings.clock()->currentText(), "1:05");
