@@ -124,19 +124,35 @@ struct RunningApp {
         xdotool({"click", "1"});
     }
 
-    // Opens the menu-bar panel from its screen button and returns where it lies on screen.
+    // The visible windows named "vesk" (the island, the screen button, the open panel) by frame.
+    QList<QRect> windows()
+    {
+        QList<QRect> out;
+        const QRegularExpression geometry(QStringLiteral("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)"));
+        for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "^vesk$"}).split('\n', Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = geometry.match(xdotool({"getwindowgeometry", "--shell", id}));
+            if (m.hasMatch())
+                out << QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        }
+        return out;
+    }
+
+    // Opens the menu-bar panel from its screen button and returns where it lies on screen. The
+    // button is clicked again while no panel shows (a click before the button is mapped is lost).
     std::optional<QRect> openMenuPanel()
     {
-        click(MenuBarPanelHost::screenButtonFrame(QRect(QPoint(0, 0), screenSize)).center());
+        const QRect button = MenuBarPanelHost::screenButtonFrame(QRect(QPoint(0, 0), screenSize));
         std::optional<QRect> found;
+        std::optional<QDeadlineTimer> nextClick;
         QTest::qWaitFor(
             [&] {
-                for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "^vesk$"}).split('\n')) {
-                    const QString shell = xdotool({"getwindowgeometry", "--shell", id});
-                    QRegularExpressionMatch m =
-                        QRegularExpression(QStringLiteral("X=(\\d+)\\s+Y=(\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)")).match(shell);
-                    if (m.hasMatch() && m.captured(3).toInt() == MenuBarPanelLayout::width)
-                        found = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+                const QList<QRect> shown = windows();
+                for (const QRect& w : shown)
+                    if (w.width() == MenuBarPanelLayout::width)
+                        found = w;
+                if (!found && shown.contains(button) && (!nextClick || nextClick->hasExpired())) {
+                    click(button.center());
+                    nextClick = QDeadlineTimer(3000);
                 }
                 return found.has_value();
             },
