@@ -144,7 +144,7 @@ struct RunningApp {
         const QRect button = MenuBarPanelHost::screenButtonFrame(QRect(QPoint(0, 0), screenSize));
         std::optional<QRect> found;
         std::optional<QDeadlineTimer> nextClick;
-        QTest::qWaitFor(
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 const QList<QRect> shown = windows();
                 for (const QRect& w : shown)
@@ -156,7 +156,7 @@ struct RunningApp {
                 }
                 return found.has_value();
             },
-            patienceMs);
+            patienceMs));
         return found;
     }
     // The panel's layout, told by its height (the caption's height depends on the app's font).

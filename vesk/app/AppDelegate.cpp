@@ -164,6 +164,9 @@ void AppDelegate::createNotchWindow()
     // Sending by AirDrop, holding files in the tray and opening settings join with their subsystems.
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
+    // The areas' views join before the island draws anything.
+    if (m_system)
+        m_system->registerViews(*m_island, m_notch->model().animationEngine());
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
                                                     m_notch->islandActions(), m_notch->viewDropActions());
     m_notch->setContent(m_islandView.get());
@@ -171,8 +174,6 @@ void AppDelegate::createNotchWindow()
     m_notch->setVisibleRegionProvider([view] { return view->visibleRegion(); });
     m_notch->reposition();
     m_notch->orderFront();
-    if (m_system)
-        m_system->registerViews(*m_island, m_notch->model().animationEngine());
 }
 
 void AppDelegate::applicationWillTerminate()
