@@ -79,6 +79,16 @@ struct RunningApp {
         ASSERT_TRUE(waitFor("presenter surface → resting")) << trace.constData();
     }
 
+    // Ends the app as the session would (SIGTERM): it quits cleanly, with nothing left over.
+    void finish()
+    {
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(patienceMs));
+        trace += app.readAllStandardError();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << trace.right(4000).constData();
+    }
+
     ~RunningApp()
     {
         if (app.state() != QProcess::NotRunning) {
@@ -249,7 +259,7 @@ TEST(SystemActivitiesApp, VolumeKeysScreenshotsAndBatteryReachTheIsland)
     ASSERT_TRUE(upower.waitForBytesWritten(patienceMs));
     ASSERT_TRUE(run.waitFor(QStringLiteral("event batteryChanged")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("presenter pill → legacy-")));
-    EXPECT_EQ(run.app.state(), QProcess::Running);
+    run.finish();
     upower.closeWriteChannel();
     upower.waitForFinished(patienceMs);
 }
@@ -271,6 +281,7 @@ TEST(SystemActivitiesApp, AVolumeKeyGrabbedElsewhereLeavesTheAppRunning)
         "media key tap: could not create (Accessibility?)"));
     run.pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "40%"});
     ASSERT_TRUE(run.waitFor(QStringLiteral("event volumeChanged")));
+    run.finish();
     grabber.terminate();
     grabber.waitForFinished(patienceMs);
 }
@@ -306,6 +317,7 @@ TEST(SystemActivitiesApp, AMenuPanelTimerCompletesWithThreeChimes)
     QTest::qWait(500);
     streams += sounds.readAllStandardOutput();
     EXPECT_EQ(streams.count("'new' on sink-input"), 3);
+    run.finish();
     sounds.terminate();
     sounds.waitForFinished(patienceMs);
 }
@@ -341,6 +353,7 @@ TEST(SystemActivitiesApp, ARecordingIsSavedAndAKilledOneFails)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.linesWith(QStringLiteral("activities →")).last().contains("recording"); },
                                 patienceMs))
         << "no activity left";
+    run.finish();
 }
 
 } // namespace vesk::test::system_activities_app_test
