@@ -9,9 +9,10 @@
 
 namespace vesk {
 
-VolumeGlyph::VolumeGlyph(QWidget* parent) : QWidget(parent)
+VolumeGlyph::VolumeGlyph(AnimationEngine* engine, QWidget* parent) : QWidget(parent), m_shown(engine, 0)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    m_shown.onChange = [this](double) { update(); };
 }
 
 void VolumeGlyph::setLevel(double level, bool muted)
@@ -20,6 +21,8 @@ void VolumeGlyph::setLevel(double level, bool muted)
         return;
     m_level = level;
     m_muted = muted;
+    m_shown.animateTo(std::isfinite(level) ? level : 0,
+                      Animation::springWith(SpringParameters::response(0.25, 1.0)));
     update();
 }
 
@@ -79,7 +82,7 @@ void VolumeGlyph::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paint(p, QRectF(rect()), m_pointSize, m_level, m_muted, m_color);
+    paint(p, QRectF(rect()), m_pointSize, m_shown.value(), m_muted, m_color);
 }
 
 } // namespace vesk

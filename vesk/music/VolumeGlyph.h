@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/island/motion/AnimationEngine.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -8,11 +10,12 @@ class QPainter;
 namespace vesk {
 
 // The speaker that shows a level: the struck-through speaker when silent (muted, or a level of
-// 0.001 or below), else the speaker whose three waves light up with the level.
+// 0.001 or below), else the speaker whose three waves light up with the level. A new level is
+// reached with a critically damped spring of 0.25 s.
 class VolumeGlyph final : public QWidget {
     Q_OBJECT
 public:
-    explicit VolumeGlyph(QWidget* parent = nullptr);
+    explicit VolumeGlyph(AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
 
     void setLevel(double level, bool muted);
     void setColor(const QColor& color);
@@ -20,6 +23,8 @@ public:
     void setPointSize(double size);
 
     double level() const { return m_level; }
+    // The level the waves show now (on its way to `level`).
+    double shownLevel() const { return m_shown.value(); }
     bool muted() const { return m_muted; }
 
     static bool isSilent(double level, bool muted);
@@ -40,6 +45,7 @@ private:
     bool m_muted = false;
     QColor m_color = Qt::white;
     double m_pointSize = 17;
+    AnimatedValue m_shown;
 };
 
 } // namespace vesk

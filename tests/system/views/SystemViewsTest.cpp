@@ -2,6 +2,7 @@
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/Scheduler.h"
 #include "vesk/island/drawing/LiveRing.h"
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/ClockText.h"
 #include "vesk/island/views/FileDragSource.h"
 #include "vesk/music/ArtworkStore.h"
@@ -112,6 +113,30 @@ TEST(VolumeHUD, TheBarFillsWithTheLevelAndFollowsPresses)
     wings.update(SurfaceViewInput{IslandSurface::hud(hud(0.7f, true)), notch});
     EXPECT_EQ(wings.level()->fraction(), 0);
     EXPECT_FALSE(isBright(render(wings).pixel(int(bar.left() + 20), y))) << "muted: empty bar";
+}
+
+TEST(VolumeHUD, TheGlyphSpringsToANewLevel)
+{
+    double seconds = 0;
+    AnimationEngine engine([&] { return seconds; });
+    VolumeGlyph glyph(&engine);
+    glyph.setLevel(0.2, false);
+    for (int i = 0; i < 120; ++i) {
+        seconds += 1.0 / 60;
+        engine.tick();
+    }
+    EXPECT_NEAR(glyph.shownLevel(), 0.2, 1e-3);
+    glyph.setLevel(0.9, false);
+    seconds += 1.0 / 60;
+    engine.tick();
+    EXPECT_GT(glyph.shownLevel(), 0.2);
+    EXPECT_LT(glyph.shownLevel(), 0.9) << "on its way";
+    for (int i = 0; i < 120; ++i) {
+        seconds += 1.0 / 60;
+        engine.tick();
+    }
+    EXPECT_NEAR(glyph.shownLevel(), 0.9, 1e-3);
+    EXPECT_EQ(glyph.level(), 0.9);
 }
 
 TEST(TimerUI, PillOfARunningAndOfAFinishedTimer)

@@ -70,7 +70,7 @@ void Level::paintEvent(QPaintEvent*)
 }
 
 Wings::Wings(const SurfaceViewInput& input, AnimationEngine* engine, QWidget* parent)
-    : IslandSurfaceView(parent), m_glyph(new VolumeGlyph(this)), m_level(new Level(this)), m_fraction(engine, 0)
+    : IslandSurfaceView(parent), m_glyph(new VolumeGlyph(engine, this)), m_level(new Level(this)), m_fraction(engine, 0)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_glyph->setPointSize(17);
