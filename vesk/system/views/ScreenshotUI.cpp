@@ -31,7 +31,7 @@ std::optional<QUrl> fileOf(const Activity& a) { return a.artwork ? a.artwork->fi
 QFont buttonFont()
 {
     QFont f;
-    f.setPointSizeF(13);
+    f.setPixelSize(13);
     f.setWeight(QFont::DemiBold);
     return f;
 }

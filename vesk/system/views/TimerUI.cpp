@@ -24,7 +24,7 @@ bool isCompleted(const Activity& a) { return a.state.is(Case::completed); }
 QFont clockFont()
 {
     QFont f;
-    f.setPointSizeF(44);
+    f.setPixelSize(44);
     f.setWeight(QFont::Light);
     f.setLetterSpacing(QFont::AbsoluteSpacing, -0.88);
     return f;

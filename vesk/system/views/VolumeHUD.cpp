@@ -14,7 +14,7 @@ namespace {
 QFont valueFont()
 {
     QFont f;
-    f.setPointSizeF(13);
+    f.setPixelSize(13);
     f.setWeight(QFont::DemiBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, -0.052);
     return f;
