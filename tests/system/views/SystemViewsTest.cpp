@@ -178,6 +178,7 @@ TEST(TimerUI, RunningClockTicksOnTheSecondAndButtonsSendTheirActions)
     TimerUI::Running* running = detail.running();
     EXPECT_EQ(running->clockText(), "0:06");
     EXPECT_EQ(running->subtitleText(), "TEA · 5 MIN");
+    EXPECT_EQ(running->accessibleName(), "0:06, TEA · 5 MIN");
     clock.advance(0.3);
     scheduler.advance(0.3);
     EXPECT_EQ(running->clockText(), "0:06") << "just before 5 s remain";

@@ -265,6 +265,8 @@ void Running::refresh()
     const QString text = IslandCompact::timerText(*timer, false, tick.shownFor);
     if (text != m_clock) {
         m_clock = text;
+        // The row reads as one element: the clock, then the label and length.
+        setAccessibleName(m_clock + QStringLiteral(", ") + subtitleText());
         QWidget::update();
     }
     m_tick.cancel();
