@@ -342,6 +342,44 @@ TEST(ScreenshotUI, DetailCardPreviewButtonsAndTheCopiedConfirmation)
     EXPECT_EQ(askedLevel, 1);
 }
 
+// Once the file lies on the Desktop, Save leaves with a scale and a fade and the other three widen
+// with the row spring.
+TEST(ScreenshotUI, SaveLeavesTheRowWhichWidensWithTheSpring)
+{
+    ManualScheduler scheduler;
+    double seconds = 0;
+    AnimationEngine engine([&] { return seconds; });
+    QTemporaryDir dir;
+    Activity a = ScreenshotActivityController::screenshotActivity(
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("Screenshot 1.png"))), QDateTime::currentDateTime());
+    a.state = ActivityState::active;
+    ScreenshotUI::Detail detail(ActivityViewInput{a, notch, 0, 0, false}, {},
+                                ScreenshotUI::Environment{&scheduler, &engine, nullptr, {}});
+    detail.resize(420, 300);
+    detail.show();
+    ASSERT_EQ(detail.actionButtons().size(), 4u);
+    SymbolButton* markup = detail.actionButtons()[2];
+    EXPECT_EQ(markup->geometry().width(), 88);
+
+    a.artwork = ActivityArtwork::file(QUrl::fromLocalFile(FileLocations::desktopDir() + QStringLiteral("/Screenshot 1.png")));
+    detail.update(ActivityViewInput{a, notch, 0, 0, false});
+    ASSERT_EQ(detail.actionButtons().size(), 3u);
+    EXPECT_EQ(detail.actionButtons()[1], markup) << "the same button moves";
+    const auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            seconds += 1.0 / 60;
+            engine.tick();
+        }
+    };
+    step(4);
+    EXPECT_GT(markup->width(), 88);
+    EXPECT_LT(markup->width(), 120) << "on its way";
+    step(120);
+    EXPECT_EQ(markup->geometry(), QRect(22 + 120 + 8, 246, 120, 32));
+    EXPECT_EQ(markup->presence(), 1);
+    EXPECT_EQ(detail.findChildren<SymbolButton*>().size(), 3u + 1u) << "the three and the close button; Save is gone";
+}
+
 TEST(ScreenshotUI, TheWingShowsTheThumbnailOnceDecoded)
 {
     ManualScheduler scheduler;

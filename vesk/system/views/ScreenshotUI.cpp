@@ -180,9 +180,11 @@ void CompactWings::resizeEvent(QResizeEvent*) { place(); }
 // --- Detail -----------------------------------------------------------------------------------
 
 Detail::Detail(const ActivityViewInput& input, ActivityViewActions actions, Environment env, QWidget* parent)
-    : ActivityView(parent), m_input(input), m_actions(std::move(actions)), m_env(std::move(env))
+    : ActivityView(parent), m_input(input), m_actions(std::move(actions)), m_env(std::move(env)),
+      m_rowProgress(m_env.engine, 1)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    m_rowProgress.onChange = [this](double) { placeButtons(); };
     if (m_env.artwork) {
         m_preview = new ArtworkView(*m_env.artwork, this);
         m_preview->setBorder(withAlpha(Qt::white, 0.22), 1);
@@ -275,17 +277,41 @@ void Detail::rebuildButtons()
     for (const auto& item : items)
         ids.append(item.id);
     if (ids != m_buttonIDs) {
-        for (SymbolButton* b : m_buttons)
-            delete b;
-        m_buttons.clear();
+        const bool first = m_buttonIDs.isEmpty() && m_buttons.empty();
+        // Where every button stands now is where the move starts.
+        QHash<QString, QRectF> from;
+        for (std::size_t i = 0; i < m_buttons.size(); ++i)
+            from.insert(m_buttonIDs.value(qsizetype(i)), QRectF(m_buttons[i]->geometry()));
+        for (auto& [button, rect] : m_leaving)
+            delete button;
+        m_leaving.clear();
+        std::vector<SymbolButton*> kept;
         for (const ActivityActionItem& item : items) {
-            auto* b = new SymbolButton(m_env.engine, this);
-            b->setToolTip(item.id == QLatin1String("save") ? QStringLiteral("Save to Desktop") : item.title.value_or(QString()));
-            connect(b, &QAbstractButton::clicked, this, [this, item] { trigger(item); });
-            b->show();
-            m_buttons.push_back(b);
+            const qsizetype old = m_buttonIDs.indexOf(item.id);
+            SymbolButton* b = old >= 0 ? std::exchange(m_buttons[std::size_t(old)], nullptr) : nullptr;
+            if (!b) {
+                b = new SymbolButton(m_env.engine, this);
+                b->setToolTip(item.id == QLatin1String("save") ? QStringLiteral("Save to Desktop") : item.title.value_or(QString()));
+                connect(b, &QAbstractButton::clicked, this, [this, item] { trigger(item); });
+                b->setPresence(first ? 1 : 0);
+                b->show();
+            }
+            kept.push_back(b);
         }
+        for (std::size_t i = 0; i < m_buttons.size(); ++i)
+            if (m_buttons[i]) {
+                m_buttons[i]->setEnabled(false);
+                m_leaving.emplace_back(m_buttons[i], from.value(m_buttonIDs.value(qsizetype(i))));
+            }
+        m_buttons = std::move(kept);
         m_buttonIDs = ids;
+        m_rowFrom = from;
+        if (first)
+            m_rowProgress.setImmediately(1);
+        else {
+            m_rowProgress.setImmediately(0);
+            m_rowProgress.animateTo(1, VeskMotion::choose(VeskMotion::standard));
+        }
     }
     restyleButtons();
 }
@@ -309,6 +335,48 @@ void Detail::restyleButtons()
     }
 }
 
+QHash<QString, QRectF> Detail::rowFrames() const
+{
+    const QRectF preview = previewRect();
+    const int n = int(m_buttons.size());
+    const double w = buttonWidth(preview.width(), n);
+    QHash<QString, QRectF> frames;
+    double x = preview.left();
+    for (const QString& id : m_buttonIDs) {
+        frames.insert(id, QRectF(x, preview.bottom() + 12, w, 32));
+        x += w + 8;
+    }
+    return frames;
+}
+
+void Detail::placeButtons()
+{
+    const double t = m_rowProgress.value();
+    const QHash<QString, QRectF> to = rowFrames();
+    auto mix = [t](const QRectF& a, const QRectF& b) {
+        return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
+                      a.height() + (b.height() - a.height()) * t);
+    };
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        const QString id = m_buttonIDs.value(qsizetype(i));
+        const QRectF target = to.value(id);
+        const bool moving = m_rowFrom.contains(id) && t < 1;
+        m_buttons[i]->setGeometry((moving ? mix(m_rowFrom.value(id), target) : target).toRect());
+        if (!m_rowFrom.contains(id))
+            m_buttons[i]->setPresence(t);
+    }
+    for (auto& [button, rect] : m_leaving)
+        button->setPresence(1 - t);
+    if (t >= 1) {
+        for (auto& [button, rect] : m_leaving)
+            delete button;
+        m_leaving.clear();
+        m_rowFrom.clear();
+        for (SymbolButton* b : m_buttons)
+            b->setPresence(1);
+    }
+}
+
 void Detail::place()
 {
     const QRectF preview = previewRect();
@@ -317,14 +385,7 @@ void Detail::place()
     m_drag->setGeometry(preview.toRect());
     m_close->setGeometry(QRectF(preview.right() - 8 - 26, preview.top() + 8, 26, 26).toRect());
     m_close->raise();
-    const int n = int(m_buttons.size());
-    const double w = buttonWidth(preview.width(), n);
-    double x = preview.left();
-    const double y = preview.bottom() + 12;
-    for (SymbolButton* b : m_buttons) {
-        b->setGeometry(QRectF(x, y, w, 32).toRect());
-        x += w + 8;
-    }
+    placeButtons();
 }
 
 void Detail::resizeEvent(QResizeEvent*) { place(); }

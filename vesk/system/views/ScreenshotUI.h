@@ -4,6 +4,9 @@
 #include "vesk/island/drawing/PillContent.h"
 #include "vesk/island/views/ActivityView.h"
 
+#include "vesk/island/motion/AnimationEngine.h"
+
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
@@ -128,6 +131,9 @@ private:
     void rebuildButtons();
     void restyleButtons();
     void place();
+    // The buttons' frames for the current items, and for the row as it stands now.
+    QHash<QString, QRectF> rowFrames() const;
+    void placeButtons();
     void toggleLevel();
     void copyConfirmed();
 
@@ -139,6 +145,11 @@ private:
     SymbolButton* m_close = nullptr;
     std::vector<SymbolButton*> m_buttons;
     QStringList m_buttonIDs;
+    // A change of the items moves the row with the row spring: buttons go from their old frames to
+    // the new ones, new ones come in and old ones leave with a scale and a fade.
+    QHash<QString, QRectF> m_rowFrom;
+    std::vector<std::pair<SymbolButton*, QRectF>> m_leaving;
+    AnimatedValue m_rowProgress;
     bool m_copied = false;
     bool m_awaitingCopy = false;
     std::unique_ptr<Subscription> m_copies;

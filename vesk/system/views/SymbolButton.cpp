@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace vesk {
 
 SymbolButton::SymbolButton(AnimationEngine* engine, QWidget* parent) : QAbstractButton(parent), m_press(engine)
@@ -20,6 +22,15 @@ void SymbolButton::setLook(const Look& look)
         return;
     m_look = look;
     setText(look.title);
+    update();
+}
+
+void SymbolButton::setPresence(double presence)
+{
+    presence = std::clamp(presence, 0.0, 1.0);
+    if (presence == m_presence)
+        return;
+    m_presence = presence;
     update();
 }
 
@@ -41,7 +52,8 @@ void SymbolButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
-    const double s = m_press.scale();
+    p.setOpacity(m_presence);
+    const double s = m_press.scale() * (0.9 + 0.1 * m_presence);
     p.translate(r.center());
     p.scale(s, s);
     p.translate(-r.center());

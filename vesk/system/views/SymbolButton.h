@@ -33,6 +33,9 @@ public:
     explicit SymbolButton(AnimationEngine* engine, QWidget* parent = nullptr);
 
     void setLook(const Look& look);
+    // How far the button has come in (0 to 1): it shows scaled from 0.9 and faded by this.
+    void setPresence(double presence);
+    double presence() const { return m_presence; }
     const Look& look() const { return m_look; }
     const VeskPressStyle& pressStyle() const { return m_press; }
     QPainterPath shape() const;
@@ -44,6 +47,7 @@ protected:
 private:
     Look m_look;
     VeskPressStyle m_press;
+    double m_presence = 1;
 };
 
 } // namespace vesk
