@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace vesk {
 
 ArtworkView::ArtworkView(ArtworkStore& store, QWidget* parent) : QWidget(parent), m_store(store)
@@ -42,6 +44,15 @@ void ArtworkView::setBorder(const QColor& color, double width)
     update();
 }
 
+void ArtworkView::setOpacity(double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 std::optional<QImage> ArtworkView::shownImage() const
 {
     if (!m_url.isValid())
@@ -56,6 +67,7 @@ void ArtworkView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(m_opacity);
     const QRectF r(rect());
     QPainterPath shape;
     shape.addRoundedRect(r, m_radius, m_radius);

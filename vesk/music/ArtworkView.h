@@ -26,6 +26,9 @@ public:
     void setArtwork(const QUrl& url, const QSizeF& pointSize);
     void setCornerRadius(double radius);
     void setBorder(const QColor& color, double width);
+    // The whole picture's opacity (for cross-fades).
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
 
     QUrl url() const { return m_url; }
     QSizeF pointSize() const { return m_pointSize; }
@@ -42,6 +45,7 @@ private:
     double m_radius = 0;
     QColor m_borderColor;
     double m_borderWidth = 0;
+    double m_opacity = 1;
     std::unique_ptr<Subscription> m_images;
 };
 

@@ -406,6 +406,36 @@ TEST(ScreenshotUI, TheWingShowsTheThumbnailOnceDecoded)
     EXPECT_LT(image.pixelColor(centre).red(), 80);
 }
 
+TEST(ScreenshotUI, TheCompactSymbolCrossFadesIntoTheThumbnail)
+{
+    ManualScheduler scheduler;
+    auto shared = std::shared_ptr<Scheduler>(&scheduler, [](Scheduler*) {});
+    ArtworkStore store(shared);
+    double seconds = 0;
+    AnimationEngine engine([&] { return seconds; });
+    Activity a = ScreenshotActivityController::screenshotActivity(QUrl::fromLocalFile(QStringLiteral("/nonexistent/Screenshot 1.png")),
+                                                                  QDateTime::currentDateTime());
+    a.state = ActivityState::visible;
+    ScreenshotUI::CompactWings wings(ActivityViewInput{a, notch, 0, 0, false},
+                                     ScreenshotUI::Environment{&scheduler, &engine, &store, {}});
+    EXPECT_FALSE(wings.glyph()->thumbnail()->isVisibleTo(&wings));
+    a.state = ActivityState::active;
+    wings.update(ActivityViewInput{a, notch, 0, 0, false});
+    for (int i = 0; i < 3; ++i) {
+        seconds += 1.0 / 60;
+        engine.tick();
+    }
+    const double midway = wings.glyph()->thumbnail()->opacity();
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 1);
+    EXPECT_TRUE(wings.glyph()->thumbnail()->isVisibleTo(&wings));
+    for (int i = 0; i < 120; ++i) {
+        seconds += 1.0 / 60;
+        engine.tick();
+    }
+    EXPECT_NEAR(wings.glyph()->thumbnail()->opacity(), 1, 1e-3);
+}
+
 TEST(RecordingUI, PillOfARunningAndOfASavedRecording)
 {
     const QDateTime now = QDateTime::currentDateTime();

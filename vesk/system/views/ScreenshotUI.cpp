@@ -88,9 +88,17 @@ double wingWidth(const Activity& a)
 
 // --- Glyph ------------------------------------------------------------------------------------
 
-Glyph::Glyph(const Activity& activity, const Environment& env, QWidget* parent) : QWidget(parent)
+Glyph::Glyph(const Activity& activity, const Environment& env, bool fades, QWidget* parent)
+    : QWidget(parent), m_fades(fades), m_thumbShown(fades ? env.engine : nullptr, showsThumbnail(activity) ? 1 : 0)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    m_thumbShown.onChange = [this](double v) {
+        if (m_thumbnail) {
+            m_thumbnail->setOpacity(v);
+            m_thumbnail->setVisible(v > 0);
+        }
+        update();
+    };
     if (env.artwork) {
         m_thumbnail = new ArtworkView(*env.artwork, this);
         m_thumbnail->setCornerRadius(3.2);
@@ -99,16 +107,18 @@ Glyph::Glyph(const Activity& activity, const Environment& env, QWidget* parent) 
     setActivity(activity);
 }
 
-bool Glyph::isThumbnail() const { return m_thumbnail && !m_thumbnail->isHidden(); }
+bool Glyph::isThumbnail() const { return m_thumbnail && m_thumbShown.target() == 1; }
 
 void Glyph::setActivity(const Activity& activity)
 {
     m_activity = activity;
+    const bool thumb = showsThumbnail(activity);
     if (m_thumbnail) {
-        const bool thumb = showsThumbnail(activity);
         if (thumb)
             m_thumbnail->setArtwork(*fileOf(activity), QSizeF(24, 16));
-        m_thumbnail->setVisible(thumb);
+        m_thumbShown.animateTo(thumb ? 1 : 0, VeskMotion::choose(VeskMotion::standard));
+        m_thumbnail->setOpacity(m_thumbShown.value());
+        m_thumbnail->setVisible(m_thumbShown.value() > 0);
     }
     place();
     update();
@@ -124,10 +134,13 @@ void Glyph::resizeEvent(QResizeEvent*) { place(); }
 
 void Glyph::paintEvent(QPaintEvent*)
 {
-    if (isThumbnail())
+    // The symbol, faded out as far as the thumbnail has come in.
+    const double symbol = m_thumbnail ? 1.0 - m_thumbShown.value() : 1.0;
+    if (symbol <= 0)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(symbol);
     const QSizeF s = Symbols::sizeForPointSize(m_activity.icon, 19);
     Symbols::paint(p, m_activity.icon, QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s),
                    Qt::white, Symbols::Weight::medium);
@@ -136,7 +149,7 @@ void Glyph::paintEvent(QPaintEvent*)
 // --- WingGlyph --------------------------------------------------------------------------------
 
 WingGlyph::WingGlyph(const ActivityViewInput& input, const Environment& env, QWidget* parent)
-    : ActivityView(parent), m_glyph(new Glyph(input.activity, env, this))
+    : ActivityView(parent), m_glyph(new Glyph(input.activity, env, false, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -148,7 +161,7 @@ void WingGlyph::resizeEvent(QResizeEvent*) { m_glyph->setGeometry(rect()); }
 // --- CompactWings -----------------------------------------------------------------------------
 
 CompactWings::CompactWings(const ActivityViewInput& input, const Environment& env, QWidget* parent)
-    : ActivityView(parent), m_input(input), m_glyph(new Glyph(input.activity, env, this))
+    : ActivityView(parent), m_input(input), m_glyph(new Glyph(input.activity, env, true, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     place();

@@ -47,7 +47,8 @@ double wingWidth(const Activity& activity);
 class Glyph final : public QWidget {
     Q_OBJECT
 public:
-    Glyph(const Activity& activity, const Environment& env, QWidget* parent = nullptr);
+    // `fades`: the symbol and the thumbnail cross-fade when one takes the other's place.
+    Glyph(const Activity& activity, const Environment& env, bool fades, QWidget* parent = nullptr);
     void setActivity(const Activity& activity);
     ArtworkView* thumbnail() const { return m_thumbnail; }
     bool isThumbnail() const;
@@ -60,6 +61,8 @@ private:
     void place();
     Activity m_activity;
     ArtworkView* m_thumbnail = nullptr;
+    bool m_fades = false;
+    AnimatedValue m_thumbShown; // 0: the symbol, 1: the thumbnail
 };
 
 class WingGlyph final : public ActivityView {
