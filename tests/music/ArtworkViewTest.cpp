@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace vesk::test::ArtworkViewTest {
+namespace vesk::test::artwork_view_test {
 
 QImage rendered(ArtworkView& view)
 {
@@ -33,22 +33,26 @@ TEST(ArtworkView, GradientUntilThePictureThenThePicture)
     ArtworkStore store(scheduler);
 
     // A picture that is not there: the accent gradient, corner to corner.
-    ArtworkView missing(store, QUrl::fromLocalFile(dir.filePath("none.png")), QSizeF(40, 40));
+    ArtworkView missing(store);
+    missing.resize(40, 40);
+    missing.setArtwork(QUrl::fromLocalFile(dir.filePath("none.png")), QSizeF(40, 40));
     const QImage gradient = rendered(missing);
     EXPECT_TRUE(near(gradient.pixel(0, 0), QColor(127, 214, 200)));
     EXPECT_TRUE(near(gradient.pixel(39, 39), QColor(29, 63, 143)));
 
     const QUrl url = QUrl::fromLocalFile(path);
-    ArtworkView view(store, url, QSizeF(40, 40));
+    ArtworkView view(store);
+    view.resize(40, 40);
+    view.setArtwork(url, QSizeF(40, 40));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.cachedImage(url, QSizeF(40, 40)).has_value(); }, patienceMs));
     EXPECT_TRUE(near(rendered(view).pixel(20, 20), Qt::red));
 
     // Another size shows the picture of the size already there while its own loads.
-    view.setPicture(url, QSizeF(120, 120));
+    view.setArtwork(url, QSizeF(120, 120));
     view.resize(120, 120);
     EXPECT_TRUE(store.isLoading({url, ArtworkStore::pixels(QSizeF(120, 120))}));
     EXPECT_TRUE(near(rendered(view).pixel(60, 60), Qt::red));
-    EXPECT_EQ(view.identity(), path + "|120x120");
+    EXPECT_EQ(view.pointSize(), QSizeF(120, 120));
 }
 
-} // namespace vesk::test::ArtworkViewTest
+} // namespace vesk::test::artwork_view_test

@@ -9,6 +9,7 @@
 #include "vesk/app/NotificationCapture.h"
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/SingleInstance.h"
+#include "vesk/app/SystemActivities.h"
 #include "vesk/core/DiagnosticsLog.h"
 #include "vesk/core/KnownLimitationsProvider.h"
 #include "vesk/core/MainThread.h"
@@ -19,6 +20,7 @@
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandServices.h"
+#include "vesk/system/RecordingActivityController.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -47,6 +49,7 @@ AppDelegate::~AppDelegate()
     m_notifications.reset();
     m_presenterTrace.clear();
     m_presenter.reset();
+    m_system.reset();
 }
 
 ActivityPresenter& AppDelegate::presenter()
@@ -88,12 +91,30 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     m_platform = options.platform;
     if (m_platform)
         m_island = std::make_unique<IslandServices>(*m_scheduler, m_platform->session.get());
+    QPointer<AppDelegate> self(this);
+    // The volume-key tap exists from here, so a tap left on starts with the launch.
+    if (options.platform && SystemActivities::canRunOn(*options.platform)) {
+        m_system = std::make_unique<SystemActivities>(*options.platform, m_activities, m_scheduler,
+                                                      [this] { return m_activities.now(); }, commandPath());
+        m_system->mediaKeys();
+    }
     m_notifications = std::make_unique<NotificationCapture>(m_activities, notificationPlatform(), m_scheduler);
 
     // Capability providers, in their fixed order; each registration resolves the registry.
+    if (m_system)
+        m_system->registerProviders(m_registry);
     if (auto notifications = m_notifications->capability())
         m_registry.registerProvider(notifications);
     m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>());
+
+    if (m_system) {
+        // A finished timer shakes the island (once the island exists).
+        m_system->createControllers([self] {
+            if (self && self->m_island)
+                self->m_island->jiggle.post();
+        });
+        m_system->recording();
+    }
 
     // The notification controller, then the day's notifications back and kept as they change.
     m_notifications->createController();
@@ -103,7 +124,6 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     startMusicSources(options.platform);
 
     // Events emitted while registering reached no one; from here on every event reaches the sink.
-    QPointer<AppDelegate> self(this);
     m_registry.setEmit([self](const SystemEvent& event) {
         if (self)
             self->handle(event);
@@ -185,6 +205,9 @@ void AppDelegate::createNotchWindow()
     // Sending by AirDrop, holding files in the tray and opening settings join with their subsystems.
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
+    // The areas' views join before the island draws anything.
+    if (m_system)
+        m_system->registerViews(*m_island, m_notch->model().animationEngine());
     IslandNeighbours neighbours;
     if (m_music) {
         m_music->fillIslandNeighbours(neighbours);
@@ -266,7 +289,9 @@ void AppDelegate::handle(const SystemEvent& event)
         return QStringLiteral("event ") + (paren < 0 ? text : text.left(paren));
     });
     m_engine.handle(event);
-    // The screenshot, timer and download controllers join here once they exist.
+    if (m_system)
+        m_system->handle(event);
+    // The download controller joins here once it exists.
 }
 
 std::function<void(const SystemCommand&, CommandCompletion)> AppDelegate::commandPath()
@@ -403,6 +428,21 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
             emit self->reportProblemRequested();
     };
     model.quit = [] { QCoreApplication::quit(); };
+    if (m_system) {
+        model.startTimer = [self](int minutes) {
+            if (self)
+                self->startTimer(minutes);
+        };
+        model.toggleRecording = [self] {
+            if (self && self->m_system)
+                self->m_system->recording().toggle();
+        };
+        model.observeRecording = [self](std::function<void(bool)> observer) -> Subscription {
+            if (!self || !self->m_system)
+                return {};
+            return self->m_system->recording().isRecording().subscribe(std::move(observer));
+        };
+    }
     return model;
 }
 

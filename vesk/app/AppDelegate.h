@@ -25,6 +25,7 @@ struct PlatformBackends;
 class Screens;
 class SessionEvents;
 class SingleInstance;
+class SystemActivities;
 class VeskIslandView;
 struct MenuBarPanelModel;
 
@@ -47,6 +48,8 @@ public:
     IslandServices* island() const { return m_island.get(); }
     // Notification capture; null before the launch.
     NotificationCapture* notifications() const { return m_notifications.get(); }
+    // Volume, battery, timers, screenshots and recordings; null on a platform without their ports.
+    SystemActivities* system() const { return m_system.get(); }
 
     enum class LaunchOutcome {
         running,
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<SingleInstance> m_instanceLock;
     std::unique_ptr<HangWatchdog> m_watchdog;
     PlatformBackends* m_platform = nullptr;
+    std::unique_ptr<SystemActivities> m_system;
     std::unique_ptr<IslandServices> m_island;
     std::unique_ptr<NotificationCapture> m_notifications; // reads the island's visibility
     std::unique_ptr<NotchWindowController> m_notch;

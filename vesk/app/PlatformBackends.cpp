@@ -5,17 +5,25 @@
 #include "vesk/platform/AccessibilityTree.h"
 #include "vesk/platform/linux/CanberraSounds.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
+#include "vesk/platform/linux/DesktopFileOpener.h"
+#include "vesk/platform/linux/FfmpegScreenCapture.h"
 #include "vesk/platform/linux/FileManagerReveal.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/linux/InotifyFileEvents.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
+#include "vesk/platform/linux/PulseOutputAudio.h"
+#include "vesk/platform/linux/QtPasteboard.h"
 #include "vesk/platform/linux/QtScreens.h"
+#include "vesk/platform/linux/SysfsPowerSources.h"
+#include "vesk/platform/linux/UPowerPowerSources.h"
 #include "vesk/platform/linux/X11DragSensing.h"
 #include "vesk/platform/linux/X11GlobalHotKey.h"
 #include "vesk/platform/linux/X11GlobalInput.h"
 #include "vesk/platform/linux/X11PanelWindow.h"
+#include "vesk/platform/linux/X11VolumeKeys.h"
 #include "vesk/platform/linux/X11WindowList.h"
 #include "vesk/platform/linux/XdgEmailSharing.h"
 
@@ -53,6 +61,18 @@ PlatformBackends PlatformBackends::forThisSystem()
     };
     b.sounds = std::make_shared<CanberraSounds>();
     b.processes = std::make_shared<ProcProcessTable>();
+
+    b.outputAudio = std::make_unique<PulseOutputAudio>();
+    b.volumeKeys = std::make_unique<X11VolumeKeys>();
+    // UPower where its daemon answers, else the kernel's power-supply folder.
+    if (auto upower = std::make_unique<UPowerPowerSources>(); upower->isAvailable())
+        b.powerSources = std::move(upower);
+    else
+        b.powerSources = std::make_unique<SysfsPowerSources>();
+    b.fileEvents = std::make_unique<InotifyFileEvents>();
+    b.pasteboard = std::make_unique<QtPasteboard>();
+    b.fileOpener = std::make_unique<DesktopFileOpener>();
+    b.screenCapture = std::make_unique<FfmpegScreenCapture>();
     return b;
 }
 

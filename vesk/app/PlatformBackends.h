@@ -15,10 +15,16 @@ namespace vesk {
 class Accessibility;
 class AccessibilityTree;
 class DragSensing;
+class FileEvents;
+class FileOpener;
 class FileReveal;
 class GlobalHotKey;
 class GlobalInput;
+class OutputAudio;
+class Pasteboard;
+class PowerSources;
 class ProcessTable;
+class ScreenCapture;
 class WindowList;
 class Screens;
 class SessionEvents;
@@ -26,6 +32,7 @@ class Sharing;
 class Sounds;
 class SystemInfo;
 class SystemLog;
+class VolumeKeys;
 class Workspace;
 
 // Every platform service the application runs on, chosen in one place and built once, right after
@@ -52,7 +59,7 @@ struct PlatformBackends {
     std::shared_ptr<FileReveal> reveal;
     // Notification capture's: the tree banners are read from, the server that feeds it (started
     // when the launch reaches it, since it takes the bus name; it serves while it lives), installed
-    // applications, sounds.
+    // applications, sounds (the system activities' chimes too).
     std::shared_ptr<Accessibility> accessibility;
     using NotificationServerFactory = std::function<std::unique_ptr<QObject>(std::function<void()> availabilityChanged)>;
     NotificationServerFactory makeNotificationServer;
@@ -60,6 +67,14 @@ struct PlatformBackends {
     std::shared_ptr<Sounds> sounds;
     // This user's processes.
     std::shared_ptr<ProcessTable> processes;
+    // The system activities'.
+    std::unique_ptr<OutputAudio> outputAudio;
+    std::unique_ptr<VolumeKeys> volumeKeys;
+    std::unique_ptr<PowerSources> powerSources;
+    std::unique_ptr<FileEvents> fileEvents;
+    std::unique_ptr<Pasteboard> pasteboard;
+    std::unique_ptr<FileOpener> fileOpener;
+    std::unique_ptr<ScreenCapture> screenCapture;
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();

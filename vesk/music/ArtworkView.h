@@ -1,36 +1,52 @@
 #pragma once
 
-#include "vesk/core/Published.h"
-
 #include <QSizeF>
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
 namespace vesk {
 
 class ArtworkStore;
+class Subscription;
 
-// A picture from the artwork store, stretched over the view: the image of the view's size, else
-// the store's sharpest image of the same address while that one loads, else the accent gradient.
-// It asks the store for its picture when shown with a new address or size, and repaints whenever
-// the store's images change.
+// Shows the store's picture of a URL at a point size: the image of that size once loaded, a sharper
+// or blurrier one of the same picture meanwhile, the accent gradient while there is none. Setting
+// the picture asks the store to load it; the view repaints whenever the store publishes an image.
+// Optionally clipped to a rounded rectangle with a border drawn inside it.
 class ArtworkView final : public QWidget {
+    Q_OBJECT
 public:
-    ArtworkView(ArtworkStore& store, QUrl url, QSizeF pointSize, QWidget* parent = nullptr);
+    ArtworkView(ArtworkStore& store, QWidget* parent = nullptr);
+    ~ArtworkView() override;
 
-    void setPicture(const QUrl& url, const QSizeF& pointSize);
+    // The picture and the point size it is shown at (the image is stretched to the view).
+    void setArtwork(const QUrl& url, const QSizeF& pointSize);
+    void setCornerRadius(double radius);
+    void setBorder(const QColor& color, double width);
+    // The whole picture's opacity (for cross-fades).
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
+
     QUrl url() const { return m_url; }
-    // What tells two pictures apart: the address's path and the whole size.
-    QString identity() const;
+    QSizeF pointSize() const { return m_pointSize; }
+    // What is drawn now: the image, or none while the gradient shows.
+    std::optional<QImage> shownImage() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ArtworkStore& m_store; // outlives the view
+    ArtworkStore& m_store;
     QUrl m_url;
     QSizeF m_pointSize;
-    Subscription m_watch;
+    double m_radius = 0;
+    QColor m_borderColor;
+    double m_borderWidth = 0;
+    double m_opacity = 1;
+    std::unique_ptr<Subscription> m_images;
 };
 
 } // namespace vesk

@@ -390,6 +390,33 @@ const std::map<QString, Builder>& builders()
             g.line({12, 2.5}, {12, 15});
             g.polyline({{8.5, 11.5}, {12, 15}, {15.5, 11.5}});
         };
+        b["doc.on.doc"] = [](Glyph& g) {
+            // The copy behind, cut where the front sheet covers it.
+            g.stroke(roundedRect(3.5, 3, 11.5, 14, 2.2));
+            g.cut(roundedRect(7, 6, 15, 17.5, 3.2));
+            g.stroke(roundedRect(8.5, 7.5, 11.5, 14, 2.2));
+        };
+        b["pencil.tip.crop.circle"] = [](Glyph& g) {
+            g.stroke(circle(12, 12, 9.5));
+            // The pencil's tip, point down, inside the circle.
+            g.fillPolygon({{9.4, 6}, {14.6, 6}, {14.6, 12.6}, {12, 17.4}, {9.4, 12.6}}, 0.8);
+            g.cutStroke(lines({{9.4, 12.4}, {14.6, 12.4}}), 0.45);
+        };
+        b["trash"] = [](Glyph& g) {
+            g.line({3.5, 6}, {20.5, 6});
+            g.polyline({{9, 6}, {9, 3.2}, {15, 3.2}, {15, 6}});
+            g.polyline({{5.8, 6}, {6.8, 20.8}, {17.2, 20.8}, {18.2, 6}});
+            g.line({10, 10}, {10, 17}, 0.8);
+            g.line({14, 10}, {14, 17}, 0.8);
+        };
+        b["arrow.counterclockwise"] = [](Glyph& g) {
+            g.stroke(arc(12, 13, 8, 150, 300));
+            g.polyline({{14.8, 2.0}, {11.6, 5.0}, {14.8, 8.0}});
+        };
+        b["plus"] = [](Glyph& g) {
+            g.line({12, 4}, {12, 20});
+            g.line({4, 12}, {20, 12});
+        };
         b["list.bullet"] = [](Glyph& g) {
             for (double y : {6.0, 12.0, 18.0}) {
                 g.fill(circle(4.5, y, 1.7));

@@ -1,0 +1,359 @@
+// The application binary with its system activities over real services started by each test: an
+// Xvfb, a PulseAudio null sink, a private bus standing in for both the session and the system bus
+// (with a fake UPower on it), and private XDG folders. What the app does is read from its trace.
+#include "platform/PrivateServices.h"
+#include "support/TestSupport.h"
+#include "vesk/app/MenuBarPanelHost.h"
+#include "vesk/app/MenuBarPanelLayout.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/core/PreferenceKeys.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+namespace vesk::test::system_activities_app_test {
+
+namespace {
+
+const QSize screenSize(1280, 800);
+
+// One running copy of the app with the services it talks to; the services end after the app.
+struct RunningApp {
+    PrivateX x{QStringLiteral("1280x800x24")};
+    PrivatePulse pulse;
+    PrivateBus bus;
+    QTemporaryDir home;
+    QProcess app;
+    QByteArray trace; // standard error so far
+    qsizetype mark = 0; // where waitFor starts looking
+
+    bool servicesReady() const { return !x.display.isEmpty() && pulse.running && !bus.address.isEmpty(); }
+
+    QString path(const QString& relative) const { return home.filePath(relative); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("VESK_UNDER_TESTS"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("VESK_TRACE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("DISPLAY"), x.display);
+        env.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address);
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        return env;
+    }
+
+    // The app's settings before it starts.
+    void setting(const Pref::BoolKey& key, bool value)
+    {
+        QDir().mkpath(path(QStringLiteral("config/vesk")));
+        Defaults defaults(path(QStringLiteral("config/vesk/defaults.json")));
+        defaults.write(key, value);
+    }
+
+    void start()
+    {
+        QDir().mkpath(path(QStringLiteral("run")));
+        QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        app.setProcessEnvironment(environment());
+        app.setReadChannel(QProcess::StandardError);
+        app.start(QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk"), {});
+        ASSERT_TRUE(app.waitForStarted(patienceMs));
+        ASSERT_TRUE(waitFor("presenter surface → resting")) << trace.constData();
+    }
+
+    // Ends the app as the session would (SIGTERM): it quits cleanly, with nothing left over.
+    void finish()
+    {
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(patienceMs));
+        trace += app.readAllStandardError();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << trace.right(4000).constData();
+    }
+
+    ~RunningApp()
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(patienceMs))
+                app.kill();
+            app.waitForFinished(patienceMs);
+        }
+    }
+
+    // Waits for a trace line holding `needle` after the last one waited for; moves the mark past it.
+    bool waitFor(const QString& needle, int ms = patienceMs)
+    {
+        const QByteArray text = needle.toUtf8();
+        const QDeadlineTimer deadline(ms);
+        while (true) {
+            trace += app.readAllStandardError();
+            const qsizetype at = trace.indexOf(text, mark);
+            if (at >= 0) {
+                mark = at + text.size();
+                return true;
+            }
+            if (app.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            app.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
+        }
+    }
+    // Every trace line so far that holds `needle`.
+    QStringList linesWith(const QString& needle)
+    {
+        trace += app.readAllStandardError();
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(trace).split(QLatin1Char('\n')))
+            if (line.contains(needle))
+                out << line;
+        return out;
+    }
+
+    QString xdotool(const QStringList& args) { return runTool(findTool("xdotool"), args, x.env()).trimmed(); }
+    void click(const QPoint& at)
+    {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        xdotool({"click", "1"});
+    }
+
+    // The visible windows named "vesk" (the island, the screen button, the open panel) by frame.
+    QList<QRect> windows()
+    {
+        QList<QRect> out;
+        const QRegularExpression geometry(QStringLiteral("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)"));
+        for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "^vesk$"}).split('\n', Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = geometry.match(xdotool({"getwindowgeometry", "--shell", id}));
+            if (m.hasMatch())
+                out << QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        }
+        return out;
+    }
+
+    // Opens the menu-bar panel from its screen button and returns where it lies on screen. The
+    // button is clicked again while no panel shows (a click before the button is mapped is lost).
+    std::optional<QRect> openMenuPanel()
+    {
+        const QRect button = MenuBarPanelHost::screenButtonFrame(QRect(QPoint(0, 0), screenSize));
+        std::optional<QRect> found;
+        std::optional<QDeadlineTimer> nextClick;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const QList<QRect> shown = windows();
+                for (const QRect& w : shown)
+                    if (w.width() == MenuBarPanelLayout::width)
+                        found = w;
+                if (!found && shown.contains(button) && (!nextClick || nextClick->hasExpired())) {
+                    click(button.center());
+                    nextClick = QDeadlineTimer(3000);
+                }
+                return found.has_value();
+            },
+            patienceMs));
+        return found;
+    }
+    // The panel's layout, told by its height (the caption's height depends on the app's font).
+    static std::optional<MenuBarPanelLayout> layoutOf(const QRect& panel)
+    {
+        for (int caption = 1; caption < 80; ++caption)
+            if (menuBarPanelLayout(caption).size.height() == panel.height())
+                return menuBarPanelLayout(caption);
+        return std::nullopt;
+    }
+    void pressRecord()
+    {
+        const auto panel = openMenuPanel();
+        ASSERT_TRUE(panel);
+        const auto layout = layoutOf(*panel);
+        ASSERT_TRUE(layout);
+        click(panel->topLeft() + layout->record.center());
+    }
+};
+
+void writePng(const QString& file)
+{
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(file, "PNG"));
+}
+
+// The ffmpeg children of a process.
+QList<qint64> ffmpegChildrenOf(qint64 pid)
+{
+    QList<qint64> out;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile children(tasks.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/") + QString::fromLatin1(child.trimmed()) + QStringLiteral("/comm"));
+            if (!child.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ffmpeg")
+                out << child.trimmed().toLongLong();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Output volume, the volume keys, screenshots and the battery, each reaching the island.
+TEST(SystemActivitiesApp, VolumeKeysScreenshotsAndBatteryReachTheIsland)
+{
+    RunningApp run;
+    VESK_REQUIRE(run.servicesReady() && !findTool("xdotool").isEmpty(), "Xvfb, pulseaudio, dbus-daemon and xdotool");
+    QProcess upower;
+    upower.start(fixtureProgram(QStringLiteral("fake_upower")), {run.bus.address});
+    ASSERT_TRUE(upower.waitForStarted(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upower.canReadLine() || upower.waitForReadyRead(100); }, patienceMs));
+    ASSERT_TRUE(upower.readLine().startsWith("ready"));
+    QDir().mkpath(run.path(QStringLiteral("Pictures/Screenshots")));
+    QFile dirs(run.path(QStringLiteral("config/user-dirs.dirs")));
+    QDir().mkpath(run.path(QStringLiteral("config")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
+    dirs.close();
+    run.setting(Pref::volumeKeysReplaceOverlay, true);
+    run.pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "50%"});
+    run.start();
+    EXPECT_EQ(run.linesWith(QStringLiteral("media key tap")).size(), 1);
+    EXPECT_TRUE(run.linesWith(QStringLiteral("media key tap")).value(0).endsWith("media key tap: on"));
+    EXPECT_EQ(run.linesWith(QStringLiteral("capability battery: available via iokit.power-sources")).size(), 1);
+
+    run.pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "30%"});
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event volumeChanged")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("presenter surface → hud")));
+
+    run.pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "50%"});
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event volumeChanged")));
+    run.xdotool({"key", "XF86AudioRaiseVolume"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.pulse.volumePercent() == 56; }, patienceMs)) << run.pulse.volumePercent();
+
+    writePng(run.path(QStringLiteral("Pictures/Screenshots/Screenshot 1.png")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event screenshotCaptured")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("activities → screenshot:")));
+
+    // 21 → 20 % and then the charger: two battery pills ("Low Battery", "Charging") in turn.
+    upower.write("percentage 20\n");
+    ASSERT_TRUE(upower.waitForBytesWritten(patienceMs));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event batteryChanged")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("presenter pill → legacy-")));
+    upower.write("state 1\nonbattery false\n");
+    ASSERT_TRUE(upower.waitForBytesWritten(patienceMs));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event batteryChanged")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("presenter pill → legacy-")));
+    run.finish();
+    upower.closeWriteChannel();
+    upower.waitForFinished(patienceMs);
+}
+
+// Keys another client holds leave the tap off with its failure line; the rest of the app runs on.
+TEST(SystemActivitiesApp, AVolumeKeyGrabbedElsewhereLeavesTheAppRunning)
+{
+    RunningApp run;
+    VESK_REQUIRE(run.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
+    QProcess grabber;
+    grabber.setProcessEnvironment(run.x.env());
+    grabber.start(fixtureProgram(QStringLiteral("key_grabber")), {QStringLiteral("1008ff13"), QStringLiteral("0")});
+    ASSERT_TRUE(grabber.waitForStarted(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.canReadLine() || grabber.waitForReadyRead(100); }, patienceMs));
+    ASSERT_TRUE(grabber.readLine().startsWith("grabbed"));
+    run.setting(Pref::volumeKeysReplaceOverlay, true);
+    run.start();
+    EXPECT_TRUE(run.linesWith(QStringLiteral("media key tap")).value(0).endsWith(
+        "media key tap: could not create (Accessibility?)"));
+    run.pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "40%"});
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event volumeChanged")));
+    run.finish();
+    grabber.terminate();
+    grabber.waitForFinished(patienceMs);
+}
+
+// A one-minute timer from the menu panel completes with three chimes through the sound server.
+TEST(SystemActivitiesApp, AMenuPanelTimerCompletesWithThreeChimes)
+{
+    RunningApp run;
+    VESK_REQUIRE(run.servicesReady() && !findTool("xdotool").isEmpty(), "Xvfb, pulseaudio, dbus-daemon and xdotool");
+    run.start();
+    QProcess sounds; // the sound server's stream announcements
+    sounds.setProcessEnvironment(run.pulse.env());
+    sounds.start(findTool("pactl"), {"subscribe"});
+    ASSERT_TRUE(sounds.waitForStarted(patienceMs));
+
+    const auto panel = run.openMenuPanel();
+    ASSERT_TRUE(panel);
+    const auto layout = RunningApp::layoutOf(*panel);
+    ASSERT_TRUE(layout);
+    run.click(panel->topLeft() + layout->presets[0].center()); // 1 min
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event timerStarted")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("timer:active")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event timerCompleted"), 60'000 + patienceMs));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("timer:completed")));
+    QByteArray streams;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            streams += sounds.readAllStandardOutput();
+            return streams.count("'new' on sink-input") >= 3;
+        },
+        patienceMs))
+        << streams.constData();
+    QTest::qWait(500);
+    streams += sounds.readAllStandardOutput();
+    EXPECT_EQ(streams.count("'new' on sink-input"), 3);
+    run.finish();
+    sounds.terminate();
+    sounds.waitForFinished(patienceMs);
+}
+
+// A recording started and stopped from the menu panel is a movie ffprobe reads; killing ffmpeg
+// midway fails the recording and leaves no activity.
+TEST(SystemActivitiesApp, ARecordingIsSavedAndAKilledOneFails)
+{
+    RunningApp run;
+    const QString ffprobe = findTool("ffprobe");
+    VESK_REQUIRE(run.servicesReady() && !findTool("xdotool").isEmpty() && !findTool("ffmpeg").isEmpty()
+                     && !ffprobe.isEmpty(),
+                 "Xvfb, pulseaudio, dbus-daemon, xdotool, ffmpeg and ffprobe");
+    QDir().mkpath(run.path(QStringLiteral("Desktop")));
+    run.start();
+
+    run.pressRecord();
+    ASSERT_TRUE(run.waitFor(QStringLiteral("recording:active")));
+    QTest::qWait(3000);
+    run.pressRecord();
+    ASSERT_TRUE(run.waitFor(QStringLiteral("recording:completed")));
+    const QStringList movies = QDir(run.path(QStringLiteral("Desktop"))).entryList({QStringLiteral("Screen Recording *.mov")});
+    ASSERT_EQ(movies.size(), 1);
+    const QString movie = run.path(QStringLiteral("Desktop/") + movies.first());
+    EXPECT_GT(runTool(ffprobe, {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", movie}).toDouble(), 1.5);
+
+    run.pressRecord();
+    ASSERT_TRUE(run.waitFor(QStringLiteral("recording:active")));
+    const QList<qint64> children = ffmpegChildrenOf(run.app.processId());
+    ASSERT_EQ(children.size(), 1);
+    ::kill(pid_t(children.first()), SIGKILL);
+    ASSERT_TRUE(run.waitFor(QStringLiteral("recording failed: ")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.linesWith(QStringLiteral("activities →")).last().contains("recording"); },
+                                patienceMs))
+        << "no activity left";
+    run.finish();
+}
+
+} // namespace vesk::test::system_activities_app_test
