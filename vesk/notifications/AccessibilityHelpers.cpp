@@ -32,6 +32,45 @@ QList<AXElement> axChildren(const Accessibility& ax, const AXElement& element)
     return axElementArray(ax, element, QStringLiteral("AXChildren"));
 }
 
+namespace {
+
+// False once `visit` asks to stop.
+bool walk(const Accessibility& ax, const AXElement& element, int depth, int maxDepth,
+          const std::function<bool(const AXElement&)>& visit)
+{
+    if (!visit(element))
+        return false;
+    if (depth >= maxDepth)
+        return true;
+    for (const AXElement& child : axChildren(ax, element))
+        if (!walk(ax, child, depth + 1, maxDepth, visit))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void axVisit(const Accessibility& ax, const AXElement& root, int maxDepth, const std::function<void(const AXElement&)>& visit)
+{
+    walk(ax, root, 0, maxDepth, [&](const AXElement& e) {
+        visit(e);
+        return true;
+    });
+}
+
+std::optional<AXElement> axFindFirst(const Accessibility& ax, const AXElement& root, int maxDepth,
+                                     const std::function<bool(const AXElement&)>& matches)
+{
+    std::optional<AXElement> found;
+    walk(ax, root, 0, maxDepth, [&](const AXElement& e) {
+        if (!matches(e))
+            return true;
+        found = e;
+        return false;
+    });
+    return found;
+}
+
 QStringList axActionNames(const Accessibility& ax, const AXElement& element)
 {
     const auto r = ax.actionNames(element);

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
 namespace vesk {
@@ -21,6 +22,11 @@ inline constexpr auto bundleID = "com.apple.notificationcenterui";
 std::optional<QString> axText(const Accessibility& ax, const AXElement& element, const QString& attribute);
 QList<AXElement> axElementArray(const Accessibility& ax, const AXElement& element, const QString& attribute);
 QList<AXElement> axChildren(const Accessibility& ax, const AXElement& element);
+// Depth first from `root` (level 0) down to level `maxDepth`: every element visited, or the first
+// one that matches.
+void axVisit(const Accessibility& ax, const AXElement& root, int maxDepth, const std::function<void(const AXElement&)>& visit);
+std::optional<AXElement> axFindFirst(const Accessibility& ax, const AXElement& root, int maxDepth,
+                                     const std::function<bool(const AXElement&)>& matches);
 // Action names, empty on failure.
 QStringList axActionNames(const Accessibility& ax, const AXElement& element);
 // The first running Notification Center process.

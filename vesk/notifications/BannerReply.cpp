@@ -35,17 +35,7 @@ bool BannerReply::isTextRole(const AXElement& element) const
 
 std::optional<AXElement> BannerReply::findTextField(const AXElement& element) const
 {
-    std::function<std::optional<AXElement>(const AXElement&, int)> search = [&](const AXElement& e, int depth) -> std::optional<AXElement> {
-        if (isTextRole(e))
-            return e;
-        if (depth >= 7)
-            return std::nullopt;
-        for (const AXElement& child : axChildren(m_ax, e))
-            if (const auto found = search(child, depth + 1))
-                return found;
-        return std::nullopt;
-    };
-    return search(element, 0);
+    return axFindFirst(m_ax, element, 7, [&](const AXElement& e) { return isTextRole(e); });
 }
 
 std::optional<AXElement> BannerReply::focusedTextElement() const
@@ -62,20 +52,12 @@ std::optional<AXElement> BannerReply::focusedTextElement() const
 
 std::optional<AXElement> BannerReply::findButton(const AXElement& element, const QStringList& names) const
 {
-    std::function<std::optional<AXElement>(const AXElement&, int)> search = [&](const AXElement& e, int depth) -> std::optional<AXElement> {
-        if (axText(m_ax, e, kReplyRole) == QLatin1String("AXButton")) {
-            const QString label = axText(m_ax, e, QStringLiteral("AXDescription")).value_or(axText(m_ax, e, QStringLiteral("AXTitle")).value_or(QString()));
-            if (names.contains(label.toLower()))
-                return e;
-        }
-        if (depth >= 7)
-            return std::nullopt;
-        for (const AXElement& child : axChildren(m_ax, e))
-            if (const auto found = search(child, depth + 1))
-                return found;
-        return std::nullopt;
-    };
-    return search(element, 0);
+    return axFindFirst(m_ax, element, 7, [&](const AXElement& e) {
+        if (axText(m_ax, e, kReplyRole) != QLatin1String("AXButton"))
+            return false;
+        const QString label = axText(m_ax, e, QStringLiteral("AXDescription")).value_or(axText(m_ax, e, QStringLiteral("AXTitle")).value_or(QString()));
+        return names.contains(label.toLower());
+    });
 }
 
 void BannerReply::replyInBanner(const QString& text, std::optional<AXElement> element, Done done)

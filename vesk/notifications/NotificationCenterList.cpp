@@ -38,17 +38,10 @@ NotificationCenterList::Element NotificationCenterList::notificationCenterList()
     for (const AXElement& window : axElementArray(m_ax, m_ax.applicationElement(*pid), QStringLiteral("AXWindows"))) {
         if (axText(m_ax, window, kListSubrole) != QLatin1String("AXSystemDialog") || !showsNotificationCenter(m_ax, window))
             continue;
-        std::function<Element(const AXElement&, int)> search = [&](const AXElement& e, int depth) -> Element {
-            if (axText(m_ax, e, kListIdentifier) == QLatin1String("AXNotificationListItems"))
-                return e;
-            if (depth >= 6)
-                return std::nullopt;
-            for (const AXElement& child : axChildren(m_ax, e))
-                if (const auto found = search(child, depth + 1))
-                    return found;
-            return std::nullopt;
-        };
-        if (const auto found = search(window, 0))
+        const auto found = axFindFirst(m_ax, window, 6, [&](const AXElement& e) {
+            return axText(m_ax, e, kListIdentifier) == QLatin1String("AXNotificationListItems");
+        });
+        if (found)
             return found;
     }
     return std::nullopt;
@@ -81,17 +74,12 @@ NotificationCenterList::Element NotificationCenterList::findClock() const
 QList<AXElement> NotificationCenterList::collectNotificationElements(const AXElement& application) const
 {
     QList<AXElement> found;
-    std::function<void(const AXElement&, int)> walk = [&](const AXElement& e, int depth) {
-        if (axText(m_ax, e, kListSubrole).value_or(QString()).startsWith(QLatin1String("AXNotificationCenter")))
-            found << e;
-        if (depth >= 8)
-            return;
-        for (const AXElement& child : axChildren(m_ax, e))
-            walk(child, depth + 1);
-    };
     for (const AXElement& window : axElementArray(m_ax, application, QStringLiteral("AXWindows")))
         if (axText(m_ax, window, kListSubrole) == QLatin1String("AXSystemDialog"))
-            walk(window, 0);
+            axVisit(m_ax, window, 8, [&](const AXElement& e) {
+                if (axText(m_ax, e, kListSubrole).value_or(QString()).startsWith(QLatin1String("AXNotificationCenter")))
+                    found << e;
+            });
     return found;
 }
 

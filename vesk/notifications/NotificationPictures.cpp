@@ -15,16 +15,11 @@ namespace vesk::NotificationPictures {
 QList<QRectF> collectImageFrames(const Accessibility& ax, const AXElement& element)
 {
     QList<QRectF> frames;
-    std::function<void(const AXElement&, int)> walk = [&](const AXElement& e, int depth) {
+    axVisit(ax, element, 9, [&](const AXElement& e) {
         if (axText(ax, e, QStringLiteral("AXRole")) == QLatin1String("AXImage"))
             if (const auto frame = axFrame(ax, e))
                 frames << *frame;
-        if (depth >= 9)
-            return;
-        for (const AXElement& child : axChildren(ax, e))
-            walk(child, depth + 1);
-    };
-    walk(element, 0);
+    });
     return frames;
 }
 
