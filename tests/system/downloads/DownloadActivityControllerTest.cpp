@@ -1,5 +1,5 @@
 // The download batch: folding, completion, hiding, and the batch's actions.
-#include "SystemTestSupport.h"
+#include "system/SystemTestSupport.h"
 
 #include "core/ActivityTestSupport.h"
 #include "vesk/platform/sim/SimFileOpener.h"
@@ -38,7 +38,7 @@ struct Rig {
     void finished(const DownloadInfo& i) { controller.handle(SystemEvent::downloadFinished(i)); }
     void cancelled(const DownloadInfo& i) { controller.handle(SystemEvent::downloadCancelled(i)); }
     Activity batch() const { return *manager.activity("downloads"); }
-    const DownloadInfo& payload() const { return std::get<DownloadInfo>(*manager.activity("downloads")->payload); }
+    DownloadInfo payload() const { return std::get<DownloadInfo>(*manager.activity("downloads")->payload); }
     void touch(const QString& name)
     {
         QFile f(folder + "/" + name);

@@ -281,8 +281,9 @@ TEST(DownloadWatcher, TheDownloadFolder)
     ScopedDefaults defaults; // a test root for every folder
     const QString home = FileLocations::homeDir();
     EXPECT_EQ(FileLocations::downloadDir(), home + "/Downloads");
-    QDir().mkpath(home + "/.config");
-    QFile dirs(home + "/.config/user-dirs.dirs");
+    const QString config = QFileInfo(FileLocations::configDir()).path(); // the XDG config root
+    QDir().mkpath(config);
+    QFile dirs(config + "/user-dirs.dirs");
     dirs.open(QIODevice::WriteOnly);
     dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n");
     dirs.close();

@@ -1,5 +1,5 @@
 // The file tray: what it holds and keeps, its activity, its actions and the AirDrop route.
-#include "SystemTestSupport.h"
+#include "system/SystemTestSupport.h"
 
 #include "core/ActivityTestSupport.h"
 #include "support/TestSupport.h"
