@@ -3,6 +3,7 @@
 #include "vesk/app/Application.h"
 #include "vesk/app/AppTrace.h"
 #include "vesk/app/BannerWatchdogMode.h"
+#include "vesk/app/Downloads.h"
 #include "vesk/app/HangWatchdog.h"
 #include "vesk/app/MenuBarPanel.h"
 #include "vesk/app/MusicSources.h"
@@ -98,11 +99,16 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
                                                       [this] { return m_activities.now(); }, commandPath());
         m_system->mediaKeys();
     }
+    if (options.platform && Downloads::canRunOn(*options.platform))
+        m_downloads = std::make_unique<Downloads>(*options.platform, m_activities, m_scheduler,
+                                                  [this] { return m_activities.now(); });
     m_notifications = std::make_unique<NotificationCapture>(m_activities, notificationPlatform(), m_scheduler);
 
     // Capability providers, in their fixed order; each registration resolves the registry.
     if (m_system)
         m_system->registerProviders(m_registry);
+    if (m_downloads)
+        m_downloads->registerProvider(m_registry);
     if (auto notifications = m_notifications->capability())
         m_registry.registerProvider(notifications);
     m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>());
@@ -115,11 +121,19 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         });
         m_system->recording();
     }
+    if (m_downloads)
+        m_downloads->createController();
 
     // The notification controller, then the day's notifications back and kept as they change.
     m_notifications->createController();
     m_notifications->restoreArchive();
     m_notifications->saveArchiveOnChanges();
+
+    if (m_downloads)
+        m_downloads->createTrayController([self](bool sent) {
+            if (self)
+                self->airDropResult(sent);
+        });
 
     startMusicSources(options.platform);
 
@@ -202,7 +216,15 @@ void AppDelegate::createNotchWindow()
     };
     hooks.quit = [] { QCoreApplication::quit(); };
     hooks.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    // Sending by AirDrop, holding files in the tray and opening settings join with their subsystems.
+    hooks.airDrop = [self](const QList<QUrl>& files) {
+        if (self && self->m_downloads)
+            self->m_downloads->airDrop(files);
+    };
+    hooks.hold = [self](const QList<QUrl>& files) {
+        if (self && self->m_downloads)
+            self->m_downloads->hold(files);
+    };
+    // Opening settings joins with its subsystem.
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
     // The areas' views join before the island draws anything.
@@ -291,7 +313,8 @@ void AppDelegate::handle(const SystemEvent& event)
     m_engine.handle(event);
     if (m_system)
         m_system->handle(event);
-    // The download controller joins here once it exists.
+    if (m_downloads)
+        m_downloads->handle(event);
 }
 
 std::function<void(const SystemCommand&, CommandCompletion)> AppDelegate::commandPath()

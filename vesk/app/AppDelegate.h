@@ -17,6 +17,7 @@
 
 namespace vesk {
 
+class Downloads;
 class HangWatchdog;
 class IslandServices;
 class MusicSources;
@@ -50,6 +51,8 @@ public:
     NotificationCapture* notifications() const { return m_notifications.get(); }
     // Volume, battery, timers, screenshots and recordings; null on a platform without their ports.
     SystemActivities* system() const { return m_system.get(); }
+    // The download-folder watcher and the download batch; null on a platform without their ports.
+    Downloads* downloads() const { return m_downloads.get(); }
 
     enum class LaunchOutcome {
         running,
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<HangWatchdog> m_watchdog;
     PlatformBackends* m_platform = nullptr;
     std::unique_ptr<SystemActivities> m_system;
+    std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<IslandServices> m_island;
     std::unique_ptr<NotificationCapture> m_notifications; // reads the island's visibility
     std::unique_ptr<NotchWindowController> m_notch;

@@ -120,13 +120,11 @@ std::optional<DefaultsValue> decode(const QJsonValue& json)
         return std::nullopt;
     }
     if (tag == u"datas" && v.isArray()) {
+        // Each element stands alone: one damaged entry must not cost the list its other entries.
         QList<QByteArray> list;
-        for (const auto& e : v.toArray()) {
-            auto d = decodeBase64(e);
-            if (!d)
-                return std::nullopt;
-            list << *d;
-        }
+        for (const auto& e : v.toArray())
+            if (auto d = decodeBase64(e))
+                list << *d;
         return DefaultsValue(list);
     }
     return std::nullopt;

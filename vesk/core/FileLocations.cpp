@@ -89,6 +89,12 @@ QString picturesDir()
     return named.isEmpty() ? homeDir() + QStringLiteral("/Pictures") : named;
 }
 
+QString downloadDir()
+{
+    const QString named = userDir(QStringLiteral("XDG_DOWNLOAD_DIR"));
+    return named.isEmpty() ? homeDir() + QStringLiteral("/Downloads") : named;
+}
+
 QString runtimeDir()
 {
     if (const QString root = testRoot(); !root.isEmpty())

@@ -14,6 +14,7 @@ QString logsDir();        // $XDG_STATE_HOME/vesk/logs
 QString cacheDir();       // $XDG_CACHE_HOME/vesk
 QString desktopDir();     // the XDG desktop folder when it exists, else home
 QString picturesDir();    // the XDG pictures folder (~/Pictures when none is named); may not exist
+QString downloadDir();    // the XDG download folder (~/Downloads when none is named); may not exist
 // $XDG_RUNTIME_DIR, or a folder named with the uid under the temp dir, made with mode 0700 and used
 // only while it is a real folder of ours with that mode. Empty when there is no such folder.
 QString runtimeDir();

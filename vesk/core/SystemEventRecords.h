@@ -77,6 +77,9 @@ struct DownloadInfo {
     qint64 bytesReceived = 0;
     std::optional<qint64> bytesExpected = std::nullopt;
     QDateTime startedAt = {};
+    // A finish found only as the newest file in the folder, not by the download's own name: the
+    // file may be unrelated, so it is shown, never opened.
+    bool finishGuessed = false;
 
     // Completed share, capped at 1; none without a total of at least one byte.
     std::optional<double> fraction() const;

@@ -11,29 +11,39 @@
 namespace vesk {
 
 namespace {
-void openFolder(const QString& path)
+void openParent(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 } // namespace
 
-void FileManagerReveal::reveal(const QString& path)
+void FileManagerReveal::openFolder(const QString& folder)
 {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()));
+}
+
+void FileManagerReveal::revealAll(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    const QString first = paths.first();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolder(path);
+        openParent(first);
         return;
     }
+    QStringList uris;
+    for (const QString& path : paths)
+        uris << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)}
-         << QString();
+    call << uris << QString();
     // Asynchronous: starting a file manager can take a while, and the caller's dialog is gone.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher* w) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [first](QDBusPendingCallWatcher* w) {
         if (QDBusPendingReply<>(*w).isError())
-            openFolder(path);
+            openParent(first);
         w->deleteLater();
     });
 }

@@ -4,11 +4,13 @@
 
 namespace vesk {
 
-// Asks the file manager to show the file selected (org.freedesktop.FileManager1 ShowItems over the
-// session bus); when no file manager answers, opens the file's folder with the desktop's handler.
+// Asks the file manager to show the files selected (org.freedesktop.FileManager1 ShowItems over
+// the session bus, percent-encoded file URIs); when no file manager answers, opens the first file's
+// folder with the desktop's handler.
 class FileManagerReveal final : public FileReveal {
 public:
-    void reveal(const QString& path) override;
+    void revealAll(const QStringList& paths) override;
+    void openFolder(const QString& folder) override;
 };
 
 } // namespace vesk

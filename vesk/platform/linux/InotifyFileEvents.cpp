@@ -15,10 +15,21 @@ namespace vesk {
 
 namespace {
 
-// Lives on the watcher thread: the inotify descriptor, its notifier and the gathering of paths.
+FolderChange::Kind kindOf(quint32 mask)
+{
+    if (mask & IN_MOVED_FROM)
+        return FolderChange::Kind::movedFrom;
+    if (mask & IN_MOVED_TO)
+        return FolderChange::Kind::movedTo;
+    if (mask & IN_DELETE)
+        return FolderChange::Kind::removed;
+    return FolderChange::Kind::changed;
+}
+
+// Lives on the watcher thread: the inotify descriptor, its notifier and the gathering of changes.
 class Watch final : public QObject {
 public:
-    Watch(int fd, QString folder, double coalesce, FileEvents::Delivery deliver)
+    Watch(int fd, QString folder, double coalesce, FileEvents::ChangeDelivery deliver)
         : m_fd(fd), m_folder(std::move(folder)), m_deliver(std::move(deliver))
     {
         m_gather.setSingleShot(true);
@@ -39,11 +50,11 @@ private:
                 break;
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (e->len > 0) {
-                    const QString path = m_folder + QLatin1Char('/') + QFile::decodeName(e->name);
-                    if (!m_pending.contains(path))
-                        m_pending << path;
-                }
+                if (e->mask & IN_Q_OVERFLOW)
+                    m_pending.append(FolderChange{FolderChange::Kind::overflow, {}, 0});
+                else if (e->len > 0)
+                    m_pending.append(FolderChange{kindOf(e->mask),
+                                                  m_folder + QLatin1Char('/') + QFile::decodeName(e->name), e->cookie});
                 at += ssize_t(sizeof(inotify_event) + e->len);
             }
         }
@@ -57,17 +68,17 @@ private:
     {
         if (m_pending.isEmpty())
             return;
-        const QStringList paths = std::exchange(m_pending, {});
-        m_deliver(paths);
+        const QList<FolderChange> changes = std::exchange(m_pending, {});
+        m_deliver(changes);
         m_gather.start();
     }
 
     int m_fd;
     QString m_folder;
-    FileEvents::Delivery m_deliver;
+    FileEvents::ChangeDelivery m_deliver;
     QSocketNotifier* m_notifier;
     QTimer m_gather;
-    QStringList m_pending;
+    QList<FolderChange> m_pending;
 };
 
 class Handle final : public FolderWatch {
@@ -102,11 +113,32 @@ InotifyFileEvents::~InotifyFileEvents()
 
 std::unique_ptr<FolderWatch> InotifyFileEvents::watch(const QString& folder, double coalesce, Delivery deliver)
 {
+    return start(folder, coalesce, IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB,
+                 [deliver = std::move(deliver)](const QList<FolderChange>& changes) {
+                     QStringList paths;
+                     for (const FolderChange& c : changes)
+                         if (!c.path.isEmpty() && !paths.contains(c.path))
+                             paths << c.path;
+                     if (!paths.isEmpty())
+                         deliver(paths);
+                 });
+}
+
+std::unique_ptr<FolderWatch> InotifyFileEvents::watchChanges(const QString& folder, double coalesce,
+                                                             ChangeDelivery deliver)
+{
+    return start(folder, coalesce,
+                 IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB,
+                 std::move(deliver));
+}
+
+std::unique_ptr<FolderWatch> InotifyFileEvents::start(const QString& folder, double coalesce, quint32 mask,
+                                                      ChangeDelivery deliver)
+{
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    if (inotify_add_watch(fd, QFile::encodeName(folder).constData(),
-                          IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR) < 0) {
+    if (inotify_add_watch(fd, QFile::encodeName(folder).constData(), mask | IN_ONLYDIR) < 0) {
         ::close(fd);
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "vesk/platform/Sharing.h"
 
+#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -18,6 +19,28 @@ public:
     QString unavailableReason;   // empty: e-mail can be composed
     bool composeSucceeds = true;
     std::vector<Email> composed;
+
+    // AirDrop: unavailable while the reason is set; else each send answers `airDropError`
+    // (nothing: sent) at once, or when `holdAirDrop` is set, at finishAirDrop().
+    QString airDropReason;
+    std::optional<int> airDropError;
+    bool holdAirDrop = false;
+    std::vector<QStringList> airDropped;
+    std::vector<AirDropDone> heldAirDrops;
+
+    QString airDropUnavailableReason() const override { return airDropReason; }
+    void sendByAirDrop(const QStringList& paths, AirDropDone done) override
+    {
+        airDropped.push_back(paths);
+        heldAirDrops.push_back(std::move(done));
+        if (!holdAirDrop)
+            finishAirDrop();
+    }
+    void finishAirDrop()
+    {
+        for (auto& done : std::exchange(heldAirDrops, {}))
+            done(airDropError);
+    }
 
     QString emailUnavailableReason() const override { return unavailableReason; }
     bool composeEmail(const QString& subject, const QString& attachmentPath) override

@@ -1,0 +1,61 @@
+#include "vesk/app/Downloads.h"
+
+#include "vesk/app/PlatformBackends.h"
+#include "vesk/core/CapabilityRegistry.h"
+#include "vesk/platform/FileEvents.h"
+#include "vesk/platform/FileOpener.h"
+#include "vesk/platform/FileReveal.h"
+#include "vesk/system/downloads/DownloadActivityController.h"
+#include "vesk/system/downloads/DownloadsFolderProvider.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/platform/Sharing.h"
+#include "vesk/system/filetray/FileTray.h"
+#include "vesk/system/filetray/FileTrayController.h"
+
+namespace vesk {
+
+Downloads::Downloads(PlatformBackends& platform, ActivityManager& manager, std::shared_ptr<Scheduler> scheduler,
+                     Clock now)
+    : m_platform(platform),
+      m_manager(manager),
+      m_scheduler(std::move(scheduler)),
+      m_now(std::move(now)),
+      m_tray(std::make_unique<FileTray>(Defaults::standard()))
+{
+}
+
+Downloads::~Downloads() = default;
+
+bool Downloads::canRunOn(const PlatformBackends& p) { return p.fileEvents && p.fileOpener && p.reveal && p.sharing; }
+
+void Downloads::registerProvider(CapabilityRegistry& registry)
+{
+    registry.registerProvider(std::make_shared<DownloadsFolderProvider>(*m_platform.fileEvents, m_scheduler, m_now));
+}
+
+void Downloads::createController()
+{
+    m_controller = std::make_unique<DownloadActivityController>(m_manager, m_list, *m_platform.fileOpener,
+                                                                *m_platform.reveal);
+}
+
+void Downloads::handle(const SystemEvent& event)
+{
+    if (m_controller)
+        m_controller->handle(event);
+}
+
+void Downloads::createTrayController(AirDropSender::Result onAirDrop)
+{
+    m_trayController = std::make_unique<FileTrayController>(*m_tray, m_manager, *m_platform.sharing, std::move(onAirDrop));
+}
+
+void Downloads::hold(const QList<QUrl>& files) { m_tray->add(files); }
+
+void Downloads::airDrop(const QList<QUrl>& files)
+{
+    if (m_trayController)
+        m_trayController->airDrop().send(files);
+}
+
+} // namespace vesk

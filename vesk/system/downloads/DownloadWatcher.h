@@ -1,0 +1,85 @@
+#pragma once
+
+#include "vesk/core/Clock.h"
+#include "vesk/core/Scheduler.h"
+#include "vesk/core/SystemEvent.h"
+#include "vesk/platform/FileEvents.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace vesk {
+
+// Follows the partial files browsers write in the download folder and reports their growth, then
+// whether each finished (under which name) or was cancelled. All its work runs where its scheduler
+// runs work; folder changes reach it through `toQueue`.
+class DownloadWatcher {
+public:
+    using Emit = std::function<void(const SystemEvent&)>;
+    // Hands work from the file-events thread to the watcher's queue.
+    using ToQueue = std::function<void(std::function<void()>)>;
+    // A folder entry's creation date (invalid when unreadable); tests pin dates through it.
+    using CreationDate = std::function<QDateTime(const QFileInfo&)>;
+
+    DownloadWatcher(QString folder, Emit sink, std::shared_ptr<Scheduler> queue, Clock now,
+                    CreationDate created = birthOrChangeTime);
+    ~DownloadWatcher();
+    DownloadWatcher(const DownloadWatcher&) = delete;
+    DownloadWatcher& operator=(const DownloadWatcher&) = delete;
+
+    // Watches the folder, then reports the downloads already under way. Without a watch (the
+    // folder cannot be watched) it stays silent.
+    void start(FileEvents& events, ToQueue toQueue);
+    // Stops watching and polling; vanish checks already scheduled are dropped with the watcher.
+    void stop();
+
+    // One delivery of folder changes: evidence of renames and removals is kept, then the folder is
+    // read again.
+    void handleChanges(const QList<FolderChange>& changes);
+    void rescan();
+
+    const QString& folder() const { return m_folder; }
+    const QHash<QString, DownloadInfo>& active() const { return m_active; }
+
+    // Whether a folder entry's name is one a browser writes while downloading.
+    static bool isPartialName(const QString& name);
+    // The name shown for a partial entry's base name ("Unconfirmed …" becomes "Download").
+    static QString displayName(const QString& baseName);
+    static QDateTime birthOrChangeTime(const QFileInfo& info);
+
+private:
+    // What the folder's events said about an entry before it vanished.
+    struct Evidence {
+        std::optional<QString> renamedTo; // full path of the new name
+        bool removed = false;
+    };
+    struct Found {
+        QFileInfo entry;
+        bool guessed = false;
+    };
+    void schedulePoll();
+    void checkVanished(DownloadInfo record, Evidence evidence);
+    void finish(DownloadInfo record, const QFileInfo& found, bool guessed);
+    std::optional<Found> findFinishedFile(const DownloadInfo& record, bool removed) const;
+
+    QString m_folder;
+    Emit m_emit;
+    std::shared_ptr<Scheduler> m_queue;
+    Clock m_now;
+    CreationDate m_created;
+    std::unique_ptr<FolderWatch> m_watch;
+    QHash<QString, DownloadInfo> m_active;
+    QHash<QString, Evidence> m_evidence;  // by tracked path
+    QHash<quint32, QString> m_movedFrom;  // tracked path by rename cookie, within one delivery
+    ScheduledWork m_poll;
+    std::map<quint64, ScheduledWork> m_vanishChecks;
+    quint64 m_nextCheck = 0;
+};
+
+} // namespace vesk
