@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 
 namespace vesk::test::system_activities_app_test {
@@ -133,6 +134,26 @@ struct RunningApp {
         xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
         xdotool({"click", "1"});
     }
+    // A click whose last step is a real motion, so the island's pointer tracking sees the pointer
+    // arrive before the press.
+    void clickWithMotion(const QPoint& at)
+    {
+        xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())});
+        xdotool({"mousemove_relative", "--sync", "2", "0"});
+        xdotool({"click", "1"});
+    }
+    // The screen as it shows now, through ffmpeg's X grabber.
+    QImage grabScreen()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("screen.png"));
+        runTool(findTool("ffmpeg"),
+                {"-v", "error", "-f", "x11grab", "-video_size",
+                 QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()), "-i", x.display,
+                 "-frames:v", "1", "-y", file},
+                x.env());
+        return QImage(file);
+    }
 
     // The visible windows named "vesk" (the island, the screen button, the open panel) by frame.
     QList<QRect> windows()
@@ -186,6 +207,19 @@ struct RunningApp {
         click(panel->topLeft() + layout->record.center());
     }
 };
+
+// The bounds of the green pixels (the test's screenshot drawn on screen).
+QRect greenArea(const QImage& image)
+{
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qGreen(c) > 200 && qRed(c) < 80 && qBlue(c) < 80)
+                area |= QRect(x, y, 1, 1);
+        }
+    return area;
+}
 
 void writePng(const QString& file)
 {
@@ -262,6 +296,81 @@ TEST(SystemActivitiesApp, VolumeKeysScreenshotsAndBatteryReachTheIsland)
     run.finish();
     upower.closeWriteChannel();
     upower.waitForFinished(patienceMs);
+}
+
+// A screenshot opened on the island's card by a click is saved to the Desktop with its Save button
+// and then moved to the Trash with its Delete button.
+TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
+{
+    RunningApp run;
+    VESK_REQUIRE(run.servicesReady() && !findTool("xdotool").isEmpty() && !findTool("ffmpeg").isEmpty(),
+                 "Xvfb, pulseaudio, dbus-daemon, xdotool and ffmpeg");
+    QDir().mkpath(run.path(QStringLiteral("Pictures/Screenshots")));
+    QDir().mkpath(run.path(QStringLiteral("Desktop")));
+    QDir().mkpath(run.path(QStringLiteral("config")));
+    QFile dirs(run.path(QStringLiteral("config/user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+    dirs.close();
+    run.start();
+    // Xvfb has no notch: the island sits on the simulated one, at least 24 high, centred at the top.
+    const QPoint centre(screenSize.width() / 2, 12);
+
+    writePng(run.path(QStringLiteral("Pictures/Screenshots/Screenshot 1.png")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("event screenshotCaptured")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("activities → screenshot:")));
+
+    // A click on the island opens the card; while the pill still shows, a click may land on it
+    // instead, so click until the card is up.
+    bool opened = false;
+    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
+        run.clickWithMotion(centre);
+        opened = run.waitFor(QStringLiteral("presenter surface → detail-screenshot"), 3000);
+    }
+    ASSERT_TRUE(opened) << run.trace.right(4000).constData();
+
+    // The card's preview (376 × 190 as laid out; the island may draw the card scaled) is the only
+    // large green area. Its buttons sit 12 below it, 32 high, one per action (copy, save, markup,
+    // delete) across the preview's width with 8 between them. Two equal grabs in a row: settled.
+    auto buttonCentre = [&](int index, int count) -> std::optional<QPoint> {
+        QRect preview, before;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                before = preview;
+                preview = greenArea(run.grabScreen());
+                return preview == before && preview.width() > 150
+                       && std::abs(double(preview.width()) / preview.height() - 376.0 / 190) < 0.05;
+            },
+            patienceMs));
+        if (preview != before || preview.width() <= 150)
+            return std::nullopt;
+        const double scale = preview.width() / 376.0;
+        const double width = (preview.width() - 8 * scale * (count - 1)) / count;
+        return QPoint(qRound(preview.left() + index * (width + 8 * scale) + width / 2),
+                      qRound(preview.bottom() + 1 + (12 + 16) * scale));
+    };
+    const auto save = buttonCentre(1, 4);
+    ASSERT_TRUE(save) << "no card on screen";
+    run.clickWithMotion(*save);
+    ASSERT_TRUE(run.waitFor(QStringLiteral("screenshot saved to Desktop"))) << run.trace.right(4000).constData();
+    EXPECT_TRUE(QFile::exists(run.path(QStringLiteral("Desktop/Screenshot 1.png"))));
+
+    // Saved, the card drops its Save button: three buttons remain, Delete (the red one) the last
+    // once the row has moved.
+    const auto del = buttonCentre(2, 3);
+    ASSERT_TRUE(del) << "no card on screen";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRgb c = run.grabScreen().pixel(*del - QPoint(0, 10)); // above its label
+            return qRed(c) > 180 && qGreen(c) < 120;
+        },
+        patienceMs))
+        << "Delete not under " << del->x() << "," << del->y();
+    run.clickWithMotion(*del);
+    ASSERT_TRUE(run.waitFor(QStringLiteral("screenshot moved to Trash"))) << run.trace.right(4000).constData();
+    EXPECT_TRUE(QFile::exists(run.path(QStringLiteral("data/Trash/files/Screenshot 1.png"))));
+    EXPECT_FALSE(QFile::exists(run.path(QStringLiteral("Desktop/Screenshot 1.png"))));
+    run.finish();
 }
 
 // Keys another client holds leave the tap off with its failure line; the rest of the app runs on.

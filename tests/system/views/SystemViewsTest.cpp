@@ -13,6 +13,7 @@
 #include "vesk/system/TimerActivityController.h"
 #include "vesk/system/views/RecordingUI.h"
 #include "vesk/system/views/ScreenshotUI.h"
+#include "vesk/system/views/NumericText.h"
 #include "vesk/system/views/SymbolButton.h"
 #include "vesk/system/views/SystemViews.h"
 #include "vesk/system/views/TimerUI.h"
@@ -137,6 +138,155 @@ TEST(VolumeHUD, TheGlyphSpringsToANewLevel)
     }
     EXPECT_NEAR(glyph.shownLevel(), 0.9, 1e-3);
     EXPECT_EQ(glyph.level(), 0.9);
+}
+
+TEST(VolumeHUD, DigitsRollByPlaceInFixedCells)
+{
+    using G = NumericText::Glyph;
+    const double c = 10;
+    const struct {
+        const char* from;
+        const char* to;
+        double progress;
+        std::vector<G> glyphs;
+    } cases[] = {
+        {"50", "56", 0, {{'5', 0, 0, 1}, {'0', c, 0, 1}}},
+        {"50", "56", 1, {{'5', 0, 0, 1}, {'6', c, 0, 1}}},
+        // Growing: the old digit leaves upward, the new one rises from below.
+        {"50", "56", 0.5, {{'5', 0, 0, 1}, {'0', c, -0.3, 0.5}, {'6', c, 0.3, 0.5}}},
+        {"56", "50", 0.5, {{'5', 0, 0, 1}, {'6', c, 0.3, 0.5}, {'0', c, -0.3, 0.5}}},
+        // A place gained: the units slide right by a cell while the tens fade in.
+        {"9", "10", 0.5, {{'1', -0.5 * c, 0.3, 0.5}, {'9', 0.5 * c, -0.3, 0.5}, {'0', 0.5 * c, 0.3, 0.5}}},
+        {"100", "99", 1, {{'9', 0, 0, 1}, {'9', c, 0, 1}}},
+        // A spring's overshoot lands on the end values.
+        {"5", "6", 1.02, {{'6', 0, 0, 1}}},
+        {"5", "6", -0.01, {{'5', 0, 0, 1}}},
+    };
+    for (const auto& k : cases) {
+        const auto got = NumericText::glyphs(QString::fromLatin1(k.from), QString::fromLatin1(k.to), k.progress, c);
+        ASSERT_EQ(got.size(), k.glyphs.size()) << k.from << " → " << k.to << " at " << k.progress;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].ch, k.glyphs[i].ch) << k.from << " → " << k.to << " #" << i;
+            EXPECT_NEAR(got[i].x, k.glyphs[i].x, 1e-9) << k.from << " → " << k.to << " #" << i;
+            EXPECT_NEAR(got[i].dy, k.glyphs[i].dy, 1e-9) << k.from << " → " << k.to << " #" << i;
+            EXPECT_NEAR(got[i].opacity, k.glyphs[i].opacity, 1e-9) << k.from << " → " << k.to << " #" << i;
+        }
+    }
+    // Every digit gets the widest digit's cell, so "11" is as wide as "88".
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    const double cell = NumericText::digitCell(font);
+    for (char d = '0'; d <= '9'; ++d)
+        EXPECT_LE(metrics.horizontalAdvance(QChar::fromLatin1(d)), cell) << d;
+    EXPECT_EQ(NumericText::tabularWidth(font, "1:11"), NumericText::tabularWidth(font, "8:08"));
+    EXPECT_NEAR(NumericText::tabularWidth(font, "10:00") - NumericText::tabularWidth(font, "9:00"), cell, 1e-9);
+}
+
+TEST(VolumeHUD, WingsSpringOnTheirOwnChangesAndSettle)
+{
+    double seconds = 0;
+    AnimationEngine engine([&] { return seconds; });
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            seconds += 1.0 / 60;
+            engine.tick();
+        }
+    };
+    VolumeHUD::Wings wings(SurfaceViewInput{IslandSurface::hud(hud(0.5f, false)), notch}, &engine);
+    wings.resize(int(notch.width()) + 2 * 134, 32);
+    EXPECT_FALSE(engine.isTicking()) << "the first presentation shows at once";
+    EXPECT_EQ(wings.percent().progress(), 1);
+
+    // A press: the number rolls and the bar springs, the left wing stays still.
+    wings.update(SurfaceViewInput{IslandSurface::hud(hud(0.5625f, false)), notch});
+    run(3);
+    EXPECT_EQ(wings.percent().value(), 56);
+    EXPECT_GT(wings.percent().progress(), 0);
+    EXPECT_LT(wings.percent().progress(), 1);
+    EXPECT_GT(wings.level()->fraction(), 0.5);
+    EXPECT_LT(wings.level()->fraction(), 0.5625);
+    EXPECT_EQ(wings.titleFade(), 1);
+    EXPECT_FALSE(wings.glyph()->isSwapping());
+    run(120);
+    EXPECT_NEAR(wings.percent().progress(), 1, 1e-3);
+    EXPECT_NEAR(wings.level()->fraction(), 0.5625, 1e-3);
+    EXPECT_FALSE(engine.isTicking());
+
+    // A level that keeps the percentage moves the bar at once.
+    wings.update(SurfaceViewInput{IslandSurface::hud(hud(0.562f, false)), notch});
+    EXPECT_NEAR(wings.level()->fraction(), 0.562, 1e-6);
+    EXPECT_FALSE(wings.percent().isRolling());
+    run(120);
+
+    // Muting: "Volume" cross-fades into "Muted", the left wing dims, the speaker swaps and bounces,
+    // and the number rolls to a dimmed 0.
+    wings.update(SurfaceViewInput{IslandSurface::hud(hud(0.562f, true)), notch});
+    run(3);
+    EXPECT_EQ(wings.title(), "Muted");
+    EXPECT_EQ(wings.previousTitle(), "Volume");
+    EXPECT_GT(wings.titleFade(), 0);
+    EXPECT_LT(wings.titleFade(), 1);
+    EXPECT_GT(wings.audible(), 0);
+    EXPECT_LT(wings.audible(), 1);
+    EXPECT_LT(wings.percentBrightness(), 1);
+    EXPECT_TRUE(wings.glyph()->isSwapping());
+    EXPECT_GT(wings.glyph()->swap().drop, 0) << "bounces downward";
+    EXPECT_LT(wings.glyph()->color().alphaF(), 1);
+    EXPECT_GT(wings.glyph()->color().alphaF(), 0.6);
+    run(120);
+    EXPECT_NEAR(wings.titleFade(), 1, 1e-3);
+    EXPECT_NEAR(wings.audible(), 0, 1e-3);
+    EXPECT_NEAR(wings.glyph()->color().alphaF(), 0.6, 1e-2);
+    EXPECT_EQ(wings.glyph()->swap(), VolumeGlyph::Swap{});
+    EXPECT_FALSE(engine.isTicking()) << "nothing runs once the wings settled";
+
+    // Unmuted at level 0 the title turns "Muted" from "Volume" without `muted` changing: at once.
+    wings.update(SurfaceViewInput{IslandSurface::hud(hud(0.3f, false)), notch});
+    run(120);
+    wings.update(SurfaceViewInput{IslandSurface::hud(hud(0.0f, false)), notch});
+    EXPECT_EQ(wings.title(), "Muted");
+    EXPECT_EQ(wings.titleFade(), 1);
+    EXPECT_EQ(wings.audible(), 0);
+}
+
+TEST(VolumeHUD, TheSpeakerSwapsAndBouncesOnlyWhenItTurnsSilentOrAudible)
+{
+    EXPECT_EQ(VolumeGlyph::swapAt(-0.1), VolumeGlyph::Swap{});
+    EXPECT_EQ(VolumeGlyph::swapAt(VolumeGlyph::bounceDuration), VolumeGlyph::Swap{});
+    const auto early = VolumeGlyph::swapAt(0.1);
+    EXPECT_GT(early.outOpacity, 0);
+    EXPECT_LT(early.inOpacity, 1);
+    EXPECT_LT(early.inScale, 1);
+    EXPECT_GT(early.drop, 0);
+    EXPECT_LT(early.squash, 1);
+    const auto swapped = VolumeGlyph::swapAt(VolumeGlyph::swapDuration);
+    EXPECT_EQ(swapped.outOpacity, 0);
+    EXPECT_EQ(swapped.inOpacity, 1);
+
+    double seconds = 0;
+    AnimationEngine engine([&] { return seconds; });
+    VolumeGlyph glyph(&engine);
+    glyph.resize(32, 22);
+    glyph.setLevel(0.4, false);
+    EXPECT_FALSE(glyph.isSwapping()) << "the first level shows at once";
+    EXPECT_EQ(glyph.shownLevel(), 0.4);
+    glyph.setLevel(0.8, false);
+    EXPECT_FALSE(glyph.isSwapping()) << "still audible";
+    glyph.setLevel(0.8, true);
+    EXPECT_TRUE(glyph.isSwapping());
+    seconds += 0.1;
+    engine.tick();
+    const QImage mid = render(glyph); // paints both symbols mid-swap without fault
+    EXPECT_EQ(mid.size(), QSize(32, 22));
+    seconds += VolumeGlyph::bounceDuration;
+    engine.tick();
+    engine.tick();
+    EXPECT_FALSE(glyph.isSwapping());
+    glyph.setLevel(0.0005, false);
+    EXPECT_FALSE(glyph.isSwapping()) << "a level of 0.001 or below is as silent as muted";
+    glyph.setLevel(0.3, false);
+    EXPECT_TRUE(glyph.isSwapping());
 }
 
 TEST(TimerUI, PillOfARunningAndOfAFinishedTimer)

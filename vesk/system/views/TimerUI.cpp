@@ -5,6 +5,7 @@
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/drawing/VeskStyle.h"
 #include "vesk/island/views/CompactContent.h"
+#include "vesk/system/views/NumericText.h"
 #include "vesk/system/views/SymbolButton.h"
 
 #include <QPainter>
@@ -279,9 +280,9 @@ void Running::refresh()
 void Running::place()
 {
     const double diameter = rowHeight;
-    const QFontMetricsF clock(clockFont());
     const QFontMetricsF label(labelFont());
-    const double column = std::max(clock.horizontalAdvance(m_clock), label.horizontalAdvance(subtitleText()));
+    const double column =
+        std::max(NumericText::tabularWidth(clockFont(), m_clock), label.horizontalAdvance(subtitleText()));
     const double rowWidth = diameter + 18 + column;
     const double x = (width() - rowWidth) / 2;
     if (m_ring)
@@ -304,15 +305,13 @@ void Running::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFontMetricsF clock(clockFont());
     const QFontMetricsF label(labelFont());
     const QString subtitle = subtitleText();
-    const double column = std::max(clock.horizontalAdvance(m_clock), label.horizontalAdvance(subtitle));
+    const double column = std::max(NumericText::tabularWidth(clockFont(), m_clock), label.horizontalAdvance(subtitle));
     const double x = (width() - (rowHeight + 18 + column)) / 2 + rowHeight + 18;
     const double top = (rowHeight - 60) / 2;
     p.setPen(Qt::white);
-    p.setFont(clockFont());
-    p.drawText(QRectF(x, top, column + 2, 48), Qt::AlignLeft | Qt::AlignVCenter, m_clock);
+    NumericText::paintTabular(p, QRectF(x, top, column + 2, 48), clockFont(), m_clock);
     p.setPen(withAlpha(Qt::white, 0.38));
     p.setFont(labelFont());
     p.drawText(QRectF(x, top + 48, column + 2, 12), Qt::AlignLeft | Qt::AlignVCenter, subtitle);

@@ -20,6 +20,23 @@ QFont valueFont()
     return f;
 }
 
+// Moves `value` to `target`: with `animation` when `animate`, else at once, unless it is already on
+// its way there.
+void follow(AnimatedValue& value, double target, bool animate, const Animation& animation)
+{
+    if (animate)
+        value.animateTo(target, animation);
+    else if (value.target() != target || !value.isMoving())
+        value.setImmediately(target);
+}
+
+QColor white(double alpha)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(std::clamp(alpha, 0.0, 1.0));
+    return c;
+}
+
 double shownLevel(const HUDPresentation& hud)
 {
     if (hud.muted || !std::isfinite(hud.level))
@@ -70,15 +87,33 @@ void Level::paintEvent(QPaintEvent*)
 }
 
 Wings::Wings(const SurfaceViewInput& input, AnimationEngine* engine, QWidget* parent)
-    : IslandSurfaceView(parent), m_glyph(new VolumeGlyph(engine, this)), m_level(new Level(this)), m_fraction(engine, 0)
+    : IslandSurfaceView(parent)
+    , m_glyph(new VolumeGlyph(engine, this))
+    , m_level(new Level(this))
+    , m_fraction(engine, 0)
+    , m_percent(engine)
+    , m_percentBright(engine, 1)
+    , m_audible(engine, 1)
+    , m_titleFade(engine, 1)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_glyph->setPointSize(17);
     m_fraction.onChange = [this](double v) { m_level->setFraction(v); };
+    m_percent.onChange = [this] { QWidget::update(); };
+    m_percentBright.onChange = [this](double) { QWidget::update(); };
+    m_titleFade.onChange = [this](double) { QWidget::update(); };
+    m_audible.onChange = [this](double) {
+        repaintGlyph();
+        QWidget::update();
+    };
     if (const HUDPresentation* hud = input.surface.hudPresentation())
         m_hud = *hud;
     m_notch = input.notch;
+    const int percent = volumePercent(m_hud.level, m_hud.muted);
     m_fraction.setImmediately(shownLevel(m_hud));
+    m_percent.setImmediately(percent);
+    m_percentBright.setImmediately(m_hud.muted ? 0 : 1);
+    m_audible.setImmediately(percent > 0 ? 1 : 0);
     apply();
 }
 
@@ -86,10 +121,28 @@ Wings::~Wings() = default;
 
 void Wings::update(const SurfaceViewInput& input)
 {
+    const bool wasMuted = m_hud.muted;
+    const int wasPercent = volumePercent(m_hud.level, m_hud.muted);
+    const QString wasTitle = title();
     if (const HUDPresentation* hud = input.surface.hudPresentation())
         m_hud = *hud;
     m_notch = input.notch;
-    m_fraction.animateTo(shownLevel(m_hud), VeskMotion::choose(VeskMotion::standard));
+    const int percent = volumePercent(m_hud.level, m_hud.muted);
+    const Animation spring = VeskMotion::choose(VeskMotion::standard);
+
+    const bool leftMoves = wasMuted != m_hud.muted;
+    if (title() != wasTitle) {
+        m_previousTitle = wasTitle;
+        m_titleFade.setImmediately(leftMoves ? 0 : 1);
+        follow(m_titleFade, 1, leftMoves, spring);
+    }
+    follow(m_audible, percent > 0 ? 1 : 0, leftMoves, spring);
+
+    const bool rightMoves = wasPercent != percent;
+    if (rightMoves)
+        m_percent.setValue(percent, spring);
+    follow(m_percentBright, m_hud.muted ? 0 : 1, rightMoves, spring);
+    follow(m_fraction, shownLevel(m_hud), rightMoves, spring);
     apply();
 }
 
@@ -112,13 +165,12 @@ QRectF Wings::rightWing(const QSizeF& size, const QSizeF& notch)
     return QRectF(std::max(wingWidth + std::max(0.0, notch.width()), size.width()) - wingWidth, 0, wingWidth, band);
 }
 
+void Wings::repaintGlyph() { m_glyph->setColor(white(0.6 + 0.4 * m_audible.value())); }
+
 void Wings::apply()
 {
-    const bool audible = volumePercent(m_hud.level, m_hud.muted) > 0;
     m_glyph->setLevel(shownLevel(m_hud), m_hud.muted);
-    QColor glyphColor(Qt::white);
-    glyphColor.setAlphaF(audible ? 1.0 : 0.6);
-    m_glyph->setColor(glyphColor);
+    repaintGlyph();
     setAccessibleName(accessibilityLabel(m_hud));
     place();
     QWidget::update();
@@ -138,24 +190,27 @@ void Wings::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(valueFont());
-    const bool audible = volumePercent(m_hud.level, m_hud.muted) > 0;
+    const QFont font = valueFont();
+    p.setFont(font);
     const QRectF left = leftWing(QSizeF(size()), m_notch);
     const QRectF right = rightWing(QSizeF(size()), m_notch);
 
-    QColor titleColor(Qt::white);
-    titleColor.setAlphaF(audible ? 1.0 : 0.62);
-    p.setPen(titleColor);
+    const QColor titleColor = white(0.62 + 0.38 * m_audible.value());
     const double titleX = left.x() + 11 + 32 + 8;
-    p.drawText(QRectF(titleX, left.y(), left.right() - titleX, left.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               title());
+    const QRectF titleBox(titleX, left.y(), left.right() - titleX, left.height());
+    const double fade = std::clamp(m_titleFade.value(), 0.0, 1.0);
+    p.setPen(titleColor);
+    if (fade < 1) {
+        p.setOpacity(1 - fade);
+        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_previousTitle);
+    }
+    p.setOpacity(fade);
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
+    p.setOpacity(1);
 
-    QColor percentColor(Qt::white);
-    percentColor.setAlphaF(m_hud.muted ? 0.62 : 1.0);
-    p.setPen(percentColor);
     const double percentX = right.x() + 11 + 86 + 8;
-    p.drawText(QRectF(percentX, right.y(), right.right() - percentX, right.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, percentText());
+    m_percent.paint(p, QRectF(percentX, right.y(), right.right() - percentX, right.height()), font,
+                    white(0.62 + 0.38 * m_percentBright.value()));
 }
 
 } // namespace vesk::VolumeHUD

@@ -3,6 +3,7 @@
 #include "vesk/core/EventEngine.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/IslandSurfaceView.h"
+#include "vesk/system/views/NumericText.h"
 
 #include <QWidget>
 
@@ -51,6 +52,15 @@ public:
     // "Volume" or "Muted".
     QString title() const;
     QString percentText() const;
+    // The percentage as it rolls from one value to the next.
+    const NumericText& percent() const { return m_percent; }
+    // The title being cross-faded away and how far the new one has faded in (1: only the new one).
+    QString previousTitle() const { return m_previousTitle; }
+    double titleFade() const { return m_titleFade.value(); }
+    // The left wing between silent (0: glyph at 60 %, title at 62 %) and audible (1: both in full).
+    double audible() const { return m_audible.value(); }
+    // The percentage between muted (0: at 62 %) and not (1: in full).
+    double percentBrightness() const { return m_percentBright.value(); }
     // The rectangles of the two wings in a view of `size` beside a notch of `notch`.
     static QRectF leftWing(const QSizeF& size, const QSizeF& notch);
     static QRectF rightWing(const QSizeF& size, const QSizeF& notch);
@@ -62,12 +72,20 @@ protected:
 private:
     void apply();
     void place();
+    void repaintGlyph();
 
     HUDPresentation m_hud;
     QSizeF m_notch;
     VolumeGlyph* m_glyph;
     Level* m_level;
-    AnimatedValue m_fraction; // the bar follows the level with the shared spring
+    // Each wing moves with the shared spring: the left one when `muted` changes, the right one when
+    // the percentage does; other changes show at once.
+    AnimatedValue m_fraction;
+    NumericText m_percent;
+    AnimatedValue m_percentBright;
+    AnimatedValue m_audible;
+    AnimatedValue m_titleFade;
+    QString m_previousTitle;
 };
 
 } // namespace VolumeHUD
