@@ -24,6 +24,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -217,6 +220,40 @@ TEST(AppNotificationCapture, AnotherServerOwningTheNameIsLeftAlone)
     EXPECT_FALSE(app.trace.contains("notification banners:")) << app.trace.constData();
 }
 
+// The running application takes what only a banner has: the picture a client attached, and the
+// icon of an application without a desktop entry, kept as a file for later runs.
+TEST(AppNotificationCapture, BannerPicturesAndIconsAreTaken)
+{
+    Services s;
+    if (!s.ready())
+        return;
+    QTemporaryDir home;
+    QImage photo(120, 90, QImage::Format_RGB32);
+    photo.fill(QColor(200, 40, 40));
+    QPainter(&photo).fillRect(QRect(0, 0, 60, 90), QColor(20, 140, 60)); // a plain colour reads as blank
+    const QString photoFile = home.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(photoFile));
+    QImage icon(128, 128, QImage::Format_ARGB32);
+    icon.fill(QColor(20, 140, 60));
+    const QString iconFile = home.filePath(QStringLiteral("icon.png"));
+    ASSERT_TRUE(icon.save(iconFile));
+
+    App app(s.bus, s.x, home);
+    ASSERT_TRUE(app.waitFor("capability notificationsRead: experimental")) << app.trace.constData();
+    s.bus.run(s.notifySend, {"-a", "Chat", "-h", "string:image-path:" + photoFile, "Anna", "A photo"});
+    // The picture's frame, inset: not the plain banner behind it.
+    ASSERT_TRUE(app.waitFor("attachment: captured 54×54\n")) << app.trace.constData();
+    EXPECT_TRUE(app.trace.contains("banner images: [")) << app.trace.constData();
+
+    s.bus.run(s.notifySend, {"-a", "NoSuchApp", "-i", iconFile, "Mum", "Call me"});
+    ASSERT_TRUE(app.waitFor("banner icon: 64×64 px")) << app.trace.constData();
+    EXPECT_TRUE(app.trace.contains("banner icon: text at ")) << app.trace.constData();
+    const QString stored = home.filePath(QStringLiteral("data/vesk/BannerIcons-v1/NoSuchApp.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(stored); }, patienceMs));
+    EXPECT_EQ(QImage(stored).size(), QSize(64, 64));
+    ASSERT_TRUE(app.terminate()) << app.trace.constData();
+}
+
 // The capability follows the server: unavailable with the other server's name while it holds the
 // bus name, read again once the name frees and vesk takes it; switched off, vesk lets it go.
 TEST(AppNotificationCapture, CapabilityAndServerFollowTheNameAndTheSetting)
@@ -342,7 +379,7 @@ TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
     SimSounds sounds;
     auto scheduler = std::make_shared<ManualScheduler>();
     ActivityManager manager(scheduler);
-    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}};
+    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr};
     NotificationCapture capture(manager, platform, scheduler);
     CapabilityRegistry registry;
     registry.registerProvider(capture.capability());

@@ -268,6 +268,10 @@ NotificationCapture::Platform AppDelegate::notificationPlatform() const
     p.workspace = m_platform->workspace.get();
     p.sounds = m_platform->sounds.get();
     p.makeServer = m_platform->makeNotificationServer;
+    p.windows = m_platform->windows.get();
+    p.systemInfo = m_platform->systemInfo.get();
+    p.automation = m_platform->automation;
+    p.pills = m_island ? &m_island->pills : nullptr;
     return p;
 }
 

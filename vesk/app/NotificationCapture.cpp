@@ -3,18 +3,43 @@
 #include "vesk/app/AppTrace.h"
 #include "vesk/app/ArchiveSaver.h"
 #include "vesk/core/ActivityManager.h"
+#include "vesk/core/AppleEvents.h"
+#include "vesk/island/views/PillView.h"
+#include "vesk/notifications/AppIconCache.h"
+#include "vesk/notifications/AttachmentStore.h"
+#include "vesk/notifications/BannerExtrasCapture.h"
+#include "vesk/notifications/BannerIcons.h"
+#include "vesk/notifications/MessagesReply.h"
+#include "vesk/notifications/NotificationActions.h"
 #include "vesk/notifications/NotificationActivityController.h"
 #include "vesk/notifications/NotificationArchive.h"
 #include "vesk/notifications/NotificationsCapability.h"
+#include "vesk/notifications/ReplyStatus.h"
+#include "vesk/platform/WindowCapture.h"
 
 namespace vesk {
 
 NotificationCapture::NotificationCapture(ActivityManager& manager, Platform platform, std::shared_ptr<Scheduler> scheduler)
-    : m_manager(manager), m_platform(std::move(platform)), m_scheduler(std::move(scheduler))
+    : m_manager(manager)
+    , m_platform(std::move(platform))
+    , m_scheduler(std::move(scheduler))
+    , m_replyStatus(std::make_unique<ReplyStatus>())
+    , m_attachments(std::make_unique<AttachmentStore>())
+    , m_appIcons(std::make_unique<AppIconCache>())
 {
+    if (PillServices* pills = m_platform.pills) {
+        pills->attachments = &m_attachments->images;
+        pills->appIcon = [icons = m_appIcons.get()](const QString& key) { return icons->appIcon(key).value_or(QImage()); };
+    }
 }
 
-NotificationCapture::~NotificationCapture() = default;
+NotificationCapture::~NotificationCapture()
+{
+    if (PillServices* pills = m_platform.pills) {
+        pills->attachments = nullptr;
+        pills->appIcon = nullptr;
+    }
+}
 
 std::shared_ptr<NotificationsCapability> NotificationCapture::capability()
 {
@@ -27,10 +52,12 @@ std::shared_ptr<NotificationsCapability> NotificationCapture::capability()
         return m_capability;
     // The capability is read again whenever the bus name is taken, lost or freed.
     std::weak_ptr<NotificationsCapability> weakCapability = m_capability;
-    m_server = m_platform.makeServer([weakCapability] {
+    Server started = m_platform.makeServer([weakCapability] {
         if (auto capability = weakCapability.lock())
             capability->availabilityChanged();
     });
+    m_server = std::move(started.server);
+    m_bannerCapture = std::move(started.bannerCapture);
     return m_capability;
 }
 
@@ -41,6 +68,43 @@ void NotificationCapture::createController()
         return;
     m_controller = std::make_unique<NotificationActivityController>(m_manager, *p.accessibility, *p.screens, *p.visibility,
                                                                     *p.workspace, *p.sounds, m_scheduler);
+    NotificationActivityController& controller = *m_controller;
+
+    if (p.systemInfo && m_bannerCapture) {
+        m_bannerIcons = std::make_unique<BannerIcons>(*m_appIcons, *p.systemInfo, *m_bannerCapture, BannerIcons::defaultFolder());
+        BannerIcons& icons = *m_bannerIcons;
+        m_appIcons->bannerIconKey = [&icons](const QString& appName) { return icons.bannerIconKey(appName); };
+        controller.bannerIconKey = [&icons](const QString& appName) { return icons.bannerIconKey(appName); };
+        m_extras = std::make_unique<BannerExtrasCapture>(*p.accessibility, *p.screens, controller.reader().flags(), icons,
+                                                         *m_attachments, *p.systemInfo, *m_bannerCapture, m_scheduler);
+        m_extras->adoptBannerIconKey = [&controller](const QString& key, const QString& appName) {
+            controller.adoptBannerIconKey(key, appName);
+        };
+        controller.onBannerPresented = [extras = m_extras.get()](const AXElement& element, const QString& id, const NotificationInfo& info) {
+            extras->bannerPresented(element, id, info);
+        };
+    }
+
+    if (!p.windows)
+        return;
+    m_actions = std::make_unique<NotificationActions>(m_manager, controller, *p.accessibility, *p.screens, *p.workspace, *p.windows,
+                                                      *m_replyStatus, m_scheduler);
+    controller.performAction = [actions = m_actions.get()](const QString& actionID, const Activity& activity) {
+        actions->perform(actionID, activity);
+    };
+    if (p.automation) {
+        // Scripts answer through the runner's own turn of the main queue, and not at all once it is gone.
+        m_appleEvents = std::make_unique<AppleEvents>(p.automation, *m_scheduler);
+        AppleEvents* events = m_appleEvents.get();
+        m_actions->sendMessagesReply = [events](const QString& text, const QString& recipient, std::function<void(MessagesReply::Result)> done) {
+            MessagesReply::send(
+                text, recipient,
+                [events](const QString& script, double timeoutSeconds, AppleEvents::RunDone runDone) {
+                    events->run(script, timeoutSeconds, events, std::move(runDone));
+                },
+                std::move(done));
+        };
+    }
 }
 
 void NotificationCapture::restoreArchive()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/core/Scheduler.h"
+#include "vesk/platform/WindowCapture.h"
 
 #include <QObject>
 
@@ -11,32 +12,59 @@ namespace vesk {
 
 class Accessibility;
 class ActivityManager;
+class AppIconCache;
+class AppleEvents;
 class ArchiveSaver;
+class AttachmentStore;
+class AutomationPermissions;
+class BannerExtrasCapture;
+class BannerIcons;
 class IslandVisibility;
+class NotificationActions;
 class NotificationActivityController;
 class NotificationsCapability;
+class ReplyStatus;
 class Screens;
 class Sounds;
+class SystemInfo;
+class WindowList;
 class Workspace;
+struct PillServices;
 
 // Notification capture as the application runs it: the notification server (following
 // "notifications.enabled"), the capability that says whether banners can be read, the controller
 // that turns banners into activities, the day's archive across a restart, and the banner window put
-// back at the end. The launch calls each part at its own step. Main thread only.
+// back at the end; then what the user does with a notification (open, link, its actions, replies),
+// and the pictures and icons taken from banners, shown by the island's pills. The launch calls each
+// part at its own step. Main thread only.
 class NotificationCapture final {
 public:
+    // A started notification server and the pictures of its banner window (none where banners are
+    // drawn by someone else); the capture goes first.
+    struct Server {
+        std::unique_ptr<QObject> server;
+        std::unique_ptr<WindowCapture> bannerCapture;
+    };
+
     // What capture runs on; everything outlives this object. Without `accessibility` no banners are
-    // read (the archive is still kept).
+    // read (the archive is still kept). Notification actions need `windows`; pictures and icons
+    // taken from banners need `systemInfo` and the server's banner capture.
     struct Platform {
         Accessibility* accessibility = nullptr;
         const Screens* screens = nullptr;
         IslandVisibility* visibility = nullptr;
-        const Workspace* workspace = nullptr;
+        Workspace* workspace = nullptr;
         Sounds* sounds = nullptr;
         // Starts serving the desktop's notifications into `accessibility` until the answer is
         // destroyed, calling back when banners become readable or not; none where nothing needs
         // starting.
-        std::function<std::unique_ptr<QObject>(std::function<void()> availabilityChanged)> makeServer;
+        std::function<Server(std::function<void()> availabilityChanged)> makeServer;
+        const WindowList* windows = nullptr;
+        const SystemInfo* systemInfo = nullptr;
+        // Replies to Messages run scripts through it; without it they fail.
+        std::shared_ptr<AutomationPermissions> automation;
+        // The island's pills, shown the captured pictures and icons.
+        PillServices* pills = nullptr;
     };
 
     NotificationCapture(ActivityManager& manager, Platform platform, std::shared_ptr<Scheduler> scheduler);
@@ -46,7 +74,8 @@ public:
 
     // Starts the server and answers the capability to register; null without accessibility.
     std::shared_ptr<NotificationsCapability> capability();
-    // Creates the controller (it starts reading when notifications are enabled).
+    // Creates the controller (it starts reading when notifications are enabled) and what acts on
+    // its notifications and takes their pictures and icons.
     void createController();
     // Hands today's archived notifications to the manager and traces how many came back.
     void restoreArchive();
@@ -57,14 +86,26 @@ public:
 
     NotificationActivityController* controller() const { return m_controller.get(); }
     QObject* server() const { return m_server.get(); }
+    NotificationActions* actions() const { return m_actions.get(); }
+    AttachmentStore& attachments() { return *m_attachments; }
+    ReplyStatus& replyStatus() { return *m_replyStatus; }
 
 private:
     ActivityManager& m_manager;
     Platform m_platform;
     std::shared_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<ReplyStatus> m_replyStatus;
+    std::unique_ptr<AttachmentStore> m_attachments;
+    std::unique_ptr<AppIconCache> m_appIcons;
     std::unique_ptr<QObject> m_server;
+    std::unique_ptr<WindowCapture> m_bannerCapture; // pictures m_server's banners
     std::shared_ptr<NotificationsCapability> m_capability;
     std::unique_ptr<NotificationActivityController> m_controller;
+    // These act on the controller and go before it; a script run ends with the runner.
+    std::unique_ptr<BannerIcons> m_bannerIcons;
+    std::unique_ptr<BannerExtrasCapture> m_extras;
+    std::unique_ptr<NotificationActions> m_actions;
+    std::unique_ptr<AppleEvents> m_appleEvents;
     std::unique_ptr<ArchiveSaver> m_archiveSaver;
 };
 

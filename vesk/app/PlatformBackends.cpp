@@ -4,6 +4,7 @@
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/platform/AccessibilityTree.h"
 #include "vesk/platform/linux/CanberraSounds.h"
+#include "vesk/platform/linux/ComposedBannerCapture.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/DesktopFileOpener.h"
 #include "vesk/platform/linux/FfmpegScreenCapture.h"
@@ -11,6 +12,7 @@
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
 #include "vesk/platform/linux/InotifyFileEvents.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
+#include "vesk/platform/linux/LinuxAutomationPermissions.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
@@ -55,11 +57,10 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.accessibility = tree;
     b.workspace = workspace;
     b.makeNotificationServer = [tree, workspace](std::function<void()> availabilityChanged) {
-        return startNotificationServer(
-            *tree, QDBusConnection::sessionBus(), [workspace](const QString& id) { return workspace->nameForApplicationID(id); },
-            std::move(availabilityChanged));
+        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged));
     };
     b.sounds = std::make_shared<CanberraSounds>();
+    b.automation = std::make_shared<LinuxAutomationPermissions>();
     b.processes = std::make_shared<ProcProcessTable>();
 
     b.outputAudio = std::make_unique<PulseOutputAudio>();
@@ -76,14 +77,26 @@ PlatformBackends PlatformBackends::forThisSystem()
     return b;
 }
 
-std::unique_ptr<QObject> PlatformBackends::startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
-                                                                   std::function<std::optional<QString>(const QString&)> desktopEntryName,
-                                                                   std::function<void()> availabilityChanged)
+NotificationCapture::Server PlatformBackends::startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
+                                                                      std::shared_ptr<const DesktopEntryWorkspace> workspace,
+                                                                      std::function<void()> availabilityChanged)
 {
+    std::function<std::optional<QString>(const QString&)> desktopEntryName;
+    if (workspace)
+        desktopEntryName = [workspace](const QString& id) { return workspace->nameForApplicationID(id); };
     // Switched off at launch, the name is never taken: another server starting now must not lose it.
     auto server = std::make_unique<FreedesktopNotificationServer>(tree, bus, std::move(desktopEntryName),
                                                                   Defaults::standard().read(Pref::notificationsEnabled));
     FreedesktopNotificationServer* s = server.get();
+    if (workspace)
+        s->setDesktopEntryIcon([workspace](const QString& appName, const QString& desktopEntry) -> std::optional<QString> {
+            if (!desktopEntry.isEmpty())
+                if (auto icon = workspace->iconForApplicationID(desktopEntry))
+                    return icon;
+            if (const auto id = workspace->applicationIDForName(appName))
+                return workspace->iconForApplicationID(*id);
+            return std::nullopt;
+        });
     if (availabilityChanged)
         QObject::connect(s, &FreedesktopNotificationServer::availabilityChanged, s, std::move(availabilityChanged));
     const QString enabledKey = Pref::keyName(Pref::notificationsEnabled.name);
@@ -91,7 +104,8 @@ std::unique_ptr<QObject> PlatformBackends::startNotificationServer(Accessibility
         if (key == enabledKey)
             s->setEnabled(Defaults::standard().read(Pref::notificationsEnabled));
     });
-    return server;
+    auto capture = std::make_unique<ComposedBannerCapture>(*s);
+    return {std::move(server), std::move(capture)};
 }
 
 PlatformBackends PlatformBackends::forBannerWatchdog()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/app/NotificationCapture.h"
 #include "vesk/platform/PanelWindow.h"
 
 #include <QObject>
@@ -14,6 +15,8 @@ namespace vesk {
 
 class Accessibility;
 class AccessibilityTree;
+class AutomationPermissions;
+class DesktopEntryWorkspace;
 class DragSensing;
 class FileEvents;
 class FileOpener;
@@ -59,12 +62,13 @@ struct PlatformBackends {
     std::shared_ptr<FileReveal> reveal;
     // Notification capture's: the tree banners are read from, the server that feeds it (started
     // when the launch reaches it, since it takes the bus name; it serves while it lives), installed
-    // applications, sounds (the system activities' chimes too).
+    // applications, sounds (the system activities' chimes too), and the scripts replies may run.
     std::shared_ptr<Accessibility> accessibility;
-    using NotificationServerFactory = std::function<std::unique_ptr<QObject>(std::function<void()> availabilityChanged)>;
+    using NotificationServerFactory = std::function<NotificationCapture::Server(std::function<void()> availabilityChanged)>;
     NotificationServerFactory makeNotificationServer;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<Sounds> sounds;
+    std::shared_ptr<AutomationPermissions> automation;
     // This user's processes.
     std::shared_ptr<ProcessTable> processes;
     // The system activities'.
@@ -82,10 +86,11 @@ struct PlatformBackends {
     static PlatformBackends forBannerWatchdog();
     // The desktop's notification server on `bus`, feeding `tree`: it follows "notifications.enabled"
     // (switched off, the bus name is released) and calls `availabilityChanged` whenever banners
-    // become readable or not. `desktopEntryName` names clients by their desktop entry.
-    static std::unique_ptr<QObject> startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
-                                                            std::function<std::optional<QString>(const QString&)> desktopEntryName,
-                                                            std::function<void()> availabilityChanged);
+    // become readable or not. `workspace` (may be null) names clients and finds their icons by their
+    // desktop entries. Its banner window is pictured from the notifications it shows.
+    static NotificationCapture::Server startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
+                                                               std::shared_ptr<const DesktopEntryWorkspace> workspace,
+                                                               std::function<void()> availabilityChanged);
 };
 
 } // namespace vesk

@@ -1,0 +1,266 @@
+// What the user does with a notification, as the application assembles it: the notification
+// capture built on the platform the launch hands it (the real server on a private bus, the desktop
+// entries, the X window list of an Xvfb), driven by the real clients. The card that offers these
+// actions is not part of the running application yet, so they are performed in-process.
+#include "notifications/NotificationTestSupport.h"
+#include "platform/PrivateServices.h"
+
+#include "vesk/app/NotificationCapture.h"
+#include "vesk/app/PlatformBackends.h"
+#include "vesk/core/ActivityManager.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/core/PreferenceKeys.h"
+#include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/views/PillView.h"
+#include "vesk/notifications/AttachmentStore.h"
+#include "vesk/notifications/MessagesReply.h"
+#include "vesk/notifications/NotificationActions.h"
+#include "vesk/notifications/ReplyStatus.h"
+#include "vesk/platform/AccessibilityTree.h"
+#include "vesk/platform/linux/DesktopEntryWorkspace.h"
+#include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/linux/LinuxAutomationPermissions.h"
+#include "vesk/platform/linux/X11WindowList.h"
+#include "vesk/platform/sim/SimSounds.h"
+#include "vesk/platform/sim/SimSystemInfo.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vesk::test::notification_actions_app_test {
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+// Notification capture on the platform the launch would hand it, with a "Chat" desktop entry whose
+// program records that it was launched and whose icon is a blue square.
+struct Running {
+    PrivateBus bus;
+    QString xvfb = requireTool(QStringLiteral("Xvfb"));
+    PrivateX x;
+    QString notifySend = requireTool(QStringLiteral("notify-send"));
+    QString gdbus = requireTool(QStringLiteral("gdbus"));
+    QString touch = requireTool(QStringLiteral("touch"));
+    ScopedTrace trace;
+    ScopedDefaults defaults;
+    QTemporaryDir data;
+    QString launched = data.filePath(QStringLiteral("chat-launched"));
+    QString chatIcon = data.filePath(QStringLiteral("chat.png"));
+    const QString connection = QStringLiteral("vesk-actions-app");
+
+    std::shared_ptr<DesktopEntryWorkspace> workspace;
+    AccessibilityTree tree;
+    SimScreens screens;
+    IslandVisibility visibility;
+    SimSounds sounds;
+    SimSystemInfo system;
+    std::unique_ptr<X11WindowList> windows;
+    PillServices pills;
+    std::shared_ptr<MainQueueScheduler> scheduler = std::make_shared<MainQueueScheduler>();
+    ActivityManager manager{scheduler};
+    std::unique_ptr<NotificationCapture> capture;
+
+    bool ready() const
+    {
+        return !bus.address.isEmpty() && !xvfb.isEmpty() && !x.display.isEmpty() && !notifySend.isEmpty() && !gdbus.isEmpty()
+            && !touch.isEmpty();
+    }
+
+    void start()
+    {
+        QImage icon(48, 48, QImage::Format_ARGB32);
+        icon.fill(QColor(40, 90, 220));
+        icon.save(chatIcon);
+        QDir(data.path()).mkpath(QStringLiteral("applications"));
+        QFile entry(data.filePath(QStringLiteral("applications/org.example.Chat.desktop")));
+        entry.open(QIODevice::WriteOnly);
+        entry.write("[Desktop Entry]\nType=Application\nName=Chat\nIcon=" + chatIcon.toUtf8() + "\nExec=" + touch.toUtf8() + " "
+                    + launched.toUtf8() + "\n");
+        entry.close();
+        workspace = std::make_shared<DesktopEntryWorkspace>(QStringList{data.path()});
+        screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1280, 720))});
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", x.display.toLatin1());
+        windows = std::make_unique<X11WindowList>();
+        qputenv("DISPLAY", display);
+        launch();
+    }
+    // What the launch does: the server with the capability, then the controller.
+    void launch()
+    {
+        NotificationCapture::Platform p;
+        p.accessibility = &tree;
+        p.screens = &screens;
+        p.visibility = &visibility;
+        p.workspace = workspace.get();
+        p.sounds = &sounds;
+        p.makeServer = [this](std::function<void()> changed) {
+            return PlatformBackends::startNotificationServer(tree, QDBusConnection::connectToBus(bus.address, connection), workspace,
+                                                             std::move(changed));
+        };
+        p.windows = windows.get();
+        p.systemInfo = &system;
+        p.automation = std::make_shared<LinuxAutomationPermissions>();
+        p.pills = &pills;
+        capture = std::make_unique<NotificationCapture>(manager, p, scheduler);
+        capture->capability();
+        capture->createController();
+    }
+    ~Running()
+    {
+        capture.reset();
+        QDBusConnection::disconnectFromBus(connection);
+    }
+    FreedesktopNotificationServer* server() const { return qobject_cast<FreedesktopNotificationServer*>(capture->server()); }
+    std::optional<Activity> waitForActivity(const QString& title)
+    {
+        std::optional<Activity> found;
+        (void)QTest::qWaitFor([&] {
+            for (const Activity& a : manager.activities().value())
+                if (a.title == title)
+                    found = a;
+            return found.has_value();
+        }, patienceMs);
+        return found;
+    }
+    bool traced(const QString& line) { return QTest::qWaitFor([&] { return trace->lines().contains(line); }, patienceMs); }
+    void notify(const QString& title, const QString& body, const QString& actions)
+    {
+        bus.run(gdbus, {"call", "--address", bus.address, "--dest", "org.freedesktop.Notifications", "--object-path",
+                        "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify", "Chat", "0", "", title,
+                        body, actions, "{}", "int32 -1"});
+    }
+};
+
+} // namespace
+
+TEST(AppNotificationActions, OpenAppActionsAndRepliesReachTheSender)
+{
+    Running r;
+    if (!r.ready())
+        return;
+    r.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.server() && r.server()->ownsName(); }, patienceMs));
+    ASSERT_TRUE(r.windows->isAvailable()) << r.windows->unavailableReason().toStdString();
+    Client monitor(r.bus, r.gdbus, {"monitor", "--address", r.bus.address, "--dest", "org.freedesktop.Notifications"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+    // "open": the client hears "default"; nothing comes forward, so the entry is launched.
+    Client open(r.bus, r.notifySend, {"-a", "Chat", "-A", "default=Open", "Anna", "Lunch?"});
+    auto a = r.waitForActivity(QStringLiteral("Anna"));
+    ASSERT_TRUE(a);
+    r.manager.perform(QStringLiteral("open"), a->id);
+    EXPECT_TRUE(open.waitFor("default"));
+    EXPECT_TRUE(r.traced(QStringLiteral("notification open (Chat): banner, nothing came forward")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(r.launched); }, patienceMs)) << "launched through the desktop entry";
+
+    Client snooze(r.bus, r.notifySend, {"-a", "Chat", "-A", "later=Snooze", "Ben", "Meeting"});
+    a = r.waitForActivity(QStringLiteral("Ben"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(std::get<NotificationInfo>(*a->payload).appActions, QStringList{"Snooze"});
+    r.manager.perform(QStringLiteral("action:Snooze"), a->id);
+    EXPECT_TRUE(snooze.waitFor("later"));
+    EXPECT_TRUE(r.traced(QStringLiteral("notification app action (Chat): banner")));
+
+    // An inline reply leaves as the signal, and its outcome lands in the status the card reads.
+    r.notify(QStringLiteral("Cleo"), QStringLiteral("Where are you?"), QStringLiteral("['inline-reply', 'Reply']"));
+    a = r.waitForActivity(QStringLiteral("Cleo"));
+    ASSERT_TRUE(a);
+    r.manager.perform(QStringLiteral("reply:On my way"), a->id);
+    EXPECT_TRUE(monitor.waitFor("'On my way')")) << monitor.output.constData();
+    EXPECT_TRUE(monitor.output.contains("NotificationReplied")) << monitor.output.constData();
+    EXPECT_TRUE(r.traced(QStringLiteral("banner reply (Chat): sent")));
+    EXPECT_TRUE(std::holds_alternative<ReplyStatus::Sent>(r.capture->replyStatus().states.value().value(a->id)));
+
+    // Messages has no script runner here: its route answers, and fails.
+    std::optional<MessagesReply::Result> messages;
+    ASSERT_TRUE(r.capture->actions()->sendMessagesReply);
+    r.capture->actions()->sendMessagesReply(QStringLiteral("hi"), QStringLiteral("Anna"), [&](MessagesReply::Result result) { messages = result; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messages.has_value(); }, patienceMs));
+    EXPECT_EQ(messages, std::optional(MessagesReply::Result::failed));
+}
+
+// The picture a client attaches reaches the island's pills; an application without a desktop entry
+// gets an icon cut from its banner, which the pills find again after a restart; an application
+// with one shows its entry's icon on the banner.
+TEST(AppNotificationActions, PicturesAndIconsReachThePills)
+{
+    Running r;
+    if (!r.ready())
+        return;
+    Defaults::standard().write(Pref::notificationsOnlyInVesk, true);
+    r.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.server() && r.server()->ownsName(); }, patienceMs));
+    ASSERT_EQ(r.pills.attachments, &r.capture->attachments().images);
+    ASSERT_TRUE(r.pills.appIcon);
+
+    const QString png = r.data.filePath(QStringLiteral("photo.png"));
+    QImage photo(120, 90, QImage::Format_RGB32);
+    photo.fill(QColor(200, 40, 40));
+    QPainter(&photo).fillRect(QRect(0, 0, 60, 90), QColor(20, 140, 60)); // a plain colour reads as blank
+    ASSERT_TRUE(photo.save(png));
+    r.bus.run(r.notifySend, {"-a", "Chat", "-h", "string:image-path:" + png, "Anna", "A photo"});
+    auto a = r.waitForActivity(QStringLiteral("Anna"));
+    ASSERT_TRUE(a);
+    // The banner carries the desktop entry's icon, since the client named none.
+    const auto banners = r.server()->bannerPictures();
+    ASSERT_EQ(banners.size(), 1u);
+    ASSERT_FALSE(banners.front().icon.isNull());
+    EXPECT_EQ(banners.front().icon.pixelColor(banners.front().icon.rect().center()), QColor(40, 90, 220));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.pills.attachments->value().contains(a->id); }, patienceMs))
+        << r.trace->lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(r.trace->starting(QStringLiteral("banner images: [")).isEmpty());
+    EXPECT_FALSE(r.trace->starting(QStringLiteral("attachment: captured ")).isEmpty());
+    const QImage stored = r.pills.attachments->value().value(a->id);
+    EXPECT_EQ(stored.pixelColor(stored.width() - 5, stored.height() / 2), QColor(200, 40, 40));
+
+    // An island pill of the notification draws it: red on the right, green on the left.
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    PillView pill(&engine, &r.pills);
+    PillContent content;
+    content.id = a->id;
+    content.lead = PillContent::Lead::symbol(QStringLiteral("bell.fill"), Tint::neutral);
+    content.title = QStringLiteral("Anna");
+    pill.setContent(content);
+    ASSERT_TRUE(pill.hasAttachment());
+    pill.resize(pill.sizeHint());
+    QImage drawn(pill.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    pill.render(&drawn);
+    const QPointF centre = pill.capsuleRect().topLeft() + pill.currentLayout().attachment->center();
+    const QColor right = drawn.pixelColor((centre + QPointF(7, 0)).toPoint());
+    const QColor left = drawn.pixelColor((centre - QPointF(7, 0)).toPoint());
+    EXPECT_GT(right.red(), 150);
+    EXPECT_LT(right.green(), 100);
+    EXPECT_GT(left.green(), 100);
+    EXPECT_LT(left.red(), 80);
+
+    const QString iconFile = r.data.filePath(QStringLiteral("icon.png"));
+    QImage icon(128, 128, QImage::Format_ARGB32);
+    icon.fill(QColor(20, 140, 60));
+    ASSERT_TRUE(icon.save(iconFile));
+    r.bus.run(r.notifySend, {"-a", "NoSuchApp", "-i", iconFile, "Mum", "Call me"});
+    EXPECT_TRUE(r.traced(QStringLiteral("banner icon: 64×64 px")));
+    EXPECT_EQ(r.pills.appIcon(QStringLiteral("banner:NoSuchApp")).pixelColor(32, 32), QColor(20, 140, 60));
+
+    // A restart loads the stored icon for the pills before any banner of the application.
+    r.capture.reset();
+    QDBusConnection::disconnectFromBus(r.connection);
+    EXPECT_EQ(r.pills.attachments, nullptr);
+    r.launch();
+    const QImage again = r.pills.appIcon(QStringLiteral("banner:NoSuchApp"));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again.size(), QSize(64, 64));
+    EXPECT_EQ(again.pixelColor(32, 32), QColor(20, 140, 60));
+}
+
+} // namespace vesk::test::notification_actions_app_test
