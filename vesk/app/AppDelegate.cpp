@@ -142,6 +142,8 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
     MusicSources::Setup setup;
     setup.scheduler = m_scheduler.get();
     setup.clock = systemClock();
+    setup.manager = &m_activities;
+    setup.isExpanded = [this] { return musicExpanded(); }; // the delegate owns the sources
     if (platform) {
         setup.workspace = platform->workspace.get();
         setup.processes = platform->processes.get();

@@ -26,6 +26,17 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
       m_router(std::make_unique<MusicSourceRouter>(std::vector<std::shared_ptr<MusicProvider>>{m_system}, setup.clock)),
       m_lastPlayed(activities, setup.defaults ? *setup.defaults : Defaults::standard(), setup.lastPlayedFolder)
 {
+    if (!setup.manager)
+        return;
+    MusicActivityController::Setup controller;
+    controller.manager = setup.manager;
+    controller.provider = m_router.get();
+    controller.scheduler = setup.scheduler;
+    controller.appleEvents = setup.appleEvents;
+    controller.workspace = setup.workspace;
+    m_controller = std::make_unique<MusicActivityController>(controller);
+    if (setup.isExpanded)
+        m_controller->setIsExpanded(setup.isExpanded);
 }
 
 MusicSources::~MusicSources() = default;

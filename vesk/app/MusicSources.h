@@ -6,6 +6,7 @@
 #include "vesk/core/Scheduler.h"
 #include "vesk/music/AverageColor.h"
 #include "vesk/music/LastPlayedStore.h"
+#include "vesk/music/MusicActivityController.h"
 #include "vesk/music/MusicSourceRouter.h"
 #include "vesk/music/SystemNowPlayingProvider.h"
 
@@ -14,6 +15,8 @@
 
 namespace vesk {
 
+class ActivityManager;
+class AppleEvents;
 class Defaults;
 class IslandViews;
 class ProcessTable;
@@ -29,11 +32,14 @@ public:
     struct Setup {
         Scheduler* scheduler = nullptr;
         Clock clock;
-        const Workspace* workspace = nullptr; // may be null: no application names
+        Workspace* workspace = nullptr; // may be null: no application names, no opening
         ProcessTable* processes = nullptr;    // may be null: stale streams are left alone
         SystemNowPlayingProvider::Adapter adapter = shippedAdapter();
         Defaults* defaults = nullptr;            // the last-played track
         QString lastPlayedFolder = LastPlayedStore::defaultFolder();
+        ActivityManager* manager = nullptr;       // may be null: no music activity
+        AppleEvents* appleEvents = nullptr;       // may be null: no script runner
+        std::function<bool()> isExpanded;         // the home panel is open
     };
 
     MusicSources(const Setup& setup, const Published<QList<Activity>>& activities);
@@ -57,6 +63,7 @@ public:
     MusicSourceRouter& router() { return *m_router; }
     SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
     LastPlayedStore& lastPlayed() { return m_lastPlayed; }
+    MusicActivityController* activityController() { return m_controller.get(); }
 
 private:
     std::shared_ptr<SystemNowPlayingProvider> m_system;
@@ -64,6 +71,8 @@ private:
     LastPlayedStore m_lastPlayed;
     std::shared_ptr<AverageColor> m_averageColor = std::make_shared<AverageColor>();
     std::vector<Subscription> m_viewWatch;
+    // Watches the router, so it goes first.
+    std::unique_ptr<MusicActivityController> m_controller;
 };
 
 } // namespace vesk
