@@ -213,7 +213,7 @@ void AppDelegate::createNotchWindow()
     IslandNeighbours neighbours;
     if (m_music) {
         m_music->fillIslandNeighbours(neighbours);
-        m_music->registerViews(m_island->views);
+        m_music->registerViews(m_island->views, m_notch->model().animationEngine(), &m_island->visibility);
     }
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
                                                     m_notch->islandActions(), m_notch->viewDropActions(), neighbours);

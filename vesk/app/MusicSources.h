@@ -8,6 +8,7 @@
 #include "vesk/music/LastPlayedStore.h"
 #include "vesk/music/MusicActivityController.h"
 #include "vesk/music/MusicSourceRouter.h"
+#include "vesk/music/SkipFeedback.h"
 #include "vesk/music/SystemNowPlayingProvider.h"
 
 #include <functional>
@@ -17,7 +18,9 @@ namespace vesk {
 
 class ActivityManager;
 class AppleEvents;
+class AnimationEngine;
 class Defaults;
+class IslandVisibility;
 class IslandViews;
 class ProcessTable;
 class VeskIslandView;
@@ -57,13 +60,14 @@ public:
     // and picture come from the store, and the view hears when they change.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
     void watch(VeskIslandView* view);
-    // The artwork tint the island's music views use.
-    void registerViews(IslandViews& views);
+    // The island's music views and the artwork tint they use; without an engine nothing moves.
+    void registerViews(IslandViews& views, AnimationEngine* engine = nullptr, const IslandVisibility* visibility = nullptr);
 
     MusicSourceRouter& router() { return *m_router; }
     SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
     LastPlayedStore& lastPlayed() { return m_lastPlayed; }
     MusicActivityController* activityController() { return m_controller.get(); }
+    SkipFeedback& skipFeedback() { return *m_skip; }
 
 private:
     std::shared_ptr<SystemNowPlayingProvider> m_system;
@@ -71,6 +75,9 @@ private:
     LastPlayedStore m_lastPlayed;
     std::shared_ptr<AverageColor> m_averageColor = std::make_shared<AverageColor>();
     std::vector<Subscription> m_viewWatch;
+    Scheduler& m_scheduler;
+    Clock m_clock;
+    std::shared_ptr<SkipFeedback> m_skip; // shared with the island's views
     // Watches the router, so it goes first.
     std::unique_ptr<MusicActivityController> m_controller;
 };

@@ -166,7 +166,7 @@ namespace {
 
 SpectrumOrSkip* makeSpectrum(const Environment& env, QWidget* parent)
 {
-    return new SpectrumOrSkip({env.engine, env.skip, env.visibility}, parent);
+    return new SpectrumOrSkip({env.engine, env.skip.get(), env.visibility}, parent);
 }
 
 void showTrack(const Activity& activity, const Environment& env, Art* art, SpectrumOrSkip* spectrum)
@@ -249,7 +249,7 @@ Detail::Detail(const ActivityViewInput& input, const ActivityViewActions& action
       m_player(new QWidget(this)),
       m_art(new Art(env.art, artSize, 13, m_player)),
       m_seek(new SeekBar(*env.scheduler, env.clock, {10, 0.62}, m_player)),
-      m_transport(new TransportControls({}, env.engine, env.skipFire, [this](const QString& action) { send(action); },
+      m_transport(new TransportControls({}, env.engine, env.skip.get(), [this](const QString& action) { send(action); },
                                         m_player))
 {
     setAttribute(Qt::WA_TranslucentBackground);

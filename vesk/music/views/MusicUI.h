@@ -50,8 +50,7 @@ struct Environment {
     AnimationEngine* engine = nullptr;
     std::shared_ptr<ArtCache> art;
     std::function<std::optional<QColor>(const std::optional<QByteArray>&)> averageColor;
-    const SkipFeedback* skip = nullptr;
-    SkipFeedback* skipFire = nullptr; // the transport buttons fire it
+    std::shared_ptr<SkipFeedback> skip; // the transport buttons fire it, the spectra show it
     const IslandVisibility* visibility = nullptr;
 };
 
