@@ -147,6 +147,7 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
     if (platform) {
         setup.workspace = platform->workspace.get();
         setup.processes = platform->processes.get();
+        setup.audio = platform->outputAudio.get();
     }
     m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
     m_music->start();

@@ -28,8 +28,10 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
       m_lastPlayed(activities, setup.defaults ? *setup.defaults : Defaults::standard(), setup.lastPlayedFolder),
       m_scheduler(*setup.scheduler),
       m_clock(setup.clock),
-      m_skip(std::make_shared<SkipFeedback>(*setup.scheduler))
+      m_skip(std::make_shared<SkipFeedback>(*setup.scheduler)),
+      m_volume(std::make_shared<PlayerVolume>(setup.audio))
 {
+    m_volume->setSource(m_router.get());
     if (!setup.manager)
         return;
     MusicActivityController::Setup controller;
@@ -79,6 +81,7 @@ void MusicSources::registerViews(IslandViews& views, AnimationEngine* engine, co
     // The island's views may outlive the sources.
     env.averageColor = [average = m_averageColor](const std::optional<QByteArray>& data) { return (*average)(data); };
     env.skip = m_skip;
+    env.volume = m_volume;
     env.visibility = visibility;
     views.merge(MusicViews::viewSet(env));
 }

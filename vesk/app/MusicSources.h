@@ -8,6 +8,7 @@
 #include "vesk/music/LastPlayedStore.h"
 #include "vesk/music/MusicActivityController.h"
 #include "vesk/music/MusicSourceRouter.h"
+#include "vesk/music/PlayerVolume.h"
 #include "vesk/music/SkipFeedback.h"
 #include "vesk/music/SystemNowPlayingProvider.h"
 
@@ -21,6 +22,7 @@ class AppleEvents;
 class AnimationEngine;
 class Defaults;
 class IslandVisibility;
+class OutputAudio;
 class IslandViews;
 class ProcessTable;
 class VeskIslandView;
@@ -43,6 +45,7 @@ public:
         ActivityManager* manager = nullptr;       // may be null: no music activity
         AppleEvents* appleEvents = nullptr;       // may be null: no script runner
         std::function<bool()> isExpanded;         // the home panel is open
+        OutputAudio* audio = nullptr;             // may be null: the volume is not read or written
     };
 
     MusicSources(const Setup& setup, const Published<QList<Activity>>& activities);
@@ -68,6 +71,7 @@ public:
     LastPlayedStore& lastPlayed() { return m_lastPlayed; }
     MusicActivityController* activityController() { return m_controller.get(); }
     SkipFeedback& skipFeedback() { return *m_skip; }
+    PlayerVolume& playerVolume() { return *m_volume; }
 
 private:
     std::shared_ptr<SystemNowPlayingProvider> m_system;
@@ -78,6 +82,7 @@ private:
     Scheduler& m_scheduler;
     Clock m_clock;
     std::shared_ptr<SkipFeedback> m_skip; // shared with the island's views
+    std::shared_ptr<PlayerVolume> m_volume;
     // Watches the router, so it goes first.
     std::unique_ptr<MusicActivityController> m_controller;
 };

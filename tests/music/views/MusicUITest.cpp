@@ -3,11 +3,13 @@
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/ActivityViewRouting.h"
 #include "vesk/music/MusicActivityController.h"
+#include "vesk/music/PlayerVolume.h"
 #include "vesk/music/SkipFeedback.h"
 #include "vesk/music/views/MusicViews.h"
 #include "vesk/music/views/SeekBar.h"
 #include "vesk/music/views/SpectrumOrSkip.h"
 #include "vesk/music/views/TransportControls.h"
+#include "vesk/music/views/VolumeButton.h"
 
 #include <QTest>
 
@@ -52,6 +54,7 @@ struct Rig {
             return data ? std::optional(QColor(200, 30, 30)) : std::nullopt;
         };
         env.skip = skip;
+        env.volume = std::make_shared<PlayerVolume>(nullptr);
         actions.perform = [this](const QString& action, const QString& id) { sent << action + " @" + id; };
     }
 };
@@ -163,6 +166,8 @@ TEST(MusicUI, DetailSendsItsActions)
     EXPECT_EQ(detail->art()->geometry(), QRect(18, 42, 54, 54));
     EXPECT_EQ(detail->seekBar()->geometry(), QRect(18, 106, 332, 14));
     EXPECT_EQ(detail->transport()->geometry(), QRect(103, 130, 162, 50));
+    ASSERT_TRUE(detail->volumeButton());
+    EXPECT_EQ(detail->volumeButton()->geometry(), QRect(310, 135, 40, 40));
     EXPECT_EQ(detail->artistText(), QString("Vesk Band \u00B7 Vesk Album"));
     EXPECT_EQ(detail->seekBar()->reading().elapsed, "0:30");
 

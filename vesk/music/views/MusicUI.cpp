@@ -5,6 +5,7 @@
 #include "vesk/music/views/SeekBar.h"
 #include "vesk/music/views/SpectrumOrSkip.h"
 #include "vesk/music/views/TransportControls.h"
+#include "vesk/music/views/VolumeButton.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -256,6 +257,8 @@ Detail::Detail(const ActivityViewInput& input, const ActivityViewActions& action
     m_player->setAttribute(Qt::WA_TranslucentBackground);
     m_player->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_seek->setOnSeek([this](double seconds) { send(seekAction(seconds)); });
+    if (env.volume)
+        m_volume = new VolumeButton(*env.volume, env.engine, m_player);
     m_art->setAccessibleName(QStringLiteral("Open the app it’s playing in"));
     resize(int(detailWidth), int(detailSurface().height));
     update(input);
@@ -276,6 +279,8 @@ void Detail::update(const ActivityViewInput& input)
         m_art->setData(info->artwork);
         m_seek->setInfo(*info);
         m_transport->setPlaying(info->isPlaying);
+        if (m_volume && m_env.averageColor)
+            m_volume->setTint(m_env.averageColor(info->artwork));
     }
     place();
     QWidget::update();
@@ -294,6 +299,8 @@ void Detail::place()
     m_seek->setGeometry(int(side), int(seekTop), int(width() - 2 * side), 14);
     const QSize t = m_transport->size();
     m_transport->move(int(std::lround((width() - t.width()) / 2.0)), int(std::lround(bottomTop + (bottomHeight - t.height()) / 2)));
+    if (m_volume)
+        m_volume->move(int(width() - side - m_volume->width()), int(bottomTop + (bottomHeight - m_volume->height()) / 2));
 }
 
 QString Detail::titleText() const

@@ -23,6 +23,7 @@ class SeekBar;
 class SkipFeedback;
 class SpectrumOrSkip;
 class TransportControls;
+class VolumeButton;
 
 // The island views of the one "music" activity: its pill, its wings beside the notch, its glyph
 // among shared wings and the expanded player. They read the activity's payload only and send every
@@ -51,6 +52,7 @@ struct Environment {
     std::shared_ptr<ArtCache> art;
     std::function<std::optional<QColor>(const std::optional<QByteArray>&)> averageColor;
     std::shared_ptr<SkipFeedback> skip; // the transport buttons fire it, the spectra show it
+    std::shared_ptr<PlayerVolume> volume; // none: no volume button
     const IslandVisibility* visibility = nullptr;
 };
 
@@ -136,6 +138,7 @@ public:
     Art* art() const { return m_art; }
     SeekBar* seekBar() const { return m_seek; }
     TransportControls* transport() const { return m_transport; }
+    VolumeButton* volumeButton() const { return m_volume; }
     // The title and artist-line areas (each sends "showSong" when clicked).
     QRectF titleRect() const;
     QRectF artistRect() const;
@@ -158,6 +161,7 @@ private:
     Art* m_art;
     SeekBar* m_seek;
     TransportControls* m_transport;
+    VolumeButton* m_volume = nullptr;
 };
 
 } // namespace MusicUI
