@@ -156,9 +156,12 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
     MusicSources::Setup setup;
     setup.scheduler = m_scheduler.get();
     setup.clock = systemClock();
+    setup.manager = &m_activities;
+    setup.isExpanded = [this] { return musicExpanded(); }; // the delegate owns the sources
     if (platform) {
         setup.workspace = platform->workspace.get();
         setup.processes = platform->processes.get();
+        setup.audio = platform->outputAudio.get();
     }
     m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
     m_music->start();
@@ -233,7 +236,7 @@ void AppDelegate::createNotchWindow()
     IslandNeighbours neighbours;
     if (m_music) {
         m_music->fillIslandNeighbours(neighbours);
-        m_music->registerViews(m_island->views);
+        m_music->registerViews(m_island->views, m_notch->model().animationEngine(), &m_island->visibility);
     }
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
                                                     m_notch->islandActions(), m_notch->viewDropActions(), neighbours);

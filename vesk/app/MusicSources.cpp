@@ -5,6 +5,7 @@
 
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandViews.h"
+#include "vesk/music/views/MusicViews.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -24,8 +25,24 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
                                                           setup.processes)),
       // The players and the browser sources join this list, before and after the system source.
       m_router(std::make_unique<MusicSourceRouter>(std::vector<std::shared_ptr<MusicProvider>>{m_system}, setup.clock)),
-      m_lastPlayed(activities, setup.defaults ? *setup.defaults : Defaults::standard(), setup.lastPlayedFolder)
+      m_lastPlayed(activities, setup.defaults ? *setup.defaults : Defaults::standard(), setup.lastPlayedFolder),
+      m_scheduler(*setup.scheduler),
+      m_clock(setup.clock),
+      m_skip(std::make_shared<SkipFeedback>(*setup.scheduler)),
+      m_volume(std::make_shared<PlayerVolume>(setup.audio))
 {
+    m_volume->setSource(m_router.get());
+    if (!setup.manager)
+        return;
+    MusicActivityController::Setup controller;
+    controller.manager = setup.manager;
+    controller.provider = m_router.get();
+    controller.scheduler = setup.scheduler;
+    controller.appleEvents = setup.appleEvents;
+    controller.workspace = setup.workspace;
+    m_controller = std::make_unique<MusicActivityController>(controller);
+    if (setup.isExpanded)
+        m_controller->setIsExpanded(setup.isExpanded);
 }
 
 MusicSources::~MusicSources() = default;
@@ -54,14 +71,19 @@ void MusicSources::watch(VeskIslandView* view)
     m_viewWatch.push_back(m_lastPlayed.artwork().subscribe(changed));
 }
 
-void MusicSources::registerViews(IslandViews& views)
+void MusicSources::registerViews(IslandViews& views, AnimationEngine* engine, const IslandVisibility* visibility)
 {
-    IslandViewSet set;
+    MusicUI::Environment env;
+    env.scheduler = &m_scheduler;
+    env.clock = m_clock;
+    env.engine = engine;
+    env.art = std::make_shared<MusicUI::ArtCache>();
     // The island's views may outlive the sources.
-    set.compactParts.averageColor = [average = m_averageColor](const std::optional<QByteArray>& data) {
-        return (*average)(data);
-    };
-    views.merge(std::move(set));
+    env.averageColor = [average = m_averageColor](const std::optional<QByteArray>& data) { return (*average)(data); };
+    env.skip = m_skip;
+    env.volume = m_volume;
+    env.visibility = visibility;
+    views.merge(MusicViews::viewSet(env));
 }
 
 void MusicSources::start()

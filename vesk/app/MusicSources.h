@@ -6,7 +6,10 @@
 #include "vesk/core/Scheduler.h"
 #include "vesk/music/AverageColor.h"
 #include "vesk/music/LastPlayedStore.h"
+#include "vesk/music/MusicActivityController.h"
 #include "vesk/music/MusicSourceRouter.h"
+#include "vesk/music/PlayerVolume.h"
+#include "vesk/music/SkipFeedback.h"
 #include "vesk/music/SystemNowPlayingProvider.h"
 
 #include <functional>
@@ -14,7 +17,12 @@
 
 namespace vesk {
 
+class ActivityManager;
+class AppleEvents;
+class AnimationEngine;
 class Defaults;
+class IslandVisibility;
+class OutputAudio;
 class IslandViews;
 class ProcessTable;
 class VeskIslandView;
@@ -29,11 +37,15 @@ public:
     struct Setup {
         Scheduler* scheduler = nullptr;
         Clock clock;
-        const Workspace* workspace = nullptr; // may be null: no application names
+        Workspace* workspace = nullptr; // may be null: no application names, no opening
         ProcessTable* processes = nullptr;    // may be null: stale streams are left alone
         SystemNowPlayingProvider::Adapter adapter = shippedAdapter();
         Defaults* defaults = nullptr;            // the last-played track
         QString lastPlayedFolder = LastPlayedStore::defaultFolder();
+        ActivityManager* manager = nullptr;       // may be null: no music activity
+        AppleEvents* appleEvents = nullptr;       // may be null: no script runner
+        std::function<bool()> isExpanded;         // the home panel is open
+        OutputAudio* audio = nullptr;             // may be null: the volume is not read or written
     };
 
     MusicSources(const Setup& setup, const Published<QList<Activity>>& activities);
@@ -51,12 +63,15 @@ public:
     // and picture come from the store, and the view hears when they change.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
     void watch(VeskIslandView* view);
-    // The artwork tint the island's music views use.
-    void registerViews(IslandViews& views);
+    // The island's music views and the artwork tint they use; without an engine nothing moves.
+    void registerViews(IslandViews& views, AnimationEngine* engine = nullptr, const IslandVisibility* visibility = nullptr);
 
     MusicSourceRouter& router() { return *m_router; }
     SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
     LastPlayedStore& lastPlayed() { return m_lastPlayed; }
+    MusicActivityController* activityController() { return m_controller.get(); }
+    SkipFeedback& skipFeedback() { return *m_skip; }
+    PlayerVolume& playerVolume() { return *m_volume; }
 
 private:
     std::shared_ptr<SystemNowPlayingProvider> m_system;
@@ -64,6 +79,12 @@ private:
     LastPlayedStore m_lastPlayed;
     std::shared_ptr<AverageColor> m_averageColor = std::make_shared<AverageColor>();
     std::vector<Subscription> m_viewWatch;
+    Scheduler& m_scheduler;
+    Clock m_clock;
+    std::shared_ptr<SkipFeedback> m_skip; // shared with the island's views
+    std::shared_ptr<PlayerVolume> m_volume;
+    // Watches the router, so it goes first.
+    std::unique_ptr<MusicActivityController> m_controller;
 };
 
 } // namespace vesk

@@ -35,4 +35,19 @@ void nowPlayingStreamEnded(qint32 status)
     write(QStringLiteral("now playing (system): stream ended (") + QString::number(status) + QLatin1Char(')'));
 }
 
+void musicAction(const QString& actionID, const QString& sourceName)
+{
+    QString action = actionID;
+    if (actionID.startsWith(QLatin1String("playQueue:")))
+        action = QStringLiteral("playQueue");
+    else if (actionID.startsWith(QLatin1String("seek:")))
+        action = QStringLiteral("seek");
+    write(QStringLiteral("music action: ") + traceSafe(action, 200) + QStringLiteral(" via ") + traceSafe(sourceName, 200));
+}
+
+void musicShowed(bool song)
+{
+    write(QStringLiteral("music: showed ") + (song ? QStringLiteral("the song") : QStringLiteral("the app")));
+}
+
 } // namespace vesk::Trace

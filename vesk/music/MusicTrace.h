@@ -16,6 +16,10 @@ void musicSourceChanged(const MusicProvider* active);
 void nowPlayingStreamStarted();
 void nowPlayingStreamFailed();
 void nowPlayingStreamEnded(qint32 status);
+// "music action: <action> via <source name>"; queue and seek actions without their argument.
+void musicAction(const QString& actionID, const QString& sourceName);
+// "music: showed the song" or "music: showed the app".
+void musicShowed(bool song);
 
 // The text after the arrow of musicSourceChanged.
 QString musicSourceText(const MusicProvider* active);

@@ -60,6 +60,7 @@ double curveProgress(Animation::Kind kind, double t)
     case Animation::Kind::easeInOut: return timingCurve(0.42, 0, 0.58, 1, t);
     case Animation::Kind::easeIn: return timingCurve(0.42, 0, 1, 1, t);
     case Animation::Kind::easeOut: return timingCurve(0, 0, 0.58, 1, t);
+    case Animation::Kind::linear:
     case Animation::Kind::spring: break;
     }
     return t;

@@ -7,7 +7,7 @@ namespace vesk {
 // One animation of the shared catalogue: a spring, or a timing curve of a fixed duration; either
 // may start after a delay.
 struct Animation {
-    enum class Kind { spring, easeInOut, easeIn, easeOut };
+    enum class Kind { spring, easeInOut, easeIn, easeOut, linear };
 
     Kind kind = Kind::spring;
     SpringParameters spring{};
@@ -18,6 +18,7 @@ struct Animation {
     static constexpr Animation easeInOut(double seconds) { return {Kind::easeInOut, {}, seconds, 0}; }
     static constexpr Animation easeIn(double seconds) { return {Kind::easeIn, {}, seconds, 0}; }
     static constexpr Animation easeOut(double seconds) { return {Kind::easeOut, {}, seconds, 0}; }
+    static constexpr Animation linear(double seconds) { return {Kind::linear, {}, seconds, 0}; }
     constexpr Animation delayed(double seconds) const
     {
         Animation a = *this;
