@@ -1,4 +1,5 @@
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/linux/PostedCallApps.h"
 
 #include "vesk/platform/linux/NotificationImageHints.h"
 #include "vesk/platform/linux/NotificationsAdaptor.h"
@@ -196,10 +197,42 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
     for (qsizetype i = 0; i + 1 < actions.size() && pairs.size() < maxActions; i += 2)
         pairs.append({capped(actions[i], maxAppNameLength), capped(stripMarkup(actions[i + 1]), maxAppNameLength)});
 
+    const QVariant categoryHint = hints.value(QStringLiteral("category"));
+    const QString category = categoryHint.metaType().id() == QMetaType::QString ? categoryHint.toString() : QString();
+    const CallKind callKind = category == QLatin1String("call.incoming") ? CallKind::incoming
+                            : category == QLatin1String("call")          ? CallKind::ongoing
+                                                                         : CallKind::none;
+    if (category.startsWith(QLatin1String("call")) && m_callApps) {
+        const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
+        m_callApps->add(app, entry.metaType().id() == QMetaType::QString ? capped(entry.toString(), maxAppNameLength) : QString());
+    }
+    if (category == QLatin1String("call.ended")) {
+        // The call is over: its alert or banner goes, and nothing new is shown.
+        std::vector<uint> ended;
+        for (const auto& [liveID, live] : m_live)
+            if (live.call != CallKind::none && (live.app == app || liveID == replacesID))
+                ended.push_back(liveID);
+        for (const uint liveID : ended)
+            close(liveID, closedByCall);
+        const uint id = nextID();
+        QMetaObject::invokeMethod(this, [this, id] { emit notificationClosed(id, closedByCall); }, Qt::QueuedConnection);
+        return id;
+    }
+
     uint id = replacesID;
-    const bool replacing = replacesID != 0 && m_live.count(replacesID);
+    bool replacing = replacesID != 0 && m_live.count(replacesID);
+    // A call alert and a banner are different elements: a notification that changes between them
+    // is shown anew under the same id.
+    bool keepID = false;
+    if (replacing && (m_live.at(id).call == CallKind::none) != (callKind == CallKind::none)) {
+        m_tree.removeElement(m_live.at(id).element);
+        m_live.erase(id);
+        replacing = false;
+        keepID = true;
+    }
     if (!replacing) {
-        id = nextID();
+        if (!keepID)
+            id = nextID();
         Live live;
         live.element = m_tree.addElement(m_window);
         m_live.emplace(id, std::move(live));
@@ -209,7 +242,12 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
         live.icon = iconFor(appIcon, app, hints);
         live.picture = NotificationImageHints::picture(hints);
     }
-    fill(id, app, capped(stripMarkup(summary), maxTextLength), capped(stripMarkup(body), maxTextLength), pairs);
+    m_live.at(id).call = callKind;
+    m_live.at(id).app = app;
+    if (callKind == CallKind::none)
+        fill(id, app, capped(stripMarkup(summary), maxTextLength), capped(stripMarkup(body), maxTextLength), pairs);
+    else
+        fillCall(id, capped(stripMarkup(summary), maxTextLength), capped(stripMarkup(body), maxTextLength), pairs);
 
     Live& live = m_live.at(id);
     live.timeout.reset();
@@ -263,14 +301,7 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
     live.summaryText = summary;
     live.bodyText = body;
 
-    // Performed from any thread; the work happens on the server's thread.
-    const auto later = [this, id](QString key) {
-        return [this, id, key] {
-            QMetaObject::invokeMethod(this, [this, id, key] { key.isEmpty() ? close(id, dismissed) : invoke(id, key); },
-                                      Qt::QueuedConnection);
-            return AXError::success;
-        };
-    };
+    const auto later = [this, id](const QString& key) { return this->later(id, key); };
     live.actionKeys.clear();
     QList<AccessibilityTree::Action> treeActions;
     QString defaultKey;
@@ -296,6 +327,70 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
             treeActions.append({QStringLiteral("Name:") + label, label, later(key)});
     }
     m_tree.setActions(e, treeActions);
+}
+
+std::function<std::int32_t()> FreedesktopNotificationServer::later(uint id, const QString& key)
+{
+    // Performed from any thread; the work happens on the server's thread.
+    return [this, id, key] {
+        QMetaObject::invokeMethod(this, [this, id, key] { key.isEmpty() ? close(id, dismissed) : invoke(id, key); },
+                                  Qt::QueuedConnection);
+        return AXError::success;
+    };
+}
+
+void FreedesktopNotificationServer::fillCall(uint id, const QString& summary, const QString& body,
+                                             const QList<std::pair<QString, QString>>& actions)
+{
+    Live& live = m_live.at(id);
+    const AXElement e = live.element;
+    for (const AXElement& child : m_tree.children(e))
+        m_tree.removeElement(child);
+    live.title = live.body = live.iconImage = live.pictureImage = AXElement();
+    live.inlineReply = false;
+    live.replyField = live.replyButton = AXElement();
+    live.summaryText = summary;
+    live.bodyText = body;
+    m_tree.setValue(e, QStringLiteral("AXRole"), QStringLiteral("AXGroup"));
+    m_tree.setValue(e, QStringLiteral("AXIdentifier"), QStringLiteral("FACETIME_NOTIFICATION"));
+    m_tree.setValue(e, QStringLiteral("AXDescription"), summary);
+
+    const AXElement caller = m_tree.addElement(e);
+    m_tree.setValue(caller, QStringLiteral("AXRole"), QStringLiteral("AXGenericElement"));
+    m_tree.setValue(caller, QStringLiteral("AXDescription"),
+                    body.isEmpty() ? summary : summary + QStringLiteral(", ") + body);
+
+    const auto button = [&](const QString& title, const QString& key) {
+        const AXElement b = m_tree.addElement(e);
+        m_tree.setValue(b, QStringLiteral("AXRole"), QStringLiteral("AXButton"));
+        m_tree.setValue(b, QStringLiteral("AXTitle"), title);
+        m_tree.setActions(b, {{QStringLiteral("AXPress"), title, later(id, key)}});
+    };
+    live.actionKeys.clear();
+    QList<AccessibilityTree::Action> options;
+    for (const auto& [key, label] : actions) {
+        const QString k = key.toLower();
+        live.actionKeys << key;
+        if (k == QLatin1String("end") || k == QLatin1String("hangup")) {
+            button(QStringLiteral("End"), key);
+        } else if (live.call == CallKind::ongoing || key.isEmpty() || k == QLatin1String("default")
+                   || k == QLatin1String("inline-reply")) {
+            continue; // the ongoing call's banner offers nothing but End
+        } else if (k == QLatin1String("accept") || k == QLatin1String("answer")) {
+            button(QStringLiteral("Accept"), key);
+        } else if (k == QLatin1String("decline") || k == QLatin1String("reject")) {
+            button(QStringLiteral("Decline"), key);
+        } else {
+            options.append({QStringLiteral("Name:") + label, label, later(id, key)});
+        }
+    }
+    if (!options.isEmpty()) {
+        const AXElement menu = m_tree.addElement(e);
+        m_tree.setValue(menu, QStringLiteral("AXRole"), QStringLiteral("AXPopUpButton"));
+        m_tree.setValue(menu, QStringLiteral("AXTitle"), QStringLiteral("Options"));
+        m_tree.setActions(menu, options);
+    }
+    m_tree.setActions(e, {{QStringLiteral("AXCancel"), QStringLiteral("close"), later(id, QString())}});
 }
 
 void FreedesktopNotificationServer::invoke(uint id, const QString& key)

@@ -20,6 +20,7 @@ class QDBusServiceWatcher;
 namespace vesk {
 
 class NotificationsAdaptor;
+class PostedCallApps;
 
 // vesk as the desktop's notification server (org.freedesktop.Notifications). Each live
 // notification is shown as a banner element in an accessibility tree shaped like the one vesk reads
@@ -29,6 +30,13 @@ class NotificationsAdaptor;
 // client's default action), an "AXCancel" and a "Name:<label>" action per other client action.
 // A client that offers the "inline-reply" action gets "Name:Reply", which opens a reply field
 // ("AXTextField") and a "Send" button in the banner; sending emits NotificationReplied.
+//
+// Call notifications (hint "category"): "call.incoming" is a call alert, an element identified
+// "FACETIME_NOTIFICATION" holding the caller ("AXGenericElement" described "summary, body"), an
+// "Accept", "Decline" or "End" button per answering, declining or hanging-up action, and one
+// "AXPopUpButton" with the other actions as "Name:<label>"; "call" is the ongoing call's banner,
+// with its End button only; "call.ended" takes the application's call element away;
+// "call.unanswered" is an ordinary banner. Pressing a button invokes its action.
 //
 // The bus name is requested without queueing; while another server owns it, banners cannot be read
 // and the tree says why; when it frees, the name is requested again. Switched off, the name is
@@ -72,6 +80,9 @@ public:
     // name or an absolute path), by the app name and the "desktop-entry" hint.
     void setDesktopEntryIcon(std::function<std::optional<QString>(const QString& appName, const QString& desktopEntry)> lookup);
 
+    // Applications that post call notifications are recorded here by name and desktop id.
+    void setCallApps(PostedCallApps* apps) { m_callApps = apps; }
+
     // What the banner window shows, for a picture of it: frames in accessibility coordinates.
     struct BannerPicture {
         QRectF frame;
@@ -104,8 +115,11 @@ signals:
     void notificationReplied(uint id, const QString& text);
 
 private:
+    enum class CallKind { none, incoming, ongoing };
     struct Live {
         AXElement element;
+        CallKind call = CallKind::none;
+        QString app;
         QStringList actionKeys; // "default" first when the client gave one
         bool inlineReply = false;
         AXElement replyField; // while the reply field is open
@@ -121,6 +135,9 @@ private:
     void setUnavailable(std::optional<QString> reason);
     uint nextID();
     void fill(uint id, const QString& appName, const QString& summary, const QString& body, const QList<std::pair<QString, QString>>& actions);
+    void fillCall(uint id, const QString& summary, const QString& body, const QList<std::pair<QString, QString>>& actions);
+    // Performs `key` of notification `id` later, on the server's thread; an empty key closes it.
+    std::function<std::int32_t()> later(uint id, const QString& key);
     // Sets every banner's frame from the window's position, oldest at the top.
     void layout();
     QImage iconFor(const QString& appIcon, const QString& appName, const QVariantMap& hints) const;
@@ -134,6 +151,7 @@ private:
     std::function<std::optional<QString>(const QString&)> m_desktopEntryName;
     std::function<std::optional<QString>(const QString&, const QString&)> m_desktopEntryIcon;
     NotificationsAdaptor* m_adaptor = nullptr;
+    PostedCallApps* m_callApps = nullptr;
     QDBusServiceWatcher* m_watcher = nullptr;
     AXElement m_application;
     AXElement m_window;

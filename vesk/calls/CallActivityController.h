@@ -1,0 +1,138 @@
+#pragma once
+
+#include "vesk/core/Activity.h"
+#include "vesk/core/Scheduler.h"
+#include "vesk/notifications/CallBanner.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vesk {
+
+class ActivityManager;
+class CallAudio;
+class CallAudioMonitor;
+class IslandVisibility;
+
+// Keeps the one live call activity, "call", and decides from the call alert's readings, the call
+// apps' audio and the ringtone whether a call rings, is in progress here, ended, was declined here,
+// was taken on another device or was missed. Main thread.
+class CallActivityController final : public QObject {
+    Q_OBJECT
+public:
+    struct PendingMiss {
+        QString name;
+        std::optional<QString> detail;
+        double rang = 0;
+    };
+    struct NamedAt {
+        QString name;
+        QDateTime at;
+    };
+    // Looks for the End control in the in-call banner's picture and answers once, on the main thread,
+    // with its position from the element's top-left corner.
+    using EndSearch = std::function<void(const AXElement& alert, std::function<void(std::optional<QPointF>)> done)>;
+
+    CallActivityController(ActivityManager& manager, std::shared_ptr<Scheduler> scheduler, const CallAudio& audio,
+                           IslandVisibility& visibility, QObject* parent = nullptr);
+
+    // Inputs.
+    void callBannerChanged(const std::optional<CallBanner>& banner);
+    void watchCallAudio(CallAudioMonitor& monitor);
+    void audioChanged();
+    void ringtoneChanged();
+    void callSpotted();
+    // Always true: a missed-call notice belongs to the call side.
+    bool missedCallNoticed(const QString& name);
+
+    // Steps also taken by the call's actions.
+    void startInCallWatch();
+    void endCall();
+    void declinedHere();
+    void setAnsweredHere(bool v) { m_answeredHere = v; }
+    void setHandledHere(bool v) { m_handledHere = v; }
+
+    Activity callActivity(const CallInfo& info) const;
+
+    // What the controller holds.
+    const std::optional<CallBanner>& banner() const { return m_banner; }
+    const std::optional<QPointF>& endPoint() const { return m_endPoint; }
+    const std::optional<CallInfo>& info() const { return m_info; }
+    const std::optional<CallInfo>& ongoing() const { return m_ongoing; }
+    bool provisional() const { return m_provisional; }
+    const std::optional<PendingMiss>& pendingMiss() const { return m_pendingMiss; }
+    bool inCallWatchRunning() const { return m_audioTimer.isPending(); }
+
+    // Wired at launch, or replaced by tests.
+    std::function<bool()> callAudioOn;
+    std::function<bool()> ringtoneOn;
+    std::function<void(bool)> onRinging;
+    // Whether a video call window that can be ended is on screen; unset where there is none.
+    std::function<bool()> callWindowFound;
+    EndSearch endSearch;
+
+    double answerGrace = 1.2;
+    double endGrace = 1.0;
+    double missedBannerWait = 8.0;
+    double ringOut = 20.0;
+    double provisionalLimit = 10.0;
+
+private:
+    bool rings() const;
+    // The listed "call" entry; one that already completed belongs to the call before and does not count.
+    std::optional<Activity> listedCall() const;
+    void refreshCallActivity();
+    void newRingingCall(const CallBanner& banner);
+    void updateInCallBanner(const CallBanner& banner);
+    void answerCheck();
+    void goneCheck();
+    void bannerGone();
+    void inCallTick();
+    void armInCallTick();
+    void startProvisional();
+    void endProvisional();
+    void armProvisionalTick();
+    void pendingMissCheck();
+    void recordMissedCall(const QString& name, const std::optional<QString>& detail);
+    double secondsSince(const QDateTime& then) const;
+
+    ActivityManager& m_manager;
+    std::shared_ptr<Scheduler> m_scheduler;
+    const CallAudio& m_audio;
+    IslandVisibility& m_visibility;
+
+    std::optional<CallBanner> m_banner;
+    std::optional<QPointF> m_endPoint;
+    bool m_lookingForEnd = false;
+    std::optional<CallInfo> m_info;
+    std::optional<QDateTime> m_ringStartedAt;
+    bool m_answeredHere = false;
+    bool m_handledHere = false;
+    ScheduledWork m_goneCheck;
+    bool m_bannerSaysMissed = false;
+    std::optional<CallInfo> m_ongoing;
+    ScheduledWork m_audioTimer;
+    bool m_heardAudio = false;
+    QDateTime m_lastAudioAt;
+    ScheduledWork m_answerCheck;
+    std::optional<PendingMiss> m_pendingMiss;
+    ScheduledWork m_pendingMissCheck;
+    std::optional<NamedAt> m_lastMissed;
+    std::optional<NamedAt> m_lastDeclined;
+    std::optional<QDateTime> m_ringtoneSince;
+    QDateTime m_lastRingtone;
+    bool m_provisional = false;
+    bool m_ignoreToneUntilSilent = false;
+    ScheduledWork m_provisionalTimer;
+    QDateTime m_quietUntil;
+    ScheduledWork m_detailClose;
+    std::vector<ScheduledWork> m_rechecks;
+};
+
+} // namespace vesk
