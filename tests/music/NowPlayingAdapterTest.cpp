@@ -393,9 +393,11 @@ TEST(NowPlayingAdapter, TheSystemSourceFollowsMpvThroughTheAdapter)
     EXPECT_TRUE(traces().contains("now playing (system): stream started"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return traces().contains("music source → SystemNowPlayingProvider mpv"); }, patienceMs))
         << traces().join('\n').toStdString();
-    EXPECT_EQ(router.currentTrack()->title, "Vesk Song");
+    // mpv names the track after its file until it has read the file's tags.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router.currentTrack() && router.currentTrack()->title == "Vesk Song"; }, patienceMs))
+        << (router.currentTrack() ? router.currentTrack()->title.toStdString() : std::string("no track"));
     EXPECT_TRUE(router.playbackState().isPlaying());
-    EXPECT_TRUE(router.artwork());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(router.artwork()); }, patienceMs));
 
     // Killed: the end is reported with its signal, and a new stream starts two seconds later.
     const QStringList command{data.filePath("vesk/vesk-nowplaying"), "stream"};

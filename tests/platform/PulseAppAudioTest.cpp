@@ -46,7 +46,8 @@ TEST(PulseAppAudio, RecordingAndPlayingClients)
     const QString phone = QStringLiteral("org.example.Softphone");
     auto recorder = startClient(pulse, phone, {"--record", "/dev/null"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(audio, phone) && find(audio, phone)->input; }, 30000));
-    EXPECT_GE(changed.size(), 1);
+    // The snapshot changes on the pulse thread; the announcement reaches the main thread a turn later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, 30000));
     EXPECT_EQ(find(audio, phone)->pid, std::int32_t(recorder->processId()));
     EXPECT_FALSE(find(audio, phone)->output);
     EXPECT_TRUE(QTest::qWaitFor([&] { return audio.defaultInputRunning(); }, 30000));
