@@ -166,7 +166,7 @@ TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
     }
     const QByteArray savedDisplay = qgetenv("DISPLAY");
     const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
-    const DesktopTools tools{desktop.display()};
+    const DesktopTools tools{desktop.display(), {}};
 
     auto a = fixtureOn(desktop.display(), QStringLiteral("x11_window"), {"vesk a", "60", "300"});
     auto b = fixtureOn(desktop.display(), QStringLiteral("x11_window"), {"vesk b", "700", "300"});

@@ -1,8 +1,7 @@
 // The application binary with its system activities over real services started by each test: an
 // Xvfb, a PulseAudio null sink, a private bus standing in for both the session and the system bus
 // (with a fake UPower on it), and private XDG folders. What the app does is read from its trace.
-#include "platform/PrivateServices.h"
-#include "support/TestSupport.h"
+#include "app/AppTestSupport.h"
 #include "vesk/app/MenuBarPanelHost.h"
 #include "vesk/app/MenuBarPanelLayout.h"
 #include "vesk/core/Defaults.h"
@@ -29,55 +28,13 @@ namespace {
 
 const QSize screenSize(1280, 800);
 
-// One running copy of the app with the services it talks to; the services end after the app.
-struct RunningApp {
-    PrivateX x{QStringLiteral("1280x800x24")};
-    PrivatePulse pulse;
-    PrivateBus bus;
-    QTemporaryDir home;
-    QProcess app;
-    QByteArray trace; // standard error so far
-    qsizetype mark = 0; // where waitFor starts looking
-
-    bool servicesReady() const { return !x.display.isEmpty() && pulse.running && !bus.address.isEmpty(); }
-
-    QString path(const QString& relative) const { return home.filePath(relative); }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("VESK_UNDER_TESTS"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("VESK_TRACE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DISPLAY"), x.display);
-        env.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address);
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
-        return env;
-    }
-
+struct RunningApp : AppRun {
     // The app's settings before it starts.
     void setting(const Pref::BoolKey& key, bool value)
     {
         QDir().mkpath(path(QStringLiteral("config/vesk")));
         Defaults defaults(path(QStringLiteral("config/vesk/defaults.json")));
         defaults.write(key, value);
-    }
-
-    void start()
-    {
-        QDir().mkpath(path(QStringLiteral("run")));
-        QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        app.setProcessEnvironment(environment());
-        app.setReadChannel(QProcess::StandardError);
-        app.start(QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk"), {});
-        ASSERT_TRUE(app.waitForStarted(patienceMs));
-        ASSERT_TRUE(waitFor("presenter surface → resting")) << trace.constData();
     }
 
     // Ends the app as the session would (SIGTERM): it quits cleanly, with nothing left over.
@@ -88,44 +45,6 @@ struct RunningApp {
         trace += app.readAllStandardError();
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0) << trace.right(4000).constData();
-    }
-
-    ~RunningApp()
-    {
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate();
-            if (!app.waitForFinished(patienceMs))
-                app.kill();
-            app.waitForFinished(patienceMs);
-        }
-    }
-
-    // Waits for a trace line holding `needle` after the last one waited for; moves the mark past it.
-    bool waitFor(const QString& needle, int ms = patienceMs)
-    {
-        const QByteArray text = needle.toUtf8();
-        const QDeadlineTimer deadline(ms);
-        while (true) {
-            trace += app.readAllStandardError();
-            const qsizetype at = trace.indexOf(text, mark);
-            if (at >= 0) {
-                mark = at + text.size();
-                return true;
-            }
-            if (app.state() == QProcess::NotRunning || deadline.hasExpired())
-                return false;
-            app.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
-        }
-    }
-    // Every trace line so far that holds `needle`.
-    QStringList linesWith(const QString& needle)
-    {
-        trace += app.readAllStandardError();
-        QStringList out;
-        for (const QString& line : QString::fromUtf8(trace).split(QLatin1Char('\n')))
-            if (line.contains(needle))
-                out << line;
-        return out;
     }
 
     QString xdotool(const QStringList& args) { return runTool(findTool("xdotool"), args, x.env()).trimmed(); }

@@ -1,0 +1,111 @@
+#pragma once
+
+// The application binary run as a user would run it, over real services each test starts: an Xvfb,
+// a PulseAudio null sink, a private bus standing in for both the session and the system bus, and
+// private XDG folders under a temporary home. What the app does is read from its trace.
+#include "platform/PrivateServices.h"
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vesk::test {
+
+// One running copy of the app with the services it talks to; the services end after the app.
+struct AppRun {
+    PrivateX x{QStringLiteral("1280x800x24")};
+    PrivatePulse pulse;
+    PrivateBus bus;
+    QTemporaryDir home;
+    QProcess app;
+    QByteArray trace;   // standard error so far
+    qsizetype mark = 0; // where waitFor starts looking
+
+    AppRun() = default;
+    AppRun(const AppRun&) = delete;
+    AppRun& operator=(const AppRun&) = delete;
+    ~AppRun()
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(patienceMs))
+                app.kill();
+            app.waitForFinished(patienceMs);
+        }
+    }
+
+    bool servicesReady() const { return !x.display.isEmpty() && pulse.running && !bus.address.isEmpty(); }
+    QString path(const QString& relative) const { return home.filePath(relative); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("VESK_UNDER_TESTS"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("VESK_TRACE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("DISPLAY"), x.display);
+        env.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address);
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        return env;
+    }
+
+    // Starts the app and waits until its island rests.
+    void start()
+    {
+        QDir().mkpath(path(QStringLiteral("run")));
+        QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        app.setProcessEnvironment(environment());
+        app.setReadChannel(QProcess::StandardError);
+        app.start(QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk"), {});
+        ASSERT_TRUE(app.waitForStarted(patienceMs));
+        ASSERT_TRUE(waitFor("presenter surface → resting")) << trace.constData();
+    }
+
+    // Waits for a trace line holding `needle` after the last one waited for; moves the mark past it.
+    bool waitFor(const QString& needle, int ms = patienceMs)
+    {
+        const QByteArray text = needle.toUtf8();
+        const QDeadlineTimer deadline(ms);
+        while (true) {
+            trace += app.readAllStandardError();
+            const qsizetype at = trace.indexOf(text, mark);
+            if (at >= 0) {
+                mark = at + text.size();
+                return true;
+            }
+            if (app.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            app.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
+        }
+    }
+
+    // Trace lines holding `needle`: every one so far, or those after the mark.
+    QStringList linesWith(const QString& needle) { return linesFrom(0, needle); }
+    QStringList linesAfterMark(const QString& needle) { return linesFrom(mark, needle); }
+
+private:
+    QStringList linesFrom(qsizetype from, const QString& needle)
+    {
+        trace += app.readAllStandardError();
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(trace.mid(from)).split(QLatin1Char('\n')))
+            if (line.contains(needle))
+                out << line;
+        return out;
+    }
+};
+
+} // namespace vesk::test
