@@ -61,7 +61,8 @@ struct Stream {
     {
         qsizetype seen = 0;
         std::optional<QJsonObject> found;
-        QTest::qWaitFor([&] {
+        // The answer is `found`, empty when the patience ran out.
+        (void)QTest::qWaitFor([&] {
             read();
             for (; seen < lines.size() && !found; ++seen)
                 if (test(lines[seen]))

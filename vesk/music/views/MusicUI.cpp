@@ -127,12 +127,12 @@ Art::Art(std::shared_ptr<ArtCache> cache, double size, double radius, QWidget* p
     setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
 }
 
-void Art::setData(const std::optional<QByteArray>& data)
+void Art::setData(const std::optional<QByteArray>& bytes)
 {
-    if (data == m_data && (m_image || !data))
+    if (bytes == m_data && (m_image || !bytes))
         return;
-    m_data = data;
-    m_image = data && m_cache ? m_cache->image(*data) : std::nullopt;
+    m_data = bytes;
+    m_image = bytes && m_cache ? m_cache->image(*bytes) : std::nullopt;
     QWidget::update();
 }
 

@@ -71,7 +71,7 @@ class Art final : public QWidget {
     Q_OBJECT
 public:
     Art(std::shared_ptr<ArtCache> cache, double size, double radius, QWidget* parent = nullptr);
-    void setData(const std::optional<QByteArray>& data);
+    void setData(const std::optional<QByteArray>& bytes);
     const std::optional<QImage>& image() const { return m_image; }
 
 protected:
