@@ -648,6 +648,20 @@ TEST(NotchInteraction, DragPhasesFollowThePointerWhileTheButtonIsHeld)
     r.settle(0.25);
     EXPECT_EQ(r.drop.phase().value(), DropModel::Phase::none);
     EXPECT_EQ(r.scheduler->pendingCount(), 1u) << "idle: only the 20 s focus check waits";
+
+    // A busy machine hands us the next drag's start before its press: it is still this press's drag.
+    r.input.moveTo(QPointF(500, 500));
+    r.drag.startDrag({QUrl::fromLocalFile("/tmp/b.txt")});
+    r.input.press(Qt::LeftButton);
+    EXPECT_EQ(phaseAt(200, 150), DropModel::Phase::approach);
+    r.input.moveTo(QPointF(500, 500));
+    r.input.release(Qt::LeftButton);
+    r.settle(0.5);
+    // The next press without a new drag shows nothing, though the last drag's files are still there.
+    r.input.press(Qt::LeftButton);
+    EXPECT_EQ(phaseAt(100, 50), DropModel::Phase::none);
+    r.input.release(Qt::LeftButton);
+    r.settle(0.5);
 }
 
 TEST(NotchInteraction, HotKeyFollowsTheSetting)

@@ -2,6 +2,7 @@
 
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/DropModel.h"
+#include "vesk/platform/DragSensing.h"
 #include "vesk/core/MainThread.h"
 #include "vesk/island/model/IslandTrace.h"
 #include "vesk/core/IslandPresenter.h"
@@ -47,6 +48,8 @@ NotchWindowController::NotchWindowController(Platform platform, ActivityManager*
     , m_hooks(std::move(hooks))
 {
     Q_ASSERT(m_platform.screens && m_platform.makePanel);
+    if (m_platform.drag)
+        m_dragChangeCount = m_platform.drag->changeCount();
 
     // One engine drives every island animation; it rests while nobody can see the island.
     if (m_platform.engine) {

@@ -279,6 +279,8 @@ private:
     ScheduledWork m_nudgeReset;
     // Drags.
     ScheduledWork m_dragPoll;
+    // The drag counter when no button was held (at launch, then at each release): a drag that
+    // starts before the press reaches us still counts as this press's drag.
     int m_dragChangeCount = 0;
     ScheduledWork m_dropDelivery;
     ScheduledWork m_dropReset;

@@ -14,7 +14,6 @@ void NotchWindowController::startDragWatch()
 {
     if (!m_platform.drag || !m_platform.input)
         return;
-    m_dragChangeCount = m_platform.drag->changeCount();
     m_dropDelivered = false;
     scheduleDragPoll();
 }
@@ -34,8 +33,9 @@ void NotchWindowController::pollDrag()
         return;
     QPointer<NotchWindowController> self(this);
     if (!(m_platform.input->pressedMouseButtons() & Qt::LeftButton)) {
-        // Released: the poll ends here.
+        // Released: the poll ends here, and what was dragged so far belongs to this press.
         m_dragPoll.cancel();
+        m_dragChangeCount = m_platform.drag->changeCount();
         if (m_drop->phase().value() == DropModel::Phase::zones) {
             const double x = m_platform.input->pointerLocation().x();
             const QList<QUrl> files = m_platform.drag->draggedFiles();
