@@ -223,26 +223,7 @@ TEST(AppNotificationActions, PicturesAndIconsReachThePills)
     EXPECT_EQ(stored.pixelColor(stored.width() - 5, stored.height() / 2), QColor(200, 40, 40));
 
     // An island pill of the notification draws it: red on the right, green on the left.
-    double now = 0;
-    AnimationEngine engine([&] { return now; });
-    PillView pill(&engine, &r.pills);
-    PillContent content;
-    content.id = a->id;
-    content.lead = PillContent::Lead::symbol(QStringLiteral("bell.fill"), Tint::neutral);
-    content.title = QStringLiteral("Anna");
-    pill.setContent(content);
-    ASSERT_TRUE(pill.hasAttachment());
-    pill.resize(pill.sizeHint());
-    QImage drawn(pill.size(), QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    pill.render(&drawn);
-    const QPointF centre = pill.capsuleRect().topLeft() + pill.currentLayout().attachment->center();
-    const QColor right = drawn.pixelColor((centre + QPointF(7, 0)).toPoint());
-    const QColor left = drawn.pixelColor((centre - QPointF(7, 0)).toPoint());
-    EXPECT_GT(right.red(), 150);
-    EXPECT_LT(right.green(), 100);
-    EXPECT_GT(left.green(), 100);
-    EXPECT_LT(left.red(), 80);
+    expectPillShowsRedGreenAttachment(&r.pills, a->id);
 
     const QString iconFile = r.data.filePath(QStringLiteral("icon.png"));
     QImage icon(128, 128, QImage::Format_ARGB32);

@@ -256,26 +256,7 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
     // The pill shows it: the right half of the photo is red, the left half green.
     PillServices services;
     services.attachments = &r.attachments.images;
-    double now = 0;
-    AnimationEngine engine([&] { return now; });
-    PillView pill(&engine, &services);
-    PillContent content;
-    content.id = a->id;
-    content.lead = PillContent::Lead::symbol(QStringLiteral("bell.fill"), Tint::neutral);
-    content.title = QStringLiteral("Anna");
-    pill.setContent(content);
-    ASSERT_TRUE(pill.hasAttachment());
-    pill.resize(pill.sizeHint());
-    QImage drawn(pill.size(), QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    pill.render(&drawn);
-    const QPointF centre = pill.capsuleRect().topLeft() + pill.currentLayout().attachment->center();
-    const QColor right = drawn.pixelColor((centre + QPointF(7, 0)).toPoint());
-    const QColor left = drawn.pixelColor((centre - QPointF(7, 0)).toPoint());
-    EXPECT_GT(right.red(), 150);
-    EXPECT_LT(right.green(), 100);
-    EXPECT_GT(left.green(), 100);
-    EXPECT_LT(left.red(), 80);
+    expectPillShowsRedGreenAttachment(&services, a->id);
 
     r.bus.run(r.notifySend, {"-a", "NoSuchApp", "-i", iconFile, "Mum", "Call me"});
     a = r.waitForActivity(QStringLiteral("Mum"));
@@ -289,6 +270,8 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
 
     // The pill draws the captured icon for the application's "banner:" key.
     services.appIcon = [&](const QString& key) { return r.icons.appIcon(key).value_or(QImage()); };
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
     PillView iconPill(&engine, &services);
     PillContent withIcon;
     withIcon.id = a->id;

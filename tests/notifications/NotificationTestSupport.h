@@ -4,11 +4,14 @@
 #include "vesk/core/Scheduler.h"
 #include "vesk/core/Trace.h"
 #include "vesk/island/model/IslandVisibility.h"
+#include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/views/PillView.h"
 #include "vesk/notifications/NotificationBannerReader.h"
 #include "vesk/platform/SystemLog.h"
 #include "vesk/platform/sim/SimAccessibility.h"
 #include "vesk/platform/sim/SimScreens.h"
 
+#include <QImage>
 #include <QMutex>
 #include <QStringList>
 
@@ -168,5 +171,31 @@ struct ReaderRig {
         });
     }
 };
+
+// A notification pill drawn with the services' pictures shows the attachment of activity `id`;
+// the test pictures are red on the right, green on the left.
+inline void expectPillShowsRedGreenAttachment(PillServices* services, const QString& id)
+{
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    PillView pill(&engine, services);
+    PillContent content;
+    content.id = id;
+    content.lead = PillContent::Lead::symbol(QStringLiteral("bell.fill"), Tint::neutral);
+    content.title = QStringLiteral("Anna");
+    pill.setContent(content);
+    ASSERT_TRUE(pill.hasAttachment());
+    pill.resize(pill.sizeHint());
+    QImage drawn(pill.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    pill.render(&drawn);
+    const QPointF centre = pill.capsuleRect().topLeft() + pill.currentLayout().attachment->center();
+    const QColor right = drawn.pixelColor((centre + QPointF(7, 0)).toPoint());
+    const QColor left = drawn.pixelColor((centre - QPointF(7, 0)).toPoint());
+    EXPECT_GT(right.red(), 150);
+    EXPECT_LT(right.green(), 100);
+    EXPECT_GT(left.green(), 100);
+    EXPECT_LT(left.red(), 80);
+}
 
 } // namespace vesk::test
