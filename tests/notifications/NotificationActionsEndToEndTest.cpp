@@ -8,7 +8,7 @@
 #include "vesk/core/Defaults.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/PillView.h"
-#include "vesk/notifications/AppIconCache.h"
+#include "vesk/core/AppIconCache.h"
 #include "vesk/notifications/AttachmentStore.h"
 #include "vesk/notifications/BannerExtrasCapture.h"
 #include "vesk/notifications/BannerIcons.h"

@@ -2,7 +2,7 @@
 #include "NotificationTestSupport.h"
 
 #include "vesk/core/FileLocations.h"
-#include "vesk/notifications/HistoryFolder.h"
+#include "vesk/core/HistoryFolder.h"
 #include "vesk/notifications/NotificationArchive.h"
 
 #include <QDir>

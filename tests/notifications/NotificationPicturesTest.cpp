@@ -3,7 +3,7 @@
 // the capture task that moves the banner window for it.
 #include "NotificationTestSupport.h"
 
-#include "vesk/notifications/AppIconCache.h"
+#include "vesk/core/AppIconCache.h"
 #include "vesk/notifications/AttachmentStore.h"
 #include "vesk/notifications/BannerExtrasCapture.h"
 #include "vesk/notifications/BannerIconImage.h"

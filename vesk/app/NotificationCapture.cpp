@@ -5,7 +5,7 @@
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/AppleEvents.h"
 #include "vesk/island/views/PillView.h"
-#include "vesk/notifications/AppIconCache.h"
+#include "vesk/core/AppIconCache.h"
 #include "vesk/notifications/AttachmentStore.h"
 #include "vesk/notifications/BannerExtrasCapture.h"
 #include "vesk/notifications/BannerIcons.h"

@@ -1,6 +1,7 @@
 #include "vesk/core/Trace.h"
 
 #include "vesk/core/DiagnosticsLog.h"
+#include "vesk/core/TextSafety.h"
 #include "vesk/platform/SystemLog.h"
 
 #include <QMutex>
@@ -99,6 +100,11 @@ void write(const QString& text)
 void log(const std::function<QString()>& compose)
 {
     write(compose());
+}
+
+void storeWriteFailed(const QString& fileName)
+{
+    write(QStringLiteral("store: couldn't write ") + traceSafe(fileName));
 }
 
 } // namespace Trace

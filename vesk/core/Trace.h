@@ -49,6 +49,9 @@ struct RecentLine {
 // Trace lines kept in memory for the problem report (the newest few thousand), oldest first.
 std::vector<RecentLine> recentLines(const QDateTime& since = {});
 
+// "store: couldn't write <file name>" (a history or settings file; never its content).
+void storeWriteFailed(const QString& fileName);
+
 } // namespace vesk::Trace
 
 namespace vesk {

@@ -4,7 +4,7 @@
 #include "vesk/core/PrivateFiles.h"
 #include "vesk/core/TextSafety.h"
 #include "vesk/notifications/AccessibilityHelpers.h"
-#include "vesk/notifications/AppIconCache.h"
+#include "vesk/core/AppIconCache.h"
 #include "vesk/notifications/BannerIconImage.h"
 #include "vesk/notifications/NotificationPictures.h"
 #include "vesk/notifications/NotificationTrace.h"

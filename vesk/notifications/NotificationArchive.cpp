@@ -1,6 +1,6 @@
 #include "vesk/notifications/NotificationArchive.h"
 
-#include "vesk/notifications/HistoryFolder.h"
+#include "vesk/core/HistoryFolder.h"
 
 #include <QDir>
 #include <QFile>

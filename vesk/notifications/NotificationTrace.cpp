@@ -62,11 +62,6 @@ void musicAppBannerClosed(const std::function<QString()>& closeSongBanner)
     log(closeSongBanner);
 }
 
-void storeWriteFailed(const QString& fileName)
-{
-    write(QStringLiteral("store: couldn't write ") + traceSafe(fileName));
-}
-
 void newNotificationBanners(qsizetype count)
 {
     log([count] { return QStringLiteral("notification banners: ") + QString::number(count) + QStringLiteral(" new"); });

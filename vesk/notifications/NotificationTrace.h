@@ -29,7 +29,6 @@ void callAlertControls(const QString& text);
 void callBannerState(const std::optional<CallBanner>& banner);
 // Calls `closeSongBanner` exactly once (it closes the banner) and writes the text it answers.
 void musicAppBannerClosed(const std::function<QString()>& closeSongBanner);
-void storeWriteFailed(const QString& fileName);
 // "notification banners: <count> new"
 void newNotificationBanners(qsizetype count);
 // "call alert description: <n> parts [...], generic|a caller[ (digits)]"

@@ -1,8 +1,8 @@
-#include "vesk/notifications/HistoryFolder.h"
+#include "vesk/core/HistoryFolder.h"
 
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/PrivateFiles.h"
-#include "vesk/notifications/NotificationTrace.h"
+#include "vesk/core/Trace.h"
 
 #include <QDir>
 #include <QFile>

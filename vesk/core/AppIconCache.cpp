@@ -1,4 +1,4 @@
-#include "vesk/notifications/AppIconCache.h"
+#include "vesk/core/AppIconCache.h"
 
 namespace vesk {
 
