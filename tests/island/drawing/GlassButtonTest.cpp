@@ -1,4 +1,5 @@
 #include "vesk/island/drawing/GlassButton.h"
+#include "vesk/island/drawing/GlassTile.h"
 #include "vesk/island/drawing/KindAccent.h"
 #include "vesk/island/drawing/PillContent.h"
 #include "vesk/island/drawing/RowButtonStyle.h"
@@ -104,6 +105,30 @@ TEST(RowButton, PressEasesInOverATenthOfASecondAndBack)
     // A press in the rounded-away corner is not a press of the button.
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(GlassTile, FadesDownwardAndKeepsItsRimInsideTheShape)
+{
+    QImage image(100, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(10, 10, 80, 40), 8, 8);
+    const GlassTile tile{shape};
+    QPainter painter(&image);
+    tile.paintBackground(painter);
+    tile.paintBorder(painter);
+    painter.end();
+
+    // Background: white 10 % at the top fading to 5.5 % at the bottom (on black, the grey level).
+    const int top = qGray(image.pixel(50, 12)), bottom = qGray(image.pixel(50, 48));
+    EXPECT_NEAR(top, 255 * 0.10 * (1 - 0.05) + 2, 6) << "just under the rim";
+    EXPECT_NEAR(bottom, 255 * 0.055, 4);
+    EXPECT_GT(top, bottom);
+    // The rim lies inside: the row under the top edge is brighter than the fill below it, and
+    // nothing is drawn outside the shape.
+    EXPECT_GT(qGray(image.pixel(50, 10)), qGray(image.pixel(50, 20)));
+    EXPECT_EQ(image.pixel(50, 9), QColor(Qt::black).rgb());
+    EXPECT_EQ(image.pixel(9, 30), QColor(Qt::black).rgb());
 }
 
 } // namespace vesk::test::glass_button_test
