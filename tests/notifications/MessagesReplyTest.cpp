@@ -99,11 +99,11 @@ TEST(MessagesReply, SendsToTheMatchedChatAndMapsTheAnswers)
 {
     ScriptedRunner runner;
     runner.listing = QStringLiteral("iMessage;-;anna@x.org\t\tAnna|anna@x.org");
-    EXPECT_EQ(sendWith(runner, QStringLiteral(" Say \"hi\" \\ now\r\n"), QStringLiteral("Anna")), Result::sent);
+    EXPECT_EQ(sendWith(runner, QStringLiteral(" Say \"hi\" \\ now\r\nok?\n"), QStringLiteral("Anna")), Result::sent);
     ASSERT_EQ(runner.scripts.size(), 2);
     EXPECT_EQ(runner.timeouts, (QList<double>{12.0, 10.0}));
     EXPECT_TRUE(runner.scripts[0].startsWith(QStringLiteral("tell application id \"com.apple.MobileSMS\"")));
-    EXPECT_EQ(runner.scripts[1], "tell application id \"com.apple.MobileSMS\" to send \"Say \\\"hi\\\" \\\\ now\" to chat id \"iMessage;-;anna@x.org\"\nreturn \"ok\"");
+    EXPECT_EQ(runner.scripts[1], "tell application id \"com.apple.MobileSMS\" to send \"Say \\\"hi\\\" \\\\ now\\nok?\" to chat id \"iMessage;-;anna@x.org\"\nreturn \"ok\"");
 
     struct Case {
         const char* name;

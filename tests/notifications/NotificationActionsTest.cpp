@@ -220,13 +220,17 @@ TEST(NotificationActions, MessagesAndMessengerRoutesAndRetry)
     EXPECT_EQ(sentTo.last(), "Anna: Hello") << "retry resends the kept text";
     EXPECT_EQ(r.state(a.id), ReplyStatus::State(ReplyStatus::Sent{}));
 
-    // Without a kept text, retry does nothing; without a connected route, Messages answers failed.
+    // Without a kept text, retry does nothing; without a connected route (no script runner), the
+    // Messages route is passed over for the notification's own.
     const Activity b = r.present(QStringLiteral("Ben"), QStringLiteral("Hey"), std::nullopt, QStringLiteral("Messages"));
     r.actions->perform(QStringLiteral("retry"), b);
     EXPECT_FALSE(r.state(b.id));
     r.actions->sendMessagesReply = nullptr;
+    const qsizetype messagesLines = r.trace->starting(QStringLiteral("messages reply: ")).size();
     r.actions->perform(QStringLiteral("reply:x"), b);
-    EXPECT_EQ(r.failure(b.id), QStringLiteral("Messages didn’t send it"));
+    r.run(30);
+    EXPECT_EQ(r.trace->starting(QStringLiteral("messages reply: ")).size(), messagesLines);
+    EXPECT_NE(r.failure(b.id), QStringLiteral("Messages didn’t send it"));
 
     // A web-messenger notification whose browser is unknown does not take the messenger route.
     int messengerCalls = 0;

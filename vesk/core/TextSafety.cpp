@@ -122,7 +122,7 @@ QString sanitizeFileName(const QString& text, const QString& fallback, qsizetype
     return name.isEmpty() ? fallback : name;
 }
 
-QString appleScriptLiteral(const QString& text)
+QString appleScriptLiteral(const QString& text, CarriageReturns returns)
 {
     QString escaped = text;
     // No script string can hold a NUL, and one would end the runner's argument early.
@@ -130,8 +130,11 @@ QString appleScriptLiteral(const QString& text)
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
     // Line breaks as escapes, so the literal stays on the line it is spliced into.
-    escaped.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    if (returns == CarriageReturns::drop)
+        escaped.remove(QLatin1Char('\r'));
+    else
+        escaped.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 

@@ -15,9 +15,11 @@ QString sanitizeFileName(const QString& text, const QString& fallback = QStringL
                          qsizetype maxBytes = 200);
 
 // Script string literals. Nothing else may splice outside text into script source.
-// AppleScript: NUL dropped, backslash escaped first, then double quotes, CR and LF as \r and \n;
+// AppleScript: NUL dropped, backslash escaped first, then double quotes, LF as \n and CR as \r
+// (or dropped, for texts sent on as messages, where a CR would show as a second line break);
 // wrapped in double quotes.
-QString appleScriptLiteral(const QString& text);
+enum class CarriageReturns { escape, drop };
+QString appleScriptLiteral(const QString& text, CarriageReturns returns = CarriageReturns::escape);
 // JavaScript: JSON-encoded string, with U+2028 and U+2029 escaped as well.
 QString javaScriptLiteral(const QString& text);
 

@@ -9,11 +9,6 @@ namespace vesk::MessagesReply {
 
 namespace {
 
-QString nameKey(const QString& text)
-{
-    return alphanumericsOnly(cleanMessageText(text).toLower());
-}
-
 QString lastDigits(const QString& digits)
 {
     return digits.size() <= 10 ? digits : digits.right(10);
@@ -129,12 +124,12 @@ QList<Chat> parseChats(const QString& output)
 
 Match matchChat(const QString& sender, const QList<Chat>& chats)
 {
-    const QString senderKey = nameKey(sender);
+    const QString senderKey = matchKey(sender);
     const QString senderDigits = digitsOnly(sender);
     if (!senderKey.isEmpty()) {
         QList<const Chat*> groups;
         for (const Chat& chat : chats)
-            if (chat.people.size() >= 2 && chat.name && nameKey(*chat.name) == senderKey)
+            if (chat.people.size() >= 2 && chat.name && matchKey(*chat.name) == senderKey)
                 groups << &chat;
         if (groups.size() == 1)
             return groups.first()->id;
@@ -148,7 +143,7 @@ Match matchChat(const QString& sender, const QList<Chat>& chats)
             continue;
         const Person& person = chat.people.first();
         const QString handleDigits = digitsOnly(person.handle);
-        const bool byName = person.name && !senderKey.isEmpty() && nameKey(*person.name) == senderKey;
+        const bool byName = person.name && !senderKey.isEmpty() && matchKey(*person.name) == senderKey;
         const bool byHandle = bareSender.compare(person.handle, Qt::CaseInsensitive) == 0;
         const bool byNumber = senderDigits.size() >= 7 && handleDigits.size() >= 7 && lastDigits(senderDigits) == lastDigits(handleDigits);
         if (byName || byHandle || byNumber)
@@ -161,7 +156,7 @@ Match matchChat(const QString& sender, const QList<Chat>& chats)
         const Person& person = chat->people.first();
         const QString digits = digitsOnly(person.handle);
         if (person.name)
-            identities.insert(QStringLiteral("name:") + nameKey(*person.name));
+            identities.insert(QStringLiteral("name:") + matchKey(*person.name));
         else if (digits.size() < 7)
             identities.insert(QStringLiteral("handle:") + person.handle.toLower());
         else
@@ -179,7 +174,8 @@ Match matchChat(const QString& sender, const QList<Chat>& chats)
 QString sendScript(const QString& text, const QString& chatID)
 {
     return QStringLiteral("tell application id \"%1\" to send %2 to chat id %3\nreturn \"ok\"")
-        .arg(QString::fromLatin1(messagesID), appleScriptLiteral(text), appleScriptLiteral(chatID));
+        .arg(QString::fromLatin1(messagesID), appleScriptLiteral(text, CarriageReturns::drop),
+             appleScriptLiteral(chatID, CarriageReturns::drop));
 }
 
 void send(const QString& text, const QString& sender, const ScriptRun& run, std::function<void(Result)> done)

@@ -109,25 +109,20 @@ void NotificationActions::reply(const QString& text, const Activity& activity, c
         live && live->state != ActivityState::dismissed && live->state != ActivityState::expired)
         m_manager.end(activity.id, ActivityState::dismissed);
 
-    if (info.bundleID == kMessagesID) {
-        const auto answer = [this, activity, info](MessagesReply::Result result) {
+    // A route that is not connected (no script runner here) is skipped, not failed.
+    if (info.bundleID == kMessagesID && sendMessagesReply) {
+        return sendMessagesReply(text, info.title, [this, activity, info](MessagesReply::Result result) {
             Trace::messagesReply(result);
             finishReply(activity, info, messagesFailure(result), false);
-        };
-        if (!sendMessagesReply)
-            return answer(MessagesReply::Result::failed);
-        return sendMessagesReply(text, info.title, answer);
+        });
     }
-    if (isWebMessengerNotification(info) && info.bundleID) {
-        const auto answer = [this, activity, info](WebMessengerResult result) {
+    if (isWebMessengerNotification(info) && info.bundleID && sendWebMessengerReply) {
+        return sendWebMessengerReply(text, info.title, *info.bundleID, [this, activity, info](WebMessengerResult result) {
             Trace::messengerReply(result);
             finishReply(activity, info,
                         result == WebMessengerResult::sent ? std::nullopt : std::optional(QStringLiteral("Couldn’t send this in WhatsApp Web")),
                         false);
-        };
-        if (!sendWebMessengerReply)
-            return answer(WebMessengerResult::failed);
-        return sendWebMessengerReply(text, info.title, *info.bundleID, answer);
+        });
     }
     if (const auto element = liveBannerElement(activity.id))
         return replyThroughBanner(text, *element, activity, info);

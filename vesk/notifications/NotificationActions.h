@@ -33,7 +33,7 @@ public:
 
     void perform(const QString& actionID, const Activity& activity);
 
-    // The reply routes of other subsystems; a route that is not connected answers failed.
+    // The script reply routes; one not connected (no script runner) is passed over.
     MessagesReply::Sender sendMessagesReply;
     WebMessengerSender sendWebMessengerReply;
 

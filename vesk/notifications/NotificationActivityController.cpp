@@ -206,7 +206,7 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     if (sound != QLatin1String("off") && !quietOrFullScreen())
         m_sounds.play(sound);
 
-    if (const auto live = m_manager.activity(id); live && canReplyInline(*live) && requestReplySuggestions) {
+    if (const auto live = m_manager.activity(id); live && canReplyInline(*live, scriptReplyRoutes) && requestReplySuggestions) {
         const QString latest = isWebMessengerNotification(info) ? dropMessengerHostParts(info.body) : info.body;
         const QString key = matchKey(info.title);
         QList<Activity> pool = m_manager.history().value() + m_manager.activities().value();

@@ -47,6 +47,9 @@ public:
     std::function<void(const QString&, const QString&, const QString&, const QStringList&)> requestReplySuggestions;
     // A banner with an element became notification `id` (its picture and icon can be taken now).
     std::function<void(const AXElement& element, const QString& id, const NotificationInfo& info)> onBannerPresented;
+    // Messages and the web messenger can send (a script runner exists); their notifications get
+    // the inline field only then.
+    bool scriptReplyRoutes = false;
     // Carries out what the user chose on a notification's card (open, link, app actions, replies).
     std::function<void(const QString& actionID, const Activity& activity)> performAction;
 

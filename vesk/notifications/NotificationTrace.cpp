@@ -153,6 +153,8 @@ void replyNoField(const QString& bundleID)
     write(QStringLiteral("reply: ") + traceSafe(bundleID, 120) + QStringLiteral(" has no reply field, showing Open instead"));
 }
 
+void replySuggestionsDeclined() { write(QStringLiteral("reply suggestions: model declined")); }
+
 void bannerIconFound(const QImage& icon) { write(QStringLiteral("banner icon: ") + sizeText(icon) + QStringLiteral(" px")); }
 void bannerIconNotFound(const QImage& captured) { write(QStringLiteral("banner icon: not found in ") + sizeText(captured)); }
 

@@ -55,6 +55,7 @@ void listReply(const QString& app, BannerReplyResult result);
 void notificationAppAction(const QString& app, BannerActionResult result);
 void notificationOpen(const QString& app, BannerActionResult result, bool cameForward);
 void replyNoField(const QString& bundleID);
+void replySuggestionsDeclined();
 
 // --- Banner icons and pictures ---
 void bannerIconFound(const QImage& icon);

@@ -1,23 +1,25 @@
 #include "vesk/notifications/ReplyEligibility.h"
 
 #include "vesk/core/Defaults.h"
+#include "vesk/music/VideoBrowser.h"
 #include "vesk/notifications/NotificationTrace.h"
+
+#include <algorithm>
 
 namespace vesk {
 
 namespace {
 
-// The browsers that can drive the web messenger's page, by their desktop entry ids.
-const QStringList kMessengerBrowsers{QStringLiteral("google-chrome"), QStringLiteral("chromium"),
-                                     QStringLiteral("brave-browser"), QStringLiteral("microsoft-edge"),
-                                     QStringLiteral("vivaldi-stable")};
 const QStringList kNoInlineExceptions{QStringLiteral("com.microsoft.teams2"), QStringLiteral("com.microsoft.teams")};
 
 } // namespace
 
 bool isWebMessengerNotification(const NotificationInfo& info)
 {
-    if (!info.bundleID || !kMessengerBrowsers.contains(*info.bundleID))
+    if (!info.bundleID)
+        return false;
+    const auto& browsers = VideoBrowser::all();
+    if (std::none_of(browsers.cbegin(), browsers.cend(), [&](const VideoBrowser& b) { return b.bundleID == *info.bundleID; }))
         return false;
     if (info.body.contains(QLatin1String(webMessengerHost)))
         return true;
@@ -34,7 +36,7 @@ QString dropMessengerHostParts(const QString& text)
     return kept.join(separator);
 }
 
-bool canReplyInline(const Activity& activity)
+bool canReplyInline(const Activity& activity, bool scriptRoutes)
 {
     const NotificationInfo* info = activity.payload ? std::get_if<NotificationInfo>(&*activity.payload) : nullptr;
     if (activity.kind != ActivityKind::notification || !info)
@@ -45,12 +47,12 @@ bool canReplyInline(const Activity& activity)
         return info->canReply;
     if (info->bundleID->startsWith(QLatin1String("banner:")))
         return false;
-    if (*info->bundleID == QLatin1String("com.apple.MobileSMS"))
+    if (*info->bundleID == QLatin1String("com.apple.MobileSMS") && scriptRoutes)
         return true;
     if (info->canReply && !kNoInlineExceptions.contains(*info->bundleID)
         && !Defaults::standard().read(Pref::replyNoInlineApps).contains(*info->bundleID))
         return true;
-    return isWebMessengerNotification(*info);
+    return scriptRoutes && isWebMessengerNotification(*info);
 }
 
 void noteNoInlineReply(const std::optional<QString>& bundleID)

@@ -11,8 +11,9 @@ inline constexpr auto webMessengerHost = "web.whatsapp.com";
 bool isWebMessengerNotification(const NotificationInfo& info);
 // The text without its " · " parts that name the web messenger's host.
 QString dropMessengerHostParts(const QString& text);
-// Whether a notification's card offers the inline reply field.
-bool canReplyInline(const Activity& activity);
+// Whether a notification's card offers the inline reply field. Without the script routes (Messages,
+// the web messenger) their notifications get no field on their account: it could never send.
+bool canReplyInline(const Activity& activity, bool scriptRoutes);
 // Remembers that an application's notifications have no inline reply ("reply.noInlineApps", kept
 // sorted), unless it is one of the exceptions; nothing for none.
 void noteNoInlineReply(const std::optional<QString>& bundleID);

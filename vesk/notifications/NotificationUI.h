@@ -1,0 +1,62 @@
+#pragma once
+
+#include "vesk/core/Activity.h"
+#include "vesk/island/drawing/PillContent.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace vesk {
+
+class AttachmentStore;
+class ReplyStatus;
+class ReplySuggestions;
+
+// The decisions the notification views make about one notification activity (its pill, whether the
+// card offers action chips or the inline reply field, the island's ambient colour), answered afresh
+// from the activity and the shared stores at every call; and the stores the views read. One instance,
+// owned by the composition root; main thread only.
+class NotificationUI final {
+public:
+    // The stores outlive this object.
+    NotificationUI(ReplyStatus& status, ReplySuggestions& suggestions, AttachmentStore& attachments);
+
+    ReplyStatus& status;
+    ReplySuggestions& suggestions;
+    AttachmentStore& attachments;
+    // The icon of an icon key (an application id or "banner:<app name>"); none when unknown.
+    std::function<std::optional<QImage>(const QString& key)> appIcon;
+    // The tint of a picture's encoded bytes (none for a picture without one).
+    std::function<std::optional<QColor>(const QByteArray& png)> averageColor;
+    // Messages and the web messenger can send (a script runner exists).
+    bool scriptRoutes = false;
+
+    PillContent pillContent(const Activity& activity) const;
+    static bool hasActions(const NotificationInfo& info);
+    bool canReplyInline(const Activity& activity) const;
+    std::optional<QColor> ambientTint(const Activity& activity);
+    // Through a cache that keeps every key whose icon was found (a colour or none).
+    std::optional<QColor> iconTint(const std::optional<QString>& key);
+
+    // The application id, else "banner:" and the application's name, else none.
+    static std::optional<QString> iconKey(const NotificationInfo& info);
+    // The body, without the web messenger's host for its notifications.
+    static QString messageText(const NotificationInfo& info);
+    // The first link of the body when it is an http, https or mailto link.
+    static std::optional<QUrl> bodyLink(const NotificationInfo& info);
+    static const NotificationInfo* infoOf(const Activity& activity);
+
+    // The island's sizes of a notification's card: 368 × 200, 238 with the reply field, 38 more with
+    // action chips; 560 × 420 at level 1.
+    QSizeF detailSize(const Activity& activity, int level) const;
+
+private:
+    QHash<QString, std::optional<QColor>> m_iconTints;
+};
+
+} // namespace vesk
