@@ -283,6 +283,27 @@ const std::map<QString, Builder>& builders()
                        {12 + 10.2 * std::cos(a), 12 + 10.2 * std::sin(a)});
             }
         };
+        b["paperplane.fill"] = [](Glyph& g) { g.fillPolygon({{2.8, 11.2}, {21.2, 3.0}, {14.2, 21.2}, {11.2, 12.8}}); };
+        b["arrow.up.right.square"] = [](Glyph& g) {
+            g.stroke(roundedRect(3.5, 3.5, 17, 17, 4.5));
+            g.line({8.8, 15.2}, {15.2, 8.8});
+            g.polyline({{10.2, 8.8}, {15.2, 8.8}, {15.2, 13.8}});
+        };
+        b["bell.and.waves.left.and.right.fill"] = [](Glyph& g) {
+            QPainterPath bell(QPointF(12, 5));
+            bell.cubicTo(9.2, 5, 8.2, 7.2, 8.2, 9.6);
+            bell.lineTo(8.2, 13.2);
+            bell.lineTo(6.8, 15.4);
+            bell.lineTo(17.2, 15.4);
+            bell.lineTo(15.8, 13.2);
+            bell.lineTo(15.8, 9.6);
+            bell.cubicTo(15.8, 7.2, 14.8, 5, 12, 5);
+            bell.closeSubpath();
+            g.fill(bell);
+            g.fill(circle(12, 17.2, 1.5));
+            g.stroke(arc(12, 10.5, 8.6, 145, 70));
+            g.stroke(arc(12, 10.5, 8.6, -35, 70));
+        };
         b["bell.fill"] = [](Glyph& g) {
             QPainterPath bell(QPointF(12, 3));
             bell.cubicTo(7.6, 3, 6, 6.4, 6, 10);

@@ -1,0 +1,289 @@
+#include "vesk/notifications/views/NotificationDetail.h"
+
+#include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/views/ClearableRow.h"
+#include "vesk/island/views/VeskPressStyle.h"
+#include "vesk/notifications/AttachmentStore.h"
+#include "vesk/notifications/Celebration.h"
+#include "vesk/notifications/NotificationUI.h"
+#include "vesk/notifications/views/CelebrationOverlay.h"
+#include "vesk/notifications/views/NotificationActionChips.h"
+#include "vesk/notifications/views/NotificationAppIcon.h"
+#include "vesk/notifications/views/NotificationReplyField.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vesk {
+
+namespace {
+
+constexpr double kPad = 18;
+constexpr double kTopBar = 32;
+
+// A button drawn by a function, scaled while pressed.
+class PaintedButton final : public QAbstractButton {
+public:
+    using Painter = std::function<void(QPainter&, const QRectF&)>;
+    PaintedButton(Painter paint, AnimationEngine* engine, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_paint(std::move(paint))
+        , m_press(engine)
+    {
+        m_press.onChange = [this] { update(); };
+        connect(this, &QAbstractButton::pressed, this, [this] { m_press.setPressed(true); });
+        connect(this, &QAbstractButton::released, this, [this] { m_press.setPressed(false); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF c = QRectF(rect()).center();
+        p.translate(c);
+        p.scale(m_press.scale(), m_press.scale());
+        p.translate(-c);
+        m_paint(p, QRectF(rect()));
+    }
+
+private:
+    Painter m_paint;
+    VeskPressStyle m_press;
+};
+
+void paintBackButton(QPainter& p, const QRectF& r)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, int(255 * 0.12)));
+    p.drawEllipse(r);
+    Symbols::paint(p, QStringLiteral("chevron.left"), QRectF(r.center() - QPointF(6, 6), QSizeF(12, 12)),
+                   QColor(255, 255, 255, int(255 * 0.75)), Symbols::Weight::semibold);
+}
+
+QRectF fitted(const QSizeF& image, const QRectF& box)
+{
+    if (image.isEmpty())
+        return box;
+    const QSizeF s = image.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s);
+}
+
+void paintRounded(QPainter& p, const QRectF& r, double radius, const QImage& image, bool fill)
+{
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius, radius);
+    p.save();
+    p.setClipPath(clip);
+    if (fill) {
+        // Fill the square, cropping the longer side.
+        const QSizeF s = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(r.center() - QPointF(s.width() / 2, s.height() / 2), s), image);
+    } else {
+        p.drawImage(r, image);
+    }
+    p.restore();
+}
+
+} // namespace
+
+NotificationDetail::NotificationDetail(const ActivityViewInput& input, const ActivityViewActions& actions,
+                                       NotificationViewEnvironment env, QWidget* parent)
+    : ActivityView(parent)
+    , m_activity(input.activity)
+    , m_level(input.level)
+    , m_actions(actions)
+    , m_env(std::move(env))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(m_env.ui->detailSize(m_activity, m_level).toSize());
+    // A picture arriving while the card is open adds its thumbnail.
+    m_pictures = m_env.ui->attachments.images.subscribe([this](const auto&) {
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    });
+    rebuild();
+}
+
+NotificationDetail::~NotificationDetail() = default;
+
+QImage NotificationDetail::picture() const { return m_env.ui->attachments.images.value().value(m_activity.id); }
+
+bool NotificationDetail::showsPicture() const { return m_level == 1 && !picture().isNull(); }
+
+QString NotificationDetail::metaText() const
+{
+    const NotificationInfo* info = NotificationUI::infoOf(m_activity);
+    const QDateTime date = info ? info->date : m_activity.createdAt;
+    const QString time = relativeTimeText(date, m_env.clock ? m_env.clock() : QDateTime::currentDateTimeUtc());
+    return info && info->appName ? *info->appName + QStringLiteral(" · ") + time : time;
+}
+
+void NotificationDetail::update(const ActivityViewInput& input)
+{
+    const bool levelChanged = input.level != m_level;
+    m_activity = input.activity;
+    m_level = input.level;
+    if (levelChanged)
+        rebuild();
+    else
+        QWidget::update();
+}
+
+void NotificationDetail::rebuild()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_back, m_icon, m_thumbnail, m_picture, m_chips, m_clear, m_open, m_celebration}) {
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    m_back = m_thumbnail = m_picture = m_clear = m_open = nullptr;
+    m_icon = nullptr;
+    m_chips = nullptr;
+    m_celebration = nullptr;
+    const bool keepReply = m_reply && !showsPicture();
+    if (m_reply && !keepReply) {
+        m_reply->hide();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+
+    const QString id = m_activity.id;
+    const NotificationInfo* info = NotificationUI::infoOf(m_activity);
+    auto setLevel = [this, id](int level) {
+        if (m_actions.setDetailLevel)
+            m_actions.setDetailLevel(id, level);
+    };
+    if (showsPicture()) {
+        m_back = new PaintedButton(paintBackButton, m_env.engine, this);
+        m_back->setAccessibleName(QStringLiteral("Back to the message"));
+        connect(m_back, &QAbstractButton::clicked, this, [setLevel] { setLevel(0); });
+        m_picture = new PaintedButton([this](QPainter& p, const QRectF& r) {
+            const QImage image = picture();
+            paintRounded(p, fitted(image.size(), r), 14, image, false);
+        }, m_env.engine, this);
+        m_picture->setAccessibleName(QStringLiteral("Photo"));
+        m_picture->setAccessibleDescription(QStringLiteral("Click to go back to the message"));
+        connect(m_picture, &QAbstractButton::clicked, this, [setLevel] { setLevel(0); });
+    } else {
+        m_back = new PaintedButton(paintBackButton, m_env.engine, this);
+        m_back->setAccessibleName(QStringLiteral("Back to notifications"));
+        connect(m_back, &QAbstractButton::clicked, this, [this, id] {
+            if (m_actions.back)
+                m_actions.back(id);
+        });
+        m_icon = new NotificationAppIcon(m_env.ui->appIcon, info ? NotificationUI::iconKey(*info) : std::nullopt, 40, this);
+        if (!picture().isNull()) {
+            m_thumbnail = new PaintedButton([this](QPainter& p, const QRectF& r) { paintRounded(p, r, 10, picture(), true); },
+                                            m_env.engine, this);
+            m_thumbnail->setAccessibleName(QStringLiteral("Photo"));
+            m_thumbnail->setAccessibleDescription(QStringLiteral("Shows it large"));
+            connect(m_thumbnail, &QAbstractButton::clicked, this, [setLevel] { setLevel(1); });
+        }
+        auto perform = [this, id](const QString& action) {
+            if (m_actions.perform)
+                m_actions.perform(action, id);
+        };
+        if (info && NotificationUI::hasActions(*info))
+            m_chips = new NotificationActionChips(*info, perform, m_env.engine, this);
+        if (m_env.ui->canReplyInline(m_activity)) {
+            if (!m_reply)
+                m_reply = new NotificationReplyField(m_activity, m_actions, m_env, this);
+        } else {
+            m_clear = CardUI::textAction(QStringLiteral("Clear"), std::nullopt, [perform] { perform(QStringLiteral("clear")); }, this);
+            m_open = CardUI::textAction(info && info->appName ? QStringLiteral("Open ") + *info->appName : QStringLiteral("Open"),
+                                        std::nullopt, [perform] { perform(QStringLiteral("open")); }, this);
+        }
+        const QString message = info ? NotificationUI::messageText(*info) : QString();
+        if (const auto kind = Celebration::detect(message)) {
+            m_celebration = new CelebrationOverlay(*kind, false, 1.0, m_env.engine, m_env.motionReduced(), this);
+            m_celebration->lower();
+        }
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_back, m_icon, m_thumbnail, m_picture, m_chips, m_reply, m_clear, m_open, m_celebration})
+        if (w)
+            w->show();
+    place();
+    QWidget::update();
+}
+
+void NotificationDetail::place()
+{
+    const double w = width();
+    const double h = height();
+    if (m_back)
+        m_back->setGeometry(QRectF(kPad, (kTopBar - 22) / 2, 22, 22).toRect());
+    if (m_celebration)
+        m_celebration->setGeometry(rect());
+    if (m_picture) {
+        m_picture->setGeometry(QRectF(kPad, kTopBar + 6, w - 2 * kPad, h - kTopBar - 6 - kPad).toRect());
+        return;
+    }
+    const double top = kTopBar + 10;
+    if (m_icon)
+        m_icon->setGeometry(int(kPad), int(top), 40, 40);
+    if (m_thumbnail)
+        m_thumbnail->setGeometry(int(w - kPad - 56), int(top + 40 + 10), 56, 56);
+    double bottom = h - kPad;
+    if (m_reply) {
+        const double fieldHeight = NotificationReplyField::height(true);
+        m_reply->setGeometry(QRectF(kPad, bottom - fieldHeight, w - 2 * kPad, fieldHeight).toRect());
+        bottom -= fieldHeight + 10;
+    }
+    if (m_open && m_clear) {
+        const QSize openSize = m_open->sizeHint();
+        const QSize clearSize = m_clear->sizeHint();
+        m_open->setGeometry(int(w - kPad - openSize.width()), int(bottom - openSize.height()), openSize.width(), openSize.height());
+        m_clear->setGeometry(m_open->x() - 8 - clearSize.width(), m_open->y(), clearSize.width(), clearSize.height());
+        bottom -= openSize.height() + 10;
+    }
+    if (m_chips)
+        m_chips->setGeometry(QRectF(kPad, bottom - NotificationActionChips::rowHeight, w - 2 * kPad, NotificationActionChips::rowHeight).toRect());
+}
+
+void NotificationDetail::resizeEvent(QResizeEvent*) { place(); }
+
+void NotificationDetail::paintEvent(QPaintEvent*)
+{
+    if (showsPicture())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const NotificationInfo* info = NotificationUI::infoOf(m_activity);
+    const double w = width();
+    const double top = kTopBar + 10;
+    const double textX = kPad + 40 + 12;
+    QFont title = font();
+    title.setPointSizeF(16);
+    title.setWeight(QFont::DemiBold);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    const QFontMetricsF titleMetrics(title);
+    const QString titleText = info ? info->title : m_activity.title;
+    p.drawText(QRectF(textX, top + 1, w - textX - kPad, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               titleMetrics.elidedText(titleText, Qt::ElideRight, w - textX - kPad));
+    QFont meta = font();
+    meta.setPointSizeF(11);
+    p.setFont(meta);
+    p.setPen(QColor(255, 255, 255, int(255 * 0.62)));
+    const QFontMetricsF metaMetrics(meta);
+    p.drawText(QRectF(textX, top + 1 + titleMetrics.height() + 1, w - textX - kPad, metaMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               metaMetrics.elidedText(metaText(), Qt::ElideRight, w - textX - kPad));
+
+    // The message: up to three lines beside the thumbnail.
+    QFont body = font();
+    body.setPointSizeF(13);
+    body.setWeight(QFont::Medium);
+    p.setFont(body);
+    p.setPen(Qt::white);
+    const QFontMetricsF bodyMetrics(body);
+    const double messageTop = top + 40 + 10;
+    const double messageWidth = w - 2 * kPad - (m_thumbnail ? 56 + 10 : 0);
+    const QString message = info ? NotificationUI::messageText(*info) : QString();
+    const QRectF box(kPad, messageTop, messageWidth, bodyMetrics.lineSpacing() * 3);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, message);
+}
+
+} // namespace vesk

@@ -1,0 +1,12 @@
+#include "vesk/notifications/views/NotificationViewEnvironment.h"
+
+#include "vesk/island/motion/VeskMotion.h"
+
+namespace vesk {
+
+bool NotificationViewEnvironment::motionReduced() const
+{
+    return reduceMotion ? reduceMotion() : VeskMotion::display().reduceMotion();
+}
+
+} // namespace vesk
