@@ -1,7 +1,7 @@
 // What the user does with a notification, as the application assembles it: the notification
 // capture built on the platform the launch hands it (the real server on a private bus, the desktop
-// entries, the X window list of an Xvfb), driven by the real clients. The card that offers these
-// actions is not part of the running application yet, so they are performed in-process.
+// entries, the X window list of an Xvfb), driven by the real clients; the card's reply is clicked
+// on the card the island is given for the notification.
 #include "notifications/NotificationTestSupport.h"
 #include "platform/PrivateServices.h"
 
@@ -11,11 +11,16 @@
 #include "vesk/core/Defaults.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/drawing/GlassButton.h"
+#include "vesk/island/views/IslandServices.h"
 #include "vesk/island/views/PillView.h"
 #include "vesk/notifications/AttachmentStore.h"
 #include "vesk/notifications/MessagesReply.h"
 #include "vesk/notifications/NotificationActions.h"
+#include "vesk/notifications/NotificationUI.h"
 #include "vesk/notifications/ReplyStatus.h"
+#include "vesk/notifications/views/NotificationDetail.h"
+#include "vesk/notifications/views/NotificationReplyField.h"
 #include "vesk/platform/AccessibilityTree.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
@@ -180,12 +185,52 @@ TEST(AppNotificationActions, OpenAppActionsAndRepliesReachTheSender)
     EXPECT_TRUE(r.traced(QStringLiteral("banner reply (Chat): sent")));
     EXPECT_TRUE(std::holds_alternative<ReplyStatus::Sent>(r.capture->replyStatus().states.value().value(a->id)));
 
-    // Messages has no script runner here: its route answers, and fails.
-    std::optional<MessagesReply::Result> messages;
-    ASSERT_TRUE(r.capture->actions()->sendMessagesReply);
-    r.capture->actions()->sendMessagesReply(QStringLiteral("hi"), QStringLiteral("Anna"), [&](MessagesReply::Result result) { messages = result; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return messages.has_value(); }, patienceMs));
-    EXPECT_EQ(messages, std::optional(MessagesReply::Result::failed));
+    // No script runner here: the Messages and web-messenger routes are left out, and a Messages
+    // notification gets no reply field on their account.
+    EXPECT_FALSE(r.capture->actions()->sendMessagesReply);
+    EXPECT_FALSE(r.capture->actions()->sendWebMessengerReply);
+    EXPECT_FALSE(r.capture->ui().scriptRoutes);
+}
+
+// The card the island shows for an answerable notification: its suggested replies for a question,
+// and a click on one leaves through the notification's own reply as the server's signal.
+TEST(AppNotificationActions, TheCardsSuggestedReplyReachesTheSender)
+{
+    Running r;
+    if (!r.ready())
+        return;
+    r.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.server() && r.server()->ownsName(); }, patienceMs));
+    Client monitor(r.bus, r.gdbus, {"monitor", "--address", r.bus.address, "--dest", "org.freedesktop.Notifications"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    r.notify(QStringLiteral("Ann"), QStringLiteral("Did you reach home?"), QStringLiteral("['inline-reply', 'Reply']"));
+    const auto a = r.waitForActivity(QStringLiteral("Ann"));
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(r.capture->ui().canReplyInline(*a));
+
+    IslandServices island(*r.scheduler);
+    AnimationEngine engine;
+    r.capture->registerViews(island, &engine);
+    ASSERT_TRUE(island.pills.celebration);
+    ActivityViewActions actions;
+    actions.perform = [&](const QString& action, const QString& id) { r.manager.perform(action, id); };
+    ActivityViewInput input;
+    input.activity = *a;
+    auto card = ActivityUI::detailView(island.views, input, actions);
+    auto* detail = dynamic_cast<NotificationDetail*>(card.get());
+    ASSERT_TRUE(detail && detail->replyField());
+    EXPECT_EQ(ActivityUI::detailSurface(island.views, *a, 0).height, 238);
+    detail->show();
+    QStringList texts;
+    for (GlassButton* chip : detail->replyField()->chips())
+        texts << chip->text();
+    EXPECT_EQ(texts, (QStringList{"Yes 👍", "No", "Let me check"}));
+    EXPECT_FALSE(r.capture->replySuggestions().smart.value().contains(a->id)) << "no model here: no generated replies, no mark";
+    QTest::mouseClick(detail->replyField()->chips()[1], Qt::LeftButton);
+    EXPECT_TRUE(monitor.waitFor("'No')")) << monitor.output.constData();
+    EXPECT_TRUE(monitor.output.contains("NotificationReplied")) << monitor.output.constData();
+    EXPECT_TRUE(r.traced(QStringLiteral("banner reply (Chat): sent")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return detail->replyField()->rowState() == QLatin1String("sent"); }, patienceMs));
 }
 
 // The picture a client attaches reaches the island's pills; an application without a desktop entry

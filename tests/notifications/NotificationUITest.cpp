@@ -44,7 +44,7 @@ struct Rig {
     ScopedDefaults defaults;
     ReplyStatus status;
     SimLanguageModel model;
-    ReplySuggestions suggestions{model};
+    ReplySuggestions suggestions{&model};
     AttachmentStore attachments;
     NotificationUI ui{status, suggestions, attachments};
 };

@@ -62,7 +62,7 @@ struct Rig {
     AnimationEngine engine{[this] { return now; }};
     ReplyStatus status;
     SimLanguageModel model;
-    ReplySuggestions suggestions{model};
+    ReplySuggestions suggestions{&model};
     AttachmentStore attachments;
     NotificationUI ui{status, suggestions, attachments};
     ManualClock clock{QDateTime::fromSecsSinceEpoch(1800000030, Qt::UTC)};

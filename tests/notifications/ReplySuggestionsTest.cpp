@@ -75,7 +75,7 @@ TEST(ReplySuggestions, AsksTheModelOncePerActivity)
     ScopedTrace trace;
     SimLanguageModel model;
     double now = 10.0;
-    ReplySuggestions suggestions(model, [&] { return now; });
+    ReplySuggestions suggestions(&model, [&] { return now; });
     int published = 0;
     const Subscription watch = suggestions.smart.subscribe([&](const auto&) { ++published; });
     published = 0; // told the current value at once

@@ -228,12 +228,18 @@ void AppDelegate::createNotchWindow()
             self->m_downloads->hold(files);
     };
     // Opening settings joins with its subsystem.
+    // Sideways scrolls over a notification card's suggested replies scroll the replies.
+    hooks.suggestionsRowHovered = [self] { return self && self->m_notifications && self->m_notifications->replyChipsHovered(); };
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
     // The areas' views join before the island draws anything.
     if (m_system)
         m_system->registerViews(*m_island, m_notch->model().animationEngine());
     IslandNeighbours neighbours;
+    if (m_notifications) {
+        m_notifications->registerViews(*m_island, m_notch->model().animationEngine());
+        m_notifications->fillIslandNeighbours(neighbours);
+    }
     if (m_music) {
         m_music->fillIslandNeighbours(neighbours);
         m_music->registerViews(m_island->views, m_notch->model().animationEngine(), &m_island->visibility);
@@ -274,6 +280,7 @@ NotificationCapture::Platform AppDelegate::notificationPlatform() const
     p.windows = m_platform->windows.get();
     p.systemInfo = m_platform->systemInfo.get();
     p.automation = m_platform->automation;
+    p.languageModel = m_platform->languageModel;
     p.pills = m_island ? &m_island->pills : nullptr;
     return p;
 }

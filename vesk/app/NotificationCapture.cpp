@@ -14,7 +14,14 @@
 #include "vesk/notifications/NotificationActivityController.h"
 #include "vesk/notifications/NotificationArchive.h"
 #include "vesk/notifications/NotificationsCapability.h"
+#include "vesk/music/AverageColor.h"
+#include "vesk/island/views/IslandServices.h"
+#include "vesk/island/surfaces/VeskIslandView.h"
+#include "vesk/notifications/NotificationUI.h"
 #include "vesk/notifications/ReplyStatus.h"
+#include "vesk/notifications/ReplySuggestions.h"
+#include "vesk/notifications/WebMessengerReply.h"
+#include "vesk/notifications/views/NotificationViews.h"
 #include "vesk/platform/WindowCapture.h"
 
 namespace vesk {
@@ -26,7 +33,12 @@ NotificationCapture::NotificationCapture(ActivityManager& manager, Platform plat
     , m_replyStatus(std::make_unique<ReplyStatus>())
     , m_attachments(std::make_unique<AttachmentStore>())
     , m_appIcons(std::make_unique<AppIconCache>())
+    , m_suggestions(std::make_unique<ReplySuggestions>(m_platform.languageModel.get()))
+    , m_averageColor(std::make_unique<AverageColor>())
+    , m_ui(std::make_unique<NotificationUI>(*m_replyStatus, *m_suggestions, *m_attachments))
 {
+    m_ui->appIcon = [icons = m_appIcons.get()](const QString& key) { return icons->appIcon(key); };
+    m_ui->averageColor = [average = m_averageColor.get()](const QByteArray& png) { return (*average)(png); };
     if (PillServices* pills = m_platform.pills) {
         pills->attachments = &m_attachments->images;
         pills->appIcon = [icons = m_appIcons.get()](const QString& key) { return icons->appIcon(key).value_or(QImage()); };
@@ -38,6 +50,7 @@ NotificationCapture::~NotificationCapture()
     if (PillServices* pills = m_platform.pills) {
         pills->attachments = nullptr;
         pills->appIcon = nullptr;
+        pills->celebration = nullptr;
     }
 }
 
@@ -92,19 +105,50 @@ void NotificationCapture::createController()
     controller.performAction = [actions = m_actions.get()](const QString& actionID, const Activity& activity) {
         actions->perform(actionID, activity);
     };
-    if (p.automation) {
-        // Scripts answer through the runner's own turn of the main queue, and not at all once it is gone.
-        m_appleEvents = std::make_unique<AppleEvents>(p.automation, *m_scheduler);
-        AppleEvents* events = m_appleEvents.get();
-        m_actions->sendMessagesReply = [events](const QString& text, const QString& recipient, std::function<void(MessagesReply::Result)> done) {
-            MessagesReply::send(
-                text, recipient,
-                [events](const QString& script, double timeoutSeconds, AppleEvents::RunDone runDone) {
-                    events->run(script, timeoutSeconds, events, std::move(runDone));
-                },
-                std::move(done));
-        };
-    }
+    controller.requestReplySuggestions = [suggestions = m_suggestions.get()](const QString& id, const QString& latest,
+                                                                             const QString& sender, const QStringList& earlier) {
+        suggestions->request(id, latest, sender, earlier);
+    };
+    // Loads the model once at launch, where there is one.
+    m_suggestions->prewarm();
+    if (!p.automation)
+        return;
+    // Scripts answer through the runner's own turn of the main queue, and not at all once it is gone.
+    m_appleEvents = std::make_unique<AppleEvents>(p.automation, *m_scheduler);
+    // Without a script runner (Linux) the Messages and web-messenger routes cannot send: they are
+    // left out, and their notifications get no reply field on their account.
+    if (!m_appleEvents->unavailableReason().isEmpty())
+        return;
+    AppleEvents* events = m_appleEvents.get();
+    const MessagesReply::ScriptRun run = [events](const QString& script, double timeoutSeconds, AppleEvents::RunDone runDone) {
+        events->run(script, timeoutSeconds, events, std::move(runDone));
+    };
+    m_actions->sendMessagesReply = [run](const QString& text, const QString& recipient, std::function<void(MessagesReply::Result)> done) {
+        MessagesReply::send(text, recipient, run, std::move(done));
+    };
+    m_webMessenger = std::make_unique<WebMessengerReply>(run, m_scheduler);
+    m_actions->sendWebMessengerReply = [web = m_webMessenger.get()](const QString& text, const QString& chat, const QString& browserID,
+                                                                     std::function<void(WebMessengerResult)> done) {
+        web->send(text, chat, browserID, std::move(done));
+    };
+    controller.scriptReplyRoutes = true;
+    m_ui->scriptRoutes = true;
+}
+
+void NotificationCapture::registerViews(IslandServices& island, AnimationEngine* engine)
+{
+    NotificationViewEnvironment env;
+    env.ui = m_ui.get();
+    env.scheduler = m_scheduler.get();
+    env.engine = engine;
+    env.chipsHovered = [this](bool hovered) { m_replyChipsHovered = hovered; };
+    island.views.merge(NotificationViews::viewSet(env));
+    island.pills.celebration = NotificationViews::pillCelebration(env);
+}
+
+void NotificationCapture::fillIslandNeighbours(IslandNeighbours& neighbours)
+{
+    neighbours.notificationAmbientTint = [ui = m_ui.get()](const Activity& activity) { return ui->ambientTint(activity); };
 }
 
 void NotificationCapture::restoreArchive()

@@ -12,19 +12,27 @@ namespace vesk {
 
 class Accessibility;
 class ActivityManager;
+class AnimationEngine;
 class AppIconCache;
 class AppleEvents;
+class AverageColor;
 class ArchiveSaver;
 class AttachmentStore;
 class AutomationPermissions;
 class BannerExtrasCapture;
 class BannerIcons;
+class IslandServices;
 class IslandVisibility;
+class LanguageModel;
 class NotificationActions;
 class NotificationActivityController;
 class NotificationsCapability;
+class NotificationUI;
 class ReplyStatus;
+class ReplySuggestions;
 class Screens;
+class WebMessengerReply;
+struct IslandNeighbours;
 class Sounds;
 class SystemInfo;
 class WindowList;
@@ -65,6 +73,8 @@ public:
         std::shared_ptr<AutomationPermissions> automation;
         // The island's pills, shown the captured pictures and icons.
         PillServices* pills = nullptr;
+        // Generates suggested replies; none: quick replies only.
+        std::shared_ptr<LanguageModel> languageModel;
     };
 
     NotificationCapture(ActivityManager& manager, Platform platform, std::shared_ptr<Scheduler> scheduler);
@@ -77,6 +87,11 @@ public:
     // Creates the controller (it starts reading when notifications are enabled) and what acts on
     // its notifications and takes their pictures and icons.
     void createController();
+    // The notification kind's views (pill, card, unread view and badge) and the pills' celebration,
+    // merged into the island's; the island's view goes before this object.
+    void registerViews(IslandServices& island, AnimationEngine* engine);
+    // The island's glass takes a notification's occasion or icon colour.
+    void fillIslandNeighbours(IslandNeighbours& neighbours);
     // Hands today's archived notifications to the manager and traces how many came back.
     void restoreArchive();
     // From now on the archive follows the manager's live list and history, one second behind.
@@ -89,6 +104,10 @@ public:
     NotificationActions* actions() const { return m_actions.get(); }
     AttachmentStore& attachments() { return *m_attachments; }
     ReplyStatus& replyStatus() { return *m_replyStatus; }
+    ReplySuggestions& replySuggestions() { return *m_suggestions; }
+    // The pointer is over a card's suggested replies (the island then leaves sideways scrolls alone).
+    bool replyChipsHovered() const { return m_replyChipsHovered; }
+    NotificationUI& ui() { return *m_ui; }
 
 private:
     ActivityManager& m_manager;
@@ -97,6 +116,10 @@ private:
     std::unique_ptr<ReplyStatus> m_replyStatus;
     std::unique_ptr<AttachmentStore> m_attachments;
     std::unique_ptr<AppIconCache> m_appIcons;
+    std::unique_ptr<ReplySuggestions> m_suggestions;
+    std::unique_ptr<AverageColor> m_averageColor;
+    std::unique_ptr<NotificationUI> m_ui;
+    bool m_replyChipsHovered = false;
     std::unique_ptr<QObject> m_server;
     std::unique_ptr<WindowCapture> m_bannerCapture; // pictures m_server's banners
     std::shared_ptr<NotificationsCapability> m_capability;
@@ -106,6 +129,7 @@ private:
     std::unique_ptr<BannerExtrasCapture> m_extras;
     std::unique_ptr<NotificationActions> m_actions;
     std::unique_ptr<AppleEvents> m_appleEvents;
+    std::unique_ptr<WebMessengerReply> m_webMessenger; // runs through m_appleEvents
     std::unique_ptr<ArchiveSaver> m_archiveSaver;
 };
 

@@ -13,6 +13,7 @@
 #include "vesk/platform/linux/InotifyFileEvents.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxAutomationPermissions.h"
+#include "vesk/platform/linux/NoLanguageModel.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
@@ -61,6 +62,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     };
     b.sounds = std::make_shared<CanberraSounds>();
     b.automation = std::make_shared<LinuxAutomationPermissions>();
+    b.languageModel = std::make_shared<NoLanguageModel>();
     b.processes = std::make_shared<ProcProcessTable>();
 
     b.outputAudio = std::make_unique<PulseOutputAudio>();

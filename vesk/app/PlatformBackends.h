@@ -23,6 +23,7 @@ class FileOpener;
 class FileReveal;
 class GlobalHotKey;
 class GlobalInput;
+class LanguageModel;
 class OutputAudio;
 class Pasteboard;
 class PowerSources;
@@ -69,6 +70,7 @@ struct PlatformBackends {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<Sounds> sounds;
     std::shared_ptr<AutomationPermissions> automation;
+    std::shared_ptr<LanguageModel> languageModel; // suggested replies
     // This user's processes.
     std::shared_ptr<ProcessTable> processes;
     // The system activities'.

@@ -72,7 +72,7 @@ QSet<QString> wordsOf(const QString& lower)
 
 } // namespace
 
-ReplySuggestions::ReplySuggestions(LanguageModel& model, MonotonicClock clock)
+ReplySuggestions::ReplySuggestions(LanguageModel* model, MonotonicClock clock)
     : m_model(model)
     , m_clock(std::move(clock))
 {
@@ -124,11 +124,11 @@ void ReplySuggestions::request(const QString& activityID, const QString& latest,
     if (m_started.contains(activityID))
         return;
     m_started.insert(activityID);
-    if (!m_model.isAvailable())
+    if (!m_model || !m_model->isAvailable())
         return;
     const double start = m_clock();
     const LanguageModel::Request req{instructions(), prompt(latest, sender, earlier), schemaDescription(), 0.3};
-    m_model.respond(req, [this, activityID, latest, earlier, start](const LanguageModel::Answer& answer) {
+    m_model->respond(req, [this, activityID, latest, earlier, start](const LanguageModel::Answer& answer) {
         const auto* replies = std::get_if<QStringList>(&answer);
         if (!replies)
             return Trace::replySuggestionsDeclined();
@@ -145,8 +145,8 @@ void ReplySuggestions::request(const QString& activityID, const QString& latest,
 
 void ReplySuggestions::prewarm()
 {
-    if (m_model.isAvailable())
-        m_model.prewarm(instructions());
+    if (m_model && m_model->isAvailable())
+        m_model->prewarm(instructions());
 }
 
 QStringList ReplySuggestions::quickReplies(const QString& message)

@@ -19,8 +19,8 @@ class LanguageModel;
 // thread only.
 class ReplySuggestions final {
 public:
-    // `model` outlives this object.
-    explicit ReplySuggestions(LanguageModel& model, MonotonicClock clock = steadyClock());
+    // `model` (none: no model on this system) outlives this object.
+    explicit ReplySuggestions(LanguageModel* model, MonotonicClock clock = steadyClock());
 
     // Activity id → the generated replies, at most five, in the model's order.
     Published<QHash<QString, QStringList>> smart;
@@ -42,7 +42,7 @@ public:
     static std::optional<QStringList> filterReplies(const QStringList& replies, const QString& latest, const QStringList& earlier);
 
 private:
-    LanguageModel& m_model;
+    LanguageModel* m_model;
     MonotonicClock m_clock;
     QSet<QString> m_started;
 };
