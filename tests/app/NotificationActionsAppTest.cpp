@@ -19,6 +19,7 @@
 #include "vesk/notifications/NotificationActions.h"
 #include "vesk/notifications/NotificationUI.h"
 #include "vesk/notifications/ReplyStatus.h"
+#include "vesk/notifications/ReplySuggestions.h"
 #include "vesk/notifications/views/NotificationDetail.h"
 #include "vesk/notifications/views/NotificationReplyField.h"
 #include "vesk/platform/AccessibilityTree.h"

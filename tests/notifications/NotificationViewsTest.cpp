@@ -215,6 +215,15 @@ TEST(NotificationViews, ChoosingASuggestionSendsItAfterThePlaneFlies)
     render(*card);
     click(field->openButton());
     EXPECT_EQ(r.performed.last().first, "open");
+    // Retry after the failed suggestion: its text fills the empty field.
+    EXPECT_TRUE(field->text().isEmpty());
+    click(field->retryButton());
+    r.settle();
+    EXPECT_EQ(field->rowState(), "input");
+    EXPECT_EQ(field->text(), "No");
+    EXPECT_FALSE(field->chosen());
+    r.status.setState("n1", ReplyStatus::Failed{"Couldn’t send it through the notification"});
+    r.settle();
 
     // Retry clears the failure and the field holds the failed text (put back when the row appeared,
     // here when the card is opened again on the failure).

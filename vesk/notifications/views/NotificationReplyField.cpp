@@ -229,6 +229,9 @@ void NotificationReplyField::retry()
     m_plane = false;
     m_flown = false;
     m_flight.setImmediately(0);
+    // A failed suggestion never reached the field: put the failed text there, so Retry can resend it.
+    if (m_field->text().isEmpty())
+        m_field->setText(m_env.ui->status.texts.value(m_activity.id));
     m_env.ui->status.clearState(m_activity.id);
     rebuildChips();
     refresh();
