@@ -68,6 +68,7 @@ TEST(ShowcaseOpenAndClose, QuietModeAndClickAPart)
     EXPECT_NEAR(layerNamed(quiet, "island").frame.width(), 150, 1e-6);
     EXPECT_NEAR(layerNamed(quiet, "quietPill").scale, 1, 1e-6) << "fully out";
     EXPECT_NEAR(layerNamed(quiet, "quietPill").opacity, 1, 1e-9);
+    EXPECT_NEAR(layerNamed(quiet, "quietPill").offset.y(), 36, 1e-6) << "36 pt below the notch";
     EXPECT_NEAR(layerNamed(quiet, "wakePill").opacity, 0, 1e-9);
     EXPECT_EQ(layerNamed(quiet, "quietPill").pill->title, QStringLiteral("Quiet"));
 

@@ -182,9 +182,47 @@ void ShowcaseCard::paintEvent(QPaintEvent*)
 
 void ShowcaseCard::paintCard(QPainter& painter, const QRectF& card)
 {
+    // Everything but the stage and the border stays still while the scene plays: it is drawn
+    // once into an image and reused until the size, the screen or the hover chrome changes.
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double h = hoverProgress();
+    if (m_still.isNull() || m_stillSize != size() || m_stillDpr != dpr || m_stillHover != h) {
+        m_still = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::transparent);
+        QPainter q(&m_still);
+        q.setRenderHint(QPainter::Antialiasing);
+        paintStill(q, card);
+        m_stillSize = size();
+        m_stillDpr = dpr;
+        m_stillHover = h;
+    }
+    painter.drawImage(QPointF(0, 0), m_still);
+
+    // The stage, pinned at its top centre and scaled; what overflows is cut at the canvas.
+    const double w = card.width();
+    painter.save();
+    painter.setClipPath(continuousRoundedRect(card, 18));
+    painter.setClipRect(QRectF(card.left(), card.top(), w, canvasHeight(w)), Qt::IntersectClip);
+    const double s = stageScale(w, m_item.scene.zoom);
+    painter.translate(card.left() + w / 2, card.top());
+    painter.scale(s, s);
+    painter.translate(-Showcase::stageSize.width() / 2, 0);
+    m_painter.paint(painter, scene());
+    painter.restore();
+
+    // The border inside the outline.
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(borderOpacity())), 0.7));
+    painter.drawPath(continuousRoundedRect(card.adjusted(0.35, 0.35, -0.35, -0.35), 18 - 0.35));
+    painter.restore();
+}
+
+void ShowcaseCard::paintStill(QPainter& painter, const QRectF& card)
+{
     const double w = card.width();
     const QPainterPath outline = continuousRoundedRect(card, 18);
-    const double h = hoverProgress();
 
     // Shadow: a few widening, fading copies of the outline.
     painter.save();
@@ -203,22 +241,11 @@ void ShowcaseCard::paintCard(QPainter& painter, const QRectF& card)
     painter.translate(card.topLeft());
     paintShowcaseBackdrop(painter, card.size(), m_item.tint);
 
-    // The stage, pinned at its top centre and scaled; what overflows is cut at the canvas.
-    const double canvasH = canvasHeight(w);
-    painter.save();
-    painter.setClipRect(QRectF(0, 0, w, canvasH), Qt::IntersectClip);
-    const double s = stageScale(w, m_item.scene.zoom);
-    painter.translate(w / 2, 0);
-    painter.scale(s, s);
-    painter.translate(-Showcase::stageSize.width() / 2, 0);
-    m_painter.paint(painter, scene());
-    painter.restore();
-
     // The title and two reserved lines of description.
+    const double canvasH = canvasHeight(w);
     double y = canvasH + 2;
     const double titleH = lineHeight(titleSize, QFont::DemiBold);
     const double detailH = lineHeight(detailSize, QFont::Normal);
-    painter.save();
     painter.scale(1 / showcaseFontScale, 1 / showcaseFontScale);
     const double k = showcaseFontScale;
     painter.setFont(showcaseFont(titleSize, QFont::DemiBold));
@@ -233,14 +260,6 @@ void ShowcaseCard::paintCard(QPainter& painter, const QRectF& card)
         painter.drawText(QRectF(18 * k, y * k, (w - 36) * k, detailH * k), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += detailH + detailLineSpacing;
     }
-    painter.restore();
-    painter.restore();
-
-    // The border inside the outline.
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(0.08 + 0.08 * h)), 0.7));
-    painter.drawPath(continuousRoundedRect(card.adjusted(0.35, 0.35, -0.35, -0.35), 18 - 0.35));
     painter.restore();
 }
 

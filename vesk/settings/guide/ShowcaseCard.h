@@ -5,6 +5,7 @@
 #include "vesk/settings/guide/Showcase.h"
 #include "vesk/settings/guide/ShowcasePainter.h"
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -80,6 +81,7 @@ private:
     bool shouldTick() const;
     void updateTimer();
     void paintCard(QPainter& painter, const QRectF& card);
+    void paintStill(QPainter& painter, const QRectF& card);
 
     Showcase::Item m_item;
     Clock m_clock;
@@ -90,6 +92,10 @@ private:
     AnimatedValue m_hover;
     QTimer m_frames;
     mutable ShowcasePainter m_painter;
+    QImage m_still; // shadow, backdrop and texts
+    QSize m_stillSize;
+    double m_stillDpr = 0;
+    double m_stillHover = -1;
 };
 
 } // namespace vesk

@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 
 #include "vesk/island/motion/AnimationEngine.h"
 
@@ -141,9 +143,17 @@ QFont showcaseFont(double size, QFont::Weight weight)
 
 QSizeF showcaseTextSize(const QString& text, double size, QFont::Weight weight, double letterSpacing)
 {
-    const QFontMetricsF m(showcaseFont(size, weight));
-    const double w = m.horizontalAdvance(text) / showcaseFontScale + letterSpacing * text.size();
-    return {w, m.height() / showcaseFontScale};
+    // Scenes measure the same few texts on every frame; their sizes are remembered.
+    static QMutex mutex;
+    static QHash<QString, QSizeF> known;
+    const QString key = QString::number(size) + QLatin1Char('/') + QString::number(int(weight)) + QLatin1Char('/') + text;
+    QMutexLocker lock(&mutex);
+    auto it = known.constFind(key);
+    if (it == known.constEnd()) {
+        const QFontMetricsF m(showcaseFont(size, weight));
+        it = known.insert(key, QSizeF(m.horizontalAdvance(text) / showcaseFontScale, m.height() / showcaseFontScale));
+    }
+    return {it->width() + letterSpacing * text.size(), it->height()};
 }
 
 } // namespace vesk

@@ -104,6 +104,8 @@ void ShowcasePainter::paintLayer(QPainter& p, const ShowcaseLayer& l, double par
             p.save();
             if (l.clip && l.kind == L::Kind::shape)
                 p.setClipPath(shapePath(l), Qt::IntersectClip);
+            else if (l.clip)
+                p.setClipRect(QRectF(QPointF(0, 0), l.frame.size()), Qt::IntersectClip);
             for (const auto& c : l.children)
                 paintLayer(p, c, opacity);
             p.restore();
@@ -198,7 +200,8 @@ void ShowcasePainter::paintOwn(QPainter& p, const ShowcaseLayer& l)
         p.setPen(l.color);
         p.scale(1 / showcaseFontScale, 1 / showcaseFontScale);
         const QRectF box(0, 0, r.width() * showcaseFontScale, r.height() * showcaseFontScale);
-        const QString text = QFontMetricsF(f).elidedText(l.text, Qt::ElideRight, box.width() + 1);
+        const bool fits = showcaseTextSize(l.text, l.fontSize, l.weight, l.letterSpacing).width() <= r.width() + 0.5;
+        const QString text = fits ? l.text : QFontMetricsF(f).elidedText(l.text, Qt::ElideRight, box.width() + 1);
         p.drawText(box, int(l.alignment) | Qt::TextSingleLine, text);
         p.restore();
         return;
@@ -233,19 +236,31 @@ void ShowcasePainter::paintOwn(QPainter& p, const ShowcaseLayer& l)
     }
 }
 
-PillView* ShowcasePainter::pillView(const PillContent& content)
+const QImage& ShowcasePainter::pillImage(const PillContent& content)
 {
+    // A pill's look depends only on its content: drawn once by the island's own pill view, at
+    // three times its size so the stage's scaling stays sharp, and reused on every frame.
     for (auto& c : m_pills)
         if (c.content == content)
-            return c.view.get();
+            return c.image;
     if (m_pills.size() >= 8)
         m_pills.erase(m_pills.begin());
-    auto view = std::make_unique<PillView>(nullptr, &m_services);
-    view->setAttribute(Qt::WA_DontShowOnScreen);
-    view->setContent(content);
-    view->resize(view->sizeHint());
-    m_pills.push_back({content, std::move(view)});
-    return m_pills.back().view.get();
+    PillView view(nullptr, &m_services);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setContent(content);
+    view.resize(view.sizeHint());
+    const QRectF capsule = view.capsuleRect();
+    constexpr double k = 3;
+    QImage image((capsule.size() * k).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter q(&image);
+        q.scale(k, k);
+        q.translate(-capsule.topLeft());
+        view.render(&q, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    m_pills.push_back({content, std::move(image)});
+    return m_pills.back().image;
 }
 
 void ShowcasePainter::paintPill(QPainter& p, const ShowcaseLayer& l)
@@ -258,13 +273,7 @@ void ShowcasePainter::paintPill(QPainter& p, const ShowcaseLayer& l)
     capsule.children.clear();
     capsule.borderWidth = 0;
     paintOwn(p, capsule);
-    PillView* view = pillView(*l.pill);
-    const QRectF capsuleRect = view->capsuleRect();
-    p.save();
-    p.scale(l.frame.width() / std::max(1.0, capsuleRect.width()), l.frame.height() / std::max(1.0, capsuleRect.height()));
-    p.translate(-capsuleRect.topLeft());
-    view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-    p.restore();
+    p.drawImage(QRectF(QPointF(0, 0), l.frame.size()), pillImage(*l.pill));
 }
 
 void ShowcasePainter::paintAppIcon(QPainter& p, const ShowcaseLayer& l)

@@ -37,13 +37,13 @@ private:
     void paintOwn(QPainter& p, const ShowcaseLayer& l);
     void paintPill(QPainter& p, const ShowcaseLayer& l);
     void paintAppIcon(QPainter& p, const ShowcaseLayer& l);
-    PillView* pillView(const PillContent& content);
+    const QImage& pillImage(const PillContent& content);
 
     std::function<QImage(const QString&)> m_appIcon;
     PillServices m_services;
     struct CachedPill {
         PillContent content;
-        std::unique_ptr<PillView> view;
+        QImage image;
     };
     std::vector<CachedPill> m_pills;
     QHash<QString, QImage> m_icons;

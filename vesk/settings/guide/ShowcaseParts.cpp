@@ -26,7 +26,7 @@ L centredIn(L layer, double x, double y, double height)
 ShowcaseLayer topCentre(ShowcaseLayer layer, double x, double y, double parentWidth)
 {
     layer.frame.moveTopLeft(QPointF((parentWidth - layer.frame.width()) / 2, 0));
-    layer.offset = QPointF(x, y);
+    layer.offset += QPointF(x, y);
     return layer;
 }
 

@@ -139,7 +139,7 @@ struct TimerRing {
 // An application's icon at `size` (the bell glyph when the application has none).
 ShowcaseLayer appIcon(const QString& appId, double size);
 
-// `layer` placed at the stage's top centre, then moved by (x, y).
+// `layer` placed at the top centre of its parent, its offset moved by (x, y) more.
 ShowcaseLayer topCentre(ShowcaseLayer layer, double x = 0, double y = 0, double parentWidth = 440);
 
 } // namespace vesk::ShowcaseParts
