@@ -135,19 +135,3 @@ TEST(ShowcaseCardRender, EveryItemDrawsWithoutFault)
 }
 
 } // namespace vesk::test::showcase_card_test
-
-namespace vesk::test::showcase_card_test {
-TEST(ShowcaseCardShots, DISABLED_WriteShots)
-{
-    for (const char* title : {"Click to open", "Quiet mode", "Swipe to clear", "Drop files on it", "Messages and replies", "Volume", "Two screens", "Calls", "From your apps", "The bell tab"}) {
-        const auto& item = showcaseItem(title);
-        ShowcaseCard card(item, ManualClock().clock());
-        card.setFrozen(qEnvironmentVariableIntValue("SHOT_T") ? qEnvironmentVariableIntValue("SHOT_T") / 1000.0 : 0.42 * item.scene.duration);
-        card.resize(464, card.heightForWidth(464));
-        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(236, 236, 236));
-        card.render(&image);
-        image.save(QStringLiteral("/tmp/guide_shots/") + QString(title).replace(' ', '_') + ".png");
-    }
-}
-}
