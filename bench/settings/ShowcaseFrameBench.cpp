@@ -4,6 +4,7 @@
 #include "vesk/settings/guide/GuidePane.h"
 #include "vesk/settings/guide/ShowcaseCard.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -53,12 +54,18 @@ void GesturesPaneFrame(benchmark::State& state)
     pane.setReduceMotion([] { return false; });
     pane.resize(1000, 4000);
     pane.show();
-    QImage image(pane.size(), QImage::Format_ARGB32_Premultiplied);
+    QCoreApplication::processEvents();
+    // Each card repaints its own rectangle on a frame, as the window's backing store would ask.
+    std::vector<std::pair<ShowcaseCard*, QImage>> targets;
+    for (const auto& card : pane.cards())
+        targets.emplace_back(card, QImage(card->size(), QImage::Format_ARGB32_Premultiplied));
     const std::clock_t start = std::clock();
     for (auto _ : state) {
-        image.fill(Qt::transparent);
-        pane.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
+        for (auto& [card, image] : targets) {
+            image.fill(Qt::transparent);
+            card->render(&image);
+            benchmark::DoNotOptimize(image.constBits());
+        }
     }
     const double cpuSeconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     state.counters["cards"] = double(pane.cards().size());

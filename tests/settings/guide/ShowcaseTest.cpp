@@ -166,6 +166,13 @@ TEST(ShowcaseParts, SpectrumMusicDetailMessageAndRing)
     EXPECT_NEAR(layerNamed(withReplies, "replies").opacity, 1.4, 1e-9) << "not clamped";
     EXPECT_EQ(withReplies.findAll("chip").size(), 2u);
 
+    // The window inside the picture is inset 40 pt at the sides: in the strip's 26 × 17 picture
+    // there is no room for it, so it is left out instead of drawn with a negative size.
+    EXPECT_EQ(ScreenshotPicture{{304, 66}}.layer().children.size(), 2u);
+    const ShowcaseLayer small = ScreenshotPicture{{26, 17}}.layer();
+    ASSERT_EQ(small.children.size(), 1u);
+    EXPECT_EQ(small.children[0].frame, QRectF(0, 0, 26, 17)) << "only the border";
+
     EXPECT_EQ(layerNamed(TimerRing{0}.layer(), "arc").level, 0);
     EXPECT_EQ(layerNamed(TimerRing{1}.layer(), "arc").level, 1);
 }
