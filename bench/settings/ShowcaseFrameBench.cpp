@@ -63,7 +63,7 @@ void GesturesPaneFrame(benchmark::State& state)
     for (auto _ : state) {
         for (auto& [card, image] : targets) {
             image.fill(Qt::transparent);
-            card->render(&image);
+            card->render(&image, QPoint(), QRegion(card->canvasRect().toAlignedRect()));
             benchmark::DoNotOptimize(image.constBits());
         }
     }
@@ -73,5 +73,38 @@ void GesturesPaneFrame(benchmark::State& state)
     state.counters["coreShareAt60Hz"] = cpuSeconds / double(state.iterations()) * 60;
 }
 BENCHMARK(GesturesPaneFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The description alone, without painting.
+void SceneDraw(benchmark::State& state)
+{
+    const Showcase::Item& it = item(QStringLiteral("Click to open"));
+    double t = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(it.scene.draw(t));
+        t += 1.0 / 60;
+        if (t > it.scene.duration)
+            t = 0;
+    }
+}
+BENCHMARK(SceneDraw)->Unit(benchmark::kMicrosecond);
+
+// The description painted onto a 440 pt canvas, without the card around it.
+void ScenePaint(benchmark::State& state)
+{
+    const Showcase::Item& it = item(QStringLiteral("Click to open"));
+    ShowcasePainter painter;
+    QImage image(440, 240, QImage::Format_ARGB32_Premultiplied);
+    const ShowcaseLayer scene = it.scene.draw(1.5);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.scale(1.15, 1.15);
+        painter.paint(p, scene);
+    }
+}
+BENCHMARK(ScenePaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "vesk/island/drawing/NotchShape.h"
 #include "vesk/settings/guide/ShowcaseBackdrop.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -135,7 +136,7 @@ void ShowcaseCard::tick()
 {
     updateTimer();
     if (m_frames.isActive())
-        update();
+        update(canvasRect().toAlignedRect()); // only the stage moves
 }
 
 void ShowcaseCard::setHovering(bool hovering)
@@ -173,9 +174,16 @@ QSize ShowcaseCard::sizeHint() const
     return {440 + 2 * margin, heightForWidth(440 + 2 * margin)};
 }
 
-void ShowcaseCard::paintEvent(QPaintEvent*)
+QRectF ShowcaseCard::canvasRect() const
+{
+    const QRectF card = cardRect();
+    return QRectF(card.left(), card.top(), card.width(), canvasHeight(card.width()));
+}
+
+void ShowcaseCard::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    painter.setClipRegion(event->region());
     painter.setRenderHint(QPainter::Antialiasing);
     paintCard(painter, cardRect());
 }
@@ -197,7 +205,9 @@ void ShowcaseCard::paintCard(QPainter& painter, const QRectF& card)
         m_stillDpr = dpr;
         m_stillHover = h;
     }
-    painter.drawImage(QPointF(0, 0), m_still);
+    const QRectF dirty = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(rect());
+    const QRectF source = dirty.intersected(QRectF(rect()));
+    painter.drawImage(source, m_still, QRectF(source.topLeft() * dpr, source.size() * dpr));
 
     // The stage, pinned at its top centre and scaled; what overflows is cut at the canvas.
     const double w = card.width();

@@ -63,6 +63,8 @@ public:
     // Room for the shadow around the card inside the widget.
     static constexpr int margin = 12;
     QRectF cardRect() const;
+    // The stage's part of the card; the only part a frame repaints.
+    QRectF canvasRect() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
