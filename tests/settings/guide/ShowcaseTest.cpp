@@ -168,7 +168,7 @@ TEST(ShowcaseParts, SpectrumMusicDetailMessageAndRing)
 
     // The window inside the picture is inset 40 pt at the sides: in the strip's 26 × 17 picture
     // there is no room for it, so it is left out instead of drawn with a negative size.
-    EXPECT_EQ(ScreenshotPicture{{304, 66}}.layer().children.size(), 2u);
+    EXPECT_EQ((ScreenshotPicture{{304, 66}}.layer().children.size()), 2u);
     const ShowcaseLayer small = ScreenshotPicture{{26, 17}}.layer();
     ASSERT_EQ(small.children.size(), 1u);
     EXPECT_EQ(small.children[0].frame, QRectF(0, 0, 26, 17)) << "only the border";
