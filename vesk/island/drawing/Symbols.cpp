@@ -444,6 +444,52 @@ const std::map<QString, Builder>& builders()
                 g.line({9, y}, {20.5, y});
             }
         };
+        b["speaker.wave.2.fill"] = [](Glyph& g) {
+            speakerBody(g);
+            g.stroke(arc(12, 12, 3.6, -42, 84), 0.85);
+            g.stroke(arc(12, 12, 6.6, -45, 90), 0.85);
+        };
+        b["cursorarrow"] = [](Glyph& g) {
+            // The pointer: a dark arrow with a light rim, tip at the top left.
+            QPainterPath arrow;
+            arrow.addPolygon(QPolygonF(QList<QPointF>{{5, 2}, {5, 19.5}, {9.4, 15.4}, {12.4, 22}, {15.4, 20.6},
+                                                      {12.6, 14.2}, {18.6, 14.2}}));
+            arrow.closeSubpath();
+            g.fill(arrow);
+            g.fill(Glyph::strokeOf(arrow, 0.8, Qt::RoundCap, Qt::RoundJoin));
+        };
+        b["pencil.tip"] = [](Glyph& g) {
+            g.fillPolygon({{8, 3}, {16, 3}, {16, 13}, {12, 21}, {8, 13}}, 0.8);
+            g.cutStroke(lines({{8, 12.6}, {16, 12.6}}), 0.45);
+        };
+        b["tray.and.arrow.down.fill"] = [](Glyph& g) {
+            QPainterPath base(QPointF(2.5, 13.2));
+            base.lineTo(8.5, 13.2);
+            base.cubicTo(8.5, 15, 10, 16.3, 12, 16.3);
+            base.cubicTo(14, 16.3, 15.5, 15, 15.5, 13.2);
+            base.lineTo(21.5, 13.2);
+            base.lineTo(21.5, 18.5);
+            base.cubicTo(21.5, 19.6, 20.6, 20.5, 19.5, 20.5);
+            base.lineTo(4.5, 20.5);
+            base.cubicTo(3.4, 20.5, 2.5, 19.6, 2.5, 18.5);
+            base.closeSubpath();
+            g.fill(base);
+            g.line({12, 2.5}, {12, 11});
+            g.polyline({{8.5, 7.8}, {12, 11.3}, {15.5, 7.8}});
+        };
+        b["airplayaudio"] = [](Glyph& g) {
+            g.stroke(arc(12, 11, 8.5, -30, 240), 0.8);
+            g.stroke(arc(12, 11, 5, -40, 260), 0.8);
+            g.fill(circle(12, 11, 1.9));
+            g.fillPolygon({{12, 14}, {17, 21.5}, {7, 21.5}}, 0.8);
+        };
+        b["hand.tap.fill"] = [](Glyph& g) {
+            // A raised finger over the palm, with the tap's two rings above it.
+            g.fill(roundedRect(9.6, 6.5, 4.2, 11, 2.1));
+            g.fill(roundedRect(7.2, 13, 11.5, 9, 3.4));
+            g.stroke(arc(11.7, 6.8, 3.4, 20, 140), 0.7);
+            g.stroke(arc(11.7, 6.8, 6.0, 25, 130), 0.7);
+        };
         b["power"] = [](Glyph& g) {
             g.stroke(arc(12, 13, 8, 60, -300));
             g.line({12, 2.5}, {12, 11});
