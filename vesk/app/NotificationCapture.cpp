@@ -25,7 +25,7 @@ NotificationCapture::NotificationCapture(ActivityManager& manager, Platform plat
     , m_scheduler(std::move(scheduler))
     , m_replyStatus(std::make_unique<ReplyStatus>())
     , m_attachments(std::make_unique<AttachmentStore>())
-    , m_appIcons(std::make_unique<AppIconCache>())
+    , m_appIcons(std::make_unique<AppIconCache>(m_platform.workspace))
 {
     if (PillServices* pills = m_platform.pills) {
         pills->attachments = &m_attachments->images;

@@ -89,6 +89,8 @@ public:
     NotificationActions* actions() const { return m_actions.get(); }
     AttachmentStore& attachments() { return *m_attachments; }
     ReplyStatus& replyStatus() { return *m_replyStatus; }
+    // The shared icon cache: banner icons, site icons and application icons.
+    AppIconCache& appIcons() { return *m_appIcons; }
 
 private:
     ActivityManager& m_manager;
