@@ -191,7 +191,8 @@ void FloatingPlayer::makeWindow()
         m_window->orderOut();
         m_window->setContent(nullptr);
     }
-    delete m_view;
+    m_window.reset();
+    m_view.reset();
     m_window = m_setup.makePanel ? m_setup.makePanel() : nullptr;
     if (!m_window)
         return;
@@ -220,9 +221,9 @@ void FloatingPlayer::makeWindow()
             self->released();
     };
     static const Published<std::optional<NowPlayingInfo>> nothing{std::nullopt};
-    m_view = new FloatingPlayerView(m_setup.music ? *m_setup.music : nothing, m_setup.env, std::move(callbacks));
+    m_view = std::make_unique<FloatingPlayerView>(m_setup.music ? *m_setup.music : nothing, m_setup.env, std::move(callbacks));
     m_view->setScale(1);
-    m_window->setContent(m_view);
+    m_window->setContent(m_view.get());
     updateRegions();
     // Scrolls over the panel are read while it floats.
     if (!m_scrollMonitor) {
@@ -320,8 +321,8 @@ void FloatingPlayer::hide()
         m_window->orderOut();
         m_window->setContent(nullptr);
     }
-    delete m_view;
     m_window.reset();
+    m_view.reset();
     m_docking = false;
     m_rise.setImmediately(0);
     m_floating.set(false);
@@ -370,7 +371,7 @@ bool FloatingPlayer::handleScroll(const ScrollEvent& event)
 bool FloatingPlayer::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::HoverMove || event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        if (watched == m_view)
+        if (watched == m_view.get())
             updateRegions();
         return false;
     }

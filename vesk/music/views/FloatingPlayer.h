@@ -64,7 +64,7 @@ public:
     bool handleScroll(const ScrollEvent& event);
 
     PanelWindow* window() const { return m_window.get(); }
-    FloatingPlayerView* view() const { return m_view; }
+    FloatingPlayerView* view() const { return m_view.get(); }
     bool isDocking() const { return m_docking; }
 
     // How strongly a frame pulls toward the notch, and whether it docks if released there.
@@ -89,8 +89,9 @@ private:
 
     Setup m_setup;
     Published<bool> m_floating{false};
+    // The panel does not own its content: the view goes after the panel.
+    std::unique_ptr<FloatingPlayerView> m_view;
     std::unique_ptr<PanelWindow> m_window;
-    QPointer<FloatingPlayerView> m_view;
     bool m_docking = false;
     bool m_scrollMonitor = false;
     QSizeF m_swipe;
