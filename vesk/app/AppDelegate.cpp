@@ -163,6 +163,7 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
         setup.workspace = platform->workspace.get();
         setup.processes = platform->processes.get();
         setup.audio = platform->outputAudio.get();
+        setup.windows = platform->windows.get();
     }
     m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
     m_music->start();

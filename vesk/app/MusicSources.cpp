@@ -43,6 +43,7 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
     controller.scheduler = setup.scheduler;
     controller.appleEvents = setup.appleEvents;
     controller.workspace = setup.workspace;
+    controller.windows = setup.windows;
     m_controller = std::make_unique<MusicActivityController>(controller);
     if (setup.isExpanded)
         m_controller->setIsExpanded(setup.isExpanded);

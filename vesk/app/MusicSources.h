@@ -31,6 +31,7 @@ class ProcessTable;
 class Screens;
 class GlobalInput;
 class VeskIslandView;
+class WindowList;
 class Workspace;
 struct IslandNeighbours;
 
@@ -51,6 +52,7 @@ public:
         AppleEvents* appleEvents = nullptr;       // may be null: no script runner
         std::function<bool()> isExpanded;         // the home panel is open
         OutputAudio* audio = nullptr;             // may be null: the volume is not read or written
+        WindowList* windows = nullptr;            // may be null: a running player is not raised
     };
 
     MusicSources(const Setup& setup, const Published<QList<Activity>>& activities);
