@@ -2,6 +2,7 @@
 #include "music/MusicTestSupport.h"
 #include "vesk/music/MusicActivityController.h"
 #include "vesk/music/MusicSourceRouter.h"
+#include "vesk/platform/sim/SimWindowList.h"
 
 #include <cmath>
 
@@ -18,6 +19,7 @@ struct Rig {
     std::shared_ptr<FakeSource> spotify = std::make_shared<FakeSource>();
     MusicSourceRouter router{{music, spotify}, clock};
     SimWorkspace workspace;
+    SimWindowList windows;
     std::unique_ptr<MusicActivityController> controller;
     bool expanded = false;
     QDateTime since = QDateTime::currentDateTimeUtc();
@@ -32,7 +34,7 @@ struct Rig {
     void build()
     {
         controller = std::make_unique<MusicActivityController>(
-            MusicActivityController::Setup{&manager, &router, scheduler.get(), nullptr, &workspace});
+            MusicActivityController::Setup{&manager, &router, scheduler.get(), nullptr, &workspace, &windows});
         controller->setIsExpanded([this] { return expanded; });
     }
     static void set(FakeSource& source, const QString& title, Kind kind, const QString& artist = QStringLiteral("Artist"))
@@ -257,6 +259,27 @@ TEST(MusicActivityController, ShowingThePlayerOpensItsApplication)
     rig.silence(*rig.spotify);
     rig.controller->perform("showApp", Activity());
     EXPECT_EQ(rig.workspace.openedApplications.size(), 2);
+}
+
+TEST(MusicActivityController, ShowingARunningPlayerRaisesItsWindow)
+{
+    Rig rig;
+    rig.workspace.extraIDs = {"mpv"};
+    rig.workspace.idsByProcess = {{41, "org.example.Other"}, {42, "mpv"}};
+    rig.windows.setWindows({{7, 41, 0, QRectF(0, 0, 100, 100), false},
+                            {8, 42, 3, QRectF(0, 0, 10, 10), false}, // a utility window: not the one to raise
+                            {9, 42, 0, QRectF(0, 0, 100, 100), false}});
+    rig.build();
+    rig.music->bundleID = "mpv";
+    rig.report(*rig.music, "One");
+    rig.manager.perform("showApp", "music");
+    EXPECT_EQ(rig.windows.activations(), (std::vector<RunningApplication>{{42, 9}}));
+    EXPECT_TRUE(rig.workspace.openedApplications.isEmpty()) << "no second instance";
+
+    // Once it has no window any more it is launched.
+    rig.windows.setWindows({});
+    rig.manager.perform("showApp", "music");
+    EXPECT_EQ(rig.workspace.openedApplications, QStringList{"mpv"});
 }
 
 } // namespace vesk::test::music_activity_controller_test

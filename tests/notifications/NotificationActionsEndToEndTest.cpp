@@ -47,6 +47,7 @@ struct LinkRecordingWorkspace final : Workspace {
     bool openApplication(const QString& id) override { return entries.openApplication(id); }
     std::optional<QString> applicationIDForProcess(qint64 pid) const override { return entries.applicationIDForProcess(pid); }
     std::optional<QString> applicationName(const QString& id) const override { return entries.applicationName(id); }
+    QImage applicationIcon(const QString& id, int size) const override { return entries.applicationIcon(id, size); }
     bool openURL(const QUrl& url) override
     {
         urls << url;

@@ -16,6 +16,7 @@
 #include "vesk/core/MainThread.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/Preferences.h"
+#include "vesk/music/views/QueuePanel.h"
 #include "vesk/notifications/NotificationsCapability.h"
 
 #include "vesk/island/shell/NotchWindowController.h"
@@ -162,6 +163,7 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
         setup.workspace = platform->workspace.get();
         setup.processes = platform->processes.get();
         setup.audio = platform->outputAudio.get();
+        setup.windows = platform->windows.get();
     }
     m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
     m_music->start();
@@ -217,6 +219,22 @@ void AppDelegate::createNotchWindow()
         self->presenter().musicFloating().set(floating);
         self->presenter().recompute();
     };
+    hooks.queuePanelShown = [] { return QueuePanel::isOpen(); };
+    hooks.skipFeedback = [self](bool forward) {
+        if (self && self->m_music)
+            self->m_music->skipFeedback().fire(forward);
+    };
+    hooks.popOutPlayer = [self](const QPointF& at) {
+        if (self && self->m_music && self->m_music->floatingPlayer())
+            self->m_music->floatingPlayer()->popOut(at);
+    };
+    hooks.movePlayerWindow = [self](const QPointF& origin) {
+        return self && self->m_music && self->m_music->floatingPlayer() && self->m_music->floatingPlayer()->moveWindow(origin);
+    };
+    hooks.playerReleased = [self] {
+        if (self && self->m_music && self->m_music->floatingPlayer())
+            self->m_music->floatingPlayer()->released();
+    };
     hooks.quit = [] { QCoreApplication::quit(); };
     hooks.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     hooks.airDrop = [self](const QList<QUrl>& files) {
@@ -242,7 +260,29 @@ void AppDelegate::createNotchWindow()
     }
     if (m_music) {
         m_music->fillIslandNeighbours(neighbours);
-        m_music->registerViews(m_island->views, m_notch->model().animationEngine(), &m_island->visibility);
+        m_music->registerViews(m_island->views, m_notch->model().animationEngine(), &m_island->visibility,
+                               &m_notifications->appIcons());
+        MusicSources::FloatingSetup floating;
+        floating.makePanel = m_platform->makePanel;
+        floating.music = &presenter().music();
+        floating.perform = [self](const QString& action) {
+            postToMain(self, [self, action] {
+                if (self)
+                    self->m_activities.perform(action, QStringLiteral("music"));
+            });
+        };
+        floating.notchRect = [self] { return self && self->m_notch ? self->m_notch->model().geometry.value().notchRect : QRectF(); };
+        floating.screens = m_platform->screens.get();
+        floating.input = m_platform->input.get();
+        floating.pullChanged = [self](double pull) {
+            if (self && self->m_notch)
+                self->m_notch->pullChanged(pull);
+        };
+        floating.floatingChanged = [self](bool isFloating) {
+            if (self && self->m_notch)
+                self->m_notch->floatingChanged(isFloating);
+        };
+        m_music->createFloatingPlayer(std::move(floating));
     }
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
                                                     m_notch->islandActions(), m_notch->viewDropActions(), neighbours);
@@ -465,6 +505,11 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
             emit self->reportProblemRequested();
     };
     model.quit = [] { QCoreApplication::quit(); };
+    if (m_music && m_music->floatingPlayer())
+        model.showFloatingPlayer = [self] {
+            if (self && self->m_music && self->m_music->floatingPlayer())
+                self->m_music->floatingPlayer()->show();
+        };
     if (m_system) {
         model.startTimer = [self](int minutes) {
             if (self)

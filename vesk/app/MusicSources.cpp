@@ -1,10 +1,12 @@
 #include "vesk/app/MusicSources.h"
 
+#include "vesk/core/AppIconCache.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/FileLocations.h"
 
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandViews.h"
+#include "vesk/music/SourceDisplayName.h"
 #include "vesk/music/views/MusicViews.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,7 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
       m_lastPlayed(activities, setup.defaults ? *setup.defaults : Defaults::standard(), setup.lastPlayedFolder),
       m_scheduler(*setup.scheduler),
       m_clock(setup.clock),
+      m_workspace(setup.workspace),
       m_skip(std::make_shared<SkipFeedback>(*setup.scheduler)),
       m_volume(std::make_shared<PlayerVolume>(setup.audio))
 {
@@ -40,6 +43,7 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
     controller.scheduler = setup.scheduler;
     controller.appleEvents = setup.appleEvents;
     controller.workspace = setup.workspace;
+    controller.windows = setup.windows;
     m_controller = std::make_unique<MusicActivityController>(controller);
     if (setup.isExpanded)
         m_controller->setIsExpanded(setup.isExpanded);
@@ -71,7 +75,8 @@ void MusicSources::watch(VeskIslandView* view)
     m_viewWatch.push_back(m_lastPlayed.artwork().subscribe(changed));
 }
 
-void MusicSources::registerViews(IslandViews& views, AnimationEngine* engine, const IslandVisibility* visibility)
+void MusicSources::registerViews(IslandViews& views, AnimationEngine* engine, const IslandVisibility* visibility,
+                                 AppIconCache* icons)
 {
     MusicUI::Environment env;
     env.scheduler = &m_scheduler;
@@ -83,7 +88,30 @@ void MusicSources::registerViews(IslandViews& views, AnimationEngine* engine, co
     env.skip = m_skip;
     env.volume = m_volume;
     env.visibility = visibility;
+    if (icons) { // the cache and the workspace outlive the island's views
+        env.appIcon = [icons](const std::optional<QString>& key) { return icons->appIcon(key); };
+        env.sourceName = [workspace = m_workspace](const std::optional<QString>& id) { return sourceDisplayName(id, workspace); };
+    }
+    m_viewEnv = env;
     views.merge(MusicViews::viewSet(env));
+}
+
+void MusicSources::createFloatingPlayer(FloatingSetup setup)
+{
+    FloatingPlayer::Setup player;
+    player.makePanel = std::move(setup.makePanel);
+    player.music = setup.music;
+    player.perform = std::move(setup.perform);
+    player.notchRect = std::move(setup.notchRect);
+    player.env = m_viewEnv;
+    player.scheduler = &m_scheduler;
+    player.screens = setup.screens;
+    player.input = setup.input;
+    m_floating = std::make_unique<FloatingPlayer>(std::move(player));
+    if (setup.pullChanged)
+        m_floating->onPull = [changed = setup.pullChanged](double pull, double, double) { changed(pull); };
+    if (setup.floatingChanged)
+        m_floatingWatch = m_floating->isFloating().subscribe(std::move(setup.floatingChanged));
 }
 
 void MusicSources::start()

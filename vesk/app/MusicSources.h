@@ -11,6 +11,8 @@
 #include "vesk/music/PlayerVolume.h"
 #include "vesk/music/SkipFeedback.h"
 #include "vesk/music/SystemNowPlayingProvider.h"
+#include "vesk/music/views/FloatingPlayer.h"
+#include "vesk/music/views/MusicUI.h"
 
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 namespace vesk {
 
 class ActivityManager;
+class AppIconCache;
 class AppleEvents;
 class AnimationEngine;
 class Defaults;
@@ -25,7 +28,10 @@ class IslandVisibility;
 class OutputAudio;
 class IslandViews;
 class ProcessTable;
+class Screens;
+class GlobalInput;
 class VeskIslandView;
+class WindowList;
 class Workspace;
 struct IslandNeighbours;
 
@@ -46,6 +52,7 @@ public:
         AppleEvents* appleEvents = nullptr;       // may be null: no script runner
         std::function<bool()> isExpanded;         // the home panel is open
         OutputAudio* audio = nullptr;             // may be null: the volume is not read or written
+        WindowList* windows = nullptr;            // may be null: a running player is not raised
     };
 
     MusicSources(const Setup& setup, const Published<QList<Activity>>& activities);
@@ -63,8 +70,25 @@ public:
     // and picture come from the store, and the view hears when they change.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
     void watch(VeskIslandView* view);
-    // The island's music views and the artwork tint they use; without an engine nothing moves.
-    void registerViews(IslandViews& views, AnimationEngine* engine = nullptr, const IslandVisibility* visibility = nullptr);
+    // The island's music views and the artwork tint they use; without an engine nothing moves,
+    // without icons no source badge shows.
+    void registerViews(IslandViews& views, AnimationEngine* engine = nullptr, const IslandVisibility* visibility = nullptr,
+                       AppIconCache* icons = nullptr);
+
+    // The floating player, with the views' environment (after registerViews); `floatingChanged`
+    // hears whether it floats.
+    struct FloatingSetup {
+        PanelWindowFactory makePanel;
+        const Published<std::optional<NowPlayingInfo>>* music = nullptr;
+        std::function<void(const QString& action)> perform;
+        std::function<QRectF()> notchRect;
+        const Screens* screens = nullptr;
+        GlobalInput* input = nullptr;
+        std::function<void(double pull)> pullChanged;
+        std::function<void(bool floating)> floatingChanged;
+    };
+    void createFloatingPlayer(FloatingSetup setup);
+    FloatingPlayer* floatingPlayer() const { return m_floating.get(); }
 
     MusicSourceRouter& router() { return *m_router; }
     SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
@@ -81,8 +105,12 @@ private:
     std::vector<Subscription> m_viewWatch;
     Scheduler& m_scheduler;
     Clock m_clock;
+    Workspace* m_workspace;
     std::shared_ptr<SkipFeedback> m_skip; // shared with the island's views
     std::shared_ptr<PlayerVolume> m_volume;
+    MusicUI::Environment m_viewEnv;
+    std::unique_ptr<FloatingPlayer> m_floating;
+    Subscription m_floatingWatch;
     // Watches the router, so it goes first.
     std::unique_ptr<MusicActivityController> m_controller;
 };

@@ -32,7 +32,7 @@ NotificationCapture::NotificationCapture(ActivityManager& manager, Platform plat
     , m_scheduler(std::move(scheduler))
     , m_replyStatus(std::make_unique<ReplyStatus>())
     , m_attachments(std::make_unique<AttachmentStore>())
-    , m_appIcons(std::make_unique<AppIconCache>())
+    , m_appIcons(std::make_unique<AppIconCache>(m_platform.workspace))
     , m_suggestions(std::make_unique<ReplySuggestions>(m_platform.languageModel.get()))
     , m_averageColor(std::make_unique<AverageColor>())
     , m_ui(std::make_unique<NotificationUI>(*m_replyStatus, *m_suggestions, *m_attachments))

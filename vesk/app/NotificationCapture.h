@@ -108,6 +108,8 @@ public:
     // The pointer is over a card's suggested replies (the island then leaves sideways scrolls alone).
     bool replyChipsHovered() const { return m_replyChipsHovered; }
     NotificationUI& ui() { return *m_ui; }
+    // The shared icon cache: banner icons, site icons and application icons.
+    AppIconCache& appIcons() { return *m_appIcons; }
 
 private:
     ActivityManager& m_manager;

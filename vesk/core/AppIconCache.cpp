@@ -1,6 +1,14 @@
 #include "vesk/core/AppIconCache.h"
 
+#include "vesk/platform/Workspace.h"
+
 namespace vesk {
+
+AppIconCache::AppIconCache(const Workspace* workspace)
+{
+    if (workspace)
+        applicationIcon = [workspace](const QString& id) { return workspace->applicationIcon(id, applicationIconPixels); };
+}
 
 std::optional<QImage> AppIconCache::appIcon(const std::optional<QString>& key)
 {

@@ -9,11 +9,19 @@
 
 namespace vesk {
 
+class Workspace;
+
 // The icons the island shows for applications, by key: "banner:<app name>" for icons cut from
 // banners (filled by the banner icons), other keys taken as application ids and asked of
 // `applicationIcon` once. One instance, owned by the composition root. Main thread only.
 class AppIconCache final {
 public:
+    // Application icons come from `workspace` (which outlives the cache); none: stored icons only.
+    explicit AppIconCache(const Workspace* workspace = nullptr);
+
+    // Icons are asked of the workspace at this size, enough for the largest place one is drawn.
+    static constexpr int applicationIconPixels = 128;
+
     // Icons stored from outside (banner icons), by key.
     QHash<QString, QImage> images;
 
@@ -22,6 +30,8 @@ public:
     // The installed application's icon (null when it has none).
     std::function<QImage(const QString& id)> applicationIcon;
 
+    // The icon for a key: a stored icon, else a banner's icon when one was captured, else the
+    // application's icon (asked once per key). None for no key or where nothing is found.
     std::optional<QImage> appIcon(const std::optional<QString>& key);
 
 private:

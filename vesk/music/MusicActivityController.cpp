@@ -4,6 +4,7 @@
 #include "vesk/core/Preferences.h"
 #include "vesk/core/Trace.h"
 #include "vesk/music/MusicTrace.h"
+#include "vesk/platform/WindowList.h"
 #include "vesk/platform/Workspace.h"
 
 #include <QUrl>
@@ -26,7 +27,8 @@ MusicActivityController::MusicActivityController(const Setup& setup)
       m_provider(*setup.provider),
       m_scheduler(*setup.scheduler),
       m_appleEvents(setup.appleEvents),
-      m_workspace(setup.workspace)
+      m_workspace(setup.workspace),
+      m_windows(setup.windows)
 {
     m_registration = m_manager.registerController(ActivityKind::music, this);
     QPointer<MusicActivityController> self(this);
@@ -259,7 +261,15 @@ void MusicActivityController::showInPlayerApp(const NowPlayingInfo& info, bool s
 
 void MusicActivityController::openApplication(const QString& id)
 {
-    if (m_workspace && m_workspace->hasApplication(id))
+    if (!m_workspace)
+        return;
+    // A running application comes forward with its own window rather than a second instance.
+    if (m_windows)
+        for (const WindowInfo& window : m_windows->windows())
+            if (window.pid > 0 && window.layer == 0 && m_workspace->applicationIDForProcess(window.pid) == id
+                && m_windows->activate({window.pid, window.id}))
+                return;
+    if (m_workspace->hasApplication(id))
         m_workspace->openApplication(id);
 }
 

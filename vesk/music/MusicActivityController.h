@@ -14,6 +14,7 @@
 namespace vesk {
 
 class AppleEvents;
+class WindowList;
 class Workspace;
 
 // Turns what the music source reports into the island's one "music" activity and carries out the
@@ -28,6 +29,7 @@ public:
         Scheduler* scheduler = nullptr;
         AppleEvents* appleEvents = nullptr; // may be null: no script runner
         Workspace* workspace = nullptr;     // may be null: applications are not opened
+        WindowList* windows = nullptr;      // may be null: a running application is launched again
     };
 
     explicit MusicActivityController(const Setup& setup);
@@ -59,6 +61,7 @@ private:
     Scheduler& m_scheduler;
     QPointer<AppleEvents> m_appleEvents;
     Workspace* m_workspace;
+    WindowList* m_windows;
     std::optional<QString> m_lastTrackID;
     std::optional<QString> m_hiddenTrackID;
     ScheduledWork m_dismissWork;

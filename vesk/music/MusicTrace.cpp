@@ -50,4 +50,20 @@ void musicShowed(bool song)
     write(QStringLiteral("music: showed ") + (song ? QStringLiteral("the song") : QStringLiteral("the app")));
 }
 
+void musicPlucked()
+{
+    write(QStringLiteral("music plucked out of the notch"));
+}
+
+void floatingPlayerDocking()
+{
+    write(QStringLiteral("floating player docking"));
+}
+
+void floatingPlayerSwipe(double width)
+{
+    write(QStringLiteral("swipe ") + (width < 0 ? QStringLiteral("right-to-left") : QStringLiteral("left-to-right"))
+          + QStringLiteral(" on the floating player"));
+}
+
 } // namespace vesk::Trace

@@ -20,6 +20,12 @@ void nowPlayingStreamEnded(qint32 status);
 void musicAction(const QString& actionID, const QString& sourceName);
 // "music: showed the song" or "music: showed the app".
 void musicShowed(bool song);
+// "music plucked out of the notch".
+void musicPlucked();
+// "floating player docking".
+void floatingPlayerDocking();
+// "swipe right-to-left on the floating player" for a negative swipe width, else "left-to-right".
+void floatingPlayerSwipe(double width);
 
 // The text after the arrow of musicSourceChanged.
 QString musicSourceText(const MusicProvider* active);

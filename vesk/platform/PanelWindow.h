@@ -58,6 +58,8 @@ public:
 
     // Shows the panel (when hidden) and raises it above other windows, without activating it.
     virtual void raise() = 0;
+    // Takes the panel off the screen; raise() shows it again.
+    virtual void orderOut() = 0;
     virtual bool isShown() const = 0;
 
     // The window system's id of the window (the X11 window); 0 until it is created.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QUrl>
 
@@ -25,6 +26,9 @@ public:
     // The display name of the application with this identifier (an application identifier of
     // AppIdentifiers.h, or a desktop entry id), or nothing when none is installed.
     virtual std::optional<QString> applicationName(const QString& identifier) const = 0;
+    // The icon of the application with this identifier, about `pixelSize` square; null when none
+    // is installed or it names no icon that can be found.
+    virtual QImage applicationIcon(const QString& identifier, int pixelSize) const = 0;
 };
 
 } // namespace vesk

@@ -5,8 +5,11 @@
 #include "vesk/music/MusicActivityController.h"
 #include "vesk/music/PlayerVolume.h"
 #include "vesk/music/SkipFeedback.h"
+#include "vesk/music/views/HoverBrighten.h"
+#include "vesk/music/views/HoverLift.h"
 #include "vesk/music/views/MusicViews.h"
 #include "vesk/music/views/SeekBar.h"
+#include "vesk/music/views/SourceBadge.h"
 #include "vesk/music/views/SpectrumOrSkip.h"
 #include "vesk/music/views/TransportControls.h"
 #include "vesk/music/views/VolumeButton.h"
@@ -153,6 +156,77 @@ TEST(MusicUI, WingsShowArtAndAMovingSpectrumThenTheSkipArrow)
     EXPECT_EQ(ActivityUI::pillContent(views, input.activity).title, "Night Drive");
 }
 
+TEST(MusicUI, DetailBadgeAndHover)
+{
+    Rig rig;
+    QHash<QString, QImage> icons;
+    int asked = 0;
+    rig.env.appIcon = [&](const std::optional<QString>& key) -> std::optional<QImage> {
+        ++asked;
+        const auto it = key ? icons.constFind(*key) : icons.cend();
+        return it == icons.cend() ? std::nullopt : std::optional(*it);
+    };
+    rig.env.sourceName = [](const std::optional<QString>& id) { return id.value_or("") + " Player"; };
+    IslandViews views;
+    views.merge(MusicViews::viewSet(rig.env));
+    auto view = ActivityUI::detailView(views, {musicActivity(pngBytes(QColor(0, 0, 200))), QSizeF(200, 32)}, rig.actions);
+    auto* detail = dynamic_cast<MusicUI::Detail*>(view.get());
+    ASSERT_TRUE(detail && detail->sourceBadge());
+    detail->show();
+    // 18 square at the artwork's bottom-right corner, 5 further out (the widget adds its shadow margin).
+    const int m = SourceBadge::margin;
+    EXPECT_EQ(detail->sourceBadge()->geometry(), QRect(18 + 54 - 18 + 5 - m, 42 + 54 - 18 + 5 - m, 18 + 2 * m, 18 + 2 * m));
+    EXPECT_EQ(detail->sourceBadge()->accessibleName(), "mpv Player");
+    const QPoint badgeCorner(18 + 54 + 3, 42 + 54 + 3); // on the badge, beyond the artwork
+    QImage image = render(*detail);
+    EXPECT_EQ(QColor(image.pixel(badgeCorner)), QColor(Qt::black)) << "no icon: no badge";
+    EXPECT_GT(asked, 0);
+
+    // The icon arrives later (a site icon): it shows from the next redraw on.
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(QColor(250, 250, 0));
+    icons.insert("mpv", icon);
+    image = render(*detail);
+    EXPECT_EQ(QColor(image.pixel(badgeCorner)), QColor(250, 250, 0));
+
+    // The artwork lifts under the pointer; the artist line brightens.
+    EXPECT_NEAR(detail->artistOpacity(), 0.62, 1e-9);
+    QTest::mouseMove(detail, QPoint(30, 50));
+    EXPECT_TRUE(detail->artHovered());
+    QTest::mouseMove(detail, detail->artistRect().center().toPoint());
+    EXPECT_FALSE(detail->artHovered());
+    for (int i = 0; i < 60; ++i) {
+        rig.now += 1.0 / 60;
+        rig.engine.tick();
+    }
+    EXPECT_NEAR(detail->artistOpacity(), 0.92, 1e-3);
+}
+
+TEST(MusicUI, HoverModifiersMoveToTheirTargets)
+{
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    HoverLift lift(1.04, &engine);
+    HoverBrighten brighten(0.8, &engine);
+    lift.setHovering(true);
+    brighten.setHovering(true);
+    for (int i = 0; i < 90; ++i) {
+        now += 1.0 / 60;
+        engine.tick();
+    }
+    EXPECT_NEAR(lift.scale(), 1.04, 1e-3);
+    EXPECT_NEAR(lift.brightness(), 0.06, 1e-3);
+    EXPECT_NEAR(brighten.opacity(), 1.0, 1e-9) << "never above full opacity";
+    lift.setHovering(false);
+    brighten.setHovering(false);
+    for (int i = 0; i < 90; ++i) {
+        now += 1.0 / 60;
+        engine.tick();
+    }
+    EXPECT_NEAR(lift.scale(), 1.0, 1e-3);
+    EXPECT_NEAR(brighten.opacity(), 0.8, 1e-3);
+}
+
 TEST(MusicUI, DetailSendsItsActions)
 {
     Rig rig;
@@ -163,7 +237,7 @@ TEST(MusicUI, DetailSendsItsActions)
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->size(), QSize(368, 198));
     detail->show();
-    EXPECT_EQ(detail->art()->geometry(), QRect(18, 42, 54, 54));
+    EXPECT_EQ(detail->art()->geometry(), QRect(16, 40, 58, 58)) << "54 square, with room to grow under the pointer";
     EXPECT_EQ(detail->seekBar()->geometry(), QRect(18, 106, 332, 14));
     EXPECT_EQ(detail->transport()->geometry(), QRect(103, 130, 162, 50));
     ASSERT_TRUE(detail->volumeButton());

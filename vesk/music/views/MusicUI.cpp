@@ -2,7 +2,13 @@
 
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/views/ActivityViewRouting.h"
+#include "vesk/music/MusicSourceRouter.h"
+#include "vesk/music/views/HoverBrighten.h"
+#include "vesk/music/views/HoverLift.h"
+#include "vesk/music/views/QueueButton.h"
+#include "vesk/music/views/QueuePanel.h"
 #include "vesk/music/views/SeekBar.h"
+#include "vesk/music/views/SourceBadge.h"
 #include "vesk/music/views/SpectrumOrSkip.h"
 #include "vesk/music/views/TransportControls.h"
 #include "vesk/music/views/VolumeButton.h"
@@ -28,6 +34,8 @@ constexpr double artSize = 54;
 constexpr double seekTop = contentTop + artSize + 10;
 constexpr double bottomTop = seekTop + 14 + 10;
 constexpr double bottomHeight = 50;
+constexpr double contentHeight = 138;
+constexpr int artLiftMargin = 2; // room for the artwork to grow under the pointer
 
 QFont systemFont(double points, QFont::Weight weight)
 {
@@ -117,14 +125,24 @@ SurfaceBase detailSurface()
 
 // --- Art ---
 
-Art::Art(std::shared_ptr<ArtCache> cache, double size, double radius, QWidget* parent)
+Art::Art(std::shared_ptr<ArtCache> cache, double size, double radius, QWidget* parent, int margin)
     : QWidget(parent),
       m_cache(std::move(cache)),
-      m_radius(radius)
+      m_radius(radius),
+      m_margin(std::max(0, margin))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    setFixedSize(int(std::ceil(size)) + 2 * m_margin, int(std::ceil(size)) + 2 * m_margin);
+}
+
+void Art::setLift(double scale, double brightness)
+{
+    if (scale == m_scale && brightness == m_brightness)
+        return;
+    m_scale = scale;
+    m_brightness = brightness;
+    QWidget::update();
 }
 
 void Art::setData(const std::optional<QByteArray>& bytes)
@@ -141,7 +159,12 @@ void Art::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF bounds(rect());
+    const QRectF bounds = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    if (m_scale != 1) {
+        p.translate(bounds.center());
+        p.scale(m_scale, m_scale);
+        p.translate(-bounds.center());
+    }
     QPainterPath shape;
     shape.addRoundedRect(bounds, m_radius, m_radius);
     p.setClipPath(shape);
@@ -157,6 +180,8 @@ void Art::paintEvent(QPaintEvent*)
         gradient.setColorAt(1, QColor(139, 46, 107));
         p.fillRect(bounds, gradient);
     }
+    if (m_brightness > 0)
+        p.fillRect(bounds, white(m_brightness));
     p.setClipping(false);
     p.setPen(QPen(white(0.16), 1));
     p.setBrush(Qt::NoBrush);
@@ -242,20 +267,35 @@ void WingGlyph::resizeEvent(QResizeEvent* event)
 
 // --- Detail ---
 
+Detail::~Detail() = default;
+
 Detail::Detail(const ActivityViewInput& input, const ActivityViewActions& actions, Environment env, QWidget* parent)
     : ActivityView(parent),
       m_activity(input.activity),
       m_actions(actions),
       m_env(env),
       m_player(new QWidget(this)),
-      m_art(new Art(env.art, artSize, 13, m_player)),
+      m_art(new Art(env.art, artSize, 13, m_player, artLiftMargin)),
       m_seek(new SeekBar(*env.scheduler, env.clock, {10, 0.62}, m_player)),
       m_transport(new TransportControls({}, env.engine, env.skip.get(), [this](const QString& action) { send(action); },
-                                        m_player))
+                                        m_player)),
+      m_queueButton(new QueueButton(env.engine, m_player)),
+      m_lift(std::make_unique<HoverLift>(1.04, env.engine)),
+      m_brighten(std::make_unique<HoverBrighten>(0.62, env.engine))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_player->setAttribute(Qt::WA_TranslucentBackground);
     m_player->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // Hover reaches the card through the player, which takes no moves of its own.
+    setMouseTracking(true);
+    m_player->setMouseTracking(true);
+    if (env.appIcon) {
+        m_badge = new SourceBadge(18, env.appIcon, env.sourceName, m_player);
+        m_badge->raise();
+    }
+    m_lift->onChange = [this] { m_art->setLift(m_lift->scale(), m_lift->brightness()); };
+    m_brighten->onChange = [this] { QWidget::update(); };
+    connect(m_queueButton, &QAbstractButton::clicked, this, [this] { setShowQueue(!m_queue); });
     m_seek->setOnSeek([this](double seconds) { send(seekAction(seconds)); });
     if (env.volume)
         m_volume = new VolumeButton(*env.volume, env.engine, m_player);
@@ -274,9 +314,15 @@ void Detail::update(const ActivityViewInput& input)
 {
     m_activity = input.activity;
     const NowPlayingInfo* info = track(m_activity);
-    m_player->setVisible(info != nullptr);
+    if (!info && m_queue)
+        setShowQueue(false);
+    m_player->setVisible(info != nullptr && !m_queue);
+    if (m_queue && info)
+        m_queue->setTrackID(info->trackID);
     if (info) {
         m_art->setData(info->artwork);
+        if (m_badge)
+            m_badge->setSourceID(info->sourceID);
         m_seek->setInfo(*info);
         m_transport->setPlaying(info->isPlaying);
         if (m_volume && m_env.averageColor)
@@ -292,10 +338,91 @@ void Detail::resizeEvent(QResizeEvent* event)
     place();
 }
 
+void Detail::setShowQueue(bool show)
+{
+    if (show == (m_queue != nullptr))
+        return;
+    if (show && !track(m_activity))
+        return;
+    if (show) {
+        QueuePanel::Setup setup;
+        if (m_actions.queue)
+            setup.load = [queue = m_actions.queue](std::function<void(MusicQueue)> answer) {
+                queue([answer = std::move(answer)](std::any value) {
+                    const auto* loaded = std::any_cast<MusicQueue>(&value);
+                    answer(loaded ? *loaded : MusicSourceRouter::nothingPlaying());
+                });
+            };
+        setup.select = [this](const QString& id) {
+            send(QStringLiteral("playQueue:") + id);
+            // Closed on the next turn: the row that called is still on the stack.
+            QMetaObject::invokeMethod(this, [this] { setShowQueue(false); }, Qt::QueuedConnection);
+        };
+        setup.close = [this] {
+            QMetaObject::invokeMethod(this, [this] { setShowQueue(false); }, Qt::QueuedConnection);
+        };
+        setup.art = m_env.art;
+        setup.engine = m_env.engine;
+        m_queue = new QueuePanel(std::move(setup), this);
+        m_queue->setTrackID(track(m_activity)->trackID);
+        m_lift->setHovering(false);
+        m_brighten->setHovering(false);
+    } else {
+        delete m_queue;
+        m_queue = nullptr;
+    }
+    m_queueButton->setShowing(show);
+    m_player->setVisible(!m_queue && track(m_activity));
+    place();
+    if (m_queue)
+        m_queue->show();
+    QWidget::update();
+}
+
+bool Detail::artHovered() const
+{
+    return m_lift->isHovering();
+}
+
+double Detail::artistOpacity() const
+{
+    return m_brighten->opacity();
+}
+
+QRectF Detail::artRect() const
+{
+    return {side, contentTop, artSize, artSize};
+}
+
+void Detail::hover(const QPointF& at)
+{
+    const bool playerShown = track(m_activity) && !m_queue;
+    m_lift->setHovering(playerShown && artRect().contains(at));
+    m_brighten->setHovering(playerShown && artistRect().contains(at));
+}
+
+void Detail::mouseMoveEvent(QMouseEvent* event)
+{
+    hover(event->position());
+    ActivityView::mouseMoveEvent(event);
+}
+
+void Detail::leaveEvent(QEvent* event)
+{
+    m_lift->setHovering(false);
+    m_brighten->setHovering(false);
+    ActivityView::leaveEvent(event);
+}
+
 void Detail::place()
 {
     m_player->setGeometry(rect());
-    m_art->move(int(side), int(contentTop));
+    if (m_queue)
+        m_queue->setGeometry(int(side), int(contentTop), int(width() - 2 * side), int(contentHeight));
+    m_art->move(int(side) - artLiftMargin, int(contentTop) - artLiftMargin);
+    if (m_badge) // at the artwork's bottom-trailing corner, 5 points further out
+        m_badge->placeAt(QPointF(side + artSize - 18 + 5, contentTop + artSize - 18 + 5));
+    m_queueButton->move(int(side), int(bottomTop + (bottomHeight - m_queueButton->height()) / 2));
     m_seek->setGeometry(int(side), int(seekTop), int(width() - 2 * side), 14);
     const QSize t = m_transport->size();
     m_transport->move(int(std::lround((width() - t.width()) / 2.0)), int(std::lround(bottomTop + (bottomHeight - t.height()) / 2)));
@@ -347,7 +474,7 @@ void Detail::paintEvent(QPaintEvent*)
     p.setFont(label);
     p.setPen(faint);
     p.drawText(QRectF(side + 13 + 6, 0, 200, headerHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("MUSIC"));
-    if (!track(m_activity))
+    if (!track(m_activity) || m_queue)
         return;
     p.setFont(titleFont());
     p.setPen(Qt::white);
@@ -355,7 +482,7 @@ void Detail::paintEvent(QPaintEvent*)
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(titleFont()).elidedText(titleText(), Qt::ElideRight, title.width()));
     p.setFont(systemFont(11, QFont::Normal));
-    p.setPen(white(0.62));
+    p.setPen(white(m_brighten->opacity()));
     const QRectF artist = artistRect();
     p.drawText(artist, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(systemFont(11, QFont::Normal)).elidedText(artistText(), Qt::ElideRight, artist.width()));
@@ -363,10 +490,10 @@ void Detail::paintEvent(QPaintEvent*)
 
 void Detail::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !track(m_activity))
+    if (event->button() != Qt::LeftButton || !track(m_activity) || m_queue)
         return;
     const QPointF at = event->position();
-    if (m_art->geometry().contains(at.toPoint()))
+    if (artRect().contains(at))
         send(QStringLiteral("showApp"));
     else if (titleRect().contains(at) || artistRect().contains(at))
         send(QStringLiteral("showSong"));

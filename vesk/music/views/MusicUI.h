@@ -18,8 +18,13 @@ namespace vesk {
 
 class AnimationEngine;
 class IslandVisibility;
+class HoverBrighten;
+class HoverLift;
 class PlayerVolume;
+class QueueButton;
+class QueuePanel;
 class SeekBar;
+class SourceBadge;
 class SkipFeedback;
 class SpectrumOrSkip;
 class TransportControls;
@@ -54,6 +59,9 @@ struct Environment {
     std::shared_ptr<SkipFeedback> skip; // the transport buttons fire it, the spectra show it
     std::shared_ptr<PlayerVolume> volume; // none: no volume button
     const IslandVisibility* visibility = nullptr;
+    // The icon of a source (the shared icon cache) and its display name; none: no source badge.
+    std::function<std::optional<QImage>(const std::optional<QString>&)> appIcon;
+    std::function<QString(const std::optional<QString>&)> sourceName;
 };
 
 // The artist line: the artist, and " · " and the album when there is one.
@@ -67,12 +75,16 @@ SurfaceBase detailSurface();
 const NowPlayingInfo* track(const Activity& activity);
 
 // The artwork in a rounded square with a faint inner border; the warm gradient without a picture.
+// With a margin the widget reaches that far beyond the square, room for the square to grow.
 class Art final : public QWidget {
     Q_OBJECT
 public:
-    Art(std::shared_ptr<ArtCache> cache, double size, double radius, QWidget* parent = nullptr);
+    Art(std::shared_ptr<ArtCache> cache, double size, double radius, QWidget* parent = nullptr, int margin = 0);
     void setData(const std::optional<QByteArray>& bytes);
     const std::optional<QImage>& image() const { return m_image; }
+    // Scales the square about its centre and lifts its brightness (0…1).
+    void setLift(double scale, double brightness);
+    int margin() const { return m_margin; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +92,9 @@ protected:
 private:
     std::shared_ptr<ArtCache> m_cache;
     double m_radius;
+    int m_margin;
+    double m_scale = 1;
+    double m_brightness = 0;
     std::optional<QByteArray> m_data;
     std::optional<QImage> m_image;
 };
@@ -131,6 +146,7 @@ class Detail final : public ActivityView {
 public:
     Detail(const ActivityViewInput& input, const ActivityViewActions& actions, Environment env,
            QWidget* parent = nullptr);
+    ~Detail() override;
     void update(const ActivityViewInput& input) override;
     using ActivityView::update;
 
@@ -139,6 +155,13 @@ public:
     SeekBar* seekBar() const { return m_seek; }
     TransportControls* transport() const { return m_transport; }
     VolumeButton* volumeButton() const { return m_volume; }
+    SourceBadge* sourceBadge() const { return m_badge; }
+    QueueButton* queueButton() const { return m_queueButton; }
+    // The up-next list while it shows, else null.
+    QueuePanel* queuePanel() const { return m_queue; }
+    void setShowQueue(bool show);
+    bool artHovered() const;
+    double artistOpacity() const;
     // The title and artist-line areas (each sends "showSong" when clicked).
     QRectF titleRect() const;
     QRectF artistRect() const;
@@ -148,11 +171,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void send(const QString& action);
     void place();
+    void hover(const QPointF& at);
+    QRectF artRect() const;
 
     Activity m_activity;
     ActivityViewActions m_actions;
@@ -162,6 +189,11 @@ private:
     SeekBar* m_seek;
     TransportControls* m_transport;
     VolumeButton* m_volume = nullptr;
+    SourceBadge* m_badge = nullptr;
+    QueueButton* m_queueButton;
+    QueuePanel* m_queue = nullptr;
+    std::unique_ptr<HoverLift> m_lift;
+    std::unique_ptr<HoverBrighten> m_brighten;
 };
 
 } // namespace MusicUI

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/core/Published.h"
+#include "vesk/music/views/VolumePopover.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -11,7 +12,6 @@ namespace vesk {
 
 class AnimationEngine;
 class PlayerVolume;
-class VolumePopover;
 
 // The speaker button of the music surfaces (40 × 40): it shows the system volume, read afresh when
 // it first shows and whenever it is pressed, and opens the volume popup below it.

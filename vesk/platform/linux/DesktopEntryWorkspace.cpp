@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
 #include <QProcess>
 #include <QSet>
 
@@ -196,6 +198,26 @@ std::optional<QString> DesktopEntryWorkspace::applicationName(const QString& ide
     if (identifier.isEmpty())
         return std::nullopt;
     return nameForApplicationID(desktopEntryForAppIdentifier(identifier));
+}
+
+QImage DesktopEntryWorkspace::applicationIcon(const QString& identifier, int pixelSize) const
+{
+    if (identifier.isEmpty() || pixelSize <= 0)
+        return {};
+    const std::optional<QString> icon = iconForApplicationID(desktopEntryForAppIdentifier(identifier));
+    if (!icon || icon->isEmpty())
+        return {};
+    if (QFileInfo(*icon).isAbsolute()) {
+        // A file an entry names is outside data: decoded with a bound, at the size asked.
+        QImageReader reader(*icon);
+        reader.setAllocationLimit(16);
+        const QSize full = reader.size();
+        if (full.isValid() && (full.width() > pixelSize || full.height() > pixelSize))
+            reader.setScaledSize(full.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio));
+        return reader.read();
+    }
+    const QIcon themed = QIcon::fromTheme(*icon);
+    return themed.isNull() ? QImage() : themed.pixmap(QSize(pixelSize, pixelSize)).toImage();
 }
 
 } // namespace vesk

@@ -30,6 +30,9 @@ public:
     std::optional<QString> iconForApplicationID(const QString& id) const;
     // Through the application-identifier table to the entry's Name.
     std::optional<QString> applicationName(const QString& identifier) const override;
+    // The entry's Icon through the application-identifier table: a file when it is an absolute
+    // path, else a name looked up in the icon theme.
+    QImage applicationIcon(const QString& identifier, int pixelSize) const override;
     // The Name of the entry with this id (with or without ".desktop"), for clients that name
     // themselves only by their desktop entry.
     std::optional<QString> nameForApplicationID(const QString& id) const;

@@ -177,6 +177,11 @@ void X11PanelWindow::raise()
     applyBoundingShape();
 }
 
+void X11PanelWindow::orderOut()
+{
+    m_widget->hide();
+}
+
 bool X11PanelWindow::isShown() const
 {
     return m_widget->isVisible();

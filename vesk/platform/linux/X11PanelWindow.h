@@ -42,6 +42,7 @@ public:
     void setContent(QWidget* content) override;
     QWidget* content() const override { return m_content; }
     void raise() override;
+    void orderOut() override;
     bool isShown() const override;
     quint64 nativeId() const override;
 

@@ -79,4 +79,10 @@ void SimPanelWindow::raise()
     m_shown = true;
 }
 
+void SimPanelWindow::orderOut()
+{
+    calls << QStringLiteral("orderOut");
+    m_shown = false;
+}
+
 } // namespace vesk

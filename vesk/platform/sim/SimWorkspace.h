@@ -19,6 +19,8 @@ public:
     QStringList extraIDs; // installed, without a name in the table
     QStringList openedApplications;
     QList<QUrl> openedURLs;
+    QHash<QString, QImage> iconsByID;
+    mutable QStringList iconLookups; // every identifier applicationIcon was asked for
 
     std::optional<QString> applicationIDForName(const QString& name) const override
     {
@@ -50,6 +52,11 @@ public:
     {
         const auto it = namesByID.constFind(identifier);
         return it == namesByID.cend() ? std::nullopt : std::optional(*it);
+    }
+    QImage applicationIcon(const QString& identifier, int) const override
+    {
+        iconLookups << identifier;
+        return iconsByID.value(identifier);
     }
 };
 
