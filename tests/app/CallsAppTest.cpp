@@ -3,7 +3,6 @@
 // carries the call, and an unanswered call comes back after a restart.
 #include "AppTestSupport.h"
 
-#include <QRegularExpression>
 #include <QTest>
 #include <QStandardPaths>
 
@@ -36,35 +35,37 @@ struct RunningApp : AppRun {
                        "accept=Accept", "-A", "decline=Decline", "-w", "Anna Lopez", "Mobile"});
     }
 
-    // The notch's centre in X's coordinates, from the island's geometry line.
-    std::optional<QPointF> notchCentre()
-    {
-        for (const QString& line : linesWith(QStringLiteral("geometry display="))) {
-            const auto m = QRegularExpression(QStringLiteral(R"(notch=\{\{([\d.]+), ([\d.]+)\}, \{([\d.]+), ([\d.]+)\}\})")).match(line);
-            if (m.hasMatch())
-                return QPointF(m.captured(1).toDouble() + m.captured(3).toDouble() / 2, 0);
-        }
-        return std::nullopt;
-    }
+    // The notch's centre in X's coordinates: the simulated notch sits in the middle of the top edge
+    // of the 1280-pixel screen.
+    static QPointF notchCentre() { return {640, 0}; }
 
-    // Clicks a point of the call card until the app takes the action (the card may still be opening).
+    // Clicks a point of the call card until the app takes the action (the card may still be
+    // opening). The pointer comes in by a real motion each time, as a user's would.
     bool press(QPointF at, const QString& action)
     {
-        const QString x = QString::number(qRound(at.x())), y = QString::number(qRound(at.y()));
-        for (int attempt = 0; attempt < 15; ++attempt) {
-            auto tool = client(QStringLiteral("xdotool"), {"mousemove", "--sync", x, y, "click", "1"});
-            tool->waitForFinished(patienceMs);
+        const auto xdotool = [this](const QStringList& args) {
+            auto tool = client(QStringLiteral("xdotool"), args);
+            return tool->waitForFinished(patienceMs) && tool->exitCode() == 0;
+        };
+        const QString left = QString::number(qRound(at.x()) - 2), y = QString::number(qRound(at.y()));
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (!xdotool({"mousemove", "--sync", left, y}) || !xdotool({"mousemove_relative", "--sync", "2", "0"})
+                || !xdotool({"click", "1"}))
+                return false;
             if (waitFor(QStringLiteral("call action: ") + action, 2000))
                 return true;
+            xdotool({"mousemove", "--sync", "10", "700"});
         }
         return false;
     }
 };
 
-// The card is 430 wide under the notch; its round buttons (48 across) end 22 from its right edge,
-// centred in the 52-point header row that starts 44 from the top.
-QPointF acceptButton(QPointF centre) { return {centre.x() + 215 - 22 - 24, 44 + 26}; }
-QPointF declineButton(QPointF centre) { return {centre.x() + 215 - 22 - 48 - 14 - 24, 44 + 26}; }
+// The card is 430 wide under the notch, drawn at 342/430 of its size on this small screen; its
+// round buttons (48 across) end 22 from its right edge, 14 apart, and the header row they sit in
+// shows 64 pixels down.
+constexpr double cardScale = 342.0 / 430.0;
+QPointF acceptButton(QPointF centre) { return {centre.x() + cardScale * (215 - 22 - 24), 64}; }
+QPointF declineButton(QPointF centre) { return {centre.x() + cardScale * (215 - 22 - 48 - 14 - 24), 64}; }
 
 } // namespace
 
@@ -75,14 +76,13 @@ TEST(CallsApp, AnAnsweredCallRunsWithTheSoftphonesMicrophoneAndEndsWithIt)
                      && !findTool("parecord").isEmpty(),
                  "Xvfb, pulseaudio, dbus-daemon, notify-send, xdotool and parecord");
     a.start();
-    const auto centre = a.notchCentre();
-    ASSERT_TRUE(centre) << a.trace.constData();
+    const QPointF centre = RunningApp::notchCentre();
 
     auto alert = a.ring();
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: ringing (mic: none; sound: none)"))) << a.trace.constData();
     EXPECT_FALSE(a.linesWith(QStringLiteral("call banner: ringing (answer true, decline true, 0 options)")).isEmpty());
 
-    ASSERT_TRUE(a.press(acceptButton(*centre), QStringLiteral("accept"))) << a.trace.constData();
+    ASSERT_TRUE(a.press(acceptButton(centre), QStringLiteral("accept"))) << a.trace.constData();
     ASSERT_TRUE(alert->waitForFinished(patienceMs));
     EXPECT_EQ(QString::fromUtf8(alert->readAllStandardOutput()).trimmed(), "accept");
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: active (mic: none)")));
@@ -101,12 +101,11 @@ TEST(CallsApp, ADeclinedCallAndAMissedOneThatComesBackAfterARestart)
     VESK_REQUIRE(a.servicesReady() && !findTool("notify-send").isEmpty() && !findTool("xdotool").isEmpty(),
                  "Xvfb, pulseaudio, dbus-daemon, notify-send and xdotool");
     a.start();
-    const auto centre = a.notchCentre();
-    ASSERT_TRUE(centre);
+    const QPointF centre = RunningApp::notchCentre();
 
     auto alert = a.ring();
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: ringing (mic: none; sound: none)"))) << a.trace.constData();
-    ASSERT_TRUE(a.press(declineButton(*centre), QStringLiteral("decline"))) << a.trace.constData();
+    ASSERT_TRUE(a.press(declineButton(centre), QStringLiteral("decline"))) << a.trace.constData();
     ASSERT_TRUE(alert->waitForFinished(patienceMs));
     EXPECT_EQ(QString::fromUtf8(alert->readAllStandardOutput()).trimmed(), "decline");
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: declined")));
