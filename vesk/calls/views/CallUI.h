@@ -270,6 +270,7 @@ class Detail final : public ActivityView {
     Q_OBJECT
 public:
     Detail(const ActivityViewInput& input, ActivityViewActions actions, Environment env, QWidget* parent = nullptr);
+    ~Detail() override;
     void update(const ActivityViewInput& input) override;
     using ActivityView::update;
 
@@ -314,6 +315,8 @@ private:
     GlassButton* m_remind = nullptr;
     GlassButton* m_message = nullptr;
     Compose* m_compose = nullptr;
+    // The waiting name's opacity, between 0.5 and 1.
+    std::unique_ptr<LoopingValue> m_waitingPulse;
 };
 
 } // namespace CallUI

@@ -3,6 +3,7 @@
 
 #include "vesk/island/drawing/GlassButton.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/motion/LoopingValue.h"
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/music/views/SpectrumView.h"
 
@@ -66,11 +67,15 @@ constexpr double secondRow = top + picture + 12;
 // --- Detail -------------------------------------------------------------------------------------
 
 Detail::Detail(const ActivityViewInput& input, ActivityViewActions actions, Environment env, QWidget* parent)
-    : ActivityView(parent), m_input(input), m_actions(std::move(actions)), m_env(env)
+    : ActivityView(parent), m_input(input), m_actions(std::move(actions)), m_env(env),
+      m_waitingPulse(std::make_unique<LoopingValue>(env.engine, Animation::easeInOut(0.8), LoopingValue::Mode::autoreverse))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    m_waitingPulse->onChange = [this](double) { QWidget::update(); };
     rebuild();
 }
+
+Detail::~Detail() = default;
 
 void Detail::update(const ActivityViewInput& input)
 {
@@ -139,6 +144,10 @@ void Detail::rebuild()
     const bool isWaiting = waiting();
     const bool isRinging = ringing();
     const bool ended = call && call->phase.is(CallInfo::Phase::Case::ended);
+    if (isWaiting && !m_waitingPulse->isRunning())
+        m_waitingPulse->start();
+    else if (!isWaiting && m_waitingPulse->isRunning())
+        m_waitingPulse->stop();
 
     // The picture: the ripple while waiting, else the caller.
     if (isWaiting && !m_ripple) {
@@ -295,8 +304,11 @@ void Detail::paintEvent(QPaintEvent*)
     p.setPen(Qt::white);
     p.setFont(nameFont);
     const QFontMetricsF nm(nameFont);
+    if (waiting())
+        p.setOpacity(1.0 - 0.5 * (m_waitingPulse->isRunning() ? m_waitingPulse->value() : 0.0));
     p.drawText(QRectF(textX, top + 5, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
                nm.elidedText(nameLine(), Qt::ElideRight, textWidth));
+    p.setOpacity(1);
     if (const QString d = detailLine(); !d.isEmpty()) {
         p.setPen(white(0.62));
         p.setFont(detailFont);
