@@ -2,6 +2,7 @@
 #include "PrivateServices.h"
 
 #include "vesk/platform/linux/PulseAppAudio.h"
+#include "vesk/platform/linux/PulseOutputAudio.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -65,6 +66,31 @@ TEST(PulseAppAudio, RecordingAndPlayingClients)
     playing->terminate();
     playing->waitForFinished(30000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return audio.processes().isEmpty(); }, 30000));
+}
+
+TEST(PulseAppAudio, SharesOneConnectionWithTheVolumeAndOutlivesItsPartner)
+{
+    PrivatePulse pulse;
+    VESK_REQUIRE(pulse.running && !findTool("pacat").isEmpty(), "pulseaudio, pactl and pacat");
+    auto connection = std::make_shared<PulseConnection>();
+    auto volume = std::make_unique<PulseOutputAudio>(connection);
+    PulseAppAudio audio(connection);
+    ASSERT_TRUE(volume->defaultSink());
+    EXPECT_TRUE(volume->isConnected());
+
+    // Each hears its own facilities: a recorder reaches the call side while the volume still reads.
+    const QString phone = QStringLiteral("org.example.Softphone");
+    auto recorder = startClient(pulse, phone, {"--record", "/dev/null"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(audio, phone) && find(audio, phone)->input; }, 30000));
+    const std::uint32_t sink = *volume->defaultSink();
+    EXPECT_EQ(volume->setVolume(sink, 0.3f), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(volume->sink(sink)->volume - 0.3f) < 0.01f; }, 30000));
+
+    // One user going leaves the connection to the other.
+    volume.reset();
+    recorder->terminate();
+    recorder->waitForFinished(30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find(audio, phone); }, 30000));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "vesk/app/Downloads.h"
 #include "vesk/app/HangWatchdog.h"
 #include "vesk/app/MenuBarPanel.h"
+#include "vesk/app/Calls.h"
 #include "vesk/app/MusicSources.h"
 #include "vesk/app/NotificationCapture.h"
 #include "vesk/app/PlatformBackends.h"
@@ -48,6 +49,7 @@ AppDelegate::~AppDelegate()
         m_notch->setContent(nullptr);
     m_islandView.reset();
     m_notch.reset();
+    m_calls.reset();
     m_notifications.reset();
     m_presenterTrace.clear();
     m_presenter.reset();
@@ -129,6 +131,13 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     m_notifications->createController();
     m_notifications->restoreArchive();
     m_notifications->saveArchiveOnChanges();
+
+    // Calls: the contacts request, then the call controller linked to notification capture.
+    if (options.platform && m_island && Calls::canRunOn(*options.platform)) {
+        m_calls = std::make_unique<Calls>(*options.platform, m_activities, m_island->visibility, m_scheduler);
+        m_calls->requestContactsLater();
+        m_calls->wire(*m_notifications);
+    }
 
     if (m_downloads)
         m_downloads->createTrayController([self](bool sent) {
@@ -253,6 +262,8 @@ void AppDelegate::createNotchWindow()
     // The areas' views join before the island draws anything.
     if (m_system)
         m_system->registerViews(*m_island, m_notch->model().animationEngine());
+    if (m_calls)
+        m_calls->registerViews(m_island->views, m_notch->model().animationEngine());
     IslandNeighbours neighbours;
     if (m_notifications) {
         m_notifications->registerViews(*m_island, m_notch->model().animationEngine());

@@ -17,6 +17,7 @@
 
 namespace vesk {
 
+class Calls;
 class Downloads;
 class HangWatchdog;
 class IslandServices;
@@ -74,6 +75,8 @@ public:
     DropModel& drop() { return m_drop; }
     // Made on first use.
     ActivityPresenter& presenter();
+    // Calls; null before the launch and on a platform without their ports.
+    Calls* calls() const { return m_calls.get(); }
     // The music sources, made at their launch step; null before.
     MusicSources* music() const { return m_music.get(); }
 
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<IslandServices> m_island;
     std::unique_ptr<NotificationCapture> m_notifications; // reads the island's visibility
+    std::unique_ptr<Calls> m_calls;                       // linked to notification capture
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<VeskIslandView> m_islandView;
     std::unique_ptr<MusicSources> m_music;

@@ -1,6 +1,7 @@
 #include "vesk/app/PlatformBackends.h"
 
 #include "vesk/core/Defaults.h"
+#include "vesk/core/FileLocations.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/platform/AccessibilityTree.h"
 #include "vesk/platform/linux/CanberraSounds.h"
@@ -17,11 +18,15 @@
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
+#include "vesk/platform/linux/PostedCallApps.h"
+#include "vesk/platform/linux/PulseAppAudio.h"
+#include "vesk/platform/linux/PulseConnection.h"
 #include "vesk/platform/linux/PulseOutputAudio.h"
 #include "vesk/platform/linux/QtPasteboard.h"
 #include "vesk/platform/linux/QtScreens.h"
 #include "vesk/platform/linux/SysfsPowerSources.h"
 #include "vesk/platform/linux/UPowerPowerSources.h"
+#include "vesk/platform/linux/VCardFolderContacts.h"
 #include "vesk/platform/linux/X11DragSensing.h"
 #include "vesk/platform/linux/X11GlobalHotKey.h"
 #include "vesk/platform/linux/X11GlobalInput.h"
@@ -55,17 +60,21 @@ PlatformBackends PlatformBackends::forThisSystem()
     // Banners are the notifications applications send to our own server, shown in our own tree.
     auto tree = std::make_shared<AccessibilityTree>();
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
+    auto callApps = std::make_shared<PostedCallApps>();
     b.accessibility = tree;
     b.workspace = workspace;
-    b.makeNotificationServer = [tree, workspace](std::function<void()> availabilityChanged) {
-        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged));
+    b.callApps = callApps;
+    b.makeNotificationServer = [tree, workspace, callApps](std::function<void()> availabilityChanged) {
+        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps);
     };
     b.sounds = std::make_shared<CanberraSounds>();
     b.automation = std::make_shared<LinuxAutomationPermissions>();
     b.languageModel = std::make_shared<NoLanguageModel>();
     b.processes = std::make_shared<ProcProcessTable>();
 
-    b.outputAudio = std::make_unique<PulseOutputAudio>();
+    // One connection to the sound server carries the volume and the call apps' audio.
+    auto pulse = std::make_shared<PulseConnection>();
+    b.outputAudio = std::make_unique<PulseOutputAudio>(pulse);
     b.volumeKeys = std::make_unique<X11VolumeKeys>();
     // UPower where its daemon answers, else the kernel's power-supply folder.
     if (auto upower = std::make_unique<UPowerPowerSources>(); upower->isAvailable())
@@ -76,12 +85,15 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.pasteboard = std::make_unique<QtPasteboard>();
     b.fileOpener = std::make_unique<DesktopFileOpener>();
     b.screenCapture = std::make_unique<FfmpegScreenCapture>();
+    b.appAudio = std::make_unique<PulseAppAudio>(pulse);
+    b.contacts = std::make_shared<VCardFolderContacts>(FileLocations::appSupportDir() + QStringLiteral("/contacts"));
     return b;
 }
 
 NotificationCapture::Server PlatformBackends::startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
                                                                       std::shared_ptr<const DesktopEntryWorkspace> workspace,
-                                                                      std::function<void()> availabilityChanged)
+                                                                      std::function<void()> availabilityChanged,
+                                                                      std::shared_ptr<PostedCallApps> callApps)
 {
     std::function<std::optional<QString>(const QString&)> desktopEntryName;
     if (workspace)
@@ -90,6 +102,8 @@ NotificationCapture::Server PlatformBackends::startNotificationServer(Accessibil
     auto server = std::make_unique<FreedesktopNotificationServer>(tree, bus, std::move(desktopEntryName),
                                                                   Defaults::standard().read(Pref::notificationsEnabled));
     FreedesktopNotificationServer* s = server.get();
+    // The platform keeps the registry for longer than the server lives.
+    s->setCallApps(callApps.get());
     if (workspace)
         s->setDesktopEntryIcon([workspace](const QString& appName, const QString& desktopEntry) -> std::optional<QString> {
             if (!desktopEntry.isEmpty())

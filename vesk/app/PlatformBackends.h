@@ -15,7 +15,10 @@ namespace vesk {
 
 class Accessibility;
 class AccessibilityTree;
+class AppAudio;
 class AutomationPermissions;
+class CallApps;
+class Contacts;
 class DesktopEntryWorkspace;
 class DragSensing;
 class FileEvents;
@@ -25,6 +28,7 @@ class GlobalHotKey;
 class GlobalInput;
 class LanguageModel;
 class OutputAudio;
+class PostedCallApps;
 class Pasteboard;
 class PowerSources;
 class ProcessTable;
@@ -81,6 +85,11 @@ struct PlatformBackends {
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<FileOpener> fileOpener;
     std::unique_ptr<ScreenCapture> screenCapture;
+    // The calls': which applications place calls (the notification server adds those that post
+    // call notifications), who records and plays, and the contacts callers' photos come from.
+    std::shared_ptr<CallApps> callApps;
+    std::unique_ptr<AppAudio> appAudio;
+    std::shared_ptr<Contacts> contacts;
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();
@@ -89,10 +98,12 @@ struct PlatformBackends {
     // The desktop's notification server on `bus`, feeding `tree`: it follows "notifications.enabled"
     // (switched off, the bus name is released) and calls `availabilityChanged` whenever banners
     // become readable or not. `workspace` (may be null) names clients and finds their icons by their
-    // desktop entries. Its banner window is pictured from the notifications it shows.
+    // desktop entries. Its banner window is pictured from the notifications it shows. `callApps`
+    // (may be null) learns every application that posts a call notification.
     static NotificationCapture::Server startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
                                                                std::shared_ptr<const DesktopEntryWorkspace> workspace,
-                                                               std::function<void()> availabilityChanged);
+                                                               std::function<void()> availabilityChanged,
+                                                               std::shared_ptr<PostedCallApps> callApps = nullptr);
 };
 
 } // namespace vesk

@@ -42,7 +42,10 @@ CallActivityController::CallActivityController(ActivityManager& manager, std::sh
 {
     callAudioOn = [&audio] { return audio.callAudioOn(); };
     ringtoneOn = [&audio] { return audio.ringtoneOn(); };
+    m_registration = m_manager.registerController(ActivityKind::call, this);
 }
+
+CallActivityController::~CallActivityController() = default;
 
 double CallActivityController::secondsSince(const QDateTime& then) const
 {

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "vesk/core/Activity.h"
+#include "vesk/core/ActivityController.h"
+#ifndef Q_MOC_RUN // moc cannot parse <concepts>
+#include "vesk/core/Published.h"
+#endif
 #include "vesk/core/Scheduler.h"
 #include "vesk/notifications/CallBanner.h"
+#include "vesk/notifications/MessagesReply.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -22,8 +27,9 @@ class IslandVisibility;
 
 // Keeps the one live call activity, "call", and decides from the call alert's readings, the call
 // apps' audio and the ringtone whether a call rings, is in progress here, ended, was declined here,
-// was taken on another device or was missed. Main thread.
-class CallActivityController final : public QObject {
+// was taken on another device or was missed; carries out what the user chooses on a call activity.
+// Registered as the controller of the call kind while it lives. Main thread.
+class CallActivityController final : public QObject, public ActivityController {
     Q_OBJECT
 public:
     struct PendingMiss {
@@ -38,9 +44,19 @@ public:
     // Looks for the End control in the in-call banner's picture and answers once, on the main thread,
     // with its position from the element's top-left corner.
     using EndSearch = std::function<void(const AXElement& alert, std::function<void(std::optional<QPointF>)> done)>;
+    // Clicks the alert at its top-left corner plus the offset; answers once, on the main thread,
+    // whether it clicked (false: the alert or its window is gone).
+    using BannerClick = std::function<void(const AXElement& alert, QPointF offset, std::function<void(bool clicked)> done)>;
+    // Asks the video-call app to end its call; answers "controls", "quit", or nothing without a call window.
+    using VideoCallEnd = std::function<void(std::function<void(std::optional<QString> way)> done)>;
 
     CallActivityController(ActivityManager& manager, std::shared_ptr<Scheduler> scheduler, const CallAudio& audio,
                            IslandVisibility& visibility, QObject* parent = nullptr);
+    ~CallActivityController() override;
+
+    // "accept", "decline", "message:<text>", "option:<label>", "end", "showCall", "facetime",
+    // "clear", "dismiss"; anything else is only traced.
+    void perform(const QString& actionID, const Activity& activity) override;
 
     // Inputs.
     void callBannerChanged(const std::optional<CallBanner>& banner);
@@ -76,6 +92,12 @@ public:
     // Whether a video call window that can be ended is on screen; unset where there is none.
     std::function<bool()> callWindowFound;
     EndSearch endSearch;
+    // What the actions drive; an unset one answers as a failure or as nothing there.
+    std::function<std::int32_t(const AXElement& element, const QString& action)> performAXAction;
+    BannerClick clickInBannerWindow;
+    MessagesReply::Sender sendMessage;
+    VideoCallEnd endVideoCall;
+    std::function<void(const QString& bundleID)> openApplication;
 
     double answerGrace = 1.2;
     double endGrace = 1.0;
@@ -101,6 +123,13 @@ private:
     void pendingMissCheck();
     void recordMissedCall(const QString& name, const std::optional<QString>& detail);
     double secondsSince(const QDateTime& then) const;
+    bool press(const AXElement& element, const QString& action);
+    void accept();
+    void decline();
+    void declineWithMessage(const QString& text, const Activity& activity);
+    void chooseOption(const QString& label);
+    void end();
+    void waitForVideoCallWindow(const QString& way, int looksLeft);
 
     ActivityManager& m_manager;
     std::shared_ptr<Scheduler> m_scheduler;
@@ -133,6 +162,8 @@ private:
     QDateTime m_quietUntil;
     ScheduledWork m_detailClose;
     std::vector<ScheduledWork> m_rechecks;
+    ScheduledWork m_videoWindowWait;
+    Subscription m_registration;
 };
 
 } // namespace vesk

@@ -336,9 +336,9 @@ std::optional<AXElement> BannerParser::firstDescendant(const AXElement& element,
     return std::nullopt;
 }
 
-std::optional<QString> missedCallName(const Banner& banner)
+std::optional<QString> missedCallName(const Banner& banner, const CallAppTest& isCallApp)
 {
-    if (!BannerWords::isCallApp(banner.appName))
+    if (!isCallApp(banner.appName))
         return std::nullopt;
     QStringList parts;
     for (const QString& p : banner.body.split(kDot))

@@ -60,12 +60,15 @@ private:
     bool m_callDescriptionTraced = false;
 };
 
-// The caller of a missed-call notice of FaceTime or Phone, or nothing.
-std::optional<QString> missedCallName(const Banner& banner);
-
 namespace BannerWords {
 bool isCallApp(const std::optional<QString>& appName); // "FaceTime", "Phone"
 bool isMusicApp(const std::optional<QString>& appName); // "Music", "Spotify"
 } // namespace BannerWords
+
+// Whether the application of that name places calls.
+using CallAppTest = std::function<bool(const std::optional<QString>& appName)>;
+
+// The caller of a missed-call notice of a call app, or nothing.
+std::optional<QString> missedCallName(const Banner& banner, const CallAppTest& isCallApp = BannerWords::isCallApp);
 
 } // namespace vesk

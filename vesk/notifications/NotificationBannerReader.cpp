@@ -270,7 +270,7 @@ void NotificationBannerReader::handleScan(const QList<Banner>& banners, const st
         if (callBanner) {
             const QString caller = matchKey(callBanner->name);
             fresh.removeIf([&](const Banner& b) {
-                if (BannerWords::isCallApp(b.appName) && !missedCallName(b))
+                if (isCallApp(b.appName) && !missedCallName(b, isCallApp))
                     return true;
                 return !b.appName && matchKey(b.title) == caller;
             });

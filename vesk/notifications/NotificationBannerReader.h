@@ -56,6 +56,9 @@ public:
     std::function<void()> onCallSpotted;
     // Runs when the call watch starts, so cached readings of an earlier call's picture are dropped.
     std::function<void()> onCallWatchStarted;
+    // Which applications place calls: their alerts' other banners are left out of a look, and
+    // their missed-call notices go to the call side.
+    CallAppTest isCallApp = BannerWords::isCallApp;
 
     void start();
     // Ends the look cycle and forgets what was seen, so the first scan after the next start only

@@ -18,42 +18,28 @@ QString proplistText(const pa_proplist* list, const char* key)
 
 } // namespace
 
-PulseAppAudio::PulseAppAudio(QObject* parent, int connectTimeoutMs) : AppAudio(parent)
+PulseAppAudio::PulseAppAudio(std::shared_ptr<PulseConnection> connection, QObject* parent, int connectTimeoutMs)
+    : AppAudio(parent), m_connection(connection ? std::move(connection) : std::make_shared<PulseConnection>())
 {
-    m_loop = pa_threaded_mainloop_new();
-    if (!m_loop)
-        return;
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "vesk");
-    if (!m_context)
-        return;
-    pa_context_set_state_callback(m_context, &PulseAppAudio::contextState, this);
-    pa_context_set_subscribe_callback(
-        m_context, [](pa_context*, pa_subscription_event_type_t, uint32_t, void* self) { static_cast<PulseAppAudio*>(self)->readAll(); },
-        this);
-    pa_threaded_mainloop_lock(m_loop);
-    const bool connecting = pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0
-                            && pa_threaded_mainloop_start(m_loop) >= 0;
-    pa_threaded_mainloop_unlock(m_loop);
+    PulseConnection::User user;
+    user.mask = PA_SUBSCRIPTION_MASK_CLIENT | PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT
+              | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER;
+    user.ready = [this](pa_context* c) {
+        m_context = c;
+        readAll();
+    };
+    user.lost = [this] { lost(); };
+    user.event = [this](pa_context*, int, std::uint32_t) { readAll(); };
+    m_user = m_connection->add(std::move(user));
     std::unique_lock lock(m_mutex);
-    if (!connecting) {
-        m_failed = true;
-        return;
-    }
     m_first.wait_for(lock, std::chrono::milliseconds(connectTimeoutMs), [this] { return m_failed || m_firstDone; });
 }
 
 PulseAppAudio::~PulseAppAudio()
 {
-    if (m_loop)
-        pa_threaded_mainloop_stop(m_loop);
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-    }
-    if (m_loop)
-        pa_threaded_mainloop_free(m_loop);
+    m_connection->remove(m_user);
+    PulseConnection::Lock lock(*m_connection);
+    m_operations.cancelAll();
 }
 
 QList<AudioProcess> PulseAppAudio::processes() const
@@ -96,33 +82,16 @@ bool PulseAppAudio::defaultRunningOf(const Reading& r)
     return it != r.sources.end() && it->second;
 }
 
-void PulseAppAudio::contextState(pa_context* c, void* self)
+void PulseAppAudio::lost()
 {
-    auto* me = static_cast<PulseAppAudio*>(self);
-    switch (pa_context_get_state(c)) {
-    case PA_CONTEXT_READY: {
-        const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_CLIENT | PA_SUBSCRIPTION_MASK_SINK_INPUT
-                                                 | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_SOURCE
-                                                 | PA_SUBSCRIPTION_MASK_SERVER);
-        if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr))
-            pa_operation_unref(op);
-        me->readAll();
-        break;
-    }
-    case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED: {
-        std::lock_guard lock(me->m_mutex);
-        const bool had = !processesOf(me->m_picture).isEmpty() || defaultRunningOf(me->m_picture);
-        me->m_picture = Reading();
-        me->m_failed = true;
-        me->m_first.notify_all();
-        if (had)
-            QMetaObject::invokeMethod(me, [me] { emit me->changed(); }, Qt::QueuedConnection);
-        break;
-    }
-    default:
-        break;
-    }
+    std::lock_guard lock(m_mutex);
+    const bool had = !processesOf(m_picture).isEmpty() || defaultRunningOf(m_picture);
+    m_picture = Reading();
+    m_next = Reading();
+    m_failed = true;
+    m_first.notify_all();
+    if (had)
+        QMetaObject::invokeMethod(this, [this] { emit changed(); }, Qt::QueuedConnection);
 }
 
 void PulseAppAudio::readAll()
@@ -135,9 +104,7 @@ void PulseAppAudio::readAll()
     m_next = Reading();
     m_next.pending = 5;
     const auto count = [this](pa_operation* op) {
-        if (op)
-            pa_operation_unref(op);
-        else
+        if (!m_operations.track(op))
             partDone();
     };
     count(pa_context_get_client_info_list(m_context, &PulseAppAudio::clientInfo, this));

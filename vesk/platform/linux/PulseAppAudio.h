@@ -1,12 +1,13 @@
 #pragma once
 
 #include "vesk/platform/AppAudio.h"
+#include "vesk/platform/linux/PulseConnection.h"
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 
-struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_client_info;
 struct pa_sink_input_info;
@@ -20,11 +21,12 @@ namespace vesk {
 // the clients, their playback and recording streams and the default source; each change re-reads
 // the lists, and `changed` reaches the main thread only when the answer to a read would differ.
 // A client counts once it has a stream; it records while one of its recording streams is not
-// corked, and plays likewise.
+// corked, and plays likewise. Without a connection given it opens its own.
 class PulseAppAudio final : public AppAudio {
     Q_OBJECT
 public:
-    explicit PulseAppAudio(QObject* parent = nullptr, int connectTimeoutMs = 3000);
+    explicit PulseAppAudio(std::shared_ptr<PulseConnection> connection = nullptr, QObject* parent = nullptr,
+                           int connectTimeoutMs = 3000);
     ~PulseAppAudio() override;
 
     QList<AudioProcess> processes() const override;
@@ -49,7 +51,7 @@ private:
         int pending = 0;
     };
 
-    static void contextState(pa_context* c, void* self);
+    void lost();
     static void clientInfo(pa_context*, const pa_client_info* info, int eol, void* self);
     static void sinkInputInfo(pa_context*, const pa_sink_input_info* info, int eol, void* self);
     static void sourceOutputInfo(pa_context*, const pa_source_output_info* info, int eol, void* self);
@@ -62,8 +64,10 @@ private:
     static QList<AudioProcess> processesOf(const Reading& r);
     static bool defaultRunningOf(const Reading& r);
 
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
+    std::shared_ptr<PulseConnection> m_connection;
+    int m_user = 0;
+    pa_context* m_context = nullptr;           // on the server's thread
+    PulseConnection::Operations m_operations; // likewise
 
     mutable std::mutex m_mutex;
     Reading m_picture;

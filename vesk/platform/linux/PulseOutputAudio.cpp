@@ -9,30 +9,15 @@
 
 namespace vesk {
 
-PulseOutputAudio::PulseOutputAudio(QObject* parent, int connectTimeoutMs) : OutputAudio(parent)
+PulseOutputAudio::PulseOutputAudio(std::shared_ptr<PulseConnection> connection, QObject* parent, int connectTimeoutMs)
+    : OutputAudio(parent), m_connection(connection ? std::move(connection) : std::make_shared<PulseConnection>())
 {
-    m_loop = pa_threaded_mainloop_new();
-    if (!m_loop)
-        return;
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "vesk");
-    if (!m_context)
-        return;
-    pa_context_set_state_callback(m_context, &PulseOutputAudio::contextState, this);
-    pa_context_set_subscribe_callback(
-        m_context,
-        [](pa_context* c, pa_subscription_event_type_t t, uint32_t i, void* self) {
-            subscription(c, int(t), i, self);
-        },
-        this);
-    pa_threaded_mainloop_lock(m_loop);
-    const bool connecting = pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0
-                            && pa_threaded_mainloop_start(m_loop) >= 0;
-    pa_threaded_mainloop_unlock(m_loop);
-    if (!connecting) {
-        std::lock_guard lock(m_mutex);
-        m_failed = true;
-        return;
-    }
+    PulseConnection::User user;
+    user.mask = PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER;
+    user.ready = [this](pa_context* c) { ready(c); };
+    user.lost = [this] { lost(); };
+    user.event = [this](pa_context* c, int type, std::uint32_t index) { subscription(c, type, index); };
+    m_user = m_connection->add(std::move(user));
     std::unique_lock lock(m_mutex);
     m_firstPicture.wait_for(lock, std::chrono::milliseconds(connectTimeoutMs),
                             [this] { return m_failed || (m_haveServer && m_haveSinks); });
@@ -40,16 +25,11 @@ PulseOutputAudio::PulseOutputAudio(QObject* parent, int connectTimeoutMs) : Outp
 
 PulseOutputAudio::~PulseOutputAudio()
 {
-    if (m_loop)
-        pa_threaded_mainloop_stop(m_loop);
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+    m_connection->remove(m_user);
+    {
+        PulseConnection::Lock lock(*m_connection);
+        m_operations.cancelAll();
     }
-    if (m_loop)
-        pa_threaded_mainloop_free(m_loop);
     for (WriteTicket* t : m_tickets)
         delete t;
 }
@@ -124,12 +104,16 @@ int PulseOutputAudio::sendWrite(std::uint32_t index, const std::function<pa_oper
         std::lock_guard lock(m_mutex);
         m_tickets.insert(ticket);
     }
-    pa_threaded_mainloop_lock(m_loop);
-    pa_operation* op = send(m_context, ticket);
-    const int error = op ? 0 : -pa_context_errno(m_context);
-    if (op)
-        pa_operation_unref(op);
-    pa_threaded_mainloop_unlock(m_loop);
+    pa_operation* op = nullptr;
+    int error = -PA_ERR_CONNECTIONTERMINATED;
+    {
+        PulseConnection::Lock lock(*m_connection);
+        if (m_context) {
+            op = send(m_context, ticket);
+            error = op ? 0 : -pa_context_errno(m_context);
+            m_operations.track(op);
+        }
+    }
     if (!op)
         writeDone(nullptr, 0, ticket);
     announceWrite(index);
@@ -149,10 +133,8 @@ void PulseOutputAudio::writeDone(pa_context* c, int, void* ticket)
             settled = --it->second.writesInFlight == 0;
     }
     // The last write is done: read what the server made of it.
-    if (settled && c) {
-        if (pa_operation* op = pa_context_get_sink_info_by_index(c, t.index, &PulseOutputAudio::sinkInfo, t.self))
-            pa_operation_unref(op);
-    }
+    if (settled && c)
+        t.self->m_operations.track(pa_context_get_sink_info_by_index(c, t.index, &PulseOutputAudio::sinkInfo, t.self));
 }
 
 void PulseOutputAudio::announceWrite(std::uint32_t index)
@@ -162,29 +144,14 @@ void PulseOutputAudio::announceWrite(std::uint32_t index)
     QMetaObject::invokeMethod(this, [this, index] { emit sinkChanged(index); }, Qt::QueuedConnection);
 }
 
-void PulseOutputAudio::contextState(pa_context* c, void* self)
+void PulseOutputAudio::ready(pa_context* c)
 {
-    auto* me = static_cast<PulseOutputAudio*>(self);
-    switch (pa_context_get_state(c)) {
-    case PA_CONTEXT_READY: {
-        {
-            std::lock_guard lock(me->m_mutex);
-            me->m_ready = true;
-        }
-        pa_operation* op = pa_context_subscribe(
-            c, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr, nullptr);
-        if (op)
-            pa_operation_unref(op);
-        me->requestAll();
-        break;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ready = true;
     }
-    case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED:
-        me->lost();
-        break;
-    default:
-        break;
-    }
+    m_context = c;
+    requestAll();
 }
 
 void PulseOutputAudio::lost()
@@ -200,28 +167,25 @@ void PulseOutputAudio::lost()
 
 void PulseOutputAudio::requestAll()
 {
-    if (pa_operation* op = pa_context_get_server_info(m_context, &PulseOutputAudio::serverInfo, this))
-        pa_operation_unref(op);
-    if (pa_operation* op = pa_context_get_sink_info_list(m_context, &PulseOutputAudio::sinkInfo, this))
-        pa_operation_unref(op);
+    m_operations.track(pa_context_get_server_info(m_context, &PulseOutputAudio::serverInfo, this));
+    m_operations.track(pa_context_get_sink_info_list(m_context, &PulseOutputAudio::sinkInfo, this));
 }
 
-void PulseOutputAudio::subscription(pa_context* c, int type, std::uint32_t index, void* self)
+void PulseOutputAudio::subscription(pa_context* c, int type, std::uint32_t index)
 {
-    auto* me = static_cast<PulseOutputAudio*>(self);
+    PulseOutputAudio* me = this;
     const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
     if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-        if (pa_operation* op = pa_context_get_server_info(c, &PulseOutputAudio::serverInfo, self))
-            pa_operation_unref(op);
+        m_operations.track(pa_context_get_server_info(c, &PulseOutputAudio::serverInfo, this));
     } else if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
         if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
             std::lock_guard lock(me->m_mutex);
             const auto before = me->defaultLocked();
             me->m_sinks.erase(index);
             me->announceDefaultIfMoved(before);
-        } else if (pa_operation* op = pa_context_get_sink_info_by_index(c, index, &PulseOutputAudio::sinkInfo, self)) {
-            pa_operation_unref(op);
+        } else {
+            m_operations.track(pa_context_get_sink_info_by_index(c, index, &PulseOutputAudio::sinkInfo, this));
         }
     }
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "vesk/platform/OutputAudio.h"
+#include "vesk/platform/linux/PulseConnection.h"
 
 #include <condition_variable>
 #include <map>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 
-struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_sink_info;
 struct pa_server_info;
@@ -24,8 +25,10 @@ class PulseOutputAudio final : public OutputAudio {
     Q_OBJECT
 public:
     // Waits (up to `connectTimeoutMs`) for the first picture, so the default sink is known when the
-    // constructor returns. Without a server every read answers none.
-    explicit PulseOutputAudio(QObject* parent = nullptr, int connectTimeoutMs = 3000);
+    // constructor returns. Without a server every read answers none. Without a connection given it
+    // opens its own.
+    explicit PulseOutputAudio(std::shared_ptr<PulseConnection> connection = nullptr, QObject* parent = nullptr,
+                              int connectTimeoutMs = 3000);
     ~PulseOutputAudio() override;
 
     std::optional<std::uint32_t> defaultSink() const override;
@@ -49,8 +52,8 @@ private:
         std::uint32_t index;
     };
 
-    static void contextState(pa_context* c, void* self);
-    static void subscription(pa_context* c, int type, std::uint32_t index, void* self);
+    void ready(pa_context* c);
+    void subscription(pa_context* c, int type, std::uint32_t index);
     static void sinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* self);
     static void serverInfo(pa_context* c, const pa_server_info* info, void* self);
     static void writeDone(pa_context* c, int success, void* ticket);
@@ -65,8 +68,10 @@ private:
     // Sends one write with the loop locked; the picture is already changed.
     int sendWrite(std::uint32_t index, const std::function<pa_operation*(pa_context*, WriteTicket*)>& send);
 
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
+    std::shared_ptr<PulseConnection> m_connection;
+    int m_user = 0;
+    pa_context* m_context = nullptr;           // set once ready, with the server's thread held
+    PulseConnection::Operations m_operations; // with the server's thread held
 
     mutable std::mutex m_mutex;
     std::condition_variable m_firstPicture;

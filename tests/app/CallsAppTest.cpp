@@ -1,0 +1,127 @@
+// Calls in the running application: a softphone's call notifications on the private bus ring in
+// the island, the card's buttons answer or decline them on the softphone, its microphone stream
+// carries the call, and an unanswered call comes back after a restart.
+#include "AppTestSupport.h"
+
+#include <QTest>
+#include <QStandardPaths>
+
+namespace vesk::test::calls_app_test {
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+const QString softphone = QStringLiteral("org.example.Softphone");
+
+struct RunningApp : AppRun {
+    // A client of the app's bus and sound server, with the softphone's application id.
+    std::unique_ptr<QProcess> client(const QString& program, const QStringList& args)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("PULSE_PROP"), QStringLiteral("application.id=") + softphone);
+        p->setProcessEnvironment(env);
+        p->start(QStandardPaths::findExecutable(program), args);
+        return p;
+    }
+
+    // The incoming call, waiting for the user's answer (notify-send prints the action chosen).
+    std::unique_ptr<QProcess> ring()
+    {
+        return client(QStringLiteral("notify-send"),
+                      {"-a", "Softphone", "-h", "string:desktop-entry:" + softphone, "-c", "call.incoming", "-A",
+                       "accept=Accept", "-A", "decline=Decline", "-w", "Anna Lopez", "Mobile"});
+    }
+
+    // The notch's centre in X's coordinates: the simulated notch sits in the middle of the top edge
+    // of the 1280-pixel screen.
+    static QPointF notchCentre() { return {640, 0}; }
+
+    // Clicks a point of the call card until the app takes the action (the card may still be
+    // opening). The pointer comes in by a real motion each time, as a user's would.
+    bool press(QPointF at, const QString& action)
+    {
+        const auto xdotool = [this](const QStringList& args) {
+            auto tool = client(QStringLiteral("xdotool"), args);
+            return tool->waitForFinished(patienceMs) && tool->exitCode() == 0;
+        };
+        const QString left = QString::number(qRound(at.x()) - 2), y = QString::number(qRound(at.y()));
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (!xdotool({"mousemove", "--sync", left, y}) || !xdotool({"mousemove_relative", "--sync", "2", "0"})
+                || !xdotool({"click", "1"}))
+                return false;
+            if (waitFor(QStringLiteral("call action: ") + action, 2000))
+                return true;
+            xdotool({"mousemove", "--sync", "10", "700"});
+        }
+        return false;
+    }
+};
+
+// The card is 430 wide under the notch, drawn at 342/430 of its size on this small screen; its
+// round buttons (48 across) end 22 from its right edge, 14 apart, and the header row they sit in
+// shows 64 pixels down.
+constexpr double cardScale = 342.0 / 430.0;
+QPointF acceptButton(QPointF centre) { return {centre.x() + cardScale * (215 - 22 - 24), 64}; }
+QPointF declineButton(QPointF centre) { return {centre.x() + cardScale * (215 - 22 - 48 - 14 - 24), 64}; }
+
+} // namespace
+
+TEST(CallsApp, AnAnsweredCallRunsWithTheSoftphonesMicrophoneAndEndsWithIt)
+{
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady() && !findTool("notify-send").isEmpty() && !findTool("xdotool").isEmpty()
+                     && !findTool("parecord").isEmpty(),
+                 "Xvfb, pulseaudio, dbus-daemon, notify-send, xdotool and parecord");
+    a.start();
+    const QPointF centre = RunningApp::notchCentre();
+
+    auto alert = a.ring();
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: ringing (mic: none; sound: none)"))) << a.trace.constData();
+    EXPECT_FALSE(a.linesWith(QStringLiteral("call banner: ringing (answer true, decline true, 0 options)")).isEmpty());
+
+    ASSERT_TRUE(a.press(acceptButton(centre), QStringLiteral("accept"))) << a.trace.constData();
+    ASSERT_TRUE(alert->waitForFinished(patienceMs));
+    EXPECT_EQ(QString::fromUtf8(alert->readAllStandardOutput()).trimmed(), "accept");
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: active (mic: none)")));
+
+    auto microphone = a.client(QStringLiteral("parecord"), {"/dev/null"});
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: audio on"))) << a.trace.constData();
+    microphone->terminate();
+    microphone->waitForFinished(patienceMs);
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: audio off")));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: ended")));
+}
+
+TEST(CallsApp, ADeclinedCallAndAMissedOneThatComesBackAfterARestart)
+{
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady() && !findTool("notify-send").isEmpty() && !findTool("xdotool").isEmpty(),
+                 "Xvfb, pulseaudio, dbus-daemon, notify-send and xdotool");
+    a.start();
+    const QPointF centre = RunningApp::notchCentre();
+
+    auto alert = a.ring();
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: ringing (mic: none; sound: none)"))) << a.trace.constData();
+    ASSERT_TRUE(a.press(declineButton(centre), QStringLiteral("decline"))) << a.trace.constData();
+    ASSERT_TRUE(alert->waitForFinished(patienceMs));
+    EXPECT_EQ(QString::fromUtf8(alert->readAllStandardOutput()).trimmed(), "decline");
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: declined")));
+
+    auto notice = a.client(QStringLiteral("notify-send"), {"-a", "Softphone", "-c", "call.unanswered", "Ben Ode", "Missed call"});
+    ASSERT_TRUE(notice->waitForFinished(patienceMs));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: missed"))) << a.trace.constData();
+
+    // The archive follows one second behind; a restart brings the missed call back.
+    QTest::qWait(1500);
+    a.app.terminate();
+    ASSERT_TRUE(a.app.waitForFinished(patienceMs));
+    a.trace.clear();
+    a.mark = 0;
+    a.start();
+    EXPECT_FALSE(a.linesWith(QStringLiteral("notifications: restored 1 + 0 earlier")).isEmpty()) << a.trace.constData();
+}
+
+} // namespace vesk::test::calls_app_test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "vesk/core/Scheduler.h"
+
+#include <memory>
+
+namespace vesk {
+
+class ActivityManager;
+class AnimationEngine;
+class CallActivityController;
+class CallAudio;
+class CallAudioMonitor;
+class ContactPhotos;
+class IslandViews;
+class IslandVisibility;
+class NotificationCapture;
+struct PlatformBackends;
+
+// Calls as the application runs them: the call audio of the call applications and its monitor, the
+// call controller (registered for call activities), the callers' photos, and the links to
+// notification capture, which reads the call alerts. The launch calls each step at its place; all
+// of it lives for the whole run and goes before notification capture.
+class Calls final {
+public:
+    // The platform (which outlives this) has to bring every port listed by `canRunOn`.
+    Calls(PlatformBackends& platform, ActivityManager& manager, IslandVisibility& visibility, std::shared_ptr<Scheduler> scheduler);
+    ~Calls();
+    Calls(const Calls&) = delete;
+    Calls& operator=(const Calls&) = delete;
+
+    static bool canRunOn(const PlatformBackends& platform);
+
+    // 10 s from now, once onboarding is done and while the answer is still open, asks for the
+    // contacts the callers' photos come from.
+    void requestContactsLater();
+    // Call alerts, missed-call notices and early sightings from notification capture reach the
+    // controller; its ringing runs the reader's call watch; the call audio is watched from here on.
+    void wire(NotificationCapture& notifications);
+    // The call kind's island views.
+    void registerViews(IslandViews& views, AnimationEngine* engine);
+
+    CallActivityController& controller() { return *m_controller; }
+    ContactPhotos& photos() { return *m_photos; }
+
+private:
+    PlatformBackends& m_platform;
+    ActivityManager& m_manager;
+    std::shared_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<CallAudio> m_audio;
+    std::unique_ptr<CallAudioMonitor> m_monitor;
+    std::unique_ptr<ContactPhotos> m_photos;
+    std::unique_ptr<CallActivityController> m_controller;
+    ScheduledWork m_contactsRequest;
+};
+
+} // namespace vesk
