@@ -10,7 +10,8 @@
 
 namespace vesk {
 
-// Applications from tables that tests fill; what is opened is recorded.
+// Applications from tables that tests fill; what is opened is recorded, and launches and quits
+// happen when a test says so.
 class SimWorkspace final : public Workspace {
 public:
     QHash<QString, QString> idsByName;
@@ -18,6 +19,8 @@ public:
     QHash<qint64, QString> idsByProcess;
     QStringList extraIDs; // installed, without a name in the table
     QStringList openedApplications;
+    QStringList openedInBackground;
+    QStringList running;
     QList<QUrl> openedURLs;
 
     std::optional<QString> applicationIDForName(const QString& name) const override
@@ -50,6 +53,25 @@ public:
     {
         const auto it = namesByID.constFind(identifier);
         return it == namesByID.cend() ? std::nullopt : std::optional(*it);
+    }
+    bool isRunning(const QString& identifier) const override { return running.contains(identifier); }
+    bool openApplicationInBackground(const QString& identifier) override
+    {
+        if (!hasApplication(identifier))
+            return false;
+        openedInBackground << identifier;
+        return true;
+    }
+
+    void launch(const QString& identifier)
+    {
+        running << identifier;
+        emit applicationLaunched(identifier);
+    }
+    void terminate(const QString& identifier)
+    {
+        running.removeAll(identifier);
+        emit applicationTerminated(identifier);
     }
 };
 
