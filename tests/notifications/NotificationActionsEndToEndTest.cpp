@@ -47,6 +47,8 @@ struct LinkRecordingWorkspace final : Workspace {
     bool openApplication(const QString& id) override { return entries.openApplication(id); }
     std::optional<QString> applicationIDForProcess(qint64 pid) const override { return entries.applicationIDForProcess(pid); }
     std::optional<QString> applicationName(const QString& id) const override { return entries.applicationName(id); }
+    bool isRunning(const QString& id) const override { return entries.isRunning(id); }
+    bool openApplicationInBackground(const QString& id) override { return entries.openApplicationInBackground(id); }
     bool openURL(const QUrl& url) override
     {
         urls << url;

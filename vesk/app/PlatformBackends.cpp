@@ -13,6 +13,7 @@
 #include "vesk/platform/linux/InotifyFileEvents.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxAutomationPermissions.h"
+#include "vesk/platform/linux/NetworkUrlLoader.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
@@ -55,12 +56,15 @@ PlatformBackends PlatformBackends::forThisSystem()
     auto tree = std::make_shared<AccessibilityTree>();
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
     b.accessibility = tree;
+    // Launches and quits as the user's service manager reports them; none without one.
+    workspace->watchApplications(QDBusConnection::sessionBus());
     b.workspace = workspace;
     b.makeNotificationServer = [tree, workspace](std::function<void()> availabilityChanged) {
         return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged));
     };
     b.sounds = std::make_shared<CanberraSounds>();
     b.automation = std::make_shared<LinuxAutomationPermissions>();
+    b.urlLoader = std::make_shared<NetworkUrlLoader>();
     b.processes = std::make_shared<ProcProcessTable>();
 
     b.outputAudio = std::make_unique<PulseOutputAudio>();

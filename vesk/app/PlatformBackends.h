@@ -36,6 +36,7 @@ class Sounds;
 class SystemInfo;
 class SystemLog;
 class VolumeKeys;
+class UrlLoader;
 class Workspace;
 
 // Every platform service the application runs on, chosen in one place and built once, right after
@@ -69,6 +70,8 @@ struct PlatformBackends {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<Sounds> sounds;
     std::shared_ptr<AutomationPermissions> automation;
+    // Downloads of artwork and site icons.
+    std::shared_ptr<UrlLoader> urlLoader;
     // This user's processes.
     std::shared_ptr<ProcessTable> processes;
     // The system activities'.

@@ -8,7 +8,7 @@ namespace vesk {
 
 MusicSourcesCapability::MusicSourcesCapability(std::vector<std::shared_ptr<ScriptablePlayerProvider>> players,
                                                std::function<QString()> runnerUnavailable)
-    : m_players(std::move(players)), m_runnerUnavailable(std::move(runnerUnavailable))
+    : m_players(players.begin(), players.end()), m_runnerUnavailable(std::move(runnerUnavailable))
 {
 }
 
@@ -18,8 +18,9 @@ std::shared_ptr<MusicSourcesCapability> MusicSourcesCapability::make(
     std::shared_ptr<MusicSourcesCapability> capability(
         new MusicSourcesCapability(std::move(players), std::move(runnerUnavailable)));
     std::weak_ptr<MusicSourcesCapability> weak = capability;
-    for (const auto& player : capability->m_players)
-        player->setOnStatusChange([weak] {
+    for (const auto& weakPlayer : capability->m_players)
+        if (const auto player = weakPlayer.lock())
+            player->setOnStatusChange([weak] {
             if (auto self = weak.lock())
                 self->announceStateChange();
         });
@@ -33,11 +34,14 @@ CapabilityState MusicSourcesCapability::state(Capability capability) const
             return CapabilityState::unavailable(capability, id(), reason);
 
     QStringList names;
-    std::vector<const ScriptablePlayerProvider*> running;
-    for (const auto& player : m_players) {
+    std::vector<std::shared_ptr<const ScriptablePlayerProvider>> running;
+    for (const auto& weakPlayer : m_players) {
+        const auto player = weakPlayer.lock();
+        if (!player)
+            continue;
         names << player->app().name;
         if (player->automation() != AutomationStatus::notRunning)
-            running.push_back(player.get());
+            running.push_back(player);
     }
     const QString allNames = names.join(QStringLiteral(" & "));
     if (running.empty())
@@ -48,7 +52,7 @@ CapabilityState MusicSourcesCapability::state(Capability capability) const
     state.path = ImplementationPath::automation;
     state.providerID = id();
     QStringList granted;
-    for (const ScriptablePlayerProvider* player : running)
+    for (const auto& player : running)
         if (player->automation() == AutomationStatus::granted)
             granted << player->app().name;
     if (!granted.isEmpty()) {
@@ -57,7 +61,7 @@ CapabilityState MusicSourcesCapability::state(Capability capability) const
                        + (capability == Capability::nowPlaying ? QStringLiteral(" · artwork and position") : QString());
         return state;
     }
-    const ScriptablePlayerProvider* first = running.front();
+    const auto& first = running.front();
     state.missingPermissions = {Permission::automation(first->app().bundleID)};
     if (capability == Capability::nowPlaying) {
         state.status = CapabilityStatus::experimental;

@@ -31,7 +31,8 @@ private:
     MusicSourcesCapability(std::vector<std::shared_ptr<ScriptablePlayerProvider>> players,
                            std::function<QString()> runnerUnavailable);
 
-    std::vector<std::shared_ptr<ScriptablePlayerProvider>> m_players;
+    // The registry may outlive the players' owner: a player gone is left out.
+    std::vector<std::weak_ptr<ScriptablePlayerProvider>> m_players;
     std::function<QString()> m_runnerUnavailable;
 };
 
