@@ -234,18 +234,16 @@ bool DesktopEntryWorkspace::watchApplications(const QDBusConnection& bus)
     static const QString manager = QStringLiteral("org.freedesktop.systemd1.Manager");
     m_bus = bus;
     const bool connected = m_bus->connect(service, path, manager, QStringLiteral("UnitNew"), this,
-                                          SLOT(unitNew(QString, QDBusObjectPath)))
+                                          SLOT(unitNew(QDBusMessage)))
                            && m_bus->connect(service, path, manager, QStringLiteral("UnitRemoved"), this,
-                                             SLOT(unitRemoved(QString, QDBusObjectPath)));
-    // The manager sends its unit signals only to clients that subscribed.
-    const QDBusMessage reply =
-        m_bus->call(QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Subscribe")), QDBus::Block, 5000);
-    return connected && reply.type() == QDBusMessage::ReplyMessage;
+                                             SLOT(unitRemoved(QDBusMessage)));
+    // The manager sends its unit signals only to clients that subscribed; launch goes on meanwhile.
+    return connected && m_bus->send(QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Subscribe")));
 }
 
-void DesktopEntryWorkspace::unitNew(const QString& unit, const QDBusObjectPath&)
+void DesktopEntryWorkspace::unitNew(const QDBusMessage& message)
 {
-    const std::optional<QString> entry = entryForUnit(unit);
+    const std::optional<QString> entry = entryForUnit(message.arguments().value(0).toString());
     if (!entry)
         return;
     // A second unit of a running application is no launch.
@@ -253,9 +251,9 @@ void DesktopEntryWorkspace::unitNew(const QString& unit, const QDBusObjectPath&)
         emit applicationLaunched(appIdentifierForDesktopEntry(*entry));
 }
 
-void DesktopEntryWorkspace::unitRemoved(const QString& unit, const QDBusObjectPath&)
+void DesktopEntryWorkspace::unitRemoved(const QDBusMessage& message)
 {
-    const std::optional<QString> entry = entryForUnit(unit);
+    const std::optional<QString> entry = entryForUnit(message.arguments().value(0).toString());
     if (!entry)
         return;
     if (!m_unitsByEntry.contains(*entry)) {

@@ -3,7 +3,7 @@
 #include "vesk/platform/Workspace.h"
 
 #include <QDBusConnection>
-#include <QDBusObjectPath>
+#include <QDBusMessage>
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
@@ -25,8 +25,7 @@ public:
     explicit DesktopEntryWorkspace(QStringList dataDirs = {});
     ~DesktopEntryWorkspace() override;
 
-    // Follows the user's service manager on `bus` (the session bus when not given); false when it
-    // does not answer.
+    // Follows the user's service manager on `bus`; false when the bus cannot be asked.
     bool watchApplications(const QDBusConnection& bus);
     // The desktop entry id an application unit was started for, or nothing for other units.
     static std::optional<QString> entryForUnit(const QString& unit);
@@ -52,8 +51,8 @@ public:
     std::optional<QString> nameForApplicationID(const QString& id) const;
 
 private slots:
-    void unitNew(const QString& unit, const QDBusObjectPath& path);
-    void unitRemoved(const QString& unit, const QDBusObjectPath& path);
+    void unitNew(const QDBusMessage& message);
+    void unitRemoved(const QDBusMessage& message);
 
 private:
     QString entryPath(const QString& identifier) const;
