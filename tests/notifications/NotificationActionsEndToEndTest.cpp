@@ -48,6 +48,8 @@ struct LinkRecordingWorkspace final : Workspace {
     std::optional<QString> applicationIDForProcess(qint64 pid) const override { return entries.applicationIDForProcess(pid); }
     std::optional<QString> applicationName(const QString& id) const override { return entries.applicationName(id); }
     QImage applicationIcon(const QString& id, int size) const override { return entries.applicationIcon(id, size); }
+    bool isRunning(const QString& id) const override { return entries.isRunning(id); }
+    bool openApplicationInBackground(const QString& id) override { return entries.openApplicationInBackground(id); }
     bool openURL(const QUrl& url) override
     {
         urls << url;

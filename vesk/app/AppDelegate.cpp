@@ -173,8 +173,15 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
         setup.processes = platform->processes.get();
         setup.audio = platform->outputAudio.get();
         setup.windows = platform->windows.get();
+        setup.automation = platform->automation;
+        setup.loader = platform->urlLoader.get();
     }
+    if (m_island)
+        setup.visibility = &m_island->visibility;
+    if (m_notifications) // the browsers' site icons join the shared icon cache
+        setup.icons = &m_notifications->appIcons();
     m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
+    m_music->registerCapability(m_registry);
     m_music->start();
 }
 
@@ -402,12 +409,14 @@ HomeActions AppDelegate::makeHomeActions()
     actions.music = [self](const QString& action) {
         if (!self)
             return;
-        // Without a live music activity the last-played player takes over once music sources exist.
+        // Without a live music activity the last-played track resumes in its player.
         if (self->m_activities.activity(QStringLiteral("music")))
             postToMain(self, [self, action] {
                 if (self)
                     self->m_activities.perform(action, QStringLiteral("music"));
             });
+        else if (self->m_music)
+            self->m_music->resumeLastPlayed(action);
     };
     actions.startTimer = [self](int minutes) {
         if (!self)

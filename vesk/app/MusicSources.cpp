@@ -1,13 +1,17 @@
 #include "vesk/app/MusicSources.h"
 
 #include "vesk/core/AppIconCache.h"
+#include "vesk/core/AppleEvents.h"
+#include "vesk/core/CapabilityRegistry.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/FileLocations.h"
 
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandViews.h"
 #include "vesk/music/SourceDisplayName.h"
+#include "vesk/music/MusicSourcesCapability.h"
 #include "vesk/music/views/MusicViews.h"
+#include "vesk/platform/Workspace.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -22,11 +26,68 @@ SystemNowPlayingProvider::Adapter MusicSources::shippedAdapter()
             FileLocations::appSupportDir()};
 }
 
+namespace {
+
+std::unique_ptr<AppleEvents> ownAppleEvents(const MusicSources::Setup& setup)
+{
+    if (setup.appleEvents || !setup.automation)
+        return nullptr;
+    return std::make_unique<AppleEvents>(setup.automation, *setup.scheduler, setup.clock);
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<MusicProvider>> MusicSources::routedSources(const Setup& setup)
+{
+    m_appleEvents = setup.appleEvents ? setup.appleEvents : m_ownAppleEvents.get();
+    std::vector<std::shared_ptr<MusicProvider>> sources;
+    if (m_appleEvents && setup.workspace) {
+        for (const PlayerApp& app : {PlayerApp::music(), PlayerApp::spotify()}) {
+            ScriptablePlayerProvider::Setup player;
+            player.app = app;
+            player.appleEvents = m_appleEvents;
+            player.workspace = setup.workspace;
+            player.notifications = setup.notifications;
+            player.loader = setup.loader;
+            player.queueArtwork = &m_queueArtwork;
+            player.defaults = setup.defaults;
+            player.scheduler = setup.scheduler;
+            player.clock = setup.clock;
+            m_players.push_back(std::make_shared<ScriptablePlayerProvider>(std::move(player)));
+        }
+        AppleEvents* events = m_appleEvents;
+        m_capability = MusicSourcesCapability::make(m_players, [events] { return events->unavailableReason(); });
+    }
+    sources.insert(sources.end(), m_players.begin(), m_players.end());
+    sources.push_back(m_system);
+    if (m_appleEvents && setup.workspace) {
+        for (const VideoBrowser& browser : VideoBrowser::all()) {
+            if (!setup.workspace->hasApplication(browser.bundleID))
+                continue;
+            BrowserVideoProvider::Setup source;
+            source.browser = browser;
+            source.appleEvents = m_appleEvents;
+            source.workspace = setup.workspace;
+            source.loader = setup.loader;
+            source.icons = setup.icons;
+            source.defaults = setup.defaults;
+            source.scheduler = setup.scheduler;
+            source.clock = setup.clock;
+            source.system = m_system.get();
+            source.visibility = setup.visibility;
+            m_videoSources.push_back(std::make_shared<BrowserVideoProvider>(std::move(source)));
+        }
+    }
+    sources.insert(sources.end(), m_videoSources.begin(), m_videoSources.end());
+    return sources;
+}
+
 MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>& activities)
-    : m_system(std::make_shared<SystemNowPlayingProvider>(setup.adapter, *setup.scheduler, setup.clock, setup.workspace,
+    : m_ownAppleEvents(ownAppleEvents(setup)),
+      m_system(std::make_shared<SystemNowPlayingProvider>(setup.adapter, *setup.scheduler, setup.clock, setup.workspace,
                                                           setup.processes)),
-      // The players and the browser sources join this list, before and after the system source.
-      m_router(std::make_unique<MusicSourceRouter>(std::vector<std::shared_ptr<MusicProvider>>{m_system}, setup.clock)),
+      // Music, Spotify, the system source, then the browsers in their table order.
+      m_router(std::make_unique<MusicSourceRouter>(routedSources(setup), setup.clock)),
       m_lastPlayed(activities, setup.defaults ? *setup.defaults : Defaults::standard(), setup.lastPlayedFolder),
       m_scheduler(*setup.scheduler),
       m_clock(setup.clock),
@@ -41,7 +102,7 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
     controller.manager = setup.manager;
     controller.provider = m_router.get();
     controller.scheduler = setup.scheduler;
-    controller.appleEvents = setup.appleEvents;
+    controller.appleEvents = m_appleEvents;
     controller.workspace = setup.workspace;
     controller.windows = setup.windows;
     m_controller = std::make_unique<MusicActivityController>(controller);
@@ -114,9 +175,37 @@ void MusicSources::createFloatingPlayer(FloatingSetup setup)
         m_floatingWatch = m_floating->isFloating().subscribe(std::move(setup.floatingChanged));
 }
 
+void MusicSources::registerCapability(CapabilityRegistry& registry)
+{
+    if (m_capability)
+        registry.registerProvider(m_capability);
+}
+
 void MusicSources::start()
 {
+    for (const auto& player : m_players)
+        player->start();
+    for (const auto& source : m_videoSources)
+        source->startPolling();
     m_system->start();
+}
+
+void MusicSources::resumeLastPlayed(const QString& action)
+{
+    const auto& track = m_lastPlayed.track().value();
+    if (!track || !track->sourceID)
+        return;
+    for (const auto& player : m_players) {
+        if (player->app().bundleID != *track->sourceID)
+            continue;
+        if (action == QLatin1String("next"))
+            player->launchAndSend(player->app().nextCommand);
+        else if (action == QLatin1String("previous"))
+            player->launchAndSend(player->app().previousCommand);
+        else
+            player->launchAndSend(QStringLiteral("play"));
+        return;
+    }
 }
 
 void MusicSources::stop()

@@ -5,10 +5,13 @@
 #include "vesk/core/Published.h"
 #include "vesk/core/Scheduler.h"
 #include "vesk/music/AverageColor.h"
+#include "vesk/music/BrowserVideoProvider.h"
 #include "vesk/music/LastPlayedStore.h"
 #include "vesk/music/MusicActivityController.h"
 #include "vesk/music/MusicSourceRouter.h"
 #include "vesk/music/PlayerVolume.h"
+#include "vesk/music/QueueArtwork.h"
+#include "vesk/music/ScriptablePlayerProvider.h"
 #include "vesk/music/SkipFeedback.h"
 #include "vesk/music/SystemNowPlayingProvider.h"
 #include "vesk/music/views/FloatingPlayer.h"
@@ -23,7 +26,13 @@ class ActivityManager;
 class AppIconCache;
 class AppleEvents;
 class AnimationEngine;
+class AppIconCache;
+class AutomationPermissions;
+class CapabilityRegistry;
 class Defaults;
+class DistributedNotifications;
+class MusicSourcesCapability;
+class UrlLoader;
 class IslandVisibility;
 class OutputAudio;
 class IslandViews;
@@ -35,9 +44,10 @@ class WindowList;
 class Workspace;
 struct IslandNeighbours;
 
-// The music sources of the launch, in their order, and what they are read through: the system
-// now-playing source, the router over the sources, and the last-played store. Made at its launch
-// step, started there, stopped at termination.
+// The music sources of the launch, in their order, and what they are read through: the two
+// scriptable players, the system now-playing source, a browser source per installed browser, the
+// router over them, the players' capability and the last-played store. Made at its launch step,
+// started there, stopped at termination.
 class MusicSources final {
 public:
     struct Setup {
@@ -49,7 +59,12 @@ public:
         Defaults* defaults = nullptr;            // the last-played track
         QString lastPlayedFolder = LastPlayedStore::defaultFolder();
         ActivityManager* manager = nullptr;       // may be null: no music activity
-        AppleEvents* appleEvents = nullptr;       // may be null: no script runner
+        AppleEvents* appleEvents = nullptr;       // null: one of our own over `automation`
+        std::shared_ptr<AutomationPermissions> automation; // null with no `appleEvents`: no players, no browsers
+        DistributedNotifications* notifications = nullptr; // may be null: the players hear no announcements
+        UrlLoader* loader = nullptr;              // may be null: no downloaded artwork
+        AppIconCache* icons = nullptr;            // may be null: no site icons
+        const IslandVisibility* visibility = nullptr;
         std::function<bool()> isExpanded;         // the home panel is open
         OutputAudio* audio = nullptr;             // may be null: the volume is not read or written
         WindowList* windows = nullptr;            // may be null: a running player is not raised
@@ -63,8 +78,13 @@ public:
     // The adapter built beside the executable, installed into the data folder.
     static SystemNowPlayingProvider::Adapter shippedAdapter();
 
+    // The players' capability joins the registry (which resolves again).
+    void registerCapability(CapabilityRegistry& registry);
+    // Starts the players, the browser poll timers, then the system source.
     void start();
     void stop();
+    // Resumes the last-played track in its player, opening the player when it does not run.
+    void resumeLastPlayed(const QString& action);
 
     // The island's reads of the music: the up-next loader asks the router; the last-played track
     // and picture come from the store, and the view hears when they change.
@@ -91,6 +111,10 @@ public:
     FloatingPlayer* floatingPlayer() const { return m_floating.get(); }
 
     MusicSourceRouter& router() { return *m_router; }
+    const std::vector<std::shared_ptr<ScriptablePlayerProvider>>& players() const { return m_players; }
+    const std::vector<std::shared_ptr<BrowserVideoProvider>>& videoSources() const { return m_videoSources; }
+    QueueArtwork& queueArtwork() { return m_queueArtwork; }
+    AppleEvents* appleEvents() { return m_appleEvents; }
     SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
     LastPlayedStore& lastPlayed() { return m_lastPlayed; }
     MusicActivityController* activityController() { return m_controller.get(); }
@@ -98,7 +122,16 @@ public:
     PlayerVolume& playerVolume() { return *m_volume; }
 
 private:
+    // The players and browser sources, made in place, with the system source, in the router's order.
+    std::vector<std::shared_ptr<MusicProvider>> routedSources(const Setup& setup);
+
+    std::unique_ptr<AppleEvents> m_ownAppleEvents;
+    AppleEvents* m_appleEvents = nullptr;
+    QueueArtwork m_queueArtwork;
+    std::vector<std::shared_ptr<ScriptablePlayerProvider>> m_players;
+    std::shared_ptr<MusicSourcesCapability> m_capability;
     std::shared_ptr<SystemNowPlayingProvider> m_system;
+    std::vector<std::shared_ptr<BrowserVideoProvider>> m_videoSources;
     std::unique_ptr<MusicSourceRouter> m_router;
     LastPlayedStore m_lastPlayed;
     std::shared_ptr<AverageColor> m_averageColor = std::make_shared<AverageColor>();

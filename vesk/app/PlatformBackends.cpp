@@ -15,6 +15,7 @@
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxAutomationPermissions.h"
 #include "vesk/platform/linux/NoLanguageModel.h"
+#include "vesk/platform/linux/NetworkUrlLoader.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
@@ -62,6 +63,8 @@ PlatformBackends PlatformBackends::forThisSystem()
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
     auto callApps = std::make_shared<PostedCallApps>();
     b.accessibility = tree;
+    // Launches and quits as the user's service manager reports them; none without one.
+    workspace->watchApplications(QDBusConnection::sessionBus());
     b.workspace = workspace;
     b.callApps = callApps;
     b.makeNotificationServer = [tree, workspace, callApps](std::function<void()> availabilityChanged) {
@@ -70,6 +73,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.sounds = std::make_shared<CanberraSounds>();
     b.automation = std::make_shared<LinuxAutomationPermissions>();
     b.languageModel = std::make_shared<NoLanguageModel>();
+    b.urlLoader = std::make_shared<NetworkUrlLoader>();
     b.processes = std::make_shared<ProcProcessTable>();
 
     // One connection to the sound server carries the volume and the call apps' audio.

@@ -41,6 +41,7 @@ class Sounds;
 class SystemInfo;
 class SystemLog;
 class VolumeKeys;
+class UrlLoader;
 class Workspace;
 
 // Every platform service the application runs on, chosen in one place and built once, right after
@@ -75,6 +76,8 @@ struct PlatformBackends {
     std::shared_ptr<Sounds> sounds;
     std::shared_ptr<AutomationPermissions> automation;
     std::shared_ptr<LanguageModel> languageModel; // suggested replies
+    // Downloads of artwork and site icons.
+    std::shared_ptr<UrlLoader> urlLoader;
     // This user's processes.
     std::shared_ptr<ProcessTable> processes;
     // The system activities'.

@@ -66,4 +66,54 @@ void floatingPlayerSwipe(double width)
           + QStringLiteral(" on the floating player"));
 }
 
+void musicAutomation(const QString& player, AutomationStatus status)
+{
+    write(QStringLiteral("music ") + player + QStringLiteral(" automation: ") + toString(status));
+}
+
+void musicArtworkSkipped(const QString& player, AutomationStatus status)
+{
+    write(QStringLiteral("music ") + player + QStringLiteral(" artwork skipped: automation ") + toString(status));
+}
+
+void musicCommandFailed(const QString& player, const QString& command, const AppleEvents::ScriptError& error)
+{
+    write(QStringLiteral("music ") + player + QLatin1Char(' ') + traceSafe(command, 200) + QStringLiteral(" failed: ")
+          + traceSafe(toString(error), 300));
+}
+
+void musicArtworkEmpty(const QString& player, const QString& answer)
+{
+    write(QStringLiteral("music ") + player + QStringLiteral(" artwork empty (")
+          + (answer.startsWith(QLatin1String("http")) ? QStringLiteral("url fetch failed") : QStringLiteral("no data"))
+          + QLatin1Char(')'));
+}
+
+QString artworkFailureText(const AppleEvents::ScriptError& error)
+{
+    return (QStringLiteral("failure(vesk.AppleEvents.ScriptError.") + toString(error) + QLatin1Char(')')).left(40);
+}
+
+void musicArtworkNotReady(const QString& player, bool lastTry, const AppleEvents::ScriptError& error)
+{
+    write(QStringLiteral("music ") + player + QStringLiteral(" artwork not ready")
+          + (lastTry ? QStringLiteral(", giving up") : QStringLiteral(", retrying")) + QStringLiteral(" (")
+          + traceSafe(artworkFailureText(error), 40) + QLatin1Char(')'));
+}
+
+void webMedia(const QString& browser, const QString& status)
+{
+    write(QStringLiteral("web media ") + browser + QStringLiteral(": ") + status);
+}
+
+void webMediaScan(const QString& browser, const QString& scan)
+{
+    write(QStringLiteral("web media ") + browser + QStringLiteral(" scan: ") + traceSafe(scan, 300));
+}
+
+void pictureInPicture(const QString& browser, const QString& answer)
+{
+    write(QStringLiteral("pip ") + browser + QStringLiteral(": ") + traceSafe(answer, 200));
+}
+
 } // namespace vesk::Trace

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "vesk/core/AppleEvents.h"
+#include "vesk/platform/AutomationPermissions.h"
+
 #include <QString>
 
 #include <optional>
@@ -26,6 +29,22 @@ void musicPlucked();
 void floatingPlayerDocking();
 // "swipe right-to-left on the floating player" for a negative swipe width, else "left-to-right".
 void floatingPlayerSwipe(double width);
+
+// The scriptable players: "music <player> …".
+void musicAutomation(const QString& player, AutomationStatus status);
+void musicArtworkSkipped(const QString& player, AutomationStatus status);
+void musicCommandFailed(const QString& player, const QString& command, const AppleEvents::ScriptError& error);
+// "url fetch failed" when the answer begins with "http", else "no data".
+void musicArtworkEmpty(const QString& player, const QString& answer);
+// The failed run as "failure(vesk.AppleEvents.ScriptError.<case>…)", cut to 40 characters.
+void musicArtworkNotReady(const QString& player, bool lastTry, const AppleEvents::ScriptError& error);
+QString artworkFailureText(const AppleEvents::ScriptError& error);
+
+// The browser sources: "web media <browser>: <status>", "web media <browser> scan: <summary>",
+// "pip <browser>: <answer>".
+void webMedia(const QString& browser, const QString& status);
+void webMediaScan(const QString& browser, const QString& scan);
+void pictureInPicture(const QString& browser, const QString& answer);
 
 // The text after the arrow of musicSourceChanged.
 QString musicSourceText(const MusicProvider* active);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -8,10 +9,14 @@
 
 namespace vesk {
 
-// The applications installed for this user: finding them, opening them and opening links.
-class Workspace {
+// The applications installed for this user: finding them, opening them and opening links, and
+// which of them run. Identifiers are those of AppIdentifiers.h (a desktop entry id otherwise).
+// Announces the launch and the end of an application on the main thread.
+class Workspace : public QObject {
+    Q_OBJECT
 public:
-    virtual ~Workspace() = default;
+    using QObject::QObject;
+    ~Workspace() override = default;
     // The identifier of the application whose name is exactly `name` (letter case counts), or
     // nothing. On Linux the identifier is the desktop entry's id ("org.gnome.Nautilus").
     virtual std::optional<QString> applicationIDForName(const QString& name) const = 0;
@@ -29,6 +34,15 @@ public:
     // The icon of the application with this identifier, about `pixelSize` square; null when none
     // is installed or it names no icon that can be found.
     virtual QImage applicationIcon(const QString& identifier, int pixelSize) const = 0;
+    // Whether a process of this user runs as the application with this identifier.
+    virtual bool isRunning(const QString& identifier) const = 0;
+    // Starts the application without asking for it to come forward; false when it is not installed
+    // or could not be asked.
+    virtual bool openApplicationInBackground(const QString& identifier) = 0;
+
+signals:
+    void applicationLaunched(const QString& identifier);
+    void applicationTerminated(const QString& identifier);
 };
 
 } // namespace vesk

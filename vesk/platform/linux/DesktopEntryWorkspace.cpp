@@ -2,6 +2,8 @@
 
 #include "vesk/platform/AppIdentifiers.h"
 
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +13,9 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QSet>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk {
 
@@ -137,24 +142,132 @@ QString withoutDesktopSuffix(QString id)
 }
 } // namespace
 
-bool DesktopEntryWorkspace::hasApplication(const QString& id) const
+QString DesktopEntryWorkspace::entryPath(const QString& identifier) const
 {
     std::lock_guard lock(m_mutex);
     refreshLocked();
-    return m_pathsByID.contains(withoutDesktopSuffix(id));
+    return m_pathsByID.value(desktopEntryForAppIdentifier(withoutDesktopSuffix(identifier)));
+}
+
+bool DesktopEntryWorkspace::hasApplication(const QString& id) const
+{
+    return !entryPath(id).isEmpty();
 }
 
 bool DesktopEntryWorkspace::openApplication(const QString& id)
 {
-    QString path;
-    {
-        std::lock_guard lock(m_mutex);
-        refreshLocked();
-        path = m_pathsByID.value(withoutDesktopSuffix(id));
-    }
+    const QString path = entryPath(id);
     if (path.isEmpty())
         return false;
     return QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("launch"), path});
+}
+
+bool DesktopEntryWorkspace::openApplicationInBackground(const QString& identifier)
+{
+    return openApplication(identifier);
+}
+
+bool DesktopEntryWorkspace::isRunning(const QString& identifier) const
+{
+    const QString path = entryPath(identifier);
+    if (path.isEmpty())
+        return false;
+    const QByteArray launchedFrom = QByteArrayLiteral("GIO_LAUNCHED_DESKTOP_FILE=") + QFile::encodeName(path);
+    // The kernel keeps 15 bytes of the command name.
+    const QByteArray command = QFile::encodeName(desktopEntryForAppIdentifier(withoutDesktopSuffix(identifier))).left(15);
+    const uid_t me = ::getuid();
+    const qint64 self = ::getpid();
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        bool numeric = false;
+        if (pid.toLongLong(&numeric) == self || !numeric)
+            continue;
+        const QByteArray folder = QByteArrayLiteral("/proc/") + pid.toLatin1();
+        struct stat info {};
+        if (::stat(folder.constData(), &info) != 0 || info.st_uid != me)
+            continue;
+        QFile comm(QString::fromLatin1(folder + "/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.read(64).trimmed() == command)
+            return true;
+        QFile environ(QString::fromLatin1(folder + "/environ"));
+        if (environ.open(QIODevice::ReadOnly) && environ.read(1 << 20).split('\0').contains(launchedFrom))
+            return true;
+    }
+    return false;
+}
+
+DesktopEntryWorkspace::~DesktopEntryWorkspace() = default;
+
+std::optional<QString> DesktopEntryWorkspace::entryForUnit(const QString& unit)
+{
+    QString name = unit;
+    bool scope = false;
+    if (name.endsWith(QLatin1String(".scope"))) {
+        scope = true;
+        name.chop(6);
+    } else if (name.endsWith(QLatin1String(".service"))) {
+        name.chop(8);
+        if (const qsizetype at = name.indexOf(QLatin1Char('@')); at >= 0)
+            name.truncate(at);
+    } else {
+        return std::nullopt;
+    }
+    QStringList parts = name.split(QLatin1Char('-'));
+    if (parts.size() < 2 || parts.front() != QLatin1String("app"))
+        return std::nullopt;
+    parts.removeFirst();
+    if (scope)
+        parts.removeLast(); // the instance
+    // What is left is the entry id, after a launcher's name when there are two parts; dashes
+    // inside the id are escaped.
+    if (parts.isEmpty() || parts.size() > 2)
+        return std::nullopt;
+    QString entry = parts.back();
+    entry.replace(QLatin1String("\\x2d"), QLatin1String("-"));
+    if (entry.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
+bool DesktopEntryWorkspace::watchApplications(const QDBusConnection& bus)
+{
+    static const QString service = QStringLiteral("org.freedesktop.systemd1");
+    static const QString path = QStringLiteral("/org/freedesktop/systemd1");
+    static const QString manager = QStringLiteral("org.freedesktop.systemd1.Manager");
+    m_bus = bus;
+    const bool connected = m_bus->connect(service, path, manager, QStringLiteral("UnitNew"), this,
+                                          SLOT(unitNew(QDBusMessage)))
+                           && m_bus->connect(service, path, manager, QStringLiteral("UnitRemoved"), this,
+                                             SLOT(unitRemoved(QDBusMessage)));
+    // The manager sends its unit signals only to clients that subscribed; launch goes on meanwhile.
+    return connected && m_bus->send(QDBusMessage::createMethodCall(service, path, manager, QStringLiteral("Subscribe")));
+}
+
+void DesktopEntryWorkspace::unitNew(const QDBusMessage& message)
+{
+    const std::optional<QString> entry = entryForUnit(message.arguments().value(0).toString());
+    if (!entry)
+        return;
+    // A second unit of a running application is no launch.
+    if (m_unitsByEntry[*entry]++ == 0)
+        emit applicationLaunched(appIdentifierForDesktopEntry(*entry));
+}
+
+void DesktopEntryWorkspace::unitRemoved(const QDBusMessage& message)
+{
+    const std::optional<QString> entry = entryForUnit(message.arguments().value(0).toString());
+    if (!entry)
+        return;
+    if (!m_unitsByEntry.contains(*entry)) {
+        // Started before we watched: its end is the end of its last process.
+        if (const QString id = appIdentifierForDesktopEntry(*entry); hasApplication(id) && !isRunning(id))
+            emit applicationTerminated(id);
+        return;
+    }
+    if (--m_unitsByEntry[*entry] <= 0) {
+        m_unitsByEntry.remove(*entry);
+        emit applicationTerminated(appIdentifierForDesktopEntry(*entry));
+    }
 }
 
 std::optional<QString> DesktopEntryWorkspace::applicationIDForProcess(qint64 pid) const

@@ -10,7 +10,8 @@
 
 namespace vesk {
 
-// Applications from tables that tests fill; what is opened is recorded.
+// Applications from tables that tests fill; what is opened is recorded, and launches and quits
+// happen when a test says so.
 class SimWorkspace final : public Workspace {
 public:
     QHash<QString, QString> idsByName;
@@ -18,6 +19,8 @@ public:
     QHash<qint64, QString> idsByProcess;
     QStringList extraIDs; // installed, without a name in the table
     QStringList openedApplications;
+    QStringList openedInBackground;
+    QStringList running;
     QList<QUrl> openedURLs;
     QHash<QString, QImage> iconsByID;
     mutable QStringList iconLookups; // every identifier applicationIcon was asked for
@@ -57,6 +60,25 @@ public:
     {
         iconLookups << identifier;
         return iconsByID.value(identifier);
+    }
+    bool isRunning(const QString& identifier) const override { return running.contains(identifier); }
+    bool openApplicationInBackground(const QString& identifier) override
+    {
+        if (!hasApplication(identifier))
+            return false;
+        openedInBackground << identifier;
+        return true;
+    }
+
+    void launch(const QString& identifier)
+    {
+        running << identifier;
+        emit applicationLaunched(identifier);
+    }
+    void terminate(const QString& identifier)
+    {
+        running.removeAll(identifier);
+        emit applicationTerminated(identifier);
     }
 };
 
