@@ -16,6 +16,7 @@ PACKAGES=(
   libbenchmark-dev x11-utils
   playerctl mpv mpv-mpris
   fonts-dejavu-core
+  xclip libxcb-res0-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
