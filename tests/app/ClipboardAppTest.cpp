@@ -125,7 +125,8 @@ TEST(ClipboardApp, CopiesAreRecordedConfirmedAndKeptPrivately)
 
     a.xclip({}, "hello vesk");
     ASSERT_TRUE(a.waitFor("clipboard: 1 items")) << a.trace.constData();
-    EXPECT_TRUE(a.waitFor("presenter surface → hud"));
+    // The display is asked for before the count is traced.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !a.linesWith("presenter surface → hud").isEmpty(); }, patienceMs));
     EXPECT_EQ(unixMode(a.history()), 0700);
     EXPECT_EQ(unixMode(a.history("clipboard.json")), 0600);
     // Contents never reach the trace.
