@@ -349,21 +349,20 @@ QList<ClipboardStore::Item> ClipboardStore::filtered(bool showingEarlier) const
         --to;
     if (from == to)
         return base;
-    q = q.mid(from, to - from);
+    q = q.mid(from, to - from).toCaseFolded();
     base.removeIf([&](const Item& e) { return !clipContentMatches(e.content, q); });
     return base;
 }
 
-bool clipContentMatches(const ClipboardStore::Item::Content& content, const QString& query)
+bool clipContentMatches(const ClipboardStore::Item::Content& content, const QString& foldedQuery)
 {
     if (const auto* text = std::get_if<ClipboardStore::Item::Text>(&content))
-        return text->text.contains(query, Qt::CaseInsensitive);
+        return text->folded.contains(foldedQuery);
     if (std::holds_alternative<ClipboardStore::Item::Image>(content))
-        return QStringLiteral("image").contains(query, Qt::CaseInsensitive)
-            || QStringLiteral("screenshot").contains(query, Qt::CaseInsensitive);
+        return QStringLiteral("image").contains(foldedQuery) || QStringLiteral("screenshot").contains(foldedQuery);
     const auto& files = std::get<ClipboardStore::Item::Files>(content);
     for (const QUrl& url : files.urls)
-        if (url.fileName().contains(query, Qt::CaseInsensitive))
+        if (url.fileName().toCaseFolded().contains(foldedQuery))
             return true;
     return false;
 }

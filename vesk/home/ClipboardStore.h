@@ -30,8 +30,12 @@ class ClipboardStore final {
 public:
     struct Item {
         struct Text {
+            Text() = default;
+            explicit Text(QString copied) : text(std::move(copied)), folded(text.toCaseFolded()) {}
             QString text;
-            bool operator==(const Text&) const = default;
+            // The text case-folded once, so a search is a plain substring scan.
+            QString folded;
+            bool operator==(const Text& other) const { return text == other.text; }
         };
         // The PNG thumbnail only; the full image lives in the entry's image file.
         struct Image {
@@ -131,7 +135,7 @@ private:
 // decodable image within the size and memory bounds.
 std::optional<QByteArray> makeClipThumbnail(const QByteArray& bytes);
 
-// Whether an entry's content matches a (trimmed, non-empty) search text.
-bool clipContentMatches(const ClipboardStore::Item::Content& content, const QString& query);
+// Whether an entry's content matches a trimmed, non-empty, case-folded search text.
+bool clipContentMatches(const ClipboardStore::Item::Content& content, const QString& foldedQuery);
 
 } // namespace vesk
