@@ -17,6 +17,7 @@ PACKAGES=(
   playerctl mpv mpv-mpris
   fonts-dejavu-core
   nodejs
+  xclip libxcb-res0-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

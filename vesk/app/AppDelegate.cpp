@@ -3,6 +3,7 @@
 #include "vesk/app/Application.h"
 #include "vesk/app/AppTrace.h"
 #include "vesk/app/BannerWatchdogMode.h"
+#include "vesk/app/Clipboard.h"
 #include "vesk/app/Downloads.h"
 #include "vesk/app/HangWatchdog.h"
 #include "vesk/app/MenuBarPanel.h"
@@ -19,6 +20,7 @@
 #include "vesk/core/Preferences.h"
 #include "vesk/music/views/QueuePanel.h"
 #include "vesk/notifications/NotificationsCapability.h"
+#include "vesk/platform/Sounds.h"
 
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
@@ -50,7 +52,9 @@ AppDelegate::~AppDelegate()
     m_islandView.reset();
     m_notch.reset();
     m_calls.reset();
+    m_music.reset(); // its views and floating player use the notifications' icon cache
     m_notifications.reset();
+    m_clipboard.reset();
     m_presenterTrace.clear();
     m_presenter.reset();
     m_system.reset();
@@ -124,11 +128,25 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         });
         m_system->recording();
     }
+    // The timer tab's scrub ticks quietly.
+    m_home.onScrubTick = [self] {
+        if (self)
+            self->scrubTick();
+    };
     if (m_downloads)
         m_downloads->createController();
 
     // The notification controller, then the day's notifications back and kept as they change.
     m_notifications->createController();
+    // The clipboard history, each recorded copy confirmed by the copied display.
+    if (options.platform && Clipboard::canRunOn(*options.platform)) {
+        m_clipboard = std::make_unique<Clipboard>(*options.platform, *m_scheduler, [this] { return m_activities.now(); },
+                                                  m_island ? &m_island->visibility : nullptr);
+        m_clipboard->start([self] {
+            if (self)
+                self->copiedFeedback();
+        });
+    }
     m_notifications->restoreArchive();
     m_notifications->saveArchiveOnChanges();
 
@@ -206,11 +224,13 @@ void AppDelegate::createNotchWindow()
     hooks.views = &m_island->views;
     hooks.cardSwipe = &m_island->cardSwipe;
     hooks.openHome = [self](std::optional<HomeTab> tab) {
-        if (!self)
-            return;
-        if (tab)
-            self->m_home.tab().set(hiddenHomeSections().count(*tab) ? firstVisibleHomeTab() : *tab);
-        self->m_home.isOpen().set(true);
+        if (self)
+            self->m_home.open(tab);
+    };
+    hooks.showingEarlier = [self](HomeTab tab) { return self && self->m_home.showingEarlier().value().count(tab) > 0; };
+    hooks.toggleEarlier = [self](HomeTab tab) {
+        if (self)
+            self->m_home.toggleEarlier(tab);
     };
     hooks.dismissEnginePill = [self] {
         if (self)
@@ -271,6 +291,8 @@ void AppDelegate::createNotchWindow()
         m_system->registerViews(*m_island, m_notch->model().animationEngine());
     if (m_calls)
         m_calls->registerViews(m_island->views, m_notch->model().animationEngine());
+    if (m_clipboard)
+        m_clipboard->registerViews(*m_island, m_notch->model().animationEngine());
     IslandNeighbours neighbours;
     if (m_notifications) {
         m_notifications->registerViews(*m_island, m_notch->model().animationEngine());
@@ -495,6 +517,17 @@ void AppDelegate::copiedFeedback()
     if (!boolPreference(Pref::keyName(Pref::pillsCopied.name), Pref::pillsCopied.fallback))
         return;
     m_engine.showHUD(HUDPresentation{HUDPresentation::Kind::copied, 0, false, QString()});
+}
+
+void AppDelegate::scrubTick()
+{
+    if (!m_platform || !m_platform->sounds)
+        return;
+    const QDateTime now = m_activities.now();
+    if (m_lastScrubTick.isValid() && m_lastScrubTick.msecsTo(now) < scrubTickSpacingMs)
+        return;
+    m_lastScrubTick = now;
+    m_platform->sounds->play(QStringLiteral("Tink"), 0.25);
 }
 
 void AppDelegate::airDropResult(bool sent)

@@ -9,6 +9,7 @@
 #include "vesk/core/IslandPresenter.h"
 #include "vesk/home/HomeActions.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
@@ -18,6 +19,7 @@
 namespace vesk {
 
 class Calls;
+class Clipboard;
 class Downloads;
 class HangWatchdog;
 class IslandServices;
@@ -54,6 +56,8 @@ public:
     SystemActivities* system() const { return m_system.get(); }
     // The download-folder watcher and the download batch; null on a platform without their ports.
     Downloads* downloads() const { return m_downloads.get(); }
+    // The clipboard history; null on a platform without a clipboard.
+    Clipboard* clipboard() const { return m_clipboard.get(); }
 
     enum class LaunchOutcome {
         running,
@@ -90,6 +94,9 @@ public:
     void startTimer(int minutes);
     // The clipboard's copied confirmation, gated by "pills.copied".
     void copiedFeedback();
+    // The home model's scrub tick: "Tink" at a quarter of full loudness, at most one per 45 ms.
+    void scrubTick();
+    static constexpr qint64 scrubTickSpacingMs = 45;
     // The pill that reports whether files went out by AirDrop.
     void airDropResult(bool sent);
     bool musicExpanded() const;
@@ -123,9 +130,11 @@ private:
     std::unique_ptr<IslandServices> m_island;
     std::unique_ptr<NotificationCapture> m_notifications; // reads the island's visibility
     std::unique_ptr<Calls> m_calls;                       // linked to notification capture
+    std::unique_ptr<Clipboard> m_clipboard;               // reads the island's visibility
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<VeskIslandView> m_islandView;
     std::unique_ptr<MusicSources> m_music;
+    QDateTime m_lastScrubTick; // invalid: never
 };
 
 } // namespace vesk

@@ -10,6 +10,8 @@ class Sounds {
 public:
     virtual ~Sounds() = default;
     virtual void play(const QString& name) = 0;
+    // At a fraction of full loudness (0 to 1).
+    virtual void play(const QString& name, double volume) = 0;
 };
 
 } // namespace vesk

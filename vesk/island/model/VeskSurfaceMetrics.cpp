@@ -9,16 +9,17 @@ namespace vesk {
 
 namespace {
 
-double length(double v) { return std::max(0.0, finiteOrZero(v)); }
+// Named apart from the layout's own helper: both files can share a unity batch.
+double metricLength(double v) { return std::max(0.0, finiteOrZero(v)); }
 
 SurfaceBase drawable(const SurfaceBase& b)
 {
     SurfaceBase s = b;
-    s.width = length(b.width);
-    s.height = length(b.height);
-    s.earWidth = length(b.earWidth);
-    s.earHeight = std::min(length(b.earHeight), s.height);
-    s.bottomRadius = std::min({length(b.bottomRadius), s.width / 2, s.height});
+    s.width = metricLength(b.width);
+    s.height = metricLength(b.height);
+    s.earWidth = metricLength(b.earWidth);
+    s.earHeight = std::min(metricLength(b.earHeight), s.height);
+    s.bottomRadius = std::min({metricLength(b.bottomRadius), s.width / 2, s.height});
     return s;
 }
 

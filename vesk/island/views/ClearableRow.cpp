@@ -41,26 +41,6 @@ const QColor& alertTint()
 
 // MARK: ClearableRow parts
 
-// The pointer glow, above the content and moving with it.
-class ClearableRow::GlowLayer final : public QWidget {
-public:
-    explicit GlowLayer(ClearableRow* row) : QWidget(row), m_row(row)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        m_row->paintGlow(p);
-    }
-
-private:
-    ClearableRow* m_row;
-};
-
 // The round clear button: an "xmark" over a faint glass circle, 20 × 20, round hit area, pressed
 // down to 0.97.
 class ClearableRow::ClearButton final : public QWidget {
@@ -141,29 +121,23 @@ ClearableRow::ClearableRow(const QString& id, const QColor& glow, double radius,
                            QWidget* content, CardSwipe& swipe, AnimationEngine* engine, QWidget* parent)
     : QWidget(parent)
     , m_id(id)
-    , m_glow(glow)
     , m_radius(std::max(0.0, finiteOrZero(radius)))
     , m_onClear(onClear ? std::move(onClear) : [] {})
     , m_content(content)
     , m_swipe(swipe)
     , m_presence(engine, 0)
-    , m_pointerX(engine, 0)
-    , m_pointerY(engine, 0)
-    , m_glowOpacity(engine, 0)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     if (m_content)
         m_content->setParent(this);
-    m_glowLayer = new GlowLayer(this);
+    const double cornerRadius = m_radius;
+    m_glowLayer = new PointerGlow(
+        glow, [cornerRadius](const QRectF& bounds) { return RoundedRectShape{cornerRadius}.path(bounds); }, engine, this);
     m_clearButton = new ClearButton(this, engine);
     m_clearButton->setAttribute(Qt::WA_TransparentForMouseEvents); // only while hovering
     m_clearButton->onClick = [this] { m_onClear(); };
 
     m_presence.onChange = [this](double) { m_clearButton->update(); };
-    auto glowChanged = [this](double) { m_glowLayer->update(); };
-    m_pointerX.onChange = glowChanged;
-    m_pointerY.onChange = glowChanged;
-    m_glowOpacity.onChange = glowChanged;
 
     // Announcements carry the new value before the model stores it: keep what was announced.
     m_targetSub = m_swipe.target.subscribe([this](const std::optional<QString>& t) {
@@ -211,23 +185,6 @@ double ClearableRow::rowOpacity() const
 QRectF ClearableRow::clearButtonRect(const QRectF& bounds)
 {
     return {bounds.right() - 6 - 20, bounds.top() + 6, 20, 20};
-}
-
-double ClearableRow::glowRadius(double width)
-{
-    return std::min(0.28 * std::max(0.0, finiteOrZero(width)), 110.0);
-}
-
-bool ClearableRow::drawsGlow() const
-{
-    return m_hasPointer && !VeskMotion::display().reduceTransparency();
-}
-
-std::optional<QPointF> ClearableRow::glowPointer() const
-{
-    if (!m_hasPointer)
-        return std::nullopt;
-    return QPointF(m_pointerX.value(), m_pointerY.value());
 }
 
 QSize ClearableRow::sizeHint() const
@@ -286,26 +243,11 @@ void ClearableRow::setHovering(bool hovering)
         qApp->removeEventFilter(this);
         m_tracking = false;
     }
-    if (!hovering && m_hasPointer)
-        m_glowOpacity.animateTo(0, Animation::easeOut(0.35));
     if (!hovering)
-        m_hasPointer = false;
+        m_glowLayer->pointerLeft();
 }
 
-void ClearableRow::pointerMoved(const QPointF& local)
-{
-    if (!m_hasPointer) {
-        m_hasPointer = true;
-        m_pointerX.setImmediately(local.x());
-        m_pointerY.setImmediately(local.y());
-        m_glowOpacity.animateTo(1, Animation::easeOut(0.25));
-    } else {
-        const Animation follow = Animation::springWith(SpringParameters::response(0.3, 0.9));
-        m_pointerX.animateTo(local.x(), follow);
-        m_pointerY.animateTo(local.y(), follow);
-    }
-    m_glowLayer->update();
-}
+void ClearableRow::pointerMoved(const QPointF& local) { m_glowLayer->pointerMoved(local); }
 
 void ClearableRow::enterEvent(QEnterEvent* event)
 {
@@ -335,32 +277,6 @@ bool ClearableRow::eventFilter(QObject* watched, QEvent* event)
             pointerMoved(local - QPointF(rowOffset(), 0));
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ClearableRow::paintGlow(QPainter& p)
-{
-    if (!drawsGlow())
-        return;
-    const double opacity = std::clamp(m_glowOpacity.value(), 0.0, 1.0);
-    if (opacity <= 0)
-        return;
-    const QRectF bounds(m_glowLayer->rect());
-    // `glow` lifted a quarter of the way to white.
-    const QColor c = QColor::fromRgbF(m_glow.redF() * 0.75f + 0.25f, m_glow.greenF() * 0.75f + 0.25f,
-                                      m_glow.blueF() * 0.75f + 0.25f);
-    const double radius = glowRadius(bounds.width());
-    if (radius <= 0)
-        return;
-    QRadialGradient g(QPointF(m_pointerX.value(), m_pointerY.value()), radius);
-    g.setColorAt(0, GlassDrawing::withAlpha(c, 0.14));
-    g.setColorAt(0.35, GlassDrawing::withAlpha(c, 0.07));
-    g.setColorAt(0.7, GlassDrawing::withAlpha(c, 0.02));
-    g.setColorAt(1, GlassDrawing::withAlpha(c, 0));
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(opacity);
-    p.setClipPath(RoundedRectShape{m_radius}.path(bounds));
-    p.setCompositionMode(QPainter::CompositionMode_Plus); // adds light to what lies below
-    p.fillRect(bounds, g);
 }
 
 // MARK: MissedDot

@@ -7,6 +7,7 @@
 #include "vesk/island/drawing/GlassButton.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/CardSwipe.h"
+#include "vesk/island/views/PointerGlow.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -54,11 +55,10 @@ public:
     double clearButtonPresence() const { return m_presence.value(); }
 
     // The pointer glow: whether it is drawn and where.
-    std::optional<QPointF> glowPointer() const;
-    double glowOpacity() const { return m_glowOpacity.value(); }
-    bool drawsGlow() const;
-    // End radius of the glow: min(0.28 · width, 110).
-    static double glowRadius(double width);
+    std::optional<QPointF> glowPointer() const { return m_glowLayer->pointer(); }
+    double glowOpacity() const { return m_glowLayer->opacity(); }
+    bool drawsGlow() const { return m_glowLayer->draws(); }
+    static double glowRadius(double width) { return PointerGlow::radius(width); }
 
     QSize sizeHint() const override;
 
@@ -70,33 +70,25 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class GlowLayer;
     class ClearButton;
-    friend class GlowLayer;
 
     void setHovering(bool hovering);
     void pointerMoved(const QPointF& local);
     void applyOffset();
-    void paintGlow(QPainter& painter);
 
     QString m_id;
-    QColor m_glow;
     double m_radius;
     std::function<void()> m_onClear;
     QPointer<QWidget> m_content;
     CardSwipe& m_swipe;
     bool m_hovering = false;
     bool m_tracking = false;
-    bool m_hasPointer = false;
     bool m_isTarget = false;  // as last announced by the swipe model
     double m_offsetNow = 0;   // the shown offset as last announced
 
     AnimatedValue m_presence;     // the clear button: 0 gone, 1 shown
-    AnimatedValue m_pointerX;
-    AnimatedValue m_pointerY;
-    AnimatedValue m_glowOpacity;
 
-    GlowLayer* m_glowLayer = nullptr;
+    PointerGlow* m_glowLayer = nullptr; // above the content and moving with it
     ClearButton* m_clearButton = nullptr;
     QGraphicsOpacityEffect* m_fade = nullptr;
     Subscription m_targetSub;

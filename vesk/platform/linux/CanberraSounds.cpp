@@ -1,5 +1,8 @@
 #include "vesk/platform/linux/CanberraSounds.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <canberra.h>
 
 #include <QHash>
@@ -42,15 +45,19 @@ CanberraSounds::~CanberraSounds()
         ca_context_destroy(m_context);
 }
 
-void CanberraSounds::play(const QString& name)
+void CanberraSounds::play(const QString& name) { play(name, 1.0); }
+
+void CanberraSounds::play(const QString& name, double volume)
 {
     const auto event = themeEvent(name);
-    if (!event || !m_context)
+    if (!event || !m_context || !(volume > 0))
         return;
     const QByteArray id = event->toUtf8();
+    // libcanberra takes the loudness in decibels.
+    const QByteArray decibels = QByteArray::number(20.0 * std::log10(std::min(volume, 1.0)), 'f', 2);
     // Each play gets its own id, so a second play of the same name starts another copy.
     m_lastResult = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, id.constData(), CA_PROP_CANBERRA_CACHE_CONTROL,
-                                   "volatile", nullptr);
+                                   "volatile", CA_PROP_CANBERRA_VOLUME, decibels.constData(), nullptr);
 }
 
 } // namespace vesk

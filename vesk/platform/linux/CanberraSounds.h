@@ -16,6 +16,7 @@ public:
     ~CanberraSounds() override;
 
     void play(const QString& name) override;
+    void play(const QString& name, double volume) override;
 
     // The theme event a sound name stands for.
     static std::optional<QString> themeEvent(const QString& name);

@@ -10,7 +10,13 @@ namespace vesk {
 class SimSounds final : public Sounds {
 public:
     QStringList played;
-    void play(const QString& name) override { played << name; }
+    QList<double> volumes; // 1 for a play at full loudness
+    void play(const QString& name) override { play(name, 1.0); }
+    void play(const QString& name, double volume) override
+    {
+        played << name;
+        volumes << volume;
+    }
 };
 
 } // namespace vesk

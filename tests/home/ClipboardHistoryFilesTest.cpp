@@ -1,0 +1,209 @@
+// The clipboard history on disk: "clipboard.json" and the "clip-" image files in the private
+// History folder, written by one store and read back by the next.
+#include "home/ClipboardTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vesk::test::clipboard_history_files_test {
+
+using Item = ClipboardStore::Item;
+
+namespace {
+
+const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+
+double secondsAt(const QDateTime& date) { return double(reference.msecsTo(date)) / 1000.0; }
+
+QJsonArray readHistory(const ClipboardRig& rig)
+{
+    QFile file(rig.history("clipboard.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).array();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void writeHistory(const ClipboardRig& rig, const QJsonArray& records)
+{
+    writeFile(rig.history("clipboard.json"), QJsonDocument(records).toJson());
+}
+
+QJsonObject record(const QString& id, double date, bool earlier)
+{
+    return QJsonObject{{"id", id}, {"date", date}, {"earlier", earlier}};
+}
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+} // namespace
+
+TEST(ClipboardHistoryFiles, TheFormatAndItsPermissions)
+{
+    ClipboardRig rig;
+    rig.copyText("hello", QStringLiteral("org.gnome.TextEditor"));
+    rig.store->poll();
+    rig.pasteboard.copyFromElsewhere("image/png", pngBytes(50, 50));
+    rig.store->poll();
+    rig.pasteboard.copyFromElsewhere("text/uri-list", "file:///tmp/a%20b.txt\r\n");
+    rig.store->poll();
+    rig.store->togglePin(rig.items()[1]);
+    rig.store->moveToEarlier(rig.items()[0]);
+
+    EXPECT_EQ(unixMode(rig.history()), 0700);
+    EXPECT_EQ(unixMode(rig.history("clipboard.json")), 0600);
+    const QJsonArray records = readHistory(rig);
+    ASSERT_EQ(records.size(), 3);
+    // Current entries first, then earlier ones.
+    const QJsonObject image = records[0].toObject();
+    const QJsonObject text = records[1].toObject();
+    const QJsonObject files = records[2].toObject();
+    EXPECT_EQ(image["image"].toString(), "clip-" + image["id"].toString() + ".img");
+    EXPECT_EQ(image["pinned"], QJsonValue(true));
+    EXPECT_EQ(image["earlier"], QJsonValue(false));
+    EXPECT_FALSE(image.contains("app"));
+    EXPECT_EQ(text["text"].toString(), "hello");
+    EXPECT_EQ(text["app"].toString(), "org.gnome.TextEditor");
+    EXPECT_FALSE(text.contains("pinned"));
+    EXPECT_DOUBLE_EQ(text["date"].toDouble(), secondsAt(ClipboardRig::noon()));
+    EXPECT_EQ(files["files"].toArray(), QJsonArray{"file:///tmp/a%20b.txt"});
+    EXPECT_EQ(files["earlier"], QJsonValue(true));
+    const QString id = text["id"].toString();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(id, id.toUpper());
+    EXPECT_EQ(unixMode(rig.history(image["image"].toString())), 0600);
+
+    // Read back by the next launch.
+    const QList<Item> items = rig.items();
+    const QList<Item> earlier = rig.earlier();
+    rig.make();
+    const QDateTime since = QDateTime::currentDateTime();
+    rig.store->load();
+    ASSERT_EQ(rig.items().size(), 2);
+    EXPECT_EQ(rig.items()[0].id, items[0].id);
+    EXPECT_EQ(rig.items()[0].pinned, true);
+    EXPECT_EQ(rig.items()[1], items[1]);
+    ASSERT_EQ(rig.earlier().size(), 1);
+    EXPECT_EQ(rig.earlier()[0], earlier[0]);
+    EXPECT_EQ(traceLinesSince(since, "clipboard:"), QStringList{"clipboard: restored 2 + 1 earlier"});
+}
+
+TEST(ClipboardHistoryFiles, LoadingKeepsTodayAndPinsAndSkipsBadRecordsOneByOne)
+{
+    ClipboardRig rig;
+    const double today = secondsAt(ClipboardRig::noon().addSecs(-3600));
+    const double lastWeek = secondsAt(ClipboardRig::noon().addDays(-7));
+    const QString pinnedImage = newId();
+    const QString missingImage = newId();
+    writeFile(rig.history("clip-" + pinnedImage + ".img"), pngBytes(20, 20));
+    QJsonArray records;
+    QJsonObject r;
+    r = record(newId(), today, false), r["text"] = "today", records.append(r);
+    r = record(newId(), lastWeek, false), r["text"] = "old", records.append(r);
+    r = record(pinnedImage, lastWeek, false), r["image"] = "whatever", r["pinned"] = true, records.append(r);
+    r = record(missingImage, today, false), r["image"] = "clip-" + missingImage + ".img", records.append(r);
+    r = record(newId(), today, false), r["files"] = QJsonArray{}, records.append(r);
+    r = record(newId(), today, false), r["files"] = QJsonArray{"https://x/y", "file://remote/z"}, records.append(r);
+    r = QJsonObject{{"id", newId()}, {"date", today}, {"text", "no earlier"}}, records.append(r);
+    r = record("not-a-uuid", today, false), r["text"] = "bad id", records.append(r);
+    r = record(newId().toLower().left(35), today, false), r["text"] = "short id", records.append(r);
+    r = QJsonObject{{"id", newId()}, {"date", "noon"}, {"earlier", false}, {"text", "text date"}}, records.append(r);
+    r = record(newId(), today, true), r["text"] = "earlier today", r["pinned"] = true, records.append(r);
+    r = record(newId(), today, false), r["text"] = "pinned false", r["pinned"] = false, records.append(r);
+    records.append(QJsonValue("not an object"));
+    writeHistory(rig, records);
+    writeFile(rig.history("clip-" + newId() + ".img"), "left over");
+    writeFile(rig.history("notifications.json"), "[]");
+
+    rig.store->load();
+    QStringList current;
+    for (const Item& i : rig.items())
+        current << (std::holds_alternative<Item::Image>(i.content) ? "image" : textOf(i));
+    EXPECT_EQ(current, (QStringList{"today", "image", "pinned false"}));
+    EXPECT_TRUE(rig.items()[1].pinned);
+    ASSERT_EQ(rig.earlier().size(), 1);
+    EXPECT_EQ(textOf(rig.earlier()[0]), "earlier today");
+    EXPECT_FALSE(rig.earlier()[0].pinned);
+    // The save that follows keeps only named images and leaves other files alone.
+    QStringList left = QDir(rig.history()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"clip-" + pinnedImage + ".img", "clipboard.json", "notifications.json"}));
+}
+
+TEST(ClipboardHistoryFiles, TheImageValueNeverNamesTheFileThatIsRead)
+{
+    ClipboardRig rig;
+    const QString elsewhere = QDir(rig.history()).filePath("../elsewhere.png");
+    writeFile(elsewhere, pngBytes(30, 30));
+    QJsonObject r = record(newId(), secondsAt(ClipboardRig::noon()), false);
+    r["image"] = "../elsewhere.png";
+    writeHistory(rig, {r});
+    rig.store->load();
+    EXPECT_TRUE(rig.items().isEmpty());
+    EXPECT_TRUE(QFile::exists(elsewhere));
+}
+
+TEST(ClipboardHistoryFiles, AFileThatIsNoArrayIsMovedAsideAndNoImageIsDeletedThisRun)
+{
+    ClipboardRig rig;
+    const QString image = rig.history("clip-" + newId() + ".img");
+    writeFile(image, pngBytes(10, 10));
+    writeFile(rig.history("clipboard.json"), "{\"id\": 1");
+    rig.store->load();
+    EXPECT_TRUE(rig.items().isEmpty());
+    const QStringList aside = QDir(rig.history()).entryList({"clipboard.json.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(unixMode(rig.history(aside[0])), 0600);
+
+    rig.record("new");
+    EXPECT_TRUE(QFile::exists(image));
+    EXPECT_EQ(readHistory(rig).size(), 1);
+}
+
+TEST(ClipboardHistoryFiles, TheCleanUpRemovesOnlyRegularClipFilesAndFollowsNoLink)
+{
+    ClipboardRig rig;
+    QTemporaryDir outside;
+    const QString target = outside.filePath("precious");
+    writeFile(target, "keep me");
+    rig.record("first"); // makes the folder
+    const QString link = rig.history("clip-link.img");
+    ASSERT_TRUE(QFile::link(target, link));
+    QDir().mkpath(rig.history("clip-folder"));
+    writeFile(rig.history("clip-stray.img"), "x");
+    rig.record("second");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(QFileInfo(rig.history("clip-folder")).isDir());
+    EXPECT_FALSE(QFile::exists(rig.history("clip-stray.img")));
+}
+
+TEST(ClipboardHistoryFiles, AMissingImageFileIsWrittenFromTheThumbnailAtSave)
+{
+    ClipboardRig rig;
+    rig.pasteboard.copyFromElsewhere("image/png", pngBytes(500, 100));
+    rig.store->poll();
+    const Item image = rig.items()[0];
+    const QString file = rig.history(ClipboardStore::imageFileName(image.id));
+    ASSERT_TRUE(QFile::remove(file));
+    rig.record("more");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), std::get<Item::Image>(image.content).thumbnail);
+}
+
+} // namespace vesk::test::clipboard_history_files_test

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "vesk/core/Clock.h"
+#include "vesk/core/Published.h"
+#include "vesk/core/Scheduler.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace vesk {
+
+class Pasteboard;
+
+// The clipboard history: what the user copies (text, images, local files) recorded at the top of
+// the current list, kept for the day (pinned entries longer) in the private History folder, put
+// back on the clipboard on request, moved aside into an "earlier" list, and searched. The
+// clipboard is polled once a second; a change is judged by the application that owned the
+// clipboard when it changed. Clipboard contents are outside input and never traced. Main thread.
+class ClipboardStore final {
+public:
+    struct Item {
+        struct Text {
+            Text() = default;
+            explicit Text(QString copied) : text(std::move(copied)), folded(text.toCaseFolded()) {}
+            QString text;
+            // The text case-folded once, so a search is a plain substring scan.
+            QString folded;
+            bool operator==(const Text& other) const { return text == other.text; }
+        };
+        // The PNG thumbnail only; the full image lives in the entry's image file.
+        struct Image {
+            QByteArray thumbnail;
+            bool operator==(const Image&) const = default;
+        };
+        struct Files {
+            QList<QUrl> urls;
+            bool operator==(const Files&) const = default;
+        };
+        using Content = std::variant<Text, Image, Files>;
+
+        QUuid id;
+        Content content;
+        QDateTime date;
+        std::optional<QString> appBundleID;
+        bool pinned = false;
+        bool operator==(const Item&) const = default;
+    };
+
+    struct Environment {
+        Pasteboard* pasteboard = nullptr; // outlives the store
+        Scheduler* scheduler = nullptr;   // outlives the store
+        Clock now;
+        // Whether anybody can see the island; unset counts as visible.
+        std::function<bool()> visible;
+        // "clipboard.ignoredApps"; unset reads the standard defaults.
+        std::function<QStringList()> ignoredApps;
+    };
+
+    static constexpr int maxEntries = 500;
+    static constexpr qsizetype maxImageBytes = 24'999'999;
+    static constexpr int thumbnailMaxPixels = 240;
+    static constexpr double pollInterval = 1.0;
+    static constexpr double justCopiedSeconds = 1.6;
+    // Types whose presence marks a copy the history must not record.
+    static const QSet<QString>& markerTypes();
+    // KDE's password-manager hint: a copy offering it with the value "secret" is not recorded.
+    static constexpr auto passwordHintType = "x-kde-passwordManagerHint";
+
+    // Takes the clipboard's change count now: what it holds already is never recorded.
+    explicit ClipboardStore(Environment env);
+    ClipboardStore(const ClipboardStore&) = delete;
+    ClipboardStore& operator=(const ClipboardStore&) = delete;
+
+    Published<QList<Item>> items{QList<Item>{}};
+    Published<std::optional<QUuid>> justCopied{std::nullopt};
+    Published<QString> query{QString()};
+    Published<QList<Item>> earlier{QList<Item>{}};
+    // Called after every recorded copy.
+    std::function<void()> onCopy;
+
+    // Loads the history, then polls every second.
+    void start();
+    // Each takes its own copy of the entry: callers often pass one of the lists' own elements.
+    // Puts the entry back on the clipboard (that change is never recorded); an earlier entry
+    // returns to the top of the current list. Marks it in `justCopied` for 1.6 s.
+    void copy(Item item);
+    void togglePin(Item item);
+    void moveToEarlier(Item item);
+    void clear();
+    void restoreAll();
+    // What the clipboard tab lists: `earlier`, or the current list with pinned entries first,
+    // narrowed by `query`.
+    QList<Item> filtered(bool showingEarlier) const;
+
+    // The timer's work: takes in a new clipboard change.
+    void poll();
+    // Drops unpinned current entries and every earlier entry not dated today.
+    void prune();
+    // The history files.
+    void load();
+    void save();
+
+    // "clip-<ID>.img"
+    static QString imageFileName(const QUuid& id);
+    // "Today" for the history: the same local calendar day as `now`.
+    static bool sameDay(const QDateTime& a, const QDateTime& b);
+
+private:
+    void schedulePoll();
+    bool marked(const QStringList& types) const;
+    std::optional<Item::Content> readContent(const QStringList& types, const QUuid& id);
+    QStringList ignoredApps() const;
+    void moveAsideCorrupt(const QString& folder);
+
+    Environment m_env;
+    qint64 m_changeCount = 0;
+    std::optional<qint64> m_ownChange;
+    ScheduledWork m_timer;
+    ScheduledWork m_justCopiedReset;
+    // After "clipboard.json" was found unreadable, this run deletes no image file.
+    bool m_keepImageFiles = false;
+};
+
+// PNG bytes of a thumbnail at most 240 px on its longer side, or nothing when the bytes are no
+// decodable image within the size and memory bounds.
+std::optional<QByteArray> makeClipThumbnail(const QByteArray& bytes);
+
+// Whether an entry's content matches a trimmed, non-empty, case-folded search text.
+bool clipContentMatches(const ClipboardStore::Item::Content& content, const QString& foldedQuery);
+
+} // namespace vesk

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "vesk/island/views/IslandViews.h"
+
+namespace vesk {
+
+class AnimationEngine;
+
+// The island views of the home panel and the clipboard, merged into the island's views at launch.
+namespace HomeViews {
+
+IslandViewSet make(AnimationEngine* engine);
+
+} // namespace HomeViews
+
+} // namespace vesk
