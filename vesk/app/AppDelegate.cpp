@@ -9,6 +9,7 @@
 #include "vesk/app/MusicSources.h"
 #include "vesk/app/NotificationCapture.h"
 #include "vesk/app/PlatformBackends.h"
+#include "vesk/app/SettingsWindow.h"
 #include "vesk/app/SingleInstance.h"
 #include "vesk/app/SystemActivities.h"
 #include "vesk/core/DiagnosticsLog.h"
@@ -146,6 +147,7 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     traceCapabilities();
 
     subscribePresenterTraces();
+    createSettingsWindow();
     if (m_platform)
         createNotchWindow();
     return LaunchOutcome::running;
@@ -165,6 +167,29 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
     }
     m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
     m_music->start();
+}
+
+void AppDelegate::createSettingsWindow()
+{
+    QPointer<AppDelegate> self(this);
+    SettingsWindow::Setup setup;
+    setup.platform = m_platform;
+    setup.registry = &m_registry;
+    setup.scheduler = m_scheduler;
+    setup.notifications = m_notifications ? m_notifications->controller() : nullptr;
+    setup.mediaKeys = m_system ? &m_system->mediaKeys() : nullptr;
+    setup.nowPlaying = m_music ? &m_music->systemNowPlaying() : nullptr;
+    setup.reportProblem = [self] {
+        if (self)
+            emit self->reportProblemRequested();
+    };
+    m_settings = std::make_unique<SettingsWindow>(std::move(setup));
+}
+
+void AppDelegate::openSettings(SettingsPane pane)
+{
+    if (m_settings)
+        m_settings->open(pane);
 }
 
 void AppDelegate::createNotchWindow()
@@ -216,6 +241,10 @@ void AppDelegate::createNotchWindow()
             return;
         self->presenter().musicFloating().set(floating);
         self->presenter().recompute();
+    };
+    hooks.openSettings = [self] {
+        if (self)
+            self->openSettings(SettingsPane::general);
     };
     hooks.quit = [] { QCoreApplication::quit(); };
     hooks.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -371,7 +400,10 @@ HomeActions AppDelegate::makeHomeActions()
         else
             answer(MusicSourceRouter::nothingPlaying());
     };
-    actions.openSettings = nullptr;
+    actions.openSettings = [self] {
+        if (self)
+            self->openSettings(SettingsPane::general);
+    };
     actions.openNotification = [self](const QString& id) {
         if (!self)
             return;
@@ -458,6 +490,14 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
             emit self->reportProblemRequested();
     };
     model.quit = [] { QCoreApplication::quit(); };
+    model.openSettings = [self] {
+        if (self)
+            self->openSettings(SettingsPane::general);
+    };
+    model.openGuide = [self] {
+        if (self)
+            self->openSettings(SettingsPane::guide);
+    };
     if (m_system) {
         model.startTimer = [self](int minutes) {
             if (self)

@@ -8,6 +8,7 @@
 #include "vesk/core/HomeModel.h"
 #include "vesk/core/IslandPresenter.h"
 #include "vesk/home/HomeActions.h"
+#include "vesk/settings/SettingsPane.h"
 
 #include <QObject>
 #include <QStringList>
@@ -25,6 +26,7 @@ class NotchWindowController;
 struct PlatformBackends;
 class Screens;
 class SessionEvents;
+class SettingsWindow;
 class SingleInstance;
 class SystemActivities;
 class VeskIslandView;
@@ -74,6 +76,10 @@ public:
     DropModel& drop() { return m_drop; }
     // Made on first use.
     ActivityPresenter& presenter();
+    // The settings window and the permission center, made at the end of the launch; null before.
+    SettingsWindow* settings() const { return m_settings.get(); }
+    // Shows the settings window on `pane` (the menu-bar panel, the island and the home panel).
+    void openSettings(SettingsPane pane);
     // The music sources, made at their launch step; null before.
     MusicSources* music() const { return m_music.get(); }
 
@@ -102,6 +108,7 @@ private:
     void startMusicSources(PlatformBackends* platform);
     void subscribePresenterTraces();
     void createNotchWindow();
+    void createSettingsWindow();
     NotificationCapture::Platform notificationPlatform() const;
 
     std::shared_ptr<Scheduler> m_scheduler;
@@ -122,6 +129,7 @@ private:
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<VeskIslandView> m_islandView;
     std::unique_ptr<MusicSources> m_music;
+    std::unique_ptr<SettingsWindow> m_settings;
 };
 
 } // namespace vesk

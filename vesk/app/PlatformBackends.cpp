@@ -28,6 +28,12 @@
 #include "vesk/platform/linux/X11VolumeKeys.h"
 #include "vesk/platform/linux/X11WindowList.h"
 #include "vesk/platform/linux/XdgEmailSharing.h"
+#include "vesk/platform/linux/NoPrivacySettings.h"
+#include "vesk/platform/linux/X11Permissions.h"
+#include "vesk/platform/linux/XdgAutostartLoginItem.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace vesk {
 
@@ -74,6 +80,11 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.pasteboard = std::make_unique<QtPasteboard>();
     b.fileOpener = std::make_unique<DesktopFileOpener>();
     b.screenCapture = std::make_unique<FfmpegScreenCapture>();
+    b.permissions = std::make_shared<X11Permissions>();
+    b.privacySettings = std::make_shared<NoPrivacySettings>();
+    b.loginItem = std::make_shared<XdgAutostartLoginItem>(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart"),
+        QCoreApplication::applicationFilePath());
     return b;
 }
 

@@ -23,8 +23,11 @@ class FileOpener;
 class FileReveal;
 class GlobalHotKey;
 class GlobalInput;
+class LoginItem;
 class OutputAudio;
 class Pasteboard;
+class Permissions;
+class PrivacySettings;
 class PowerSources;
 class ProcessTable;
 class ScreenCapture;
@@ -79,6 +82,10 @@ struct PlatformBackends {
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<FileOpener> fileOpener;
     std::unique_ptr<ScreenCapture> screenCapture;
+    // The settings window's and the permission center's.
+    std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<PrivacySettings> privacySettings;
+    std::shared_ptr<LoginItem> loginItem;
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();

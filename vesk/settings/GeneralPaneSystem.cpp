@@ -102,7 +102,8 @@ void GeneralPane::addIgnoredApps(const QStringList& chosenFiles)
 
 void GeneralPane::stopIgnoring(const QString& desktopID)
 {
-    m_ignored = GeneralPaneRules::withoutIgnored(m_ignored, desktopID);
+    const QString id = desktopID; // may be one of the list's own entries
+    m_ignored = GeneralPaneRules::withoutIgnored(m_ignored, id);
     Defaults::standard().write(Pref::clipboardIgnoredApps, m_ignored);
     if (m_ignoredRows)
         QTimer::singleShot(0, this, [this] { rebuild(m_ignoredRows); });

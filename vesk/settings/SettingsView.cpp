@@ -30,7 +30,7 @@ SettingsView::SettingsView(SettingsRouter& router, QWidget* parent) : QWidget(pa
     line->setFrameShadow(QFrame::Plain);
     m_columns->addWidget(line);
     m_routed = router.pane.subscribe([this](const std::optional<SettingsPane>& pane) {
-        show(pane.value_or(SettingsPane::general));
+        showPane(pane.value_or(SettingsPane::general));
     });
 }
 
@@ -43,7 +43,7 @@ void SettingsView::setPaneFactory(SettingsPane pane, PaneFactory factory)
     m_factories[pane] = std::move(factory);
     if (m_shownPane == pane) {
         m_shownPane.reset();
-        show(pane);
+        showPane(pane);
     }
 }
 
@@ -54,7 +54,7 @@ QWidget* SettingsView::heroOnlyPane(SettingsPane pane)
     return form;
 }
 
-void SettingsView::show(SettingsPane pane)
+void SettingsView::showPane(SettingsPane pane)
 {
     if (m_shownPane == pane && m_paneView)
         return;

@@ -46,7 +46,7 @@ public:
     static QWidget* heroOnlyPane(SettingsPane pane);
 
 private:
-    void show(SettingsPane pane);
+    void showPane(SettingsPane pane);
     void toggleCollapsed();
 
     SettingsRouter& m_router;
