@@ -1,11 +1,14 @@
 #include "support/TestSupport.h"
 
+#include "vesk/core/AppleEvents.h"
 #include "vesk/core/Scheduler.h"
+#include "vesk/platform/sim/SimAutomationPermissions.h"
 #include "vesk/onboarding/PermissionCenter.h"
 #include "vesk/platform/sim/SimPermissions.h"
 #include "vesk/platform/sim/SimPrivacySettings.h"
 
 #include <QApplication>
+#include <QTest>
 
 namespace vesk {
 namespace {
@@ -116,6 +119,36 @@ TEST(PermissionCenter, AlreadyTrustedOnlyRefreshesAndContactsAnswerRefreshes)
     EXPECT_EQ(rig.permissions.contactsRequests, 1);
     QApplication::processEvents();
     EXPECT_EQ(rig.status(PermissionKind::contacts), PermissionStatus::granted);
+}
+
+} // namespace
+} // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST(PermissionCenterMessages, AnAskingRequestIsNotAnsweredByTheProbeInFlight)
+{
+    auto automation = std::make_shared<SimAutomationPermissions>();
+    automation->setHanging(true);
+    auto scheduler = std::make_shared<ManualScheduler>();
+    AppleEvents events(automation, *scheduler);
+    SimPermissions permissions;
+    SimPrivacySettings privacy;
+    PermissionCenter center(permissions, privacy, &events, scheduler, PermissionCenter::Hooks{});
+    ASSERT_TRUE(automation->waitForQueries(1, test::patienceMs)); // the creation's probe, hung
+    center.request(PermissionKind::messages);
+    ASSERT_TRUE(automation->waitForQueries(2, test::patienceMs));
+    EXPECT_EQ(automation->queries().at(1), (SimAutomationPermissions::Query{"com.apple.MobileSMS", true}));
+
+    // Refused: the Automation page opens, from the main thread.
+    automation->setAnswer("com.apple.MobileSMS", AutomationStatus::denied);
+    automation->setHanging(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return privacy.anchors.contains("Privacy_Automation"); }, test::patienceMs));
+    scheduler->advance(PermissionCenter::messagesRecheck);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return center.status.value().at(PermissionKind::messages) == PermissionStatus::denied;
+    }, test::patienceMs));
 }
 
 } // namespace

@@ -400,10 +400,11 @@ HomeActions AppDelegate::makeHomeActions()
         else
             answer(MusicSourceRouter::nothingPlaying());
     };
-    actions.openSettings = [self] {
-        if (self)
-            self->openSettings(SettingsPane::general);
-    };
+    if (m_settings)
+        actions.openSettings = [self] {
+            if (self)
+                self->openSettings(SettingsPane::general);
+        };
     actions.openNotification = [self](const QString& id) {
         if (!self)
             return;
@@ -490,14 +491,16 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
             emit self->reportProblemRequested();
     };
     model.quit = [] { QCoreApplication::quit(); };
-    model.openSettings = [self] {
-        if (self)
-            self->openSettings(SettingsPane::general);
-    };
-    model.openGuide = [self] {
-        if (self)
-            self->openSettings(SettingsPane::guide);
-    };
+    if (m_settings) {
+        model.openSettings = [self] {
+            if (self)
+                self->openSettings(SettingsPane::general);
+        };
+        model.openGuide = [self] {
+            if (self)
+                self->openSettings(SettingsPane::guide);
+        };
+    }
     if (m_system) {
         model.startTimer = [self](int minutes) {
             if (self)

@@ -2,6 +2,7 @@
 
 #include "vesk/core/Defaults.h"
 #include "vesk/core/Preferences.h"
+#include "vesk/island/shell/NotchGeometryService.h"
 #include "vesk/island/shell/NotchShortcut.h"
 #include "vesk/platform/LoginItem.h"
 #include "vesk/platform/Sounds.h"
@@ -118,7 +119,7 @@ void GeneralPane::buildDisplay(FormSection* s)
         rowLabel(QStringLiteral("Show vesk on"),
                  floating ? QStringLiteral("Where it starts. A screen without a notch gets a Dynamic Island.")
                           : QStringLiteral("With two screens: the notch, or the screen with the menu bar.")),
-        SettingRows::boundPicker(this, Pref::displayScreen, screens, m_services.screenNow)));
+        SettingRows::boundPicker(this, Pref::displayScreen, screens, toString(NotchGeometryService::storedPolicy()))));
     if (floating)
         s->addRow(SettingRows::row(
             rowLabel(QStringLiteral("Move to another screen"), QStringLiteral("With more than one screen, the others keep a resting island.")),
@@ -127,7 +128,7 @@ void GeneralPane::buildDisplay(FormSection* s)
                                       {QStringLiteral("Click anywhere on it"), QStringLiteral("clickScreen")},
                                       SettingRows::separator(),
                                       {QStringLiteral("Never"), QStringLiteral("never")}},
-                                     m_services.activationNow)));
+                                     toString(NotchGeometryService::storedActivation()))));
 }
 
 void GeneralPane::buildNotch(FormSection* s)

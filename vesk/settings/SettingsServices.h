@@ -46,10 +46,8 @@ struct SettingsServices {
     std::function<std::optional<QString>(const QString& desktopID)> applicationName;
     std::function<std::optional<QString>(const QString& desktopID)> applicationIcon;
     std::function<bool()> spotifyInstalled;
-    // Where "Add App…" starts, and what the island uses now for the two Display pickers.
+    // Where "Add App…" starts.
     QString applicationsFolder = QStringLiteral("/usr/share/applications");
-    QString screenNow = QStringLiteral("builtInNotch");
-    QString activationNow = QStringLiteral("clickIsland");
 };
 
 } // namespace vesk
