@@ -138,7 +138,7 @@ TEST_F(DelegateFixture, HomeActionsActOnTheActivityManager)
     actions.queue([&](MusicQueue q) { queue = q; });
     ASSERT_TRUE(queue.has_value());
     EXPECT_EQ(queue->unavailable, QStringLiteral("Nothing is playing"));
-    EXPECT_FALSE(actions.openSettings); // no settings window on this build yet
+    EXPECT_FALSE(actions.openSettings); // the launch makes the settings window; none here
 }
 
 TEST_F(DelegateFixture, MenuPanelOffersOnlyWhatExists)

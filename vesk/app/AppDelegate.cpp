@@ -11,6 +11,7 @@
 #include "vesk/app/MusicSources.h"
 #include "vesk/app/NotificationCapture.h"
 #include "vesk/app/PlatformBackends.h"
+#include "vesk/app/SettingsWindow.h"
 #include "vesk/app/SingleInstance.h"
 #include "vesk/app/SystemActivities.h"
 #include "vesk/core/DiagnosticsLog.h"
@@ -19,6 +20,7 @@
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/Preferences.h"
 #include "vesk/music/views/QueuePanel.h"
+#include "vesk/settings/guide/GuidePane.h"
 #include "vesk/notifications/NotificationsCapability.h"
 #include "vesk/platform/Sounds.h"
 
@@ -51,6 +53,7 @@ AppDelegate::~AppDelegate()
         m_notch->setContent(nullptr);
     m_islandView.reset();
     m_notch.reset();
+    m_settings.reset(); // its panes use the controllers below
     m_calls.reset();
     m_music.reset(); // its views and floating player use the notifications' icon cache
     m_notifications.reset();
@@ -174,6 +177,7 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     traceCapabilities();
 
     subscribePresenterTraces();
+    createSettingsWindow();
     if (m_platform)
         createNotchWindow();
     return LaunchOutcome::running;
@@ -201,6 +205,40 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
     m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
     m_music->registerCapability(m_registry);
     m_music->start();
+}
+
+void AppDelegate::createSettingsWindow()
+{
+    QPointer<AppDelegate> self(this);
+    SettingsWindow::Setup setup;
+    setup.platform = m_platform;
+    setup.registry = &m_registry;
+    setup.scheduler = m_scheduler;
+    setup.notifications = m_notifications ? m_notifications->controller() : nullptr;
+    setup.mediaKeys = m_system ? &m_system->mediaKeys() : nullptr;
+    setup.nowPlaying = m_music ? &m_music->systemNowPlaying() : nullptr;
+    setup.reportProblem = [self] {
+        if (self)
+            emit self->reportProblemRequested();
+    };
+    m_settings = std::make_unique<SettingsWindow>(std::move(setup));
+    for (const auto& [pane, kind] : {std::pair{SettingsPane::guide, GuidePane::Kind::gestures},
+                                     std::pair{SettingsPane::abilities, GuidePane::Kind::abilities}}) {
+        m_settings->setPaneFactory(pane, [self, kind = kind]() -> QWidget* {
+            auto* guide = new GuidePane(kind, {});
+            guide->setAppIcon([self](const QString& id) {
+                const auto icon = self && self->m_notifications ? self->m_notifications->appIcons().appIcon(id) : std::nullopt;
+                return icon.value_or(QImage());
+            });
+            return guide;
+        });
+    }
+}
+
+void AppDelegate::openSettings(SettingsPane pane)
+{
+    if (m_settings)
+        m_settings->open(pane);
 }
 
 void AppDelegate::createNotchWindow()
@@ -270,6 +308,10 @@ void AppDelegate::createNotchWindow()
     hooks.playerReleased = [self] {
         if (self && self->m_music && self->m_music->floatingPlayer())
             self->m_music->floatingPlayer()->released();
+    };
+    hooks.openSettings = [self] {
+        if (self)
+            self->openSettings(SettingsPane::general);
     };
     hooks.quit = [] { QCoreApplication::quit(); };
     hooks.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -460,7 +502,11 @@ HomeActions AppDelegate::makeHomeActions()
         else
             answer(MusicSourceRouter::nothingPlaying());
     };
-    actions.openSettings = nullptr;
+    if (m_settings)
+        actions.openSettings = [self] {
+            if (self)
+                self->openSettings(SettingsPane::general);
+        };
     actions.openNotification = [self](const QString& id) {
         if (!self)
             return;
@@ -563,6 +609,16 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
             if (self && self->m_music && self->m_music->floatingPlayer())
                 self->m_music->floatingPlayer()->show();
         };
+    if (m_settings) {
+        model.openSettings = [self] {
+            if (self)
+                self->openSettings(SettingsPane::general);
+        };
+        model.openGuide = [self] {
+            if (self)
+                self->openSettings(SettingsPane::guide);
+        };
+    }
     if (m_system) {
         model.startTimer = [self](int minutes) {
             if (self)

@@ -8,6 +8,7 @@
 #include "vesk/core/HomeModel.h"
 #include "vesk/core/IslandPresenter.h"
 #include "vesk/home/HomeActions.h"
+#include "vesk/settings/SettingsPane.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -28,6 +29,7 @@ class NotchWindowController;
 struct PlatformBackends;
 class Screens;
 class SessionEvents;
+class SettingsWindow;
 class SingleInstance;
 class SystemActivities;
 class VeskIslandView;
@@ -81,6 +83,10 @@ public:
     ActivityPresenter& presenter();
     // Calls; null before the launch and on a platform without their ports.
     Calls* calls() const { return m_calls.get(); }
+    // The settings window and the permission center, made at the end of the launch; null before.
+    SettingsWindow* settings() const { return m_settings.get(); }
+    // Shows the settings window on `pane` (the menu-bar panel, the island and the home panel).
+    void openSettings(SettingsPane pane);
     // The music sources, made at their launch step; null before.
     MusicSources* music() const { return m_music.get(); }
 
@@ -112,6 +118,7 @@ private:
     void startMusicSources(PlatformBackends* platform);
     void subscribePresenterTraces();
     void createNotchWindow();
+    void createSettingsWindow();
     NotificationCapture::Platform notificationPlatform() const;
 
     std::shared_ptr<Scheduler> m_scheduler;
@@ -135,6 +142,7 @@ private:
     std::unique_ptr<VeskIslandView> m_islandView;
     std::unique_ptr<MusicSources> m_music;
     QDateTime m_lastScrubTick; // invalid: never
+    std::unique_ptr<SettingsWindow> m_settings;
 };
 
 } // namespace vesk

@@ -35,6 +35,12 @@
 #include "vesk/platform/linux/X11VolumeKeys.h"
 #include "vesk/platform/linux/X11WindowList.h"
 #include "vesk/platform/linux/XdgEmailSharing.h"
+#include "vesk/platform/linux/NoPrivacySettings.h"
+#include "vesk/platform/linux/X11Permissions.h"
+#include "vesk/platform/linux/XdgAutostartLoginItem.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace vesk {
 
@@ -91,6 +97,11 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.screenCapture = std::make_unique<FfmpegScreenCapture>();
     b.appAudio = std::make_unique<PulseAppAudio>(pulse);
     b.contacts = std::make_shared<VCardFolderContacts>(FileLocations::appSupportDir() + QStringLiteral("/contacts"));
+    b.permissions = std::make_shared<X11Permissions>();
+    b.privacySettings = std::make_shared<NoPrivacySettings>();
+    b.loginItem = std::make_shared<XdgAutostartLoginItem>(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart"),
+        QCoreApplication::applicationFilePath());
     return b;
 }
 

@@ -27,9 +27,12 @@ class FileReveal;
 class GlobalHotKey;
 class GlobalInput;
 class LanguageModel;
+class LoginItem;
 class OutputAudio;
 class PostedCallApps;
 class Pasteboard;
+class Permissions;
+class PrivacySettings;
 class PowerSources;
 class ProcessTable;
 class ScreenCapture;
@@ -93,6 +96,10 @@ struct PlatformBackends {
     std::shared_ptr<CallApps> callApps;
     std::unique_ptr<AppAudio> appAudio;
     std::shared_ptr<Contacts> contacts;
+    // The settings window's and the permission center's.
+    std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<PrivacySettings> privacySettings;
+    std::shared_ptr<LoginItem> loginItem;
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();

@@ -121,6 +121,7 @@ GuidePane::GuidePane(Kind kind, std::function<void()> startTour, Clock clock, An
         m_tourButton = new QPushButton(QStringLiteral("Take the Tour"), m_header);
         m_tourButton->setDefault(true);
         m_tourButton->setMinimumHeight(30);
+        m_tourButton->setEnabled(bool(m_startTour)); // no tour to start: shown, but not offered
         connect(m_tourButton, &QPushButton::clicked, this, [this] {
             if (m_startTour)
                 m_startTour();

@@ -1,0 +1,235 @@
+#include "SettingsTestSupport.h"
+
+#include "vesk/core/CapabilityProvider.h"
+#include "vesk/settings/CapabilitiesPane.h"
+#include "vesk/settings/GeneralPane.h"
+#include "vesk/settings/LabsPane.h"
+#include "vesk/settings/PermissionsPane.h"
+#include "vesk/settings/SettingSwitch.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimeEdit>
+
+namespace vesk {
+namespace {
+
+using namespace vesk::test;
+
+SettingSwitch* switchNamed(QWidget& root, const QString& name)
+{
+    auto* sw = root.findChild<SettingSwitch*>(name);
+    EXPECT_TRUE(sw) << name.toStdString();
+    return sw;
+}
+
+TEST(GeneralPane, ShowsTheDefaultsAndWritesNothingUntilAControlChanges)
+{
+    SettingsRig rig;
+    GeneralPane pane(rig.services);
+    settle();
+    EXPECT_TRUE(rig.defaults->keys().isEmpty());
+    EXPECT_TRUE(switchNamed(pane, "notch.haptics")->isChecked());
+    EXPECT_FALSE(switchNamed(pane, "notch.openOnHover")->isChecked());
+    EXPECT_EQ(pane.findChild<QComboBox*>("pills.duration")->currentData().toString(), "normal");
+    EXPECT_EQ(pane.findChild<QComboBox*>("display.screen.v2")->currentData().toString(), "builtInNotch");
+    EXPECT_EQ(pane.ignored().size(), 7);
+    EXPECT_TRUE(texts(pane).contains("No supported browser is installed."));
+    EXPECT_TRUE(texts(pane).contains("vesk 1.0 (7)"));
+
+    switchNamed(pane, "notch.openOnHover")->click();
+    EXPECT_TRUE(rig.defaults->read(Pref::notchOpenOnHover));
+    // Another writer's change shows at once.
+    rig.defaults->write(Pref::notchHaptics, false);
+    EXPECT_FALSE(switchNamed(pane, "notch.haptics")->isChecked());
+    // An unknown stored value selects nothing.
+    rig.defaults->write(Pref::notchShortcut, QStringLiteral("hyperN"));
+    EXPECT_EQ(pane.findChild<QComboBox*>("notch.shortcut")->currentIndex(), -1);
+}
+
+TEST(GeneralPane, NotificationAndVolumeRowsFollowTheirSwitches)
+{
+    SettingsRig rig;
+    GeneralPane pane(rig.services);
+    settle();
+    EXPECT_TRUE(pane.findChild<SettingSwitch*>("notifications.onlyInVesk"));
+    switchNamed(pane, "notifications.enabled")->click();
+    settle();
+    EXPECT_FALSE(rig.defaults->read(Pref::notificationsEnabled));
+    EXPECT_FALSE(pane.findChild<SettingSwitch*>("notifications.onlyInVesk"));
+
+    EXPECT_FALSE(texts(pane).contains("Needs Accessibility"));
+    switchNamed(pane, "volumeKeys.replaceOverlay")->click();
+    settle();
+    EXPECT_TRUE(rig.defaults->read(Pref::volumeKeysReplaceOverlay));
+    EXPECT_TRUE(texts(pane).contains("Needs Accessibility"));
+    rig.permissions.accessibility = true;
+    rig.services.volumeKeys->askTrust();
+    settle();
+    EXPECT_TRUE(texts(pane).contains("Accessibility allowed"));
+}
+
+TEST(GeneralPane, ScreenshotSwitchWritesFalseOrRemovesTheKey)
+{
+    SettingsRig rig;
+    const QDateTime start = QDateTime::currentDateTime();
+    GeneralPane pane(rig.services);
+    auto* sw = switchNamed(pane, "show-thumbnail");
+    EXPECT_FALSE(sw->isChecked());
+    sw->click();
+    EXPECT_EQ(rig.defaults.screenCapture().boolValue("show-thumbnail"), false);
+    sw->click();
+    EXPECT_FALSE(rig.defaults.screenCapture().contains("show-thumbnail"));
+    EXPECT_EQ(traceLinesSince(start, "screenshot preview"),
+              QStringList({"screenshot preview: hidden", "screenshot preview: shown"}));
+    // Made again, it starts from the stored value.
+    rig.defaults.screenCapture().set("show-thumbnail", false);
+    GeneralPane again(rig.services);
+    EXPECT_TRUE(switchNamed(again, "show-thumbnail")->isChecked());
+}
+
+TEST(GeneralPane, ARefusedLoginItemShowsTheReasonAndTheRealState)
+{
+    SettingsRig rig;
+    rig.loginItem.failure = "The autostart folder is read-only.";
+    GeneralPane pane(rig.services);
+    switchNamed(pane, "launchAtLogin")->click();
+    settle();
+    EXPECT_FALSE(switchNamed(pane, "launchAtLogin")->isChecked());
+    auto* error = pane.findChild<QLabel*>("loginError");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), "The autostart folder is read-only.");
+    EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(255, 69, 58));
+
+    rig.loginItem.failure.reset();
+    switchNamed(pane, "launchAtLogin")->click();
+    settle();
+    EXPECT_TRUE(rig.loginItem.enabled);
+    EXPECT_TRUE(switchNamed(pane, "launchAtLogin")->isChecked());
+    EXPECT_FALSE(pane.findChild<QLabel*>("loginError"));
+}
+
+TEST(GeneralPane, SoundPreviewHomeTogglesIgnoredAppsAndTheLogFolder)
+{
+    SettingsRig rig;
+    GeneralPane pane(rig.services);
+    auto* sound = pane.findChild<QComboBox*>("pills.sound");
+    auto choose = [&](const QString& value) {
+        const int i = sound->findData(value);
+        sound->setCurrentIndex(i);
+        emit sound->activated(i);
+    };
+    choose("Glass");
+    choose("Glass");
+    choose("off");
+    EXPECT_EQ(rig.sounds.played, QStringList{"Glass"});
+
+    rig.defaults->write(Pref::homeHiddenSections, QStringLiteral("music,timer,activity"));
+    GeneralPane hidden(rig.services);
+    settle();
+    EXPECT_FALSE(switchNamed(hidden, "clipboard")->isEnabled());
+    EXPECT_TRUE(switchNamed(hidden, "music")->isEnabled());
+
+    pane.stopIgnoring("com.bitwarden.desktop");
+    EXPECT_EQ(rig.defaults->read(Pref::clipboardIgnoredApps).size(), 6);
+    const QStringList left = pane.ignored();
+    for (const QString& id : left)
+        pane.stopIgnoring(id);
+    EXPECT_TRUE(rig.defaults->contains("clipboard.ignoredApps"));
+    EXPECT_TRUE(rig.defaults->read(Pref::clipboardIgnoredApps).isEmpty());
+
+    pane.findChild<QPushButton*>("showLog")->click();
+    EXPECT_EQ(rig.reveal.openedFolders, QStringList{rig.services.diagnosticsFolder});
+    EXPECT_TRUE(QFileInfo(rig.services.diagnosticsFolder).isDir());
+}
+
+TEST(GeneralPane, QuietHourPickersShowOnlyWhileQuietHoursAreOn)
+{
+    SettingsRig rig;
+    GeneralPane pane(rig.services);
+    settle();
+    EXPECT_FALSE(pane.findChild<QTimeEdit*>("focus.quietFrom"));
+    switchNamed(pane, "focus.quietHours")->click();
+    settle();
+    auto* from = pane.findChild<QTimeEdit*>("focus.quietFrom");
+    ASSERT_TRUE(from);
+    EXPECT_EQ(from->time(), QTime(22, 0));
+    EXPECT_EQ(pane.findChild<QTimeEdit*>("focus.quietTo")->time(), QTime(7, 0));
+    EXPECT_FALSE(rig.defaults->contains("focus.quietFrom"));
+}
+
+struct LabsProvider final : CapabilityProvider {
+    QString id() const override { return "labs.test"; }
+    ImplementationPath path() const override { return ImplementationPath::publicAPI; }
+    std::set<Capability> capabilities() const override { return {Capability::screenshot, Capability::clipboard}; }
+    bool requiresLabs() const override { return true; }
+    CapabilityState state(Capability c) const override { return CapabilityState::unavailable(c, id(), "test"); }
+    void start(EventSink) override {}
+    void stop() override {}
+};
+
+TEST(LabsPane, ListsOnlyProvidersThatNeedLabsAndTogglesThemForTheRun)
+{
+    SettingsRig rig;
+    {
+        LabsPane empty(rig.registry);
+        EXPECT_TRUE(texts(empty).contains("No Labs features right now."));
+    }
+    auto provider = std::make_shared<LabsProvider>();
+    EXPECT_EQ(LabsPane::featureLabel(*provider), title(Capability::clipboard) + ", " + title(Capability::screenshot));
+    rig.registry.registerProvider(provider);
+    LabsPane pane(rig.registry);
+    EXPECT_FALSE(texts(pane).contains("No Labs features right now."));
+    switchNamed(pane, "labs.test")->click();
+    EXPECT_TRUE(rig.registry.labsEnabled().value().count("labs.test"));
+    switchNamed(pane, "trial.dynamicIsland")->click();
+    EXPECT_FALSE(rig.defaults->read(Pref::trialDynamicIsland));
+}
+
+TEST(PermissionsPane, UngatedPermissionsReadOnAndSayWhy)
+{
+    SettingsRig rig;
+    rig.permissions.accessibility = true;
+    rig.permissions.ungated = {Permissions::Kind::accessibility};
+    rig.permissions.contacts = Permissions::ContactsAccess::denied;
+    PermissionsPane pane(*rig.center);
+    settle();
+    auto state = [&](const char* kind) { return pane.findChild<QWidget*>(kind)->findChild<QWidget*>("state"); };
+    EXPECT_EQ(qobject_cast<QLabel*>(state("accessibility"))->text(), "On");
+    EXPECT_EQ(pane.findChild<QWidget*>("accessibility")->findChild<QLabel*>("caption")->text(),
+              "This desktop doesn’t ask for this permission.");
+    EXPECT_EQ(qobject_cast<QLabel*>(state("messages"))->text(), "Asks when you first reply");
+    // Denied contacts: "Allow" opens the privacy page instead of asking.
+    qobject_cast<QPushButton*>(state("contacts"))->click();
+    EXPECT_EQ(rig.privacy.anchors, QStringList{"Privacy_Contacts"});
+    EXPECT_EQ(rig.permissions.contactsRequests, 0);
+
+    // Guidance shows its waiting line on its own row only; Cancel ends it.
+    qobject_cast<QPushButton*>(state("screenRecording"))->click();
+    settle();
+    EXPECT_TRUE(pane.findChild<QWidget*>("screenRecording")->findChild<QWidget*>("waiting"));
+    EXPECT_FALSE(pane.findChild<QWidget*>("contacts")->findChild<QWidget*>("waiting"));
+    pane.findChild<QWidget*>("screenRecording")->findChild<QWidget*>("waiting")->findChild<QPushButton*>()->click();
+    settle();
+    EXPECT_EQ(rig.center->guiding.value(), std::nullopt);
+    EXPECT_FALSE(pane.findChild<QWidget*>("screenRecording")->findChild<QWidget*>("waiting"));
+}
+
+TEST(CapabilitiesPane, FirstFrameShowsTheProbeAndNeedsRowsOfferAllow)
+{
+    SettingsRig rig;
+    rig.services.spotifyInstalled = [] { return false; };
+    CapabilitiesPane pane(rig.services);
+    settle();
+    EXPECT_FALSE(pane.checks().accessibility);
+    // Accessibility, contacts-not-determined aside: the rows needing Accessibility and Screen Recording.
+    EXPECT_TRUE(texts(pane).contains("Spotify isn’t installed"));
+    EXPECT_TRUE(texts(pane).contains("ready · 4 need permission"));
+    auto* calls = pane.findChild<QWidget*>("iPhone and FaceTime calls");
+    ASSERT_TRUE(calls);
+    calls->findChild<QPushButton*>("allow")->click();
+    EXPECT_EQ(rig.privacy.anchors, QStringList{"Privacy_Accessibility"});
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,106 @@
+#include "SettingsTestSupport.h"
+
+#include "vesk/settings/IconTile.h"
+#include "vesk/settings/SettingsRouter.h"
+#include "vesk/settings/SettingsSidebar.h"
+#include "vesk/settings/SettingsView.h"
+#include "vesk/settings/SidebarRow.h"
+
+#include <QLabel>
+
+namespace vesk {
+namespace {
+
+using namespace vesk::test;
+
+TEST(SettingsPane, TitlesAreIdentitiesAndSymbolsHaveFilledForms)
+{
+    EXPECT_EQ(settingsPaneNamed("Status"), SettingsPane::capabilities);
+    EXPECT_EQ(settingsPaneNamed("Gestures"), SettingsPane::guide);
+    EXPECT_EQ(settingsPaneNamed("status"), std::nullopt);
+    EXPECT_EQ(filledSymbol(SettingsPane::general), "gearshape.fill");
+    EXPECT_EQ(tint(SettingsPane::labs), QColor(122, 107, 255));
+}
+
+TEST(SettingsView, SidebarWidthsFollowTheStoredCollapseAndTheRouterPicksThePane)
+{
+    ScopedDefaults defaults;
+    SettingsRouter router;
+    SettingsView view(router);
+    view.resize(SettingsView::minimumContent);
+    view.show();
+    settle();
+    EXPECT_EQ(view.minimumSize(), QSize(900, 640));
+    EXPECT_EQ(view.sidebar()->width(), 240);
+    EXPECT_TRUE(view.sidebar()->row(SettingsPane::general)->selected());
+    auto* tile = view.paneView()->findChild<IconTile*>("heroTile");
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->size(), QSize(44, 44));
+
+    router.pane.set(std::nullopt); // none counts as General
+    EXPECT_TRUE(view.sidebar()->row(SettingsPane::general)->selected());
+    router.pane.set(SettingsPane::guide);
+    settle();
+    EXPECT_TRUE(view.sidebar()->row(SettingsPane::guide)->selected());
+    EXPECT_FALSE(view.sidebar()->row(SettingsPane::general)->selected());
+    EXPECT_TRUE(texts(*view.paneView()).contains("How to use the notch"));
+
+    // A click on a row routes; the collapse button stores the new width.
+    view.sidebar()->row(SettingsPane::labs)->click();
+    EXPECT_EQ(router.shown(), SettingsPane::labs);
+    view.sidebar()->findChild<QAbstractButton*>("sidebarToggle")->click();
+    settle();
+    EXPECT_EQ(view.sidebar()->width(), 68);
+    EXPECT_TRUE(defaults->read(Pref::settingsSidebarCollapsed));
+    EXPECT_EQ(view.sidebar()->findChild<QAbstractButton*>("sidebarToggle")->toolTip(), "Show the sidebar");
+    EXPECT_EQ(view.sidebar()->row(SettingsPane::labs)->toolTip(), "Labs");
+}
+
+TEST(SettingsView, StartsCollapsedWhenStoredAndRendersOffscreen)
+{
+    ScopedDefaults defaults;
+    defaults->write(Pref::settingsSidebarCollapsed, true);
+    SettingsRouter router;
+    SettingsView view(router);
+    view.resize(SettingsView::minimumContent);
+    view.show();
+    settle();
+    EXPECT_EQ(view.sidebar()->width(), 68);
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view.render(&image);
+    // The selected row's tile is General's tint, inside the 68-point column.
+    bool tinted = false;
+    for (int x = 0; x < 68 && !tinted; ++x)
+        for (int y = 0; y < 200 && !tinted; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            tinted = c.blue() > 200 && c.red() < 90 && c.green() > 180;
+        }
+    EXPECT_TRUE(tinted);
+}
+
+TEST(SettingsView, EachPaneComesFromItsFactoryAndIsBuiltAfreshWhenShown)
+{
+    ScopedDefaults defaults;
+    SettingsRouter router;
+    SettingsView view(router);
+    int built = 0;
+    view.setPaneFactory(SettingsPane::abilities, [&] {
+        ++built;
+        auto* w = new QLabel("abilities pane");
+        w->setObjectName("abilitiesPane");
+        return w;
+    });
+    router.pane.set(SettingsPane::abilities);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(view.paneView()->objectName(), "abilitiesPane");
+    router.pane.set(SettingsPane::abilities); // the same pane again: nothing rebuilt
+    EXPECT_EQ(built, 1);
+    router.pane.set(SettingsPane::general);
+    router.pane.set(SettingsPane::abilities);
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(view.findChildren<QLabel*>("abilitiesPane").size(), 1);
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,148 @@
+#include "vesk/core/CapabilityRegistry.h"
+#include "vesk/settings/StatusRules.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using S = Feature::Status;
+using namespace StatusRules;
+
+QList<Feature> flatten(const QList<FeatureGroup>& groups)
+{
+    QList<Feature> all;
+    for (const FeatureGroup& g : groups)
+        all += g.features;
+    return all;
+}
+
+Feature named(const QList<FeatureGroup>& groups, const QString& name)
+{
+    for (const Feature& f : flatten(groups))
+        if (f.name == name)
+            return f;
+    ADD_FAILURE() << "no feature " << name.toStdString();
+    return {};
+}
+
+Checks allGranted()
+{
+    Checks c;
+    c.accessibility = c.screenRecording = c.spotifyInstalled = true;
+    c.contacts = Permissions::ContactsAccess::authorized;
+    c.messages = c.music = c.spotify = AutomationStatus::granted;
+    c.intelligence = Checks::Intelligence::available;
+    return c;
+}
+
+TEST(StatusRules, StatusMappingsFollowTheirTables)
+{
+    EXPECT_EQ(automationStatus(AutomationStatus::granted, "com.apple.Music", "Music"), S::ready());
+    EXPECT_EQ(automationStatus(AutomationStatus::notDetermined, "com.apple.Music", "Music"),
+              S::later("Asks to control Music the first time"));
+    EXPECT_EQ(automationStatus(AutomationStatus::denied, "com.apple.MobileSMS", "Messages"),
+              S::needs(Permission::automation("com.apple.MobileSMS"), "Automation"));
+    EXPECT_EQ(automationStatus(AutomationStatus::notRunning, "com.apple.Music", "Music"), S::later("Checked when Music is open"));
+
+    CapabilityState state;
+    state.status = CapabilityStatus::requiresPermission;
+    EXPECT_EQ(capabilityStatus(state), S::ready()); // nothing listed as missing
+    state.missingPermissions = {Permission::screenRecording()};
+    EXPECT_EQ(capabilityStatus(state).kind, S::Case::needs);
+    EXPECT_EQ(capabilityStatus(state).permission, Permission::screenRecording());
+    state.status = CapabilityStatus::unavailable;
+    EXPECT_EQ(capabilityStatus(state), S::unavailable("Not available on this Mac"));
+    state.reason = "Not built yet";
+    EXPECT_EQ(capabilityStatus(state), S::unavailable("Not built yet"));
+    for (CapabilityStatus ready : {CapabilityStatus::available, CapabilityStatus::experimental, CapabilityStatus::mock}) {
+        state.status = ready;
+        EXPECT_EQ(capabilityStatus(state), S::ready());
+    }
+
+    EXPECT_EQ(nowPlayingStatus(std::nullopt), S::off("Settings › General › Web media"));
+    EXPECT_EQ(nowPlayingStatus(NowPlaying::off), S::off("Settings › General › Web media"));
+    EXPECT_EQ(nowPlayingStatus(NowPlaying::running), S::ready());
+    EXPECT_EQ(nowPlayingStatus(NowPlaying::failed).kind, S::Case::unavailable);
+}
+
+TEST(StatusRules, NineteenFeaturesInFourGroupsWithTheirTexts)
+{
+    CapabilityRegistry registry;
+    Inputs in;
+    in.checks = allGranted();
+    in.registry = &registry;
+    in.volumeKeysEnabled = true;
+    in.nowPlaying = NowPlaying::running;
+    const auto groups = StatusRules::groups(in);
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_EQ(groups[0].title, "Music");
+    EXPECT_EQ(groups[3].title, "Everyday");
+    const QList<Feature> all = flatten(groups);
+    ASSERT_EQ(all.size(), 19);
+    // The registry knows none of its capabilities here, so its three features are unavailable.
+    EXPECT_EQ(named(groups, "Screenshots").status, S::unavailable("Not built yet"));
+    // Browser media is off (no browser opted in).
+    EXPECT_EQ(summaryCount(all), "15 of 19");
+    EXPECT_EQ(summaryNeeds(all), "ready");
+    EXPECT_EQ(named(groups, "Apple Music").appBundleID, QString("com.apple.Music"));
+    EXPECT_EQ(named(groups, "Browser media").how, "YouTube and web players, from the browsers you choose");
+}
+
+TEST(StatusRules, MissingPermissionsAndSwitchesOff)
+{
+    Inputs in;
+    in.checks = allGranted();
+    in.checks.accessibility = false;
+    in.checks.screenRecording = false;
+    in.checks.spotifyInstalled = false;
+    in.checks.contacts = Permissions::ContactsAccess::restricted;
+    in.checks.intelligence = Checks::Intelligence::unsupported;
+    in.notificationsEnabled = false;
+    in.browsers = {{"Firefox", false}, {"Chromium", true}, {"Safari", true}};
+    const auto groups = StatusRules::groups(in);
+
+    EXPECT_EQ(named(groups, "Notifications in the notch").status, S::off("Settings › General › Notifications"));
+    EXPECT_EQ(named(groups, "Reply to WhatsApp and others").status, S::needs(Permission::accessibility(), "Accessibility"));
+    EXPECT_EQ(named(groups, "Volume").status, S::off("Settings › General › Volume"));
+    const Feature spotify = named(groups, "Spotify");
+    EXPECT_EQ(spotify.status, S::unavailable("Spotify isn’t installed"));
+    EXPECT_EQ(spotify.appBundleID, QString("com.spotify.client"));
+    EXPECT_EQ(named(groups, "Caller photos").status, S::needs(Permission::contacts(), "Contacts"));
+    EXPECT_EQ(named(groups, "Photos in messages").status, S::needs(Permission::screenRecording(), "Screen Recording"));
+    EXPECT_EQ(named(groups, "Screen recording").status, S::later("Asks the first time you record"));
+    EXPECT_EQ(named(groups, "Reply suggestions").status,
+              S::unavailable("Needs a Mac that supports Apple Intelligence; quick replies still show"));
+    const Feature browser = named(groups, "Browser media");
+    EXPECT_EQ(browser.status, S::ready());
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(browserMediaLine(in.browsers), "From Chromium and Safari");
+    QLocale::setDefault(before);
+
+    EXPECT_EQ(detail(named(groups, "Caller photos")), "Needs Contacts · The caller’s photo from your contacts");
+    EXPECT_EQ(detail(named(groups, "Volume")), "Off — turn on in Settings › General › Volume");
+    EXPECT_EQ(detail(spotify), "Spotify isn’t installed");
+}
+
+TEST(StatusRules, SummaryAndChipTexts)
+{
+    auto feature = [](S status) { return Feature{"f", "how", "timer", Qt::red, status, std::nullopt}; };
+    const QList<Feature> one{feature(S::ready()), feature(S::needs(Permission::contacts(), "Contacts")), feature(S::off("x"))};
+    EXPECT_EQ(summaryCount(one), "1 of 3");
+    EXPECT_EQ(summaryNeeds(one), "ready · 1 needs permission");
+    const QList<Feature> two{feature(S::needs(Permission::contacts(), "Contacts")), feature(S::needs(Permission::accessibility(), "A"))};
+    EXPECT_EQ(summaryNeeds(two), "ready · 2 need permission");
+    const QList<QPair<S, QString>> chips{{S::needs(Permission::contacts(), "C"), "Needs permission"},
+                                         {S::off("x"), "Off"},
+                                         {S::later("x"), "When used"},
+                                         {S::unavailable("x"), "Not available"},
+                                         {S::ready(), "Ready"}};
+    for (const auto& [status, label] : chips)
+        EXPECT_EQ(chipLabel(status), label);
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,179 @@
+#include "vesk/app/SettingsWindow.h"
+
+#include "vesk/app/PlatformBackends.h"
+#include "vesk/core/AppleEvents.h"
+#include "vesk/core/DiagnosticsLog.h"
+#include "vesk/core/FileLocations.h"
+#include "vesk/music/SystemNowPlayingProvider.h"
+#include "vesk/notifications/NotificationActivityController.h"
+#include "vesk/onboarding/PermissionCenter.h"
+#include "vesk/platform/Permissions.h"
+#include "vesk/platform/PrivacySettings.h"
+#include "vesk/platform/linux/DesktopEntryWorkspace.h"
+#include "vesk/settings/CapabilitiesPane.h"
+#include "vesk/settings/FeatureSwitch.h"
+#include "vesk/settings/GeneralPane.h"
+#include "vesk/settings/KeyBackedSwitch.h"
+#include "vesk/settings/LabsPane.h"
+#include "vesk/settings/PermissionsPane.h"
+#include "vesk/settings/SettingsView.h"
+#include "vesk/system/MediaKeyTap.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace vesk {
+
+namespace {
+
+// A running subsystem's own switch, as the settings see it.
+class ControllerSwitch final : public FeatureSwitch {
+public:
+    ControllerSwitch(Published<bool>& enabled, Published<bool>& trusted, std::function<void(bool)> set, std::function<void()> ask)
+        : m_enabled(enabled), m_trusted(trusted), m_set(std::move(set)), m_ask(std::move(ask))
+    {
+    }
+    const Published<bool>& enabled() const override { return m_enabled; }
+    const Published<bool>& trusted() const override { return m_trusted; }
+    void setEnabled(bool on) override { m_set(on); }
+    void askTrust() override { m_ask(); }
+
+private:
+    Published<bool>& m_enabled;
+    Published<bool>& m_trusted;
+    std::function<void(bool)> m_set;
+    std::function<void()> m_ask;
+};
+
+// Whether an installed desktop entry's id is Spotify's, letter case aside.
+bool spotifyInstalled()
+{
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        const QStringList entries = QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files);
+        for (const QString& entry : entries)
+            if (entry.compare(QStringLiteral("com.spotify.client.desktop"), Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+// An entry's Icon is a theme name or an absolute path to a regular file; nothing relative, no "..".
+std::optional<QString> safeIcon(const std::optional<QString>& icon)
+{
+    if (!icon || icon->isEmpty())
+        return std::nullopt;
+    if (!icon->contains(QLatin1Char('/')))
+        return icon->contains(QLatin1String("..")) ? std::nullopt : icon;
+    const QFileInfo info(*icon);
+    if (!info.isAbsolute() || icon->split(QLatin1Char('/')).contains(QLatin1String("..")) || !info.isFile())
+        return std::nullopt;
+    return icon;
+}
+
+StatusRules::NowPlaying nowPlayingState(SystemNowPlayingProvider::Status status)
+{
+    switch (status) {
+    case SystemNowPlayingProvider::Status::off: return StatusRules::NowPlaying::off;
+    case SystemNowPlayingProvider::Status::running: return StatusRules::NowPlaying::running;
+    case SystemNowPlayingProvider::Status::failed: return StatusRules::NowPlaying::failed;
+    }
+    return StatusRules::NowPlaying::off;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup))
+{
+    PlatformBackends* p = m_setup.platform;
+    if (p && p->automation)
+        m_appleEvents = std::make_unique<AppleEvents>(p->automation, *m_setup.scheduler);
+    if (p && p->permissions && p->privacySettings) {
+        m_center = std::make_unique<PermissionCenter>(*p->permissions, *p->privacySettings, m_appleEvents.get(),
+                                                      m_setup.scheduler, PermissionCenter::Hooks{});
+        PermissionCenter* center = m_center.get();
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, center, [center](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                center->refresh();
+        });
+    }
+
+    Permissions* permissions = p ? p->permissions.get() : nullptr;
+    m_services.registry = m_setup.registry;
+    m_services.permissionCenter = m_center.get();
+    m_services.permissions = permissions;
+    m_services.appleEvents = m_appleEvents.get();
+    if (auto* n = m_setup.notifications)
+        m_services.notifications = std::make_shared<ControllerSwitch>(
+            n->enabled, n->trusted, [n](bool on) { n->setEnabled(on); },
+            [permissions] { if (permissions) permissions->requestAccessibility(); });
+    else
+        m_services.notifications = std::make_shared<KeyBackedSwitch>(Pref::notificationsEnabled, [permissions] {
+            return !permissions || permissions->accessibilityTrusted();
+        });
+    if (auto* keys = m_setup.mediaKeys)
+        m_services.volumeKeys = std::make_shared<ControllerSwitch>(
+            keys->enabled(), keys->trusted(), [keys](bool on) { keys->setEnabled(on); }, [keys] { keys->start(); });
+    else
+        m_services.volumeKeys = std::make_shared<KeyBackedSwitch>(Pref::volumeKeysReplaceOverlay, [permissions] {
+            return !permissions || permissions->accessibilityTrusted();
+        });
+    if (auto* np = m_setup.nowPlaying) {
+        m_services.nowPlayingStatus = [np] { return std::optional(nowPlayingState(np->status().value())); };
+        m_services.runNowPlaying = [np](bool on) { on ? np->start() : np->stop(); };
+    }
+    m_services.browsers = [] { return QList<StatusRules::BrowserSource>{}; };
+    m_services.loginItem = p ? p->loginItem.get() : nullptr;
+    m_services.sounds = p ? p->sounds.get() : nullptr;
+    m_services.reveal = p ? p->reveal.get() : nullptr;
+    m_services.reportProblem = m_setup.reportProblem;
+    m_services.setDiagnosticsEnabled = [](bool on) { setDiagnosticsEnabled(on); };
+    m_services.versionText = appVersionText();
+    m_services.diagnosticsFolder = FileLocations::logsDir();
+    if (p && p->workspace) {
+        std::shared_ptr<Workspace> workspace = p->workspace;
+        m_services.applicationName = [workspace](const QString& id) { return workspace->applicationName(id); };
+        if (auto entries = std::dynamic_pointer_cast<DesktopEntryWorkspace>(workspace))
+            m_services.applicationIcon = [entries](const QString& id) { return safeIcon(entries->iconForApplicationID(id)); };
+    }
+    m_services.spotifyInstalled = spotifyInstalled;
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::setPaneFactory(SettingsPane pane, std::function<QWidget*()> factory)
+{
+    m_extraFactories[pane] = factory;
+    if (m_view)
+        m_view->setPaneFactory(pane, std::move(factory));
+}
+
+void SettingsWindow::makeView()
+{
+    m_view = std::make_unique<SettingsView>(m_router);
+    const SettingsServices* services = &m_services;
+    m_view->setPaneFactory(SettingsPane::general, [services] { return new GeneralPane(*services); });
+    m_view->setPaneFactory(SettingsPane::capabilities, [services] { return new CapabilitiesPane(*services); });
+    if (m_center)
+        m_view->setPaneFactory(SettingsPane::permissions, [center = m_center.get()] { return new PermissionsPane(*center); });
+    if (m_setup.registry)
+        m_view->setPaneFactory(SettingsPane::labs, [registry = m_setup.registry] { return new LabsPane(*registry); });
+    for (const auto& [pane, factory] : m_extraFactories)
+        m_view->setPaneFactory(pane, factory);
+}
+
+void SettingsWindow::open(SettingsPane pane)
+{
+    m_router.pane.set(pane);
+    open();
+}
+
+void SettingsWindow::open()
+{
+    if (!m_view)
+        makeView();
+    m_view->open();
+}
+
+} // namespace vesk

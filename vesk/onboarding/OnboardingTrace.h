@@ -1,0 +1,17 @@
+#pragma once
+
+#include "vesk/onboarding/PermissionKind.h"
+
+#include <map>
+
+// Named trace events of the tour, the permission center and its helper card.
+namespace vesk::Trace {
+
+// "permissions: <kind> granted|left"
+void permissionChanged(PermissionKind kind, const std::map<PermissionKind, PermissionStatus>& status);
+void permissionHelperShown(PermissionKind kind);
+void permissionAllow(PermissionKind kind);
+// "screenshot preview: hidden|shown"
+void screenshotPreview(bool hidden);
+
+} // namespace vesk::Trace

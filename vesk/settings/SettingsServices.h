@@ -1,0 +1,53 @@
+#pragma once
+
+#include "vesk/settings/StatusRules.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vesk {
+
+class AppleEvents;
+class CapabilityRegistry;
+class FeatureSwitch;
+class FileReveal;
+class LoginItem;
+class PermissionCenter;
+class Permissions;
+class Sounds;
+
+// What the settings panes work with, handed in by the composition root. Switches of subsystems
+// that don't run here are key-backed stand-ins.
+struct SettingsServices {
+    CapabilityRegistry* registry = nullptr;
+    PermissionCenter* permissionCenter = nullptr;
+    Permissions* permissions = nullptr;
+    AppleEvents* appleEvents = nullptr;
+    std::shared_ptr<FeatureSwitch> notifications;
+    std::shared_ptr<FeatureSwitch> volumeKeys;
+    // The system-wide now-playing source: its status (none when it doesn't exist) and its start/stop.
+    std::function<std::optional<StatusRules::NowPlaying>()> nowPlayingStatus;
+    std::function<void(bool)> runNowPlaying;
+    // The browsers whose media can be read; none is supported on Linux yet.
+    std::function<QList<StatusRules::BrowserSource>()> browsers;
+    LoginItem* loginItem = nullptr;
+    Sounds* sounds = nullptr;
+    FileReveal* reveal = nullptr;
+    std::function<void()> reportProblem;
+    std::function<void(bool)> setDiagnosticsEnabled;
+    QString versionText;
+    QString diagnosticsFolder;
+    // Installed applications: a desktop id's Name (none when not installed) and the desktop
+    // entry's icon (a theme name or an absolute file).
+    std::function<std::optional<QString>(const QString& desktopID)> applicationName;
+    std::function<std::optional<QString>(const QString& desktopID)> applicationIcon;
+    std::function<bool()> spotifyInstalled;
+    // Where "Add App…" starts.
+    QString applicationsFolder = QStringLiteral("/usr/share/applications");
+};
+
+} // namespace vesk

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "vesk/settings/Checks.h"
+#include "vesk/settings/Feature.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace vesk {
+
+class CapabilityRegistry;
+
+// The Status pane's model: the four groups of nineteen features and the rules that give each its
+// status, a pure function of what the pane knows at the moment it renders.
+namespace StatusRules {
+
+enum class NowPlaying { off, running, failed };
+
+struct BrowserSource {
+    QString name;
+    bool optedIn = false;
+};
+
+struct Inputs {
+    Checks checks;
+    const CapabilityRegistry* registry = nullptr;
+    bool notificationsEnabled = true;
+    bool volumeKeysEnabled = false;
+    QList<BrowserSource> browsers;
+    std::optional<NowPlaying> nowPlaying; // none: no system-wide source exists
+};
+
+QList<FeatureGroup> groups(const Inputs& inputs);
+
+Feature::Status automationStatus(AutomationStatus status, const QString& bundleID, const QString& app);
+Feature::Status capabilityStatus(const CapabilityState& state);
+Feature::Status nowPlayingStatus(std::optional<NowPlaying> status);
+Feature::Status accessibilityStatus(const Checks& checks);
+// "From Safari and Firefox", or the line for no opted-in browser.
+QString browserMediaLine(const QList<BrowserSource>& browsers);
+
+// The Summary's two lines.
+QString summaryCount(const QList<Feature>& features);
+QString summaryNeeds(const QList<Feature>& features);
+// The row's second line and the chip's label.
+QString detail(const Feature& feature);
+QString chipLabel(const Feature::Status& status);
+
+} // namespace StatusRules
+} // namespace vesk
