@@ -39,22 +39,34 @@ struct RunningApp : AppRun {
     // of the 1280-pixel screen.
     static QPointF notchCentre() { return {640, 0}; }
 
-    // Clicks a point of the call card until the app takes the action (the card may still be
-    // opening). The pointer comes in by a real motion each time, as a user's would.
+    // Clicks a point of the call card until the app takes the action. The card opens by itself when
+    // the call rings; a click that lands while it is still growing counts as a click outside and
+    // closes it, so then the resting call is clicked open again and the next try waits longer. The
+    // pointer comes in by a real motion each time, as a user's would.
     bool press(QPointF at, const QString& action)
     {
         const auto xdotool = [this](const QStringList& args) {
             auto tool = client(QStringLiteral("xdotool"), args);
             return tool->waitForFinished(patienceMs) && tool->exitCode() == 0;
         };
-        const QString left = QString::number(qRound(at.x()) - 2), y = QString::number(qRound(at.y()));
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            if (!xdotool({"mousemove", "--sync", left, y}) || !xdotool({"mousemove_relative", "--sync", "2", "0"})
-                || !xdotool({"click", "1"}))
+        const auto clickAt = [&](QPointF point) {
+            const QString left = QString::number(qRound(point.x()) - 2), y = QString::number(qRound(point.y()));
+            return xdotool({"mousemove", "--sync", left, y}) && xdotool({"mousemove_relative", "--sync", "2", "0"})
+                   && xdotool({"click", "1"});
+        };
+        if (!waitFor(QStringLiteral("→ expanded"), patienceMs))
+            return false;
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            QTest::qWait(500 * attempt); // the card's growth, longer on a busy machine
+            if (!clickAt(at))
                 return false;
             if (waitFor(QStringLiteral("call action: ") + action, 2000))
                 return true;
             xdotool({"mousemove", "--sync", "10", "700"});
+            if (!linesAfterMark(QStringLiteral("(clickOutside)")).isEmpty()) {
+                if (!clickAt(notchCentre() + QPointF(0, 12)) || !waitFor(QStringLiteral("→ expanded"), patienceMs))
+                    return false;
+            }
         }
         return false;
     }

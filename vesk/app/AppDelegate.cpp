@@ -20,6 +20,7 @@
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/Preferences.h"
 #include "vesk/music/views/QueuePanel.h"
+#include "vesk/core/AppIconCache.h"
 #include "vesk/settings/guide/GuidePane.h"
 #include "vesk/notifications/NotificationsCapability.h"
 #include "vesk/platform/Sounds.h"
@@ -226,9 +227,10 @@ void AppDelegate::createSettingsWindow()
                                      std::pair{SettingsPane::abilities, GuidePane::Kind::abilities}}) {
         m_settings->setPaneFactory(pane, [self, kind = kind]() -> QWidget* {
             auto* guide = new GuidePane(kind, {});
-            guide->setAppIcon([self](const QString& id) {
-                const auto icon = self && self->m_notifications ? self->m_notifications->appIcons().appIcon(id) : std::nullopt;
-                return icon.value_or(QImage());
+            guide->setAppIcon([self](const QString& id) -> QImage {
+                if (!self || !self->m_notifications)
+                    return {};
+                return self->m_notifications->appIcons().appIcon(id).value_or(QImage());
             });
             return guide;
         });
