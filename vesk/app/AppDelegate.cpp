@@ -233,6 +233,8 @@ void AppDelegate::createNotchWindow()
     // The areas' views join before the island draws anything.
     if (m_system)
         m_system->registerViews(*m_island, m_notch->model().animationEngine());
+    if (m_downloads)
+        m_downloads->registerViews(*m_island, m_notch->model().animationEngine());
     IslandNeighbours neighbours;
     if (m_music) {
         m_music->fillIslandNeighbours(neighbours);
