@@ -216,7 +216,11 @@ TEST(DownloadUI, DetailRowsBarsAndReveal)
     const QColor track = barPixel(rig.detail->rows()[0], 0.8);
     EXPECT_LT(track.blue(), 80) << "past the bar only the faint track";
 
-    // A click on a row reveals that download.
+    // A click on a row reveals that download; the row takes the press, so the release comes to it
+    // however the card is nested.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 20), QPointF(60, 20), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(rig.detail->rows()[0], &press);
+    EXPECT_TRUE(press.isAccepted());
     click(rig.detail->rows()[0], QPoint(60, 20));
     EXPECT_EQ(rig.performed, QStringList{"reveal:a @downloads"});
 

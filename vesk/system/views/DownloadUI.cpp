@@ -212,11 +212,14 @@ void Row::setItem(const DownloadList::Item& item)
     else if (sizeKnown(item.info))
         value = std::min(double(item.info.bytesReceived) / double(*item.info.bytesExpected), 1.0);
     m_bar->set(value, item.done);
+    placeBar(); // the magnifier's room follows `done`
     setAccessibleName(item.info.fileName + QStringLiteral(", ") + statusText());
     QWidget::update();
 }
 
-void Row::resizeEvent(QResizeEvent*)
+void Row::resizeEvent(QResizeEvent*) { placeBar(); }
+
+void Row::placeBar()
 {
     const double textLeft = 12 + 26 + 10;
     const double right = width() - 12 - (m_item.done ? 10 + 10 : 0);
@@ -226,7 +229,6 @@ void Row::resizeEvent(QResizeEvent*)
 
 void Row::paintEvent(QPaintEvent*)
 {
-    resizeEvent(nullptr); // the magnifier's room follows `done`
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
@@ -257,6 +259,9 @@ void Row::paintEvent(QPaintEvent*)
                        white(0.6), Symbols::Weight::semibold);
     tile.paintBorder(p);
 }
+
+// Taking the press makes the release come here.
+void Row::mousePressEvent(QMouseEvent* event) { event->setAccepted(event->button() == Qt::LeftButton); }
 
 void Row::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -92,10 +92,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeBar();
+
     std::function<void(const QString&)> m_reveal;
     Clock m_clock;
     DownloadList::Item m_item;
