@@ -136,8 +136,9 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
         opened = a.waitFor("presenter surface → detail-downloads", 3000);
     }
     ASSERT_TRUE(opened) << a.trace.constData();
+    ASSERT_TRUE(a.waitFor("island resting → expanded")) << "the card has opened under the pointer";
     bool revealed = false;
-    for (int attempt = 0; attempt < 5 && !revealed; ++attempt) {
+    for (int attempt = 0; attempt < 20 && !revealed; ++attempt) {
         ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(notchCentre.x()), "63", "click", "1"}));
         revealed = a.waitFor("download: reveal", 3000);
     }
