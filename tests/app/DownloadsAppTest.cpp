@@ -1,8 +1,13 @@
 // The application binary following a download folder that user-dirs.dirs names, with shell writers
 // making real partial files. What the app does is read from its trace.
 #include "app/AppTestSupport.h"
+#include "platform/PlatformTestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -41,6 +46,41 @@ struct RunningApp : AppRun {
     }
 };
 
+// The desktop's file manager as far as the app uses it: records every ShowItems call.
+class FakeFileManager final : public QDBusVirtualObject {
+public:
+    QList<QStringList> shown;
+
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral(R"(<interface name="org.freedesktop.FileManager1"><method name="ShowItems">)"
+                              R"(<arg type="as" direction="in"/><arg type="s" direction="in"/></method></interface>)");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("ShowItems"))
+            return false;
+        shown << message.arguments().value(0).toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
+// The notch's centre on the rig's 1280 × 800 screen, which has no notch: the simulated one is
+// centred at its top (185 × 24, or 120 × 30 for the floating island).
+const QPoint notchCentre(640, 12);
+
+// Runs xdotool on the app's display.
+bool xdotool(const AppRun& a, const QStringList& arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), a.x.display);
+    p.setProcessEnvironment(env);
+    p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+    return p.waitForFinished(patienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 } // namespace
 
 TEST(DownloadsApp, ADownloadShowsAsOneBatchAndLeaves)
@@ -71,6 +111,106 @@ TEST(DownloadsApp, ADownloadShowsAsOneBatchAndLeaves)
     EXPECT_TRUE(a.waitFor("event downloadCancelled"));
     QTest::qWait(2000); // a second decision about the same download would show here
     EXPECT_TRUE(a.linesAfterMark("event downloadFinished").isEmpty());
+}
+
+TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
+{
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
+    FakeFileManager manager;
+    QDBusConnection bus = QDBusConnection::connectToBus(a.bus.address, QStringLiteral("file-manager"));
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    a.start();
+
+    const QString partial = a.downloads() + "/big file.iso.part";
+    a.shell("dd if=/dev/zero of=\"$1\" bs=1024 count=16 2>/dev/null", {partial});
+    ASSERT_TRUE(a.waitFor("downloads:active"));
+    // A click on the island opens the card (until the island is laid out a click passes through);
+    // a click on the download's row, 40 to 86 below the top, reveals it.
+    bool opened = false;
+    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
+        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(notchCentre.x()),
+                                QString::number(notchCentre.y()), "click", "1"}));
+        opened = a.waitFor("presenter surface → detail-downloads", 3000);
+    }
+    ASSERT_TRUE(opened) << a.trace.constData();
+    ASSERT_TRUE(a.waitFor("island resting → expanded")) << "the card has opened under the pointer";
+    bool revealed = false;
+    for (int attempt = 0; attempt < 20 && !revealed; ++attempt) {
+        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(notchCentre.x()), "63", "click", "1"}));
+        revealed = a.waitFor("download: reveal", 3000);
+    }
+    ASSERT_TRUE(revealed) << a.trace.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, patienceMs));
+    QTest::qWait(500); // a second call would arrive here
+    ASSERT_EQ(manager.shown.size(), 1);
+    ASSERT_EQ(manager.shown[0].size(), 1);
+    EXPECT_EQ(manager.shown[0][0], QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded))
+        << "the partial file itself, percent-encoded";
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+}
+
+TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
+{
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
+    a.start();
+    const QString path = a.path("report.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pdf");
+    file.close();
+
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("DISPLAY", a.x.display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    FixtureProcess source(QStringLiteral("drag_source"), {"file", path});
+    qputenv("DISPLAY", savedDisplay);
+    qputenv("QT_QPA_PLATFORM", savedPlatform);
+    ASSERT_TRUE(source.waitForLine(QStringLiteral("window ")));
+    ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "140", "700", "mousedown", "1"}));
+    ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
+    // Real motion at a person's pace (the 30 Hz watch sees each step): onto the notch until the
+    // zones open, then over to the tray zone, right of the centre and below the header.
+    const auto moveTo = [&](QPoint target, int steps) {
+        QPoint at(140, 700);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint next = QPoint(140, 700) + (target - QPoint(140, 700)) * i / steps;
+            if (!xdotool(a, {"mousemove_relative", "--sync", "--", QString::number(next.x() - at.x()),
+                             QString::number(next.y() - at.y())}))
+                return false;
+            at = next;
+            QTest::qWait(100);
+        }
+        return true;
+    };
+    ASSERT_TRUE(moveTo(notchCentre + QPoint(10, 10), 8));
+    ASSERT_TRUE(a.waitFor("presenter surface → drop-zones"));
+    // Over to the tray zone as the island opens, then a moment's hover there, as a person would.
+    const QPoint tray(notchCentre.x() + 105, 100);
+    const QPoint step = (tray - (notchCentre + QPoint(10, 10))) / 8;
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_TRUE(xdotool(a, {"mousemove_relative", "--sync", "--", QString::number(step.x()), QString::number(step.y())}));
+        QTest::qWait(100);
+    }
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(xdotool(a, {"mousemove_relative", "--sync", "--", i % 2 ? "-2" : "2", "0"}));
+        QTest::qWait(150);
+    }
+    ASSERT_TRUE(xdotool(a, {"mouseup", "1"}));
+    const auto ended = source.waitForLine(QStringLiteral("drag ended"));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, QStringLiteral(": taken")) << "the tray zone took the drop";
+    EXPECT_TRUE(a.waitFor("file tray: 1 dropped"));
+    EXPECT_TRUE(a.waitFor("fileTray:active"));
+    QTest::qWait(1000); // the delayed delivery after the release comes within 0.1 s
+    EXPECT_EQ(a.linesWith("file tray: ").size(), 1) << "the hold receives the drop once";
+    EXPECT_TRUE(a.linesWith("airdrop: ").isEmpty());
 }
 
 } // namespace vesk::test::downloads_app_test

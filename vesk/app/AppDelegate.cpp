@@ -337,6 +337,8 @@ void AppDelegate::createNotchWindow()
         m_calls->registerViews(m_island->views, m_notch->model().animationEngine());
     if (m_clipboard)
         m_clipboard->registerViews(*m_island, m_notch->model().animationEngine());
+    if (m_downloads)
+        m_downloads->registerViews(*m_island, m_notch->model().animationEngine());
     IslandNeighbours neighbours;
     if (m_notifications) {
         m_notifications->registerViews(*m_island, m_notch->model().animationEngine());

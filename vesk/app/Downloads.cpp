@@ -11,6 +11,9 @@
 #include "vesk/platform/Sharing.h"
 #include "vesk/system/filetray/FileTray.h"
 #include "vesk/system/filetray/FileTrayController.h"
+#include "vesk/system/views/DownloadViews.h"
+#include "vesk/island/views/IslandServices.h"
+#include "vesk/music/ArtworkStore.h"
 
 namespace vesk {
 
@@ -48,6 +51,19 @@ void Downloads::handle(const SystemEvent& event)
 void Downloads::createTrayController(AirDropSender::Result onAirDrop)
 {
     m_trayController = std::make_unique<FileTrayController>(*m_tray, m_manager, *m_platform.sharing, std::move(onAirDrop));
+}
+
+void Downloads::registerViews(IslandServices& island, AnimationEngine* engine)
+{
+    if (!m_artwork)
+        m_artwork = std::make_unique<ArtworkStore>(m_scheduler);
+    DownloadViews::Context context;
+    context.list = &m_list;
+    context.tray = m_tray.get();
+    context.clock = m_now;
+    context.engine = engine;
+    context.artwork = m_artwork.get();
+    island.views.merge(DownloadViews::viewSet(context));
 }
 
 void Downloads::hold(const QList<QUrl>& files) { m_tray->add(files); }

@@ -10,10 +10,13 @@
 namespace vesk {
 
 class ActivityManager;
+class AnimationEngine;
+class ArtworkStore;
 class CapabilityRegistry;
 class DownloadActivityController;
 class FileTray;
 class FileTrayController;
+class IslandServices;
 class Scheduler;
 struct PlatformBackends;
 
@@ -40,6 +43,9 @@ public:
     // The tray's controller; `onAirDrop` hears whether files went out by AirDrop.
     void createTrayController(AirDropSender::Result onAirDrop);
 
+    // The download, tray and drop views join the island's views.
+    void registerViews(IslandServices& island, AnimationEngine* engine);
+
     // Files dropped on the island: kept in the tray, or sent by AirDrop (nothing before the
     // tray's controller exists).
     void hold(const QList<QUrl>& files);
@@ -59,6 +65,7 @@ private:
     std::unique_ptr<DownloadActivityController> m_controller;
     std::unique_ptr<FileTray> m_tray;
     std::unique_ptr<FileTrayController> m_trayController;
+    std::unique_ptr<ArtworkStore> m_artwork; // the tray tiles' thumbnails
 };
 
 } // namespace vesk

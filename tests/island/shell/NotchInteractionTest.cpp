@@ -664,6 +664,73 @@ TEST(NotchInteraction, DragPhasesFollowThePointerWhileTheButtonIsHeld)
     r.settle(0.5);
 }
 
+// The drop phase's edges (strict inequalities), the expanded island keeping the zones, the side of
+// the release choosing AirDrop or the tray, and one delivery per drag whoever comes first.
+TEST(NotchInteraction, DropPhaseEdgesAndOneDeliveryPerDrag)
+{
+    ScreenInfo screen = SimScreens::notchedLaptop(1);
+    screen.auxiliaryTopLeftArea = QRectF(0, 950, 663.5, 32);
+    screen.auxiliaryTopRightArea = QRectF(848.5, 950, 663.5, 32);
+    Rig r({screen});
+    auto phaseAt = [&](double dx, double dy) { // dx > 0: left of the notch's centre (x 756)
+        r.input.moveTo(QPointF(756 - dx, 982 - dy));
+        r.settle(NotchWindowController::dragPollInterval);
+        return r.drop.phase().value();
+    };
+    using Phase = DropModel::Phase;
+    const QUrl file = QUrl::fromLocalFile("/tmp/a.txt");
+
+    r.pointAt(100, 500);
+    r.input.press(Qt::LeftButton);
+    r.drag.startDrag({file});
+    const struct {
+        double dx, dy;
+        Phase phase;
+    } path[] = {
+        {300, 50, Phase::none},     {260, 199, Phase::none},     {259, 199, Phase::approach},
+        {259, 200, Phase::none},    {132.5, 50, Phase::approach}, {132, 91.9, Phase::zones},
+    };
+    for (const auto& step : path)
+        EXPECT_EQ(phaseAt(step.dx, step.dy), step.phase) << step.dx << ", " << step.dy;
+    // Expanded for the zones (470 × 178 under the notch): anywhere inside it, and 12 around it, stays.
+    r.model().islandRect.set(QRectF(145, 0, 470, 178));
+    EXPECT_EQ(phaseAt(0, 150), Phase::zones);
+    EXPECT_EQ(phaseAt(-240, 150), Phase::zones);
+    EXPECT_EQ(phaseAt(0, 195), Phase::approach) << "beyond the island's 12-point margin";
+    // Released left of the centre: to AirDrop, 0.1 s later.
+    EXPECT_EQ(phaseAt(20, 40), Phase::zones);
+    r.input.release(Qt::LeftButton);
+    r.settle(NotchWindowController::dragPollInterval);
+    r.settle(0.05);
+    EXPECT_TRUE(r.calls.isEmpty());
+    r.settle(0.06);
+    EXPECT_EQ(r.calls, QStringList{"airDrop 1"});
+    EXPECT_EQ(r.drop.phase().value(), Phase::none);
+
+    // The zone's own handler delivers first: the delivery after the release does nothing.
+    r.drag.startDrag({file});
+    r.input.press(Qt::LeftButton);
+    EXPECT_EQ(phaseAt(-20, 40), Phase::zones);
+    r.controller->viewDropActions().hold({file});
+    EXPECT_EQ(r.drop.phase().value(), Phase::none);
+    r.input.release(Qt::LeftButton);
+    r.settle(0.5);
+    EXPECT_EQ(r.calls, (QStringList{"airDrop 1", "hold 1"}));
+    EXPECT_EQ(r.drop.phase().value(), Phase::none);
+
+    // Released while only approaching: nothing is delivered; the phase ends 0.25 s later.
+    r.drag.startDrag({file});
+    r.input.press(Qt::LeftButton);
+    EXPECT_EQ(phaseAt(200, 150), Phase::approach);
+    r.input.release(Qt::LeftButton);
+    r.settle(NotchWindowController::dragPollInterval);
+    r.settle(0.2);
+    EXPECT_EQ(r.drop.phase().value(), Phase::approach);
+    r.settle(0.06);
+    EXPECT_EQ(r.drop.phase().value(), Phase::none);
+    EXPECT_EQ(r.calls, (QStringList{"airDrop 1", "hold 1"}));
+}
+
 TEST(NotchInteraction, HotKeyFollowsTheSetting)
 {
     Rig r;

@@ -360,6 +360,22 @@ const std::map<QString, Builder>& builders()
             g.fillPolygon({{5, 2}, {13.8, 2}, {19, 7.2}, {19, 22}, {5, 22}}, 1.6);
             g.cutStroke(lines({{13.6, 1.5}, {13.6, 7.4}, {19.5, 7.4}}), 0.6);
         };
+        b["doc"] = [](Glyph& g) {
+            g.stroke(lines({{13.8, 2.5}, {5.5, 2.5}, {5.5, 21.5}, {18.5, 21.5}, {18.5, 7.2}, {13.8, 2.5}}));
+            g.polyline({{13.6, 2.8}, {13.6, 7.4}, {18.2, 7.4}}, 0.8);
+        };
+        b["dot.radiowaves.left.and.right"] = [](Glyph& g) {
+            g.fill(circle(12, 12, 2.2));
+            g.stroke(arc(12, 12, 5.6, -40, 80));
+            g.stroke(arc(12, 12, 5.6, 140, 80));
+            g.stroke(arc(12, 12, 9.6, -45, 90));
+            g.stroke(arc(12, 12, 9.6, 135, 90));
+        };
+        b["exclamationmark.circle.fill"] = [](Glyph& g) {
+            g.fill(circle(12, 12, 10));
+            g.cutStroke(lines({{12, 6.6}, {12, 13.2}}), 1.05);
+            g.cut(circle(12, 17, 1.5));
+        };
         b["folder.fill"] = [](Glyph& g) {
             g.fillPolygon({{2.5, 4.5}, {9, 4.5}, {11, 6.5}, {21.5, 6.5}, {21.5, 19.5}, {2.5, 19.5}}, 1.6);
             g.cutStroke(lines({{2.5, 9.2}, {21.5, 9.2}}), 0.45);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+namespace vesk {
+
+// The picture that stands for a file: the icon theme's icon of the content type its name's
+// extension denotes (or of generic data), else our own "doc" glyph in white. `size` in points.
+QPixmap fileIcon(const QString& fileName, int size, double devicePixelRatio = 1);
+
+} // namespace vesk
