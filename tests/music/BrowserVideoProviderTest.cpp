@@ -144,7 +144,8 @@ TEST(BrowserVideoProviderTest, AppliesOnlyRealChanges)
 TEST(BrowserVideoProviderTest, PollsThroughItsGatesAndFollowsWhatPlays)
 {
     BrowserRig rig;
-    const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(-1);
+    // Only this test's lines: the test main starts each test once the clock has passed the last one.
+    const QDateTime since = QDateTime::currentDateTimeUtc();
     const QString playing = line({"playing", "Song", "Artist", "200", "5", "youtube:abc", "", "www.youtube.com"},
                                  QStringLiteral("https://www.youtube.com/watch?v=abc"));
     rig.answer({ScriptRig::rule(QStringLiteral("starts with \"http\""),

@@ -171,7 +171,7 @@ TEST(ScriptablePlayerProviderTest, ArtworkRetriesOnItsScheduleThenGivesUp)
     PlayerRig rig(PlayerApp::spotify());
     rig.answer({ScriptRig::failing(QStringLiteral("artwork url"), QStringLiteral("not ready"))});
     rig.start();
-    const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const QDateTime since = QDateTime::currentDateTimeUtc(); // only this test's lines (see the test main)
     rig.player->apply(PlayerSnapshot{PlayerSnapshot::State::playing, QStringLiteral("old"), QStringLiteral("Old"),
                                      std::nullopt, std::nullopt, std::nullopt, 1.0},
                       false);
@@ -236,7 +236,7 @@ TEST(ScriptablePlayerProviderTest, ARefusedCommandIsTracedAndTheRefusalStored)
 {
     PlayerRig rig(PlayerApp::spotify());
     rig.start();
-    const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const QDateTime since = QDateTime::currentDateTimeUtc(); // only this test's lines (see the test main)
     rig.answer({}, {{"exit", 1}, {"stderr", "Not authorized to send Apple events (-1743)"}});
     rig.permissions->setAnswer(spotify, AutomationStatus::denied);
     rig.scheduler.advance(AppleEvents::grantedReuse + 1); // the grant is no longer reused
