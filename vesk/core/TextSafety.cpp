@@ -4,6 +4,11 @@
 #include <QJsonDocument>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 bool isControl(char16_t u) { return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0); }
@@ -146,6 +151,18 @@ QString javaScriptLiteral(const QString& text)
     literal.replace(QChar(0x2028), QStringLiteral("\\u2028"));
     literal.replace(QChar(0x2029), QStringLiteral("\\u2029"));
     return literal;
+}
+
+std::optional<QString> scriptSecondsLiteral(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    std::array<char, 64> digits{};
+    const auto [end, error] =
+        std::to_chars(digits.data(), digits.data() + digits.size(), std::max(seconds, 0.0), std::chars_format::fixed, 2);
+    if (error != std::errc())
+        return std::nullopt;
+    return QString::fromLatin1(digits.data(), end - digits.data());
 }
 
 } // namespace vesk

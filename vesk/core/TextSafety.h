@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vesk {
 
 // Outside text placed in a trace line: control characters and unpaired surrogates escaped (\n, \t,
@@ -22,5 +24,8 @@ enum class CarriageReturns { escape, drop };
 QString appleScriptLiteral(const QString& text, CarriageReturns returns = CarriageReturns::escape);
 // JavaScript: JSON-encoded string, with U+2028 and U+2029 escaped as well.
 QString javaScriptLiteral(const QString& text);
+// A number of seconds for either script language: at least 0, two decimals, no exponent ("61.50");
+// nothing for a value that is not finite.
+std::optional<QString> scriptSecondsLiteral(double seconds);
 
 } // namespace vesk

@@ -48,18 +48,6 @@ std::optional<double> pageNumber(const QString& text)
     return value;
 }
 
-std::optional<QString> twoDecimals(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return std::nullopt;
-    std::array<char, 64> digits{};
-    const auto [end, error] =
-        std::to_chars(digits.data(), digits.data() + digits.size(), std::max(seconds, 0.0), std::chars_format::fixed, 2);
-    if (error != std::errc())
-        return std::nullopt;
-    return QString::fromLatin1(digits.data(), end - digits.data());
-}
-
 MusicQueue nothingListed(const char* reason)
 {
     return {std::nullopt, {}, browserText(reason)};
@@ -541,7 +529,7 @@ QString BrowserVideoProvider::queueItemCommand(const QString& id)
 
 std::optional<QString> BrowserVideoProvider::seekCommand(double seconds)
 {
-    const auto digits = twoDecimals(seconds);
+    const auto digits = scriptSecondsLiteral(seconds);
     if (!digits)
         return std::nullopt;
     return QStringLiteral("if(v)v.currentTime=") + *digits + QLatin1Char(';');

@@ -224,14 +224,10 @@ void ScriptablePlayerProvider::previous()
 
 std::optional<QString> ScriptablePlayerProvider::seekCommand(double seconds)
 {
-    if (!std::isfinite(seconds))
+    const auto digits = scriptSecondsLiteral(seconds);
+    if (!digits)
         return std::nullopt;
-    std::array<char, 64> digits{};
-    const auto [end, error] =
-        std::to_chars(digits.data(), digits.data() + digits.size(), std::max(seconds, 0.0), std::chars_format::fixed, 2);
-    if (error != std::errc())
-        return std::nullopt;
-    return QStringLiteral("set player position to ") + QString::fromLatin1(digits.data(), end - digits.data());
+    return QStringLiteral("set player position to ") + *digits;
 }
 
 void ScriptablePlayerProvider::seek(double seconds)

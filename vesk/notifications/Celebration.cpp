@@ -1,5 +1,7 @@
 #include "vesk/notifications/Celebration.h"
 
+#include "vesk/notifications/NotificationText.h"
+
 #include "vesk/core/Preferences.h"
 
 #include <QSet>
@@ -175,23 +177,6 @@ bool containsAny(const QString& text, std::initializer_list<const char*> phrases
     return std::any_of(phrases.begin(), phrases.end(), [&](const char* p) { return text.contains(QString::fromUtf8(p)); });
 }
 
-QSet<QString> letterWords(const QString& lower)
-{
-    QSet<QString> words;
-    QString word;
-    for (const char32_t scalar : lower.toUcs4()) {
-        if (QChar::isLetter(scalar)) {
-            word += QString::fromUcs4(&scalar, 1);
-        } else if (!word.isEmpty()) {
-            words.insert(word);
-            word.clear();
-        }
-    }
-    if (!word.isEmpty())
-        words.insert(word);
-    return words;
-}
-
 } // namespace
 
 double hash(double seed)
@@ -205,7 +190,7 @@ std::optional<Kind> detect(const QString& text)
     if (!boolPreference(QStringLiteral("messages.celebrations"), true))
         return std::nullopt;
     const QString lower = text.toLower();
-    const QSet<QString> words = letterWords(lower);
+    const QSet<QString> words = wordsOf(lower, false);
     if (containsAny(lower, {"birthday", "bday", "hbd", "🎂", "🎈"}))
         return Kind::birthday;
     if (containsAny(lower, {"diwali", "deepavali", "dipawali", "🪔"}))

@@ -95,4 +95,23 @@ QString matchKey(const QString& text)
     return alphanumericsOnly(cleanMessageText(text).toLower());
 }
 
+QSet<QString> wordsOf(const QString& text, bool withDigitsAndMarks)
+{
+    QSet<QString> words;
+    QString word;
+    for (const char32_t scalar : text.toUcs4()) {
+        const bool inWord = withDigitsAndMarks ? QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar)
+                                               : QChar::isLetter(scalar);
+        if (inWord) {
+            word += QString::fromUcs4(&scalar, 1);
+        } else if (!word.isEmpty()) {
+            words.insert(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.insert(word);
+    return words;
+}
+
 } // namespace vesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -21,5 +22,8 @@ QString cleanMessageText(const QString& text);
 QString alphanumericsOnly(const QString& text);
 // The form under which names are compared: cleaned, lower-cased, letters and digits only.
 QString matchKey(const QString& text);
+// The distinct words of the text: runs of letters, or with `withDigitsAndMarks` of letters, digits
+// and combining marks.
+QSet<QString> wordsOf(const QString& text, bool withDigitsAndMarks);
 
 } // namespace vesk

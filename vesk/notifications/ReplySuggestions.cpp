@@ -1,5 +1,7 @@
 #include "vesk/notifications/ReplySuggestions.h"
 
+#include "vesk/notifications/NotificationText.h"
+
 #include "vesk/core/Preferences.h"
 #include "vesk/core/Trace.h"
 #include "vesk/notifications/NotificationTrace.h"
@@ -51,23 +53,6 @@ QString trimmedReply(const QString& reply)
     while (end > start && strip(reply[end - 1]))
         --end;
     return reply.mid(start, end - start);
-}
-
-QSet<QString> wordsOf(const QString& lower)
-{
-    QSet<QString> words;
-    QString word;
-    for (const char32_t scalar : lower.toUcs4()) {
-        if (QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar)) {
-            word += QString::fromUcs4(&scalar, 1);
-        } else if (!word.isEmpty()) {
-            words.insert(word);
-            word.clear();
-        }
-    }
-    if (!word.isEmpty())
-        words.insert(word);
-    return words;
 }
 
 } // namespace
@@ -152,7 +137,7 @@ void ReplySuggestions::prewarm()
 QStringList ReplySuggestions::quickReplies(const QString& message)
 {
     const QString lower = message.toLower().trimmed();
-    const QSet<QString> words = wordsOf(lower);
+    const QSet<QString> words = wordsOf(lower, true);
     auto hasWord = [&](std::initializer_list<const char*> list) {
         for (const char* w : list)
             if (words.contains(QString::fromUtf8(w)))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/island/drawing/VeskStyle.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
@@ -11,15 +13,16 @@ class QWidget;
 // The settings window's shared look: sizes are points, drawn one point to one logical pixel.
 namespace vesk::SettingsStyle {
 
-inline const QColor orange{255, 159, 10};
-inline const QColor amber{255, 214, 10};
-inline const QColor red{255, 69, 58};
-inline const QColor green{48, 209, 88};
-inline const QColor indigo{94, 92, 230};
-inline const QColor blue{10, 132, 255};
-inline const QColor mint{127, 214, 200};
-inline const QColor purple{191, 90, 242};
-inline const QColor gray{142, 142, 147};
+// The system colours, from the island's one palette.
+inline const QColor& orange = Palette::orange();
+inline const QColor& amber = Palette::amber();
+inline const QColor& red = Palette::red();
+inline const QColor& green = Palette::green();
+inline const QColor& indigo = Palette::indigo();
+inline const QColor& blue = Palette::blue();
+inline const QColor& mint = Palette::mint();
+inline const QColor& purple = Palette::purple();
+inline const QColor& gray = Palette::grey();
 
 QFont font(double points, QFont::Weight weight = QFont::Normal);
 // A colour's standard gradient: a lighter top fading into the colour at the bottom.

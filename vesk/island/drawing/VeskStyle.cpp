@@ -67,6 +67,9 @@ const QColor& orange() { static const QColor c(255, 159, 10); return c; }
 const QColor& indigo() { static const QColor c(94, 92, 230); return c; }
 const QColor& blue() { static const QColor c(10, 132, 255); return c; }
 const QColor& mint() { static const QColor c(127, 214, 200); return c; }
+const QColor& purple() { static const QColor c(191, 90, 242); return c; }
+const QColor& lightBlue() { static const QColor c(100, 210, 255); return c; }
+const QColor& grey() { static const QColor c(142, 142, 147); return c; }
 } // namespace Palette
 
 } // namespace vesk

@@ -32,6 +32,9 @@ const QColor& orange(); // 255, 159, 10
 const QColor& indigo(); // 94, 92, 230
 const QColor& blue();   // 10, 132, 255
 const QColor& mint();   // 127, 214, 200 (reached by no tint)
+const QColor& purple(); // 191, 90, 242
+const QColor& lightBlue(); // 100, 210, 255
+const QColor& grey();   // 142, 142, 147, the standard grey
 } // namespace Palette
 
 } // namespace vesk

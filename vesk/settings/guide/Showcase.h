@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/island/drawing/PillContent.h"
+#include "vesk/island/drawing/VeskStyle.h"
 #include "vesk/settings/guide/ShowcaseLayer.h"
 #include "vesk/settings/guide/ShowcaseScene.h"
 
@@ -57,16 +58,17 @@ double wrapTime(double t, double duration);
 
 // The showcase palette (sRGB).
 namespace Palette {
-inline const QColor orange{255, 159, 10};
-inline const QColor amber{255, 214, 10};
-inline const QColor red{255, 69, 58};
-inline const QColor green{48, 209, 88};
-inline const QColor indigo{94, 92, 230};
-inline const QColor blue{10, 132, 255};
-inline const QColor lightBlue{100, 210, 255};
-inline const QColor teal{127, 214, 200};
-inline const QColor purple{191, 90, 242};
-inline const QColor grey{142, 142, 147}; // the system's standard grey
+// The system colours, from the island's one palette.
+inline const QColor& orange = vesk::Palette::orange();
+inline const QColor& amber = vesk::Palette::amber();
+inline const QColor& red = vesk::Palette::red();
+inline const QColor& green = vesk::Palette::green();
+inline const QColor& indigo = vesk::Palette::indigo();
+inline const QColor& blue = vesk::Palette::blue();
+inline const QColor& lightBlue = vesk::Palette::lightBlue();
+inline const QColor& teal = vesk::Palette::mint();
+inline const QColor& purple = vesk::Palette::purple();
+inline const QColor& grey = vesk::Palette::grey();
 QColor greyLevel(double white);
 QColor white(double opacity);
 QColor black(double opacity);
