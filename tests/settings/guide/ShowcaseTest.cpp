@@ -152,7 +152,7 @@ TEST(ShowcaseParts, PillSceneIsHiddenAtBothEnds)
 
 TEST(ShowcaseParts, SpectrumMusicDetailMessageAndRing)
 {
-    const ShowcaseLayer spectrum = Spectrum{0, Palette::orange}.layer();
+    const ShowcaseLayer spectrum = Spectrum{0, Showcase::Palette::orange}.layer();
     const auto bars = spectrum.findAll("bar");
     ASSERT_EQ(bars.size(), 4u);
     const double heights[] = {4, 10.745, 7.609, 8.815};
