@@ -268,10 +268,16 @@ TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
         return QPoint(qRound(preview.left() + index * (width + 8 * scale) + width / 2),
                       qRound(preview.bottom() + 1 + (12 + 16) * scale));
     };
-    const auto save = buttonCentre(1, 4);
-    ASSERT_TRUE(save) << "no card on screen";
-    run.clickWithMotion(*save);
-    ASSERT_TRUE(run.waitFor(QStringLiteral("screenshot saved to Desktop"))) << run.trace.right(4000).constData();
+    // On a busy machine two equal grabs can fall between frames of the card's growth, so a click
+    // that reached no button is tried again once the card is found anew.
+    bool saved = false;
+    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
+        const auto save = buttonCentre(1, 4);
+        ASSERT_TRUE(save) << "no card on screen";
+        run.clickWithMotion(*save);
+        saved = run.waitFor(QStringLiteral("screenshot saved to Desktop"), attempt < 4 ? 5000 : patienceMs);
+    }
+    ASSERT_TRUE(saved) << run.trace.right(4000).constData();
     EXPECT_TRUE(QFile::exists(run.path(QStringLiteral("Desktop/Screenshot 1.png"))));
 
     // Saved, the card drops its Save button: three buttons remain, Delete (the red one) the last
