@@ -2,6 +2,8 @@
 // making real partial files. What the app does is read from its trace.
 #include "app/AppTestSupport.h"
 #include "platform/PlatformTestSupport.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/core/PreferenceKeys.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -149,6 +151,51 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     ASSERT_EQ(manager.shown[0].size(), 1);
     EXPECT_EQ(manager.shown[0][0], QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded))
         << "the partial file itself, percent-encoded";
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+}
+
+TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
+{
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
+    FakeFileManager manager;
+    QDBusConnection bus = QDBusConnection::connectToBus(a.bus.address, QStringLiteral("file-manager"));
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    // A held file puts the tray beside the download, so the two share the wings of the notched
+    // island (the floating one would show only one of them).
+    const QString held = a.path("held.txt");
+    QFile file(held);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QDir().mkpath(a.path("config/vesk"));
+    Defaults defaults(a.path("config/vesk/defaults.json"));
+    defaults.write(Pref::fileTrayBookmarks, {held.toUtf8()});
+    defaults.write(Pref::trialDynamicIsland, false);
+    a.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.linesWith("fileTray:active").isEmpty(); }, patienceMs));
+
+    const QString partial = a.downloads() + "/disk.img.part";
+    a.shell("dd if=/dev/zero of=\"$1\" bs=1024 count=16 2>/dev/null", {partial});
+    ASSERT_TRUE(a.waitFor("presenter surface → wings"));
+    // Both sit in the right wing (66 wide beside the 185-wide notch), the later one, the download, outermost.
+    const QPoint downloadWing(notchCentre.x() + 185 / 2 + 50, notchCentre.y());
+    bool clicked = false; // until the island is laid out a click passes through
+    for (int attempt = 0; attempt < 20 && !clicked; ++attempt) {
+        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(downloadWing.x()),
+                                QString::number(downloadWing.y()), "click", "1"}));
+        clicked = a.waitFor("notch: clicked the ", 3000);
+    }
+    ASSERT_TRUE(clicked) << a.trace.constData();
+    EXPECT_TRUE(a.linesWith("notch: clicked the ").value(0).endsWith("notch: clicked the download wing"));
+    EXPECT_TRUE(a.waitFor("download: click"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, patienceMs));
+    QTest::qWait(500); // a second call would arrive here
+    ASSERT_EQ(manager.shown.size(), 1);
+    EXPECT_EQ(manager.shown[0], QStringList{QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(a.linesWith("presenter surface → detail-").isEmpty()) << "a lone download is shown, not opened";
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }

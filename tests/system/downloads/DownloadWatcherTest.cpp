@@ -203,6 +203,28 @@ TEST(DownloadWatcher, HowAVanishedDownloadEnds)
          [&](Rig& r) { r.write("Unconfirmed 123456.crdownload", 10, start); },
          [](Rig& r) { r.rename("Unconfirmed 123456.crdownload", "report.pdf.crdownload"); },
          {"progress report.pdf 10", "cancelled Download 10"}},
+        // A listing (the poll, or the rescan of an earlier change) can miss the entry before its
+        // event arrives; the event still decides.
+        {"deleted, its event after a listing already missed it: cancelled",
+         [&](Rig& r) { r.write("a.bin.part", 10, start); r.write("other.txt", 50, start.addSecs(5)); },
+         [](Rig& r) { QFile::remove(r.path("a.bin.part")); r.queue->advance(1.0); r.deliver({{Kind::removed, r.path("a.bin.part"), 0}}); },
+         {"cancelled a.bin 10"}},
+        {"renamed while another started at the same moment, its events after a listing missed it",
+         [&](Rig& r) { r.write("a.pdf.part", 10, start); r.write("b.pdf.part", 10, start.addMSecs(500)); },
+         [](Rig& r) {
+             QFile::rename(r.path("a.pdf.part"), r.path("a-final.pdf"));
+             r.watcher.rescan();
+             r.deliver({{Kind::movedFrom, r.path("a.pdf.part"), 7}, {Kind::movedTo, r.path("a-final.pdf"), 7}});
+         },
+         {"finished a-final.pdf 10/10"}},
+        {"renamed, the two halves of the rename in different deliveries",
+         [&](Rig& r) { r.write("a.pdf.part", 10, start); r.write("b.pdf.part", 10, start.addMSecs(500)); },
+         [](Rig& r) {
+             QFile::rename(r.path("a.pdf.part"), r.path("a-final.pdf"));
+             r.deliver({{Kind::movedFrom, r.path("a.pdf.part"), 7}});
+             r.deliver({{Kind::movedTo, r.path("a-final.pdf"), 7}});
+         },
+         {"finished a-final.pdf 10/10"}},
         {"a rename whose other half never came counts as a removal",
          [&](Rig& r) { r.write("a.bin.part", 10, start); r.write("other.txt", 50, start.addSecs(5)); },
          [](Rig& r) { QFile::rename(r.path("a.bin.part"), r.dir.path() + "/../moved-away.bin"); r.deliver({{Kind::movedFrom, r.path("a.bin.part"), 9}}); },

@@ -62,6 +62,7 @@ Activity batchOf(const DownloadList& list)
 struct DetailRig {
     DownloadList list;
     QStringList performed;
+    AnimationEngine* engine = nullptr;
     std::unique_ptr<DownloadUI::Detail> detail;
 
     void open()
@@ -69,7 +70,7 @@ struct DetailRig {
         ActivityViewActions actions;
         actions.perform = [this](const QString& action, const QString& id) { performed << action + " @" + id; };
         detail = std::make_unique<DownloadUI::Detail>(ActivityViewInput{batchOf(list), notch}, actions, list,
-                                                      [] { return t0; });
+                                                      [] { return t0; }, engine);
         const SurfaceBase size = DownloadUI::detailLayout(list);
         detail->resize(int(size.width), int(size.height));
     }
@@ -234,6 +235,46 @@ TEST(DownloadUI, DetailRowsBarsAndReveal)
     EXPECT_EQ(rig.detail->statusText(), QStringLiteral("2 of 2 done"));
 }
 
+// On the island's engine a bar grows toward a new value and the rows left slide up to their places;
+// a row that joins takes its place at once.
+TEST(DownloadUI, BarsGrowAndRowsSlideOnTheIslandsEngine)
+{
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    DetailRig rig;
+    rig.engine = &engine;
+    rig.list.upsert(info("a", 100, 1000), false);
+    rig.list.upsert(info("b", 200, 1000), false);
+    rig.open();
+    DownloadUI::ProgressBar* bar = rig.detail->rows()[0]->bar();
+    EXPECT_DOUBLE_EQ(bar->barRect(200).width(), 20) << "the first value shows at once";
+    rig.list.upsert(info("a", 600, 1000), false);
+    EXPECT_DOUBLE_EQ(bar->barRect(200).width(), 20);
+    now = 0.1;
+    engine.tick();
+    EXPECT_GT(bar->barRect(200).width(), 20);
+    EXPECT_LT(bar->barRect(200).width(), 120);
+    now = 3;
+    engine.tick();
+    EXPECT_NEAR(bar->barRect(200).width(), 120, 0.5);
+
+    DownloadUI::Row* b = rig.detail->rows()[1];
+    EXPECT_EQ(b->y(), 54);
+    rig.list.remove(QStringLiteral("a"));
+    ASSERT_EQ(rig.detail->rows(), QList<DownloadUI::Row*>{b});
+    EXPECT_EQ(b->y(), 54);
+    now += 0.21;
+    engine.tick();
+    EXPECT_GT(b->y(), 0);
+    EXPECT_LT(b->y(), 54);
+    now += 0.22;
+    engine.tick();
+    EXPECT_EQ(b->y(), 0) << "settled after 0.42 s";
+    rig.list.upsert(info("c", 1, 1000), false);
+    ASSERT_EQ(rig.detail->rows().size(), 2);
+    EXPECT_EQ(rig.detail->rows()[1]->y(), 54);
+}
+
 TEST(DownloadUI, OneDownloadHeaderAndScrollingFromFiveRows)
 {
     DetailRig one;
@@ -280,12 +321,12 @@ struct DropRig {
     QList<QList<QUrl>> holds;
     std::unique_ptr<TrayUI::Zones> zones;
 
-    DropRig()
+    explicit DropRig(AnimationEngine* engine = nullptr)
     {
         DropActions actions;
         actions.airDrop = [this](const QList<QUrl>& files) { airDrops << files; };
         actions.hold = [this](const QList<QUrl>& files) { holds << files; };
-        zones = std::make_unique<TrayUI::Zones>(SurfaceViewInput{IslandSurface::dropZones(), notch}, actions, nullptr);
+        zones = std::make_unique<TrayUI::Zones>(SurfaceViewInput{IslandSurface::dropZones(), notch}, actions, engine);
         zones->resize(470, 178);
         zones->show();
     }
@@ -386,6 +427,33 @@ TEST(TrayUI, TheTargetedZoneLightsUpAndTheOtherDims)
     QDragLeaveEvent leave;
     QApplication::sendEvent(rig.zones.get(), &leave);
     EXPECT_FALSE(rig.zones->overAirDrop() || rig.zones->overTray());
+}
+
+// On the island's engine the targeted zone's colours cross-fade from the idle white to the accent.
+TEST(TrayUI, ZoneColoursCrossFade)
+{
+    using Zone = TrayUI::Zones::Zone;
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    DropRig rig(&engine);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
+    const QPoint inside = (TrayUI::Zones::zoneRect(Zone::tray).topLeft() + QPointF(30, 14)).toPoint();
+    const auto tint = [&] {
+        const QColor c = render(*rig.zones).pixelColor(inside);
+        return c.green() - c.red();
+    };
+    const int idle = tint();
+    ASSERT_TRUE(rig.drag(data, centreOf(Zone::tray), centreOf(Zone::tray), false));
+    EXPECT_EQ(tint(), idle) << "nothing has moved yet";
+    now = 0.1;
+    engine.tick();
+    const int midway = tint();
+    now = 3;
+    engine.tick();
+    const int lit = tint();
+    EXPECT_GT(midway, idle);
+    EXPECT_LT(midway, lit);
 }
 
 TEST(TrayUI, CompactWingsBadgeGrowsWithItsCount)

@@ -94,7 +94,22 @@ void DownloadWatcher::stop()
 {
     m_watch.reset();
     m_poll.cancel();
-    m_vanishChecks.clear();
+    m_vanished.clear();
+}
+
+DownloadWatcher::Evidence* DownloadWatcher::evidenceFor(const QString& path)
+{
+    if (m_active.contains(path))
+        return &m_evidence[path];
+    for (auto it = m_vanished.rbegin(); it != m_vanished.rend(); ++it)
+        if (it->second.record.id == path)
+            return &it->second.evidence;
+    return nullptr;
+}
+
+void DownloadWatcher::forgetRenames(const QString& path)
+{
+    m_movedFrom.removeIf([&](const QHash<quint32, QString>::iterator& it) { return it.value() == path; });
 }
 
 void DownloadWatcher::handleChanges(const QList<FolderChange>& changes)
@@ -104,28 +119,30 @@ void DownloadWatcher::handleChanges(const QList<FolderChange>& changes)
     for (const FolderChange& c : changes) {
         switch (c.kind) {
         case FolderChange::Kind::movedFrom:
-            if (m_active.contains(c.path) && c.cookie != 0)
+            if (c.cookie != 0 && evidenceFor(c.path))
                 m_movedFrom.insert(c.cookie, c.path);
             break;
         case FolderChange::Kind::movedTo:
             if (const auto from = m_movedFrom.find(c.cookie); c.cookie != 0 && from != m_movedFrom.end()) {
-                m_evidence[from.value()].renamedTo = c.path;
+                if (Evidence* e = evidenceFor(from.value()))
+                    e->renamedTo = c.path;
                 m_movedFrom.erase(from);
             }
             break;
         case FolderChange::Kind::removed:
-            if (m_active.contains(c.path))
-                m_evidence[c.path].removed = true;
+            if (Evidence* e = evidenceFor(c.path))
+                e->removed = true;
             break;
         case FolderChange::Kind::changed:
         case FolderChange::Kind::overflow:
             break;
         }
     }
-    // A rename whose other half never came counts as a removal of the tracked entry.
+    // A rename whose other half has not come counts as a removal of the tracked entry; the half is
+    // still awaited until the entry's check, since the two may arrive in different deliveries.
     for (auto it = m_movedFrom.cbegin(); it != m_movedFrom.cend(); ++it)
-        m_evidence[it.value()].removed = true;
-    m_movedFrom.clear();
+        if (Evidence* e = evidenceFor(it.value()))
+            e->removed = true;
     rescan();
 }
 
@@ -146,6 +163,7 @@ void DownloadWatcher::rescan()
         const QString key = entry.absoluteFilePath();
         seen.insert(key);
         m_evidence.remove(key); // it is still there, whatever happened to it meanwhile
+        forgetRenames(key);
 
         qint64 received = 0;
         std::optional<qint64> expected;
@@ -179,14 +197,23 @@ void DownloadWatcher::rescan()
             ++it;
             continue;
         }
-        const DownloadInfo record = it.value();
-        const Evidence evidence = m_evidence.take(it.key());
-        it = m_active.erase(it);
         const quint64 n = m_nextCheck++;
-        m_vanishChecks.emplace(n, m_queue->schedule(vanishDelay, [this, n, record, evidence] {
+        Vanished& gone = m_vanished[n];
+        gone.record = it.value();
+        gone.evidence = m_evidence.take(it.key());
+        it = m_active.erase(it);
+        // Evidence still on its way (a listing can see a removal before its event arrives) joins
+        // the entry until the check runs.
+        gone.check = m_queue->schedule(vanishDelay, [this, n] {
+            const auto found = m_vanished.find(n);
+            if (found == m_vanished.end())
+                return;
+            const DownloadInfo record = found->second.record;
+            const Evidence evidence = found->second.evidence;
+            forgetRenames(record.id);
             checkVanished(record, evidence);
-            m_vanishChecks.erase(n);
-        }));
+            m_vanished.erase(n);
+        });
     }
     schedulePoll();
 }

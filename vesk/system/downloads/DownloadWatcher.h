@@ -63,6 +63,16 @@ private:
         QFileInfo entry;
         bool guessed = false;
     };
+    // An entry gone from the folder, decided on 1.5 s later.
+    struct Vanished {
+        DownloadInfo record;
+        Evidence evidence;
+        ScheduledWork check;
+    };
+    // Where the folder's events about a tracked path go: the live entry's, else that of the path's
+    // latest vanish still pending (the event may come after a listing already missed the entry).
+    Evidence* evidenceFor(const QString& path);
+    void forgetRenames(const QString& path);
     void schedulePoll();
     void checkVanished(DownloadInfo record, Evidence evidence);
     void finish(DownloadInfo record, const QFileInfo& found, bool guessed);
@@ -76,9 +86,9 @@ private:
     std::unique_ptr<FolderWatch> m_watch;
     QHash<QString, DownloadInfo> m_active;
     QHash<QString, Evidence> m_evidence;  // by tracked path
-    QHash<quint32, QString> m_movedFrom;  // tracked path by rename cookie, within one delivery
+    QHash<quint32, QString> m_movedFrom;  // tracked path by rename cookie, until its other half or check
     ScheduledWork m_poll;
-    std::map<quint64, ScheduledWork> m_vanishChecks;
+    std::map<quint64, Vanished> m_vanished; // by check number, in vanishing order
     quint64 m_nextCheck = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "vesk/island/drawing/GlassTile.h"
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/drawing/VeskStyle.h"
+#include "vesk/island/motion/VeskMotion.h"
 #include "vesk/system/filetray/ByteCountText.h"
 #include "vesk/system/views/FileIcon.h"
 #include "vesk/system/views/NumericText.h"
@@ -126,20 +127,30 @@ QString rowStatus(const DownloadList::Item& item, const QDateTime& now)
 
 // --- ProgressBar ------------------------------------------------------------------------------
 
-ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+ProgressBar::ProgressBar(AnimationEngine* engine, QWidget* parent) : QWidget(parent), m_share(engine, 0.12)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_share.onChange = [this](double) { QWidget::update(); };
+}
 
 void ProgressBar::set(std::optional<double> value, bool done)
 {
     if (value)
         value = std::clamp(*value, 0.0, 1.0);
-    if (value == m_value && done == m_done)
+    if (m_set && value == m_value && done == m_done)
         return;
     m_value = value;
     m_done = done;
+    const double share = value.value_or(0.12);
+    if (m_set)
+        m_share.animateTo(share, VeskMotion::choose(Animation::springWith(SpringParameters::response(0.4, 1.0))));
+    else
+        m_share.setImmediately(share);
+    m_set = true;
     QWidget::update();
 }
 
-QRectF ProgressBar::barRect(double width) const { return QRectF(0, 0, width * m_value.value_or(0.12), 3); }
+QRectF ProgressBar::barRect(double width) const { return QRectF(0, 0, width * m_share.value(), 3); }
 
 void ProgressBar::paintEvent(QPaintEvent*)
 {
@@ -192,9 +203,14 @@ void WingGlyph::resizeEvent(QResizeEvent*) { rebuild(); }
 
 // --- Row --------------------------------------------------------------------------------------
 
-Row::Row(std::function<void(const QString&)> reveal, Clock clock, QWidget* parent)
-    : QWidget(parent), m_reveal(std::move(reveal)), m_clock(std::move(clock)), m_bar(new ProgressBar(this))
+Row::Row(std::function<void(const QString&)> reveal, Clock clock, AnimationEngine* engine, QWidget* parent)
+    : QWidget(parent),
+      m_reveal(std::move(reveal)),
+      m_clock(std::move(clock)),
+      m_bar(new ProgressBar(engine, this)),
+      m_top(engine)
 {
+    m_top.onChange = [this](double top) { move(x(), int(std::lround(top))); };
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(rowHeight);
     setCursor(Qt::PointingHandCursor);
@@ -215,6 +231,17 @@ void Row::setItem(const DownloadList::Item& item)
     placeBar(); // the magnifier's room follows `done`
     setAccessibleName(item.info.fileName + QStringLiteral(", ") + statusText());
     QWidget::update();
+}
+
+void Row::placeAt(int top, int width, bool slide)
+{
+    resize(width, rowHeight);
+    if (!m_placed || !slide)
+        m_top.setImmediately(top);
+    else if (m_top.target() != top)
+        m_top.animateTo(top, VeskMotion::choose(VeskMotion::listChange));
+    m_placed = true;
+    move(0, int(std::lround(m_top.value())));
 }
 
 void Row::resizeEvent(QResizeEvent*) { placeBar(); }
@@ -274,11 +301,12 @@ void Row::mouseReleaseEvent(QMouseEvent* event)
 // --- Detail -----------------------------------------------------------------------------------
 
 Detail::Detail(const ActivityViewInput& input, ActivityViewActions actions, const DownloadList& list, Clock clock,
-               QWidget* parent)
+               AnimationEngine* engine, QWidget* parent)
     : ActivityView(parent),
       m_activity(input.activity),
       m_actions(std::move(actions)),
       m_clock(std::move(clock)),
+      m_engine(engine),
       m_scroll(new QScrollArea(this)),
       m_content(new QWidget)
 {
@@ -332,7 +360,7 @@ void Detail::setItems(const QList<DownloadList::Item>& items)
                     if (self && self->m_actions.perform)
                         self->m_actions.perform(QStringLiteral("reveal:") + downloadID, self->m_activity.id);
                 },
-                m_clock, m_content);
+                m_clock, m_engine, m_content);
             row->show();
         }
         row->setItem(item);
@@ -340,23 +368,23 @@ void Detail::setItems(const QList<DownloadList::Item>& items)
     }
     qDeleteAll(m_rows);
     m_rows = rows;
-    place();
+    place(true);
     QWidget::update();
 }
 
-void Detail::place()
+void Detail::place(bool slide)
 {
     const int listWidth = std::max(0, width() - 36);
     const int contentHeight = std::max(0, int(m_rows.size()) * (Row::rowHeight + 8) - 8);
     m_content->resize(listWidth, contentHeight);
     for (int i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->setGeometry(0, i * (Row::rowHeight + 8), listWidth, Row::rowHeight);
+        m_rows[i]->placeAt(i * (Row::rowHeight + 8), listWidth, slide);
     m_scroll->setGeometry(18, 32 + 8, listWidth, std::max(0, height() - 32 - 8 - 22));
     // Up to four rows fit the card exactly, so only a fifth gives the list anything to scroll.
     m_scroll->verticalScrollBar()->setEnabled(scrolls());
 }
 
-void Detail::resizeEvent(QResizeEvent*) { place(); }
+void Detail::resizeEvent(QResizeEvent*) { place(false); }
 
 void Detail::paintEvent(QPaintEvent*)
 {

@@ -7,10 +7,12 @@
 #include "vesk/core/Clock.h"
 #include "vesk/island/drawing/PillContent.h"
 #include "vesk/island/model/VeskSurfaceMetrics.h"
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/ActivityView.h"
 
 #include <QPointer>
 
+#include <cmath>
 #include <optional>
 
 class QScrollArea;
@@ -38,11 +40,11 @@ QString headerStatus(const Activity& activity, const QDateTime& now);
 QString rowStatus(const DownloadList::Item& item, const QDateTime& now);
 
 // A 3 pt track with the bar over it: `value` of the width (12 % at half opacity while the size is
-// unknown), green once done.
+// unknown), green once done. Its width follows a new value with a spring on the island's engine.
 class ProgressBar final : public QWidget {
     Q_OBJECT
 public:
-    explicit ProgressBar(QWidget* parent = nullptr);
+    explicit ProgressBar(AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
     void set(std::optional<double> value, bool done);
     std::optional<double> value() const { return m_value; }
     bool done() const { return m_done; }
@@ -56,6 +58,8 @@ protected:
 private:
     std::optional<double> m_value;
     bool m_done = false;
+    bool m_set = false;    // the first value shows at once
+    AnimatedValue m_share; // the drawn share of the width
 };
 
 // The 18 pt ring of the batch's progress (full once completed).
@@ -81,7 +85,11 @@ private:
 class Row final : public QWidget {
     Q_OBJECT
 public:
-    Row(std::function<void(const QString& downloadID)> reveal, Clock clock, QWidget* parent = nullptr);
+    Row(std::function<void(const QString& downloadID)> reveal, Clock clock, AnimationEngine* engine = nullptr,
+        QWidget* parent = nullptr);
+    // Its place in the list: a new row takes it at once, a kept one slides there.
+    void placeAt(int top, int width, bool slide);
+    int targetTop() const { return int(std::lround(m_top.target())); }
     void setItem(const DownloadList::Item& item);
     const DownloadList::Item& item() const { return m_item; }
     ProgressBar* bar() const { return m_bar; }
@@ -104,15 +112,18 @@ private:
     DownloadList::Item m_item;
     ProgressBar* m_bar;
     QPixmap m_icon;
+    AnimatedValue m_top;
+    bool m_placed = false;
 };
 
 // The expanded card: the header ("DOWNLOAD" or "3 DOWNLOADS" with the status) over the rows, which
-// scroll only from five downloads on. Redrawn whenever the list publishes.
+// scroll only from five downloads on. Redrawn whenever the list publishes; rows slide to their new
+// places when downloads join or leave.
 class Detail final : public ActivityView {
     Q_OBJECT
 public:
     Detail(const ActivityViewInput& input, ActivityViewActions actions, const DownloadList& list, Clock clock,
-           QWidget* parent = nullptr);
+           AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
     void update(const ActivityViewInput& input) override;
     using ActivityView::update;
 
@@ -128,11 +139,12 @@ protected:
 
 private:
     void setItems(const QList<DownloadList::Item>& items);
-    void place();
+    void place(bool slide);
 
     Activity m_activity;
     ActivityViewActions m_actions;
     Clock m_clock;
+    AnimationEngine* m_engine;
     QList<DownloadList::Item> m_items;
     QScrollArea* m_scroll;
     QWidget* m_content;

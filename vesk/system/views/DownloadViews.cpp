@@ -10,11 +10,12 @@ IslandViewSet viewSet(const Context& c)
     IslandViewSet set;
     const DownloadList* list = c.list;
     const Clock clock = c.clock;
+    AnimationEngine* engine = c.engine;
 
     ActivityKindViews download;
     download.wingGlyph = [](const ActivityViewInput& in) { return std::make_unique<DownloadUI::WingGlyph>(in); };
-    download.detailView = [list, clock](const ActivityViewInput& in, const ActivityViewActions& actions) {
-        return std::make_unique<DownloadUI::Detail>(in, actions, *list, clock);
+    download.detailView = [list, clock, engine](const ActivityViewInput& in, const ActivityViewActions& actions) {
+        return std::make_unique<DownloadUI::Detail>(in, actions, *list, clock, engine);
     };
     download.pillContent = &DownloadUI::pillContent;
     download.detailSurface = [list](const Activity&, int) { return DownloadUI::detailLayout(*list); };
@@ -32,7 +33,6 @@ IslandViewSet viewSet(const Context& c)
     };
     set.kinds[ActivityKind::fileTray] = std::move(fileTray);
 
-    AnimationEngine* engine = c.engine;
     set.surfaces.dropApproach = [engine](const SurfaceViewInput& in) {
         return std::make_unique<TrayUI::ApproachWings>(in, engine);
     };

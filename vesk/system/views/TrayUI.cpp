@@ -33,6 +33,15 @@ QColor alpha(QColor c, double a)
 
 QColor dimWhite() { return alpha(Qt::white, 0.38); }
 
+// From `from` at 0 to `to` at 1, channel by channel: the zones' colours cross-fade as they light.
+QColor blend(const QColor& from, const QColor& to, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
+                            float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
+}
+
 QFont systemFont(double size, QFont::Weight weight)
 {
     QFont f;
@@ -237,8 +246,10 @@ void Zones::paintZone(QPainter& p, Zone zone) const
     p.scale(scale(zone), scale(zone));
     p.translate(-r.center());
     const QColor accent = VeskStyle::accent();
-    p.fillPath(rounded(r, 26), lit ? alpha(accent, 0.16) : alpha(Qt::white, 0.07));
-    QPen border(lit ? alpha(accent, 0.95) : alpha(Qt::white, 0.2), lit ? 1.5 : 1.0);
+    const double shown = zone == Zone::airDrop ? m_airDropLit.value() : m_trayLit.value();
+    p.fillPath(rounded(r, 26), blend(alpha(Qt::white, 0.07), alpha(accent, 0.16), shown));
+    // The stroke's style follows the target at once; its colour cross-fades.
+    QPen border(blend(alpha(Qt::white, 0.2), alpha(accent, 0.95), shown), lit ? 1.5 : 1.0);
     border.setCapStyle(Qt::FlatCap);
     border.setJoinStyle(Qt::MiterJoin);
     border.setMiterLimit(10);
@@ -254,14 +265,14 @@ void Zones::paintZone(QPainter& p, Zone zone) const
     double y = r.center().y() - stack / 2;
     const QString symbol = zone == Zone::airDrop ? QStringLiteral("dot.radiowaves.left.and.right")
                                                  : QStringLiteral("tray.full.fill");
-    Symbols::paint(p, symbol, QRectF(r.center().x() - 15, y + 5, 30, 30), lit ? accent : QColor(Qt::white),
+    Symbols::paint(p, symbol, QRectF(r.center().x() - 15, y + 5, 30, 30), blend(Qt::white, accent, shown),
                    Symbols::Weight::medium);
     y += 40 + 6;
     p.setPen(Qt::white);
     p.setFont(systemFont(17, QFont::DemiBold));
     p.drawText(QRectF(r.left(), y, r.width(), 20), Qt::AlignCenter, title(zone));
     y += 20 + 6;
-    p.setPen(lit ? accent : dimWhite());
+    p.setPen(blend(dimWhite(), accent, shown));
     p.setFont(systemFont(11, QFont::Normal));
     p.drawText(QRectF(r.left(), y, r.width(), 13), Qt::AlignCenter, subtitle(zone));
     p.restore();
