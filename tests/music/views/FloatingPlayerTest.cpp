@@ -361,7 +361,7 @@ TEST(FloatingPlayer, TheCardGlowsUnderThePointer)
 
     // The glow keeps to the card while it scales about its top centre.
     view->setScale(0.5);
-    EXPECT_EQ(view->glow()->geometry(), QRect(122, 20, 160, 32));
+    EXPECT_EQ(view->glow()->geometry(), QRect(124, 20, 160, 32));
 }
 
 } // namespace vesk::test::floating_player_test

@@ -98,7 +98,7 @@ TEST(QueuePanel, RowsShowThePicturesTheSourceDeliversLaterOverTheirOwn)
     QueuePanel::Setup setup{loads.load(), {}, {}, std::make_shared<MusicUI::ArtCache>(), nullptr};
     setup.queueArtwork = &artwork;
     QueuePanel panel(std::move(setup));
-    panel.resize(332, 138);
+    panel.resize(332, 190);
     panel.setTrackID(QString("t1"));
     panel.show();
     ASSERT_EQ(loads.answers.size(), 1);
