@@ -149,6 +149,7 @@ void MusicSources::registerViews(IslandViews& views, AnimationEngine* engine, co
     env.skip = m_skip;
     env.volume = m_volume;
     env.visibility = visibility;
+    env.queueArtwork = &m_queueArtwork; // the island's views go before the sources
     if (icons) { // the cache and the workspace outlive the island's views
         env.appIcon = [icons](const std::optional<QString>& key) { return icons->appIcon(key); };
         env.sourceName = [workspace = m_workspace](const std::optional<QString>& id) { return sourceDisplayName(id, workspace); };

@@ -3,6 +3,7 @@
 #include "music/MusicTestSupport.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/PreferenceKeys.h"
+#include "vesk/island/views/PointerGlow.h"
 #include "vesk/music/SkipFeedback.h"
 #include "vesk/music/views/FloatingPlayer.h"
 #include "vesk/music/views/FloatingPlayerView.h"
@@ -326,6 +327,41 @@ TEST(FloatingPlayer, CardRenders)
         const QRectF back = view->backButtonRect();
         EXPECT_EQ(qAlpha(image.pixel(back.center().toPoint())) > 0, hovering) << "the back button only under the pointer";
     }
+}
+
+TEST(FloatingPlayer, TheCardGlowsUnderThePointer)
+{
+    Rig rig;
+    rig.player->show();
+    rig.settle();
+    FloatingPlayerView* view = rig.player->view();
+    auto render = [&] {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image);
+        return image;
+    };
+    auto hoverAt = [&](QPointF p) {
+        QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(view, &move);
+        rig.settle();
+    };
+    const QPoint spot(250, 60); // on the card, clear of its artwork and control
+    const int before = QColor(render().pixel(spot)).lightness();
+    EXPECT_EQ(rig.player->view()->glow()->color(), QColor(Qt::white)) << "white without a tint";
+
+    hoverAt(spot);
+    ASSERT_TRUE(view->glow()->pointer());
+    EXPECT_GT(QColor(render().pixel(spot)).lightness(), before + 3) << "light where the pointer is";
+    EXPECT_EQ(qAlpha(render().pixel(2, 2)), 0) << "clipped to the card";
+
+    hoverAt(QPointF(10, 10)); // off the card, still in the panel
+    EXPECT_FALSE(view->glow()->pointer());
+    EXPECT_EQ(QColor(render().pixel(spot)).lightness(), before);
+
+    // The glow keeps to the card while it scales about its top centre.
+    view->setScale(0.5);
+    EXPECT_EQ(view->glow()->geometry(), QRect(124, 20, 160, 32));
 }
 
 } // namespace vesk::test::floating_player_test

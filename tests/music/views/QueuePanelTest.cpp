@@ -3,6 +3,7 @@
 #include "music/MusicTestSupport.h"
 #include "vesk/island/views/ActivityViewRouting.h"
 #include "vesk/music/MusicActivityController.h"
+#include "vesk/music/QueueArtwork.h"
 #include "vesk/music/views/MusicUI.h"
 #include "vesk/music/views/MusicViews.h"
 #include "vesk/music/views/QueueButton.h"
@@ -87,6 +88,34 @@ TEST(QueuePanel, LoadsOnShowShowsRowsOrTheReasonAndReportsThePressedRow)
 
     panel.hide();
     EXPECT_FALSE(QueuePanel::isOpen());
+}
+
+TEST(QueuePanel, RowsShowThePicturesTheSourceDeliversLaterOverTheirOwn)
+{
+    PendingLoads loads;
+    QueueArtwork artwork;
+    artwork.store("b", pngBytes(QColor(0, 0, 220))); // delivered before the list
+    QueuePanel::Setup setup{loads.load(), {}, {}, std::make_shared<MusicUI::ArtCache>(), nullptr};
+    setup.queueArtwork = &artwork;
+    QueuePanel panel(std::move(setup));
+    panel.resize(332, 190);
+    panel.setTrackID(QString("t1"));
+    panel.show();
+    ASSERT_EQ(loads.answers.size(), 1);
+    loads.answers[0](listed("Music", {item("a", "Night Drive", 245, pngBytes(QColor(0, 200, 0))), item("b", "Morning Run"),
+                                      item("c", "Evening Walk")}));
+    const QPoint art0(4 + 17, 38 + 17), art1(4 + 17, 38 + 44 + 17), art2(4 + 17, 38 + 88 + 17);
+    QImage image = render(panel);
+    EXPECT_EQ(QColor(image.pixel(art0)), QColor(0, 200, 0)) << "the item's own bytes without a delivered picture";
+    EXPECT_EQ(QColor(image.pixel(art1)), QColor(0, 0, 220));
+    EXPECT_GT(QColor(image.pixel(art2)).red(), 150) << "the placeholder before its picture arrives";
+
+    // Pictures arriving after the rows show: the delivered one wins over the item's own.
+    artwork.store("a", pngBytes(QColor(220, 0, 0)));
+    artwork.store("c", pngBytes(QColor(0, 220, 220)));
+    image = render(panel);
+    EXPECT_EQ(QColor(image.pixel(art0)), QColor(220, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(art2)), QColor(0, 220, 220));
 }
 
 TEST(QueuePanel, ALoadOvertakenByANewerTrackIsDropped)

@@ -47,6 +47,14 @@ void PointerGlow::pointerMoved(const QPointF& local)
     update();
 }
 
+void PointerGlow::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
 void PointerGlow::pointerLeft()
 {
     if (m_hasPointer)

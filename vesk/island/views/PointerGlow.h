@@ -26,6 +26,8 @@ public:
     void pointerMoved(const QPointF& local);
     // Fades the glow out.
     void pointerLeft();
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
 
     std::optional<QPointF> pointer() const;
     double opacity() const { return m_opacity.value(); }

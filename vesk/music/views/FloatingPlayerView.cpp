@@ -4,6 +4,7 @@
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/drawing/VeskGlass.h"
 #include "vesk/island/motion/VeskMotion.h"
+#include "vesk/island/views/PointerGlow.h"
 #include "vesk/music/views/SourceBadge.h"
 #include "vesk/music/views/SpectrumOrSkip.h"
 #include "vesk/music/views/TransportControls.h"
@@ -54,12 +55,14 @@ FloatingPlayerView::FloatingPlayerView(const Published<std::optional<NowPlayingI
       m_callbacks(std::move(callbacks)),
       m_scale(m_env.engine, 1),
       m_hover(m_env.engine, 0),
+      m_glow(new PointerGlow(Qt::white, cardCapsule, m_env.engine, this)),
       m_art(new MusicUI::Art(m_env.art, cardArtSize, 12, this)),
       m_spectrum(new SpectrumOrSkip({m_env.engine, m_env.skip.get(), m_env.visibility}, this)),
       m_playPause(new TransportButton(TransportButton::Glyph::playPause, 38, 19, m_env.engine, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(408, 144);
+    setMouseTracking(true); // the glow follows the pointer over the card
     if (m_env.appIcon)
         m_badge = new SourceBadge(15, m_env.appIcon, m_env.sourceName, this);
     m_playPause->setAccessibleName(QStringLiteral("Play"));
@@ -89,6 +92,7 @@ void FloatingPlayerView::showTrack(const std::optional<NowPlayingInfo>& track)
     m_track = track;
     const std::optional<QByteArray> artwork = track ? track->artwork : std::nullopt;
     m_tint = track && m_env.averageColor ? m_env.averageColor(artwork) : std::nullopt;
+    m_glow->setColor(m_tint.value_or(QColor(Qt::white)));
     m_art->setData(artwork);
     if (m_badge)
         m_badge->setSourceID(track ? track->sourceID : std::nullopt);
@@ -145,12 +149,20 @@ void FloatingPlayerView::resizeEvent(QResizeEvent* event)
     place();
 }
 
+QRectF FloatingPlayerView::scaledCard() const
+{
+    const double s = m_scale.value();
+    const QPointF anchor(width() / 2.0, 0);
+    return {anchor + (floatingCard.topLeft() - anchor) * s, floatingCard.size() * s};
+}
+
 void FloatingPlayerView::place()
 {
     // Children follow the card's scale about its top centre (their own size stays).
     const double s = m_scale.value();
     const QPointF anchor(width() / 2.0, 0);
     auto at = [&](QPointF p) { return anchor + (p - anchor) * s; };
+    m_glow->setGeometry(scaledCard().toAlignedRect());
     const QPointF artTopLeft(floatingCard.left() + 10, floatingCard.top() + (floatingCard.height() - cardArtSize) / 2);
     m_art->move(at(artTopLeft).toPoint());
     if (m_badge)
@@ -205,6 +217,7 @@ void FloatingPlayerView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     setHovering(false);
+    m_glow->pointerLeft();
 }
 
 void FloatingPlayerView::mousePressEvent(QMouseEvent* event)
@@ -229,6 +242,10 @@ void FloatingPlayerView::mousePressEvent(QMouseEvent* event)
 
 void FloatingPlayerView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (scaledCard().contains(event->position()))
+        m_glow->pointerMoved(event->position() - m_glow->geometry().topLeft());
+    else
+        m_glow->pointerLeft();
     if (!(event->buttons() & Qt::LeftButton) || m_pressedBack)
         return;
     if (m_seeking) {

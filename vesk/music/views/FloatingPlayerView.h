@@ -13,6 +13,7 @@
 
 namespace vesk {
 
+class PointerGlow;
 class SourceBadge;
 class SpectrumOrSkip;
 class TransportButton;
@@ -59,6 +60,7 @@ public:
     SpectrumOrSkip* spectrum() const { return m_spectrum; }
     SourceBadge* sourceBadge() const { return m_badge; }
     MusicUI::Art* art() const { return m_art; }
+    PointerGlow* glow() const { return m_glow; }
     // Where the pointer takes the card (the panel's input region).
     QRegion inputRegion() const;
 
@@ -78,6 +80,7 @@ private:
     void scheduleTick();
     double playedFraction() const;
     void endSeek(double x);
+    QRectF scaledCard() const;
 
     MusicUI::Environment m_env;
     Callbacks m_callbacks;
@@ -86,6 +89,7 @@ private:
     bool m_hovering = false;
     AnimatedValue m_scale;
     AnimatedValue m_hover;
+    PointerGlow* m_glow; // under the card's children, over its glass
     MusicUI::Art* m_art;
     SourceBadge* m_badge = nullptr;
     SpectrumOrSkip* m_spectrum;

@@ -363,6 +363,7 @@ void Detail::setShowQueue(bool show)
         };
         setup.art = m_env.art;
         setup.engine = m_env.engine;
+        setup.queueArtwork = m_env.queueArtwork;
         m_queue = new QueuePanel(std::move(setup), this);
         m_queue->setTrackID(track(m_activity)->trackID);
         m_lift->setHovering(false);

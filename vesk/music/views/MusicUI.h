@@ -18,6 +18,7 @@ namespace vesk {
 
 class AnimationEngine;
 class IslandVisibility;
+class QueueArtwork;
 class HoverBrighten;
 class HoverLift;
 class PlayerVolume;
@@ -62,6 +63,7 @@ struct Environment {
     // The icon of a source (the shared icon cache) and its display name; none: no source badge.
     std::function<std::optional<QImage>(const std::optional<QString>&)> appIcon;
     std::function<QString(const std::optional<QString>&)> sourceName;
+    const QueueArtwork* queueArtwork = nullptr; // pictures of queued songs; none: the items' own only
 };
 
 // The artist line: the artist, and " · " and the album when there is one.

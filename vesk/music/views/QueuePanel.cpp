@@ -5,6 +5,7 @@
 #include "vesk/island/motion/LoopingValue.h"
 #include "vesk/island/motion/VeskMotion.h"
 #include "vesk/music/MusicSourceRouter.h"
+#include "vesk/music/QueueArtwork.h"
 #include "vesk/music/views/MusicUI.h"
 #include "vesk/music/views/QueueButton.h"
 
@@ -48,10 +49,12 @@ QColor queueWhite(double opacity)
 // pointer, a stronger one while pressed.
 class QueueRow final : public QAbstractButton {
 public:
-    QueueRow(MusicQueueItem item, std::shared_ptr<MusicUI::ArtCache> art, AnimationEngine* engine, QWidget* parent)
+    QueueRow(MusicQueueItem item, std::shared_ptr<MusicUI::ArtCache> art, const QueueArtwork* queueArtwork,
+             AnimationEngine* engine, QWidget* parent)
         : QAbstractButton(parent),
           m_item(std::move(item)),
           m_art(std::move(art)),
+          m_queueArtwork(queueArtwork),
           m_hover(engine, 0)
     {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -64,6 +67,17 @@ public:
     }
 
     const MusicQueueItem& item() const { return m_item; }
+
+    // The picture the row shows: the one delivered for its id, else the item's own bytes.
+    std::optional<QByteArray> artwork() const
+    {
+        if (m_queueArtwork) {
+            const auto& images = m_queueArtwork->images().value();
+            if (const auto found = images.constFind(m_item.id); found != images.constEnd())
+                return *found;
+        }
+        return m_item.artwork;
+    }
 
 protected:
     void enterEvent(QEnterEvent* event) override
@@ -126,7 +140,8 @@ private:
         shape.addRoundedRect(box, 7, 7);
         p.save();
         p.setClipPath(shape);
-        const std::optional<QImage> image = m_item.artwork && m_art ? m_art->image(*m_item.artwork) : std::nullopt;
+        const std::optional<QByteArray> bytes = artwork();
+        const std::optional<QImage> image = bytes && m_art ? m_art->image(*bytes) : std::nullopt;
         if (image) {
             const QSizeF fill = QSizeF(image->size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
             p.drawImage(QRectF(box.center().x() - fill.width() / 2, box.center().y() - fill.height() / 2,
@@ -146,6 +161,7 @@ private:
 
     MusicQueueItem m_item;
     std::shared_ptr<MusicUI::ArtCache> m_art;
+    const QueueArtwork* m_queueArtwork;
     AnimatedValue m_hover;
 };
 
@@ -176,6 +192,12 @@ QueuePanel::QueuePanel(Setup setup, QWidget* parent)
     // The spinner turns only while the queue loads and the panel shows.
     m_spinner = std::make_unique<LoopingValue>(m_setup.engine, Animation::linear(1.0), LoopingValue::Mode::restart);
     m_spinner->onChange = [this](double) { update(); };
+    if (m_setup.queueArtwork)
+        // A repaint comes after the announcement, when the store holds the new picture.
+        m_artworkWatch = m_setup.queueArtwork->images().subscribe([this](const auto&) {
+            for (QAbstractButton* row : rows())
+                row->update();
+        });
 }
 
 QueuePanel::~QueuePanel()
@@ -267,7 +289,7 @@ void QueuePanel::rebuildRows()
     if (!listed)
         return;
     for (const MusicQueueItem& item : m_queue->items) {
-        auto* row = new QueueRow(item, m_setup.art, m_setup.engine, m_list);
+        auto* row = new QueueRow(item, m_setup.art, m_setup.queueArtwork, m_setup.engine, m_list);
         const QString id = item.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] {
             if (m_setup.select)

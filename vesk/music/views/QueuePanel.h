@@ -1,5 +1,8 @@
 #pragma once
 
+#ifndef Q_MOC_RUN // moc cannot parse <concepts>
+#include "vesk/core/Published.h"
+#endif
 #include "vesk/music/MusicQueue.h"
 
 #include <QWidget>
@@ -14,6 +17,7 @@ class QScrollArea;
 namespace vesk {
 
 class AnimationEngine;
+class QueueArtwork;
 class LoopingValue;
 class QueueButton;
 namespace MusicUI {
@@ -36,6 +40,8 @@ public:
         std::function<void()> close; // the header's button
         std::shared_ptr<MusicUI::ArtCache> art;
         AnimationEngine* engine = nullptr;
+        // Pictures the source delivers after listing the queue; a row without one shows the item's own.
+        const QueueArtwork* queueArtwork = nullptr;
     };
 
     explicit QueuePanel(Setup setup, QWidget* parent = nullptr);
@@ -76,6 +82,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_list;
     std::unique_ptr<LoopingValue> m_spinner;
+    Subscription m_artworkWatch;
 };
 
 } // namespace vesk
