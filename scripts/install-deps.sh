@@ -18,6 +18,7 @@ PACKAGES=(
   fonts-dejavu-core
   nodejs
   xclip libxcb-res0-dev
+  libtesseract-dev tesseract-ocr-eng
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -158,6 +158,7 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     if (options.platform && m_island && Calls::canRunOn(*options.platform)) {
         m_calls = std::make_unique<Calls>(*options.platform, m_activities, m_island->visibility, m_scheduler);
         m_calls->requestContactsLater();
+        m_calls->warmUpTextRecognitionLater();
         m_calls->wire(*m_notifications);
     }
 

@@ -3,6 +3,8 @@
 #include "vesk/app/NotificationCapture.h"
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/calls/CallActivityController.h"
+#include "vesk/calls/CallAlertText.h"
+#include "vesk/calls/CallTrace.h"
 #include "vesk/calls/CallAudio.h"
 #include "vesk/calls/CallAudioMonitor.h"
 #include "vesk/calls/ContactPhotos.h"
@@ -17,6 +19,7 @@
 #include "vesk/platform/CallApps.h"
 #include "vesk/platform/Contacts.h"
 #include "vesk/platform/SystemInfo.h"
+#include "vesk/platform/TextRecognizer.h"
 #include "vesk/platform/Workspace.h"
 
 #include <QPointer>
@@ -54,6 +57,25 @@ void Calls::requestContactsLater()
         if (Defaults::standard().read(Pref::onboardingDone)
             && m_platform.systemInfo->contactsAuthorization() == ContactsAuthorization::notDetermined)
             m_photos->requestAccess();
+    });
+}
+
+void Calls::warmUpTextRecognitionLater()
+{
+    m_warmUp = m_scheduler->schedule(15.0, [this] {
+        const std::shared_ptr<TextRecognizer> recognizer = m_platform.textRecognizer;
+        if (!recognizer || !m_platform.systemInfo->screenCaptureAllowed()
+            || m_textRecognitionReady || m_warmingUp)
+            return;
+        m_warmingUp = true;
+        m_recognition.async([this, recognizer] {
+            const double seconds = CallAlertText::warmUp(*recognizer);
+            QMetaObject::invokeMethod(&m_mainThread, [this, seconds] {
+                m_warmingUp = false;
+                m_textRecognitionReady = true;
+                Trace::callTextRecognitionReady(seconds);
+            }, Qt::QueuedConnection);
+        });
     });
 }
 

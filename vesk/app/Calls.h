@@ -1,6 +1,9 @@
 #pragma once
 
 #include "vesk/core/Scheduler.h"
+#include "vesk/core/SerialQueue.h"
+
+#include <QObject>
 
 #include <memory>
 
@@ -34,6 +37,10 @@ public:
     // 10 s from now, once onboarding is done and while the answer is still open, asks for the
     // contacts the callers' photos come from.
     void requestContactsLater();
+    // 15 s from now, when screen capture is allowed, loads the text recognition that reads call
+    // alerts' pictures, off the main thread, so the first call does not wait for it.
+    void warmUpTextRecognitionLater();
+    bool textRecognitionReady() const { return m_textRecognitionReady; }
     // Call alerts, missed-call notices and early sightings from notification capture reach the
     // controller; its ringing runs the reader's call watch; the call audio is watched from here on.
     void wire(NotificationCapture& notifications);
@@ -52,6 +59,13 @@ private:
     std::unique_ptr<ContactPhotos> m_photos;
     std::unique_ptr<CallActivityController> m_controller;
     ScheduledWork m_contactsRequest;
+    ScheduledWork m_warmUp;
+    bool m_textRecognitionReady = false;
+    bool m_warmingUp = false;
+    // Answers from the recognition thread arrive through this object; the thread (declared after
+    // it, so stopped first) finishes its job before either goes.
+    QObject m_mainThread;
+    SerialQueue m_recognition{"vesk.text-recognition"};
 };
 
 } // namespace vesk

@@ -19,6 +19,7 @@ class AppAudio;
 class AutomationPermissions;
 class CallApps;
 class Contacts;
+class TextRecognizer;
 class DesktopEntryWorkspace;
 class DragSensing;
 class FileEvents;
@@ -96,6 +97,7 @@ struct PlatformBackends {
     std::shared_ptr<CallApps> callApps;
     std::unique_ptr<AppAudio> appAudio;
     std::shared_ptr<Contacts> contacts;
+    std::shared_ptr<TextRecognizer> textRecognizer; // reads pictures of call alerts
     // The settings window's and the permission center's.
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<PrivacySettings> privacySettings;

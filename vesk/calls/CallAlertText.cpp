@@ -1,0 +1,173 @@
+#include "vesk/calls/CallAlertText.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace vesk::CallAlertText {
+
+namespace {
+
+const std::array<QLatin1StringView, 17> controlWords = {
+    QLatin1StringView("answer"), QLatin1StringView("accept"), QLatin1StringView("decline"),
+    QLatin1StringView("remind me"), QLatin1StringView("message"), QLatin1StringView("incoming"),
+    QLatin1StringView("calling"), QLatin1StringView("call"), QLatin1StringView("facetime"),
+    QLatin1StringView("phone"), QLatin1StringView("iphone"), QLatin1StringView("audio"),
+    QLatin1StringView("video"), QLatin1StringView("end"), QLatin1StringView("mute"),
+    QLatin1StringView("now"), QLatin1StringView("ago"),
+};
+
+const std::array<QLatin1StringView, 8> numberLabels = {
+    QLatin1StringView("mobile"), QLatin1StringView("home"), QLatin1StringView("work"),
+    QLatin1StringView("main"), QLatin1StringView("iphone"), QLatin1StringView("other"),
+    QLatin1StringView("unknown"), QLatin1StringView("maybe"),
+};
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    qsizetype from = 0, to = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool passesWordTest(const QString& text)
+{
+    const QString lower = text.toLower();
+    for (QLatin1StringView w : controlWords) {
+        if (lower == w || lower.startsWith(w + QLatin1Char(' ')) || lower.endsWith(QLatin1Char(' ') + w)
+            || (lower.size() <= 3 && lower.contains(w)))
+            return false;
+    }
+    int letters = 0;
+    for (QChar c : text)
+        if (c.isLetterOrNumber())
+            ++letters;
+    return letters >= 3;
+}
+
+bool isNumberLabel(const QString& text)
+{
+    const QString lower = text.toLower();
+    return std::any_of(numberLabels.begin(), numberLabels.end(), [&](QLatin1StringView w) { return lower == w; });
+}
+
+template <typename Test>
+std::optional<QPoint> largestArea(const QImage& rgba, Test passes)
+{
+    const int w = rgba.width(), h = rgba.height();
+    const qsizetype pixels = qsizetype(w) * h;
+    std::vector<bool> taken(size_t(pixels), false);
+    std::vector<int> stack;
+    auto at = [&](int i) {
+        const uchar* p = rgba.constScanLine(i / w) + size_t(i % w) * 4;
+        return passes(int(p[0]), int(p[1]), int(p[2]));
+    };
+    qint64 bestCount = 0, bestX = 0, bestY = 0;
+    for (int start = 0; start < pixels; ++start) {
+        if (taken[size_t(start)] || !at(start))
+            continue;
+        qint64 count = 0, sumX = 0, sumY = 0;
+        taken[size_t(start)] = true;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % w, y = i / w;
+            ++count;
+            sumX += x;
+            sumY += y;
+            auto visit = [&](int n) {
+                if (!taken[size_t(n)] && at(n)) {
+                    taken[size_t(n)] = true;
+                    stack.push_back(n);
+                }
+            };
+            if (x > 0)
+                visit(i - 1);
+            if (x + 1 < w)
+                visit(i + 1);
+            if (y > 0)
+                visit(i - w);
+            if (y + 1 < h)
+                visit(i + w);
+        }
+        if (count > bestCount) {
+            bestCount = count;
+            bestX = sumX;
+            bestY = sumY;
+        }
+    }
+    const qint64 least = pixels < 24000 ? 60 : pixels / 400;
+    if (bestCount == 0 || bestCount < least)
+        return std::nullopt;
+    return QPoint(int(bestX / bestCount), int(bestY / bestCount));
+}
+
+} // namespace
+
+std::vector<Line> recognizeLines(TextRecognizer& recognizer, const QImage& picture, TextRecognizer::Level level)
+{
+    std::vector<Line> lines;
+    const double height = picture.height();
+    if (height <= 0)
+        return lines;
+    for (const TextRecognizer::Line& found : recognizer.recognize(picture, level)) {
+        const QString text = trimSpacesAndTabs(found.text);
+        if (text.isEmpty())
+            continue;
+        lines.push_back(Line{text, found.box.height() / height, found.box.top() / height});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
+    return lines;
+}
+
+std::optional<Caller> parseCaller(const std::vector<Line>& lines)
+{
+    const Line* name = nullptr;
+    for (const Line& line : lines) {
+        if (!passesWordTest(line.text) || isNumberLabel(line.text))
+            continue;
+        if (!name || line.height > name->height)
+            name = &line;
+    }
+    if (!name)
+        return std::nullopt;
+    Caller caller{name->text, std::nullopt, std::nullopt, std::nullopt};
+    for (const Line& line : lines) {
+        if (line.top > name->top && passesWordTest(line.text) && line.text != name->text) {
+            caller.detail = line.text;
+            break;
+        }
+    }
+    return caller;
+}
+
+Buttons findButtons(const QImage& picture)
+{
+    // Premultiplied like a bitmap context: the tests below read the stored components.
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (rgba.isNull() || qint64(rgba.width()) * rgba.height() > std::numeric_limits<int>::max())
+        return {};
+    Buttons found;
+    found.green = largestArea(rgba, [](int r, int g, int b) { return g > 120 && r + 60 < g && b + 60 < g; });
+    found.red = largestArea(rgba, [](int r, int g, int b) { return r > 150 && g + 90 < r && b + 90 < r; });
+    return found;
+}
+
+double warmUp(TextRecognizer& recognizer)
+{
+    QImage blank(64, 64, QImage::Format_Grayscale8);
+    blank.fill(0);
+    QElapsedTimer timer;
+    timer.start();
+    recognizer.recognize(blank, TextRecognizer::Level::accurate);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace vesk::CallAlertText
