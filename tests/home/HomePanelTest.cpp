@@ -7,6 +7,7 @@
 #include "vesk/home/views/HomeEmpty.h"
 #include "vesk/home/views/HomeHeader.h"
 #include "vesk/home/views/HomeViews.h"
+#include "vesk/home/views/SearchField.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -93,6 +93,8 @@ ClipboardTab::ClipboardTab(ClipboardStore& store, bool showingEarlier, std::func
 
 ClipboardTab::~ClipboardTab()
 {
+    // The rows follow the swipe model: they go first.
+    delete m_scroll;
     m_query.reset();
     m_store.query.set(QString());
 }
@@ -144,14 +146,8 @@ void ClipboardTab::refresh()
     const bool earlier = showsEarlier(m_store, m_showingEarlier);
     const auto& base = earlier ? m_store.earlier.value() : m_store.items.value();
 
-    // Deleted later: one of their own buttons may be what changed the store.
-    const auto drop = [](QWidget* widget) {
-        if (!widget)
-            return;
-        widget->hide();
-        widget->setParent(nullptr);
-        widget->deleteLater();
-    };
+    // Every refresh runs on a later turn than the click that caused it, so the old parts can go now.
+    const auto drop = [](QWidget* widget) { delete widget; };
     drop(m_header);
     m_header = nullptr;
     drop(m_empty);
