@@ -265,8 +265,12 @@ void AppDelegate::createNotchWindow()
     hooks.views = &m_island->views;
     hooks.cardSwipe = &m_island->cardSwipe;
     hooks.openHome = [self](std::optional<HomeTab> tab) {
-        if (self)
-            self->m_home.open(tab);
+        if (!self)
+            return;
+        self->m_home.open(tab);
+        // The panel shows only the clipboard tab so far: open there.
+        if (self->m_clipboard && self->m_home.tab().value() != HomeTab::clipboard)
+            self->m_home.tab().set(HomeTab::clipboard);
     };
     hooks.showingEarlier = [self](HomeTab tab) { return self && self->m_home.showingEarlier().value().count(tab) > 0; };
     hooks.toggleEarlier = [self](HomeTab tab) {
@@ -336,11 +340,16 @@ void AppDelegate::createNotchWindow()
         m_system->registerViews(*m_island, m_notch->model().animationEngine());
     if (m_calls)
         m_calls->registerViews(m_island->views, m_notch->model().animationEngine());
-    if (m_clipboard)
+    if (m_clipboard) {
         m_clipboard->registerViews(*m_island, m_notch->model().animationEngine());
+        m_clipboard->registerHome(*m_island, m_notch->model().animationEngine(), m_home, presenter().notifications(),
+                                  makeHomeActions());
+    }
     if (m_downloads)
         m_downloads->registerViews(*m_island, m_notch->model().animationEngine());
     IslandNeighbours neighbours;
+    if (m_clipboard)
+        m_clipboard->fillIslandNeighbours(neighbours);
     if (m_notifications) {
         m_notifications->registerViews(*m_island, m_notch->model().animationEngine());
         m_notifications->fillIslandNeighbours(neighbours);
@@ -375,6 +384,8 @@ void AppDelegate::createNotchWindow()
                                                     m_notch->islandActions(), m_notch->viewDropActions(), neighbours);
     if (m_music)
         m_music->watch(m_islandView.get());
+    if (m_clipboard)
+        m_clipboard->watch(m_islandView.get());
     m_notch->setContent(m_islandView.get());
     VeskIslandView* view = m_islandView.get();
     m_notch->setVisibleRegionProvider([view] { return view->visibleRegion(); });

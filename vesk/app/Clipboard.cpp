@@ -1,6 +1,12 @@
 #include "vesk/app/Clipboard.h"
 
 #include "vesk/app/PlatformBackends.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/core/HomeModel.h"
+#include "vesk/core/PreferenceKeys.h"
+#include "vesk/home/HomeActions.h"
+#include "vesk/home/views/ClipboardTab.h"
+#include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/home/ClipboardStore.h"
 #include "vesk/home/views/HomeViews.h"
 #include "vesk/island/model/IslandVisibility.h"
@@ -10,6 +16,7 @@
 namespace vesk {
 
 Clipboard::Clipboard(PlatformBackends& platform, Scheduler& scheduler, Clock now, const IslandVisibility* visibility)
+    : m_scheduler(scheduler), m_now(now)
 {
     ClipboardStore::Environment env;
     env.pasteboard = platform.pasteboard.get();
@@ -31,5 +38,34 @@ void Clipboard::start(std::function<void()> onCopy)
 }
 
 void Clipboard::registerViews(IslandServices& island, AnimationEngine* engine) { island.views.merge(HomeViews::make(engine)); }
+
+void Clipboard::registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home,
+                             const Published<QList<Activity>>& notifications, HomeActions actions)
+{
+    HomeUI::Home::Inputs in;
+    in.model = &home;
+    in.clipboard = m_store.get();
+    in.notifications = &notifications;
+    in.actions = std::move(actions);
+    in.scheduler = &m_scheduler;
+    in.now = m_now;
+    in.engine = engine;
+    in.hiddenSections = [] { return Defaults::standard().read(Pref::homeHiddenSections); };
+    island.views.merge(HomeViews::makeHome(std::move(in)));
+}
+
+void Clipboard::fillIslandNeighbours(IslandNeighbours& neighbours)
+{
+    ClipboardStore* store = m_store.get();
+    neighbours.clipboardTabHeight = [store](bool showingEarlier) { return HomeUI::ClipboardTab::height(*store, showingEarlier); };
+}
+
+void Clipboard::watch(VeskIslandView* view)
+{
+    const auto changed = [view](const auto&) { view->neighboursChanged(); };
+    m_watches.push_back(m_store->items.observe(changed));
+    m_watches.push_back(m_store->earlier.observe(changed));
+    m_watches.push_back(m_store->query.observe(changed));
+}
 
 } // namespace vesk

@@ -1,14 +1,23 @@
 #pragma once
 
+#include "vesk/core/Activity.h"
 #include "vesk/core/Clock.h"
+#include "vesk/core/Published.h"
+
+#include <QList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vesk {
 
 class AnimationEngine;
 class ClipboardStore;
+class HomeModel;
+class VeskIslandView;
+struct HomeActions;
+struct IslandNeighbours;
 class IslandServices;
 class IslandVisibility;
 class Scheduler;
@@ -30,11 +39,21 @@ public:
     // Loads the history and starts polling; `onCopy` hears every recorded copy.
     void start(std::function<void()> onCopy);
     void registerViews(IslandServices& island, AnimationEngine* engine);
+    // The home panel (its clipboard tab over this store) among the island's views.
+    void registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home,
+                      const Published<QList<Activity>>& notifications, HomeActions actions);
+    // The panel's height follows the clipboard tab's content.
+    void fillIslandNeighbours(IslandNeighbours& neighbours);
+    // Tells `view` (outlives this, or is unwatched by destroying this) when that height changes.
+    void watch(VeskIslandView* view);
 
     ClipboardStore& store() { return *m_store; }
 
 private:
     std::unique_ptr<ClipboardStore> m_store;
+    Scheduler& m_scheduler;
+    Clock m_now;
+    std::vector<Subscription> m_watches;
 };
 
 } // namespace vesk

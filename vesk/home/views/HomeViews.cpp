@@ -11,4 +11,13 @@ IslandViewSet make(AnimationEngine* engine)
     return set;
 }
 
+IslandViewSet makeHome(HomeUI::Home::Inputs inputs)
+{
+    IslandViewSet set;
+    set.surfaces.home = [inputs = std::move(inputs)](const SurfaceViewInput& in) {
+        return std::make_unique<HomeUI::Home>(inputs, in);
+    };
+    return set;
+}
+
 } // namespace vesk::HomeViews

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/home/views/Home.h"
 #include "vesk/island/views/IslandViews.h"
 
 namespace vesk {
@@ -10,6 +11,8 @@ class AnimationEngine;
 namespace HomeViews {
 
 IslandViewSet make(AnimationEngine* engine);
+// The home panel over `inputs`.
+IslandViewSet makeHome(HomeUI::Home::Inputs inputs);
 
 } // namespace HomeViews
 

@@ -386,6 +386,69 @@ const std::map<QString, Builder>& builders()
             g.fill(sparkle(19.4, 17.6, 2.6));
         };
         b["bookmark.fill"] = [](Glyph& g) { g.fillPolygon({{6, 2.5}, {18, 2.5}, {18, 21.5}, {12, 16.5}, {6, 21.5}}, 1.2); };
+        b["bookmark"] = [](Glyph& g) { g.stroke(lines({{6.5, 3}, {17.5, 3}, {17.5, 21}, {12, 16.6}, {6.5, 21}, {6.5, 3}})); };
+        const auto bellOutline = [] {
+            QPainterPath bell(QPointF(12, 3.6));
+            bell.cubicTo(8.0, 3.6, 6.6, 6.8, 6.6, 10);
+            bell.lineTo(6.6, 14.2);
+            bell.lineTo(4.6, 17.2);
+            bell.lineTo(19.4, 17.2);
+            bell.lineTo(17.4, 14.2);
+            bell.lineTo(17.4, 10);
+            bell.cubicTo(17.4, 6.8, 16.0, 3.6, 12, 3.6);
+            bell.closeSubpath();
+            return bell;
+        };
+        b["bell"] = [bellOutline](Glyph& g) {
+            g.stroke(bellOutline());
+            g.stroke(arc(12, 18.6, 2.2, 180, 180));
+        };
+        b["bell.badge"] = [bellOutline](Glyph& g) {
+            g.stroke(bellOutline());
+            g.stroke(arc(12, 18.6, 2.2, 180, 180));
+            g.cut(circle(18.4, 5.6, 4.6));
+            g.fill(circle(18.4, 5.6, 3.2));
+        };
+        b["gearshape"] = [](Glyph& g) {
+            QPainterPath ring;
+            for (int i = 0; i < 8; ++i) {
+                QTransform t;
+                t.translate(12, 12);
+                t.rotate(i * 45.0);
+                ring = ring.united(t.map(roundedRect(-2.1, -10.2, 4.2, 5.0, 1.1)));
+            }
+            g.fill(ring);
+            g.stroke(circle(12, 12, 6.6));
+            g.cut(circle(12, 12, 5.6));
+            g.stroke(circle(12, 12, 2.8));
+        };
+        const auto pinHead = [](bool filled, Glyph& g) {
+            QPainterPath head;
+            head.addPolygon(QPolygonF({{8, 3}, {16, 3}, {15, 10}, {18, 14}, {6, 14}, {9, 10}}));
+            head.closeSubpath();
+            if (filled)
+                g.fill(head);
+            g.stroke(head);
+            g.line({12, 14}, {12, 21.5});
+        };
+        b["pin"] = [pinHead](Glyph& g) { pinHead(false, g); };
+        b["pin.fill"] = [pinHead](Glyph& g) { pinHead(true, g); };
+        b["pin.slash"] = [pinHead](Glyph& g) {
+            pinHead(false, g);
+            g.cutStroke(lines({{3, 3}, {21, 21}}), 2.4);
+            g.line({3.5, 3.5}, {20.5, 20.5});
+        };
+        b["clock.arrow.circlepath"] = [](Glyph& g) {
+            g.stroke(arc(12, 12, 8.5, 200, -320));
+            g.fillPolygon({{1.4, 9.6}, {7.0, 9.6}, {4.2, 13.8}}, 0.6);
+            g.polyline({{12, 7.5}, {12, 12}, {15, 14}});
+        };
+        b["text.alignleft"] = [](Glyph& g) {
+            g.line({3.5, 5.5}, {20.5, 5.5});
+            g.line({3.5, 10}, {15, 10});
+            g.line({3.5, 14.5}, {20.5, 14.5});
+            g.line({3.5, 19}, {12.5, 19});
+        };
         b["message.fill"] = [](Glyph& g) {
             QPainterPath bubble;
             bubble.addEllipse(QRectF(2, 3, 20, 15.5));

@@ -1,0 +1,291 @@
+#include "vesk/home/views/Home.h"
+
+#include "vesk/core/MainThread.h"
+#include "vesk/home/views/ClipboardTab.h"
+#include "vesk/island/drawing/Symbols.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+
+namespace vesk::HomeUI {
+
+namespace {
+
+constexpr double groupPadding = 1;
+constexpr double leadingPadding = 10;
+constexpr double trailingPadding = 8;
+constexpr double trailingSpacing = 6;
+constexpr double gearSide = 20;
+
+QColor white(double opacity)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(opacity);
+    return c;
+}
+
+} // namespace
+
+// A round tab button: the selection mark behind the symbol while its tab is the model's.
+class Home::TabButton final : public QAbstractButton {
+public:
+    TabButton(const TabEntry& entry, bool selected, QWidget* parent) : QAbstractButton(parent), m_entry(entry), m_selected(selected)
+    {
+        setFixedSize(int(buttonSide), int(buttonSide));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(entry.title);
+        setCheckable(false);
+    }
+    const TabEntry& entry() const { return m_entry; }
+    bool selected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        if (m_selected) {
+            QColor mark = accent(m_entry.tab);
+            mark.setAlphaF(0.35);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(mark);
+            painter.drawEllipse(box);
+        }
+        const QRectF glyph(box.center().x() - 6.5, box.center().y() - 6.5, 13, 13);
+        Symbols::paint(painter, m_entry.symbol, glyph, white(m_selected ? 1.0 : 0.7), Symbols::Weight::semibold);
+    }
+    bool hitButton(const QPoint& pos) const override
+    {
+        const QPointF d = QPointF(pos) - QRectF(rect()).center();
+        return d.x() * d.x() + d.y() * d.y() <= (buttonSide / 2) * (buttonSide / 2);
+    }
+
+private:
+    TabEntry m_entry;
+    bool m_selected;
+};
+
+namespace {
+
+// The gear: opens the settings window.
+class SettingsButton final : public QAbstractButton {
+public:
+    explicit SettingsButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFixedSize(int(gearSide), int(gearSide));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Settings"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Symbols::paint(painter, QStringLiteral("gearshape"), QRectF(3.5, 3.5, 13, 13), white(isDown() ? 0.6 : 0.85),
+                       Symbols::Weight::semibold);
+    }
+};
+
+} // namespace
+
+const QList<TabEntry>& Home::leadingTabs()
+{
+    static const QList<TabEntry> tabs{{HomeTab::music, QStringLiteral("music.note"), QStringLiteral("Music")},
+                                      {HomeTab::timer, QStringLiteral("timer"), QStringLiteral("Timer")}};
+    return tabs;
+}
+
+QList<TabEntry> Home::trailingTabs(const QList<Activity>& notifications)
+{
+    const bool unread = std::any_of(notifications.begin(), notifications.end(), [](const Activity& a) { return !a.seen; });
+    return {unread ? TabEntry{HomeTab::activity, QStringLiteral("bell.badge"), QStringLiteral("Activity, unread")}
+                   : TabEntry{HomeTab::activity, QStringLiteral("bell"), QStringLiteral("Activity")},
+            {HomeTab::clipboard, QStringLiteral("bookmark"), QStringLiteral("Clipboard")}};
+}
+
+std::set<HomeTab> Home::tabsWithViews(const Inputs& inputs)
+{
+    std::set<HomeTab> tabs;
+    if (inputs.clipboard && inputs.scheduler)
+        tabs.insert(HomeTab::clipboard);
+    return tabs;
+}
+
+Home::Home(Inputs inputs, const SurfaceViewInput&, QWidget* parent)
+    : IslandSurfaceView(parent), m_in(std::move(inputs)), m_withViews(tabsWithViews(m_in))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_settings = new SettingsButton(this);
+    connect(m_settings, &QAbstractButton::clicked, this, [this] {
+        if (m_in.actions.openSettings)
+            m_in.actions.openSettings();
+    });
+    // The model announces before it stores: read it on the next turn.
+    const auto later = [this](const auto&) {
+        postToMain(this, [this] {
+            rebuildHeader();
+            showContent();
+        });
+    };
+    m_tab = m_in.model->tab().observe(later);
+    m_earlier = m_in.model->showingEarlier().observe(later);
+    if (m_in.notifications)
+        m_notifications = m_in.notifications->observe(later);
+    rebuildHeader();
+    showContent();
+}
+
+Home::~Home() = default;
+
+void Home::update(const SurfaceViewInput&)
+{
+    rebuildHeader();
+    showContent();
+}
+
+QAbstractButton* Home::tabButton(HomeTab tab) const
+{
+    for (auto* button : m_buttons)
+        if (button->entry().tab == tab)
+            return button;
+    return nullptr;
+}
+
+void Home::rebuildHeader()
+{
+    const QString hidden = m_in.hiddenSections ? m_in.hiddenSections() : QString();
+    const auto withView = [this](QList<TabEntry> entries) {
+        entries.removeIf([this](const TabEntry& e) { return !m_withViews.count(e.tab); });
+        return entries;
+    };
+    m_leading = visibleTabs(withView(leadingTabs()), hidden);
+    m_trailing = visibleTabs(withView(trailingTabs(m_in.notifications ? m_in.notifications->value() : QList<Activity>{})), hidden);
+    // Deleted later: a button's own click may be what changed the tab.
+    for (auto* button : std::as_const(m_buttons)) {
+        button->hide();
+        button->deleteLater();
+    }
+    m_buttons.clear();
+    const HomeTab current = m_in.model->tab().value();
+    for (const auto* list : {&m_leading, &m_trailing})
+        for (const auto& entry : *list) {
+            auto* button = new TabButton(entry, entry.tab == current, this);
+            const HomeTab tab = entry.tab;
+            connect(button, &QAbstractButton::clicked, this, [this, tab] { m_in.model->tab().set(tab); });
+            button->show();
+            m_buttons.append(button);
+        }
+    layoutHeader();
+    QWidget::update();
+}
+
+QRectF Home::leadingGroupRect() const
+{
+    if (m_leading.isEmpty())
+        return {};
+    const double w = buttonSide * m_leading.size() + 2 * groupPadding;
+    const double h = buttonSide + 2 * groupPadding;
+    return QRectF(leadingPadding, headerOffset + (headerHeight - h) / 2, w, h);
+}
+
+QRectF Home::trailingGroupRect() const
+{
+    if (m_trailing.isEmpty())
+        return {};
+    const double w = buttonSide * m_trailing.size() + 2 * groupPadding;
+    const double h = buttonSide + 2 * groupPadding;
+    const double right = width() - trailingPadding - gearSide - trailingSpacing;
+    return QRectF(right - w, headerOffset + (headerHeight - h) / 2, w, h);
+}
+
+void Home::layoutHeader()
+{
+    const QRectF lead = leadingGroupRect();
+    const QRectF trail = trailingGroupRect();
+    for (auto* button : m_buttons) {
+        const bool leading = m_leading.contains(button->entry());
+        const QList<TabEntry>& list = leading ? m_leading : m_trailing;
+        const QRectF group = leading ? lead : trail;
+        const auto index = list.indexOf(button->entry());
+        button->move(int(group.left() + groupPadding + buttonSide * index), int(group.top() + groupPadding));
+    }
+    m_settings->move(int(width() - trailingPadding - gearSide), int(headerOffset + (headerHeight - gearSide) / 2));
+}
+
+QRectF Home::contentRect() const
+{
+    return QRectF(contentSide, contentTop, std::max(0.0, width() - 2 * contentSide),
+                  std::max(0.0, height() - contentTop - contentBottom));
+}
+
+void Home::showContent()
+{
+    const HomeTab tab = m_in.model->tab().value();
+    const bool clipboard = tab == HomeTab::clipboard && m_withViews.count(HomeTab::clipboard);
+    if (!clipboard) {
+        delete m_clipboardTab;
+        return;
+    }
+    const bool earlier = m_in.model->showingEarlier().value().count(HomeTab::clipboard) > 0;
+    if (!m_clipboardTab) {
+        HomeModel* model = m_in.model;
+        m_clipboardTab = new ClipboardTab(*m_in.clipboard, earlier, [model] { model->toggleEarlier(HomeTab::clipboard); }, m_in.now,
+                                          *m_in.scheduler, m_in.engine, this);
+        m_clipboardTab->setGeometry(contentRect().toRect());
+        m_clipboardTab->show();
+    } else {
+        m_clipboardTab->setShowingEarlier(earlier);
+    }
+}
+
+void Home::resizeEvent(QResizeEvent*)
+{
+    layoutHeader();
+    if (m_clipboardTab)
+        m_clipboardTab->setGeometry(contentRect().toRect());
+}
+
+void Home::paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntry>& entries) const
+{
+    if (entries.isEmpty())
+        return;
+    const HomeTab current = m_in.model->tab().value();
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].tab == current)
+            index = i;
+    if (index >= 0) {
+        // The glow under the current tab's button.
+        const QPointF centre(rect.left() + groupPadding + buttonSide * (double(index) + 0.5), rect.center().y());
+        const double r = buttonSide / 2 * 1.08 + 6;
+        QRadialGradient glow(centre, r);
+        QColor inner = accent(current);
+        inner.setAlphaF(0.6);
+        QColor outer = inner;
+        outer.setAlphaF(0);
+        glow.setColorAt(0, inner);
+        glow.setColorAt(buttonSide / 2 * 1.08 / r, inner);
+        glow.setColorAt(1, outer);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(centre, r, r);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(white(0.10));
+    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+}
+
+void Home::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintGroup(painter, leadingGroupRect(), m_leading);
+    paintGroup(painter, trailingGroupRect(), m_trailing);
+}
+
+} // namespace vesk::HomeUI

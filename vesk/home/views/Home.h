@@ -1,0 +1,101 @@
+#pragma once
+
+#include "vesk/core/Activity.h"
+#include "vesk/core/Clock.h"
+#include "vesk/core/HomeModel.h"
+#include "vesk/core/Published.h"
+#include "vesk/home/HomeActions.h"
+#include "vesk/home/views/HomeUI.h"
+#include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/views/IslandSurfaceView.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <set>
+
+class QAbstractButton;
+
+namespace vesk {
+class ClipboardStore;
+class Scheduler;
+}
+
+namespace vesk::HomeUI {
+
+class ClipboardTab;
+
+// The home panel: a header of round tab buttons in two glass groups (music and timer leading,
+// activity and clipboard trailing) with the settings button, and below it the view of the model's
+// tab. Only tabs this panel has a view for get a button; "home.hiddenSections" hides more.
+class Home final : public IslandSurfaceView {
+    Q_OBJECT
+public:
+    struct Inputs {
+        HomeModel* model = nullptr;           // outlives the view
+        ClipboardStore* clipboard = nullptr;  // outlives the view; none: no clipboard tab
+        const Published<QList<Activity>>* notifications = nullptr;
+        HomeActions actions;
+        Scheduler* scheduler = nullptr;
+        Clock now;
+        AnimationEngine* engine = nullptr;
+        // "home.hiddenSections" now.
+        std::function<QString()> hiddenSections;
+    };
+
+    static constexpr double headerHeight = 32;
+    static constexpr double headerOffset = 4;
+    static constexpr double buttonSide = 28;
+    static constexpr double contentTop = headerOffset + headerHeight + 10;
+    static constexpr double contentSide = 18;
+    static constexpr double contentBottom = 18;
+
+    static const QList<TabEntry>& leadingTabs();
+    // The activity entry carries the badge while any notification is unseen.
+    static QList<TabEntry> trailingTabs(const QList<Activity>& notifications);
+    // The tabs a panel over `inputs` has a view for.
+    static std::set<HomeTab> tabsWithViews(const Inputs& inputs);
+
+    Home(Inputs inputs, const SurfaceViewInput& input, QWidget* parent = nullptr);
+    ~Home() override;
+
+    void update(const SurfaceViewInput& input) override;
+    using IslandSurfaceView::update;
+
+    // What the header shows now, for tests.
+    QList<TabEntry> shownLeading() const { return m_leading; }
+    QList<TabEntry> shownTrailing() const { return m_trailing; }
+    QAbstractButton* tabButton(HomeTab tab) const;
+    QAbstractButton* settingsButton() const { return m_settings; }
+    ClipboardTab* clipboardTab() const { return m_clipboardTab; }
+    // The glass group behind each visible list of buttons.
+    QRectF leadingGroupRect() const;
+    QRectF trailingGroupRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class TabButton;
+
+    void rebuildHeader();
+    void layoutHeader();
+    void showContent();
+    QRectF contentRect() const;
+    void paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntry>& entries) const;
+
+    Inputs m_in;
+    std::set<HomeTab> m_withViews;
+    QList<TabEntry> m_leading;
+    QList<TabEntry> m_trailing;
+    QList<TabButton*> m_buttons;
+    QAbstractButton* m_settings = nullptr;
+    QPointer<ClipboardTab> m_clipboardTab;
+    Subscription m_tab;
+    Subscription m_earlier;
+    Subscription m_notifications;
+};
+
+} // namespace vesk::HomeUI
