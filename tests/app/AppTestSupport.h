@@ -5,6 +5,7 @@
 // private XDG folders under a temporary home. What the app does is read from its trace.
 #include "platform/PrivateServices.h"
 #include "support/TestSupport.h"
+#include "vesk/core/PreferenceKeys.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -63,8 +64,17 @@ struct AppRun {
     }
 
     // Starts the app and waits until its island rests.
+    // Off: the run starts as one that has had its tour, so the welcome card stays out of the way.
+    bool firstRun = false;
+
     void start()
     {
+        if (!firstRun) {
+            QDir().mkpath(path(QStringLiteral("config/vesk")));
+            Defaults defaults(path(QStringLiteral("config/vesk/defaults.json")));
+            defaults.write(Pref::onboardingDone, true);
+            defaults.write(Pref::onboardingTakeOverAsked, true);
+        }
         QDir().mkpath(path(QStringLiteral("run")));
         QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         app.setProcessEnvironment(environment());

@@ -21,6 +21,8 @@
 #include "vesk/core/Preferences.h"
 #include "vesk/music/views/QueuePanel.h"
 #include "vesk/core/AppIconCache.h"
+#include "vesk/onboarding/Onboarding.h"
+#include "vesk/onboarding/views/WelcomeViews.h"
 #include "vesk/settings/guide/GuidePane.h"
 #include "vesk/notifications/NotificationsCapability.h"
 #include "vesk/platform/Sounds.h"
@@ -179,9 +181,15 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     traceCapabilities();
 
     subscribePresenterTraces();
+    m_onboarding = std::make_unique<Onboarding>(m_scheduler);
     createSettingsWindow();
     if (m_platform)
         createNotchWindow();
+    // The tour, once the island can show it.
+    m_onboarding->setManager(&m_activities);
+    m_onboarding->setMediaKeys(m_system ? &m_system->mediaKeys() : nullptr);
+    m_onboarding->setPermissions(m_settings ? m_settings->permissionCenter() : nullptr);
+    m_onboarding->scheduleAtLaunch();
     return LaunchOutcome::running;
 }
 
@@ -227,7 +235,7 @@ void AppDelegate::createSettingsWindow()
     for (const auto& [pane, kind] : {std::pair{SettingsPane::guide, GuidePane::Kind::gestures},
                                      std::pair{SettingsPane::abilities, GuidePane::Kind::abilities}}) {
         m_settings->setPaneFactory(pane, [self, kind = kind]() -> QWidget* {
-            auto* guide = new GuidePane(kind, {});
+            auto* guide = new GuidePane(kind, self ? self->startTour() : std::function<void()>());
             guide->setAppIcon([self](const QString& id) -> QImage {
                 if (!self || !self->m_notifications)
                     return {};
@@ -236,6 +244,18 @@ void AppDelegate::createSettingsWindow()
             return guide;
         });
     }
+}
+
+std::function<void()> AppDelegate::startTour()
+{
+    QPointer<AppDelegate> self(this);
+    return [self] {
+        if (!self || !self->m_onboarding)
+            return;
+        self->m_onboarding->setManager(&self->m_activities);
+        self->m_onboarding->setMediaKeys(self->m_system ? &self->m_system->mediaKeys() : nullptr);
+        self->m_onboarding->begin(Onboarding::Step::hello);
+    };
 }
 
 void AppDelegate::openSettings(SettingsPane pane)
@@ -333,6 +353,12 @@ void AppDelegate::createNotchWindow()
     // Opening settings joins with its subsystem.
     // Sideways scrolls over a notification card's suggested replies scroll the replies.
     hooks.suggestionsRowHovered = [self] { return self && self->m_notifications && self->m_notifications->replyChipsHovered(); };
+    hooks.isWelcomeOpen = [self] { return self && self->m_onboarding && self->m_onboarding->isWelcomeOpen(); };
+    hooks.didPerform = [self](const QString& name) {
+        const auto gesture = Onboarding::gestureNamed(name);
+        if (self && self->m_onboarding && gesture)
+            self->m_onboarding->didPerform(*gesture);
+    };
 
     m_notch = std::make_unique<NotchWindowController>(platform, &m_activities, &m_drop, hooks);
     // The areas' views join before the island draws anything.
@@ -347,6 +373,7 @@ void AppDelegate::createNotchWindow()
     }
     if (m_downloads)
         m_downloads->registerViews(*m_island, m_notch->model().animationEngine());
+    m_island->views.merge(WelcomeViews::viewSet(*m_onboarding, m_settings ? m_settings->permissionCenter() : nullptr));
     IslandNeighbours neighbours;
     if (m_clipboard)
         m_clipboard->fillIslandNeighbours(neighbours);
@@ -634,6 +661,7 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
             if (self)
                 self->openSettings(SettingsPane::guide);
         };
+        model.takeTour = startTour();
     }
     if (m_system) {
         model.startTimer = [self](int minutes) {

@@ -26,6 +26,7 @@ class HangWatchdog;
 class IslandServices;
 class MusicSources;
 class NotchWindowController;
+class Onboarding;
 struct PlatformBackends;
 class Screens;
 class SessionEvents;
@@ -87,6 +88,11 @@ public:
     SettingsWindow* settings() const { return m_settings.get(); }
     // Shows the settings window on `pane` (the menu-bar panel, the island and the home panel).
     void openSettings(SettingsPane pane);
+    // The first-run tour, made at its launch step; null before.
+    Onboarding* onboarding() const { return m_onboarding.get(); }
+    // Begins the tour at its first step (the menu-bar panel's and the guide pane's "Take the Tour").
+    // Holds the delegate weakly.
+    std::function<void()> startTour();
     // The music sources, made at their launch step; null before.
     MusicSources* music() const { return m_music.get(); }
 
@@ -143,6 +149,7 @@ private:
     std::unique_ptr<MusicSources> m_music;
     QDateTime m_lastScrubTick; // invalid: never
     std::unique_ptr<SettingsWindow> m_settings;
+    std::unique_ptr<Onboarding> m_onboarding;
 };
 
 } // namespace vesk

@@ -11,6 +11,12 @@ namespace vesk::Trace {
 void permissionChanged(PermissionKind kind, const std::map<PermissionKind, PermissionStatus>& status);
 void permissionHelperShown(PermissionKind kind);
 void permissionAllow(PermissionKind kind);
+// "onboarding: start at <step>", "onboarding: practised <gesture>", "onboarding: take over [<set>]",
+// "onboarding: done at <step>"
+void onboardingStart(const QString& step);
+void onboardingPractised(const QString& gesture);
+void onboardingTakeOver(const QString& chosen);
+void onboardingDone(const QString& step);
 // "screenshot preview: hidden|shown"
 void screenshotPreview(bool hidden);
 

@@ -1,0 +1,138 @@
+// The tour's pill and card: the footer's rules on every step and one drawn card.
+#include "onboarding/OnboardingTestSupport.h"
+
+#include "vesk/onboarding/views/WelcomeDetail.h"
+#include "vesk/onboarding/views/WelcomeUI.h"
+
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vesk::test::welcome_ui_test {
+
+namespace {
+
+using Step = Onboarding::Step;
+using Look = WelcomeUI::Primary::Look;
+using K = PermissionKind;
+using S = PermissionStatus;
+
+TEST(WelcomeUI, FooterRulesOnEveryStep)
+{
+    struct Case {
+        const char* name;
+        WelcomeUI::FooterInput in;
+        QString secondary;
+        WelcomeUI::Primary primary;
+    };
+    auto at = [](Step step, std::map<K, S> status = {}, std::optional<K> guiding = {}, bool practiced = false,
+                 Step first = Step::hello) {
+        WelcomeUI::FooterInput in;
+        in.step = step;
+        in.firstStep = first;
+        in.practiced = practiced;
+        in.guiding = guiding;
+        in.status = std::move(status);
+        return in;
+    };
+    const QList<Case> cases{
+        {"hello", at(Step::hello), "Skip", {"Next", Look::blue, false}},
+        {"practice, not yet", at(Step::swipe), "", {"Skip", Look::plain, false}},
+        {"practice, done", at(Step::swipe, {}, {}, true), "", {"Next", Look::blue, false}},
+        {"no status entry", at(Step::accessibility), "Not now", {"Allow", Look::blue, false}},
+        {"contacts denied", at(Step::contacts, {{K::contacts, S::denied}}), "Not now", {"Open Settings", Look::blue, false}},
+        {"contacts notYet", at(Step::contacts, {{K::contacts, S::notYet}}), "Not now", {"Allow", Look::blue, false}},
+        {"granted", at(Step::contacts, {{K::contacts, S::granted}}), "", {"Next", Look::green, false}},
+        {"messages", at(Step::messages, {{K::messages, S::whenUsed}}), "", {"Got it", Look::blue, false}},
+        {"messages granted", at(Step::messages, {{K::messages, S::granted}}), "", {"Next", Look::green, false}},
+        {"own kind guided", at(Step::screenRecording, {}, K::screenRecording), "Back",
+         {"Open System Settings", Look::blue, true}},
+        {"other kind guided", at(Step::contacts, {}, K::accessibility), "Back", {"Allow", Look::blue, false}},
+        {"guided on a step without a kind", at(Step::hello, {}, K::accessibility), "Back", {"Next", Look::blue, false}},
+        {"take-over of a full run", at(Step::takeOver), "", {"Next", Look::blue, false}},
+        {"take-over-only run", at(Step::takeOver, {}, {}, false, Step::takeOver), "", {"Done", Look::blue, false}},
+        {"done", at(Step::done), "", {"Start using vesk", Look::green, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WelcomeUI::secondaryTitle(c.in), c.secondary);
+        EXPECT_EQ(WelcomeUI::primary(c.in), c.primary);
+    }
+    EXPECT_EQ(WelcomeUI::progressText(at(Step::hello)), "1 of 11");
+    EXPECT_EQ(WelcomeUI::progressText(at(Step::takeOver)), "10 of 11");
+    EXPECT_EQ(WelcomeUI::progressText(at(Step::done)), "11 of 11");
+    EXPECT_EQ(WelcomeUI::progressText(at(Step::takeOver, {}, {}, false, Step::takeOver)), "");
+}
+
+TEST(WelcomeUI, PillCarriesTheActivitysTextsOnABlueAmbient)
+{
+    Activity a;
+    a.id = "welcome";
+    a.title = "Hi, I’m vesk";
+    a.subtitle = "Click to get started";
+    const PillContent c = WelcomeUI::pillContent(a);
+    EXPECT_EQ(c.id, "welcome");
+    EXPECT_EQ(c.lead, PillContent::Lead::symbol("sparkles", Tint::neutral));
+    EXPECT_EQ(c.title, a.title);
+    EXPECT_EQ(c.subtitle, a.subtitle);
+    EXPECT_EQ(c.ambient, QColor(10, 132, 255));
+    EXPECT_FALSE(c.trailing);
+}
+
+QImage render(QWidget& w)
+{
+    QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+int greenPixels(const QImage& image, const QRect& box)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.green() > 150 && c.red() < 120;
+        }
+    return n;
+}
+
+TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
+{
+    TourRig rig;
+    rig.beginOpen(Step::hello);
+    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
+    WelcomeUI::Detail detail(input, rig.tour, nullptr);
+    detail.resize(480, 372);
+    detail.show();
+    EXPECT_EQ(detail.progress(), "1 of 11");
+    EXPECT_EQ(detail.secondaryText(), "Skip");
+    EXPECT_EQ(detail.primaryText(), "Next");
+
+    rig.tour.advance(); // to `click`
+    QCoreApplication::processEvents();
+    EXPECT_EQ(detail.primaryText(), "Skip");
+    QTest::mouseClick(&detail, Qt::LeftButton, {}, QPoint(240, 150));
+    EXPECT_TRUE(rig.tour.practiced.value()) << "a click on the column practises the click step";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(detail.primaryText(), "Next");
+    rig.scheduler->advance(Onboarding::practiceAdvanceDelay);
+    EXPECT_EQ(rig.tour.step.value(), Step::swipe);
+    QTest::mouseClick(&detail, Qt::LeftButton, {}, QPoint(240, 150));
+    EXPECT_FALSE(rig.tour.practiced.value()) << "a click elsewhere practises nothing";
+
+    rig.tour.step.set(Step::takeOver);
+    QCoreApplication::processEvents();
+    const QRect switchBox = detail.switchRect(Onboarding::TakeOver::notifications).toAlignedRect();
+    EXPECT_GT(greenPixels(render(detail), switchBox), 50) << "the switch is green while chosen";
+    QTest::mouseClick(&detail, Qt::LeftButton, {}, switchBox.center());
+    EXPECT_EQ(rig.tour.takeOver.value().count(Onboarding::TakeOver::notifications), 0u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(greenPixels(render(detail), switchBox), 0) << "and grey once turned off";
+}
+
+} // namespace
+
+} // namespace vesk::test::welcome_ui_test

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "vesk/core/Published.h"
+#include "vesk/core/Scheduler.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace vesk {
+
+class ActivityManager;
+class MediaKeyTap;
+class PermissionCenter;
+
+// The first-run tour, played inside the island as the "welcome" activity: decides at launch
+// whether to run, counts the gestures the island reports, moves from step to step and at the
+// take-over step writes the user's choice into the preferences, the volume-key tap and the
+// screenshot preview setting. Main thread only; the composition root makes one for the run.
+class Onboarding final {
+public:
+    enum class Step { hello, click, swipe, swipeUp, quiet, accessibility, screenRecording, contacts, messages, takeOver, done };
+    enum class Gesture { click, swipeSideways, swipeUp, swipeDown };
+    enum class TakeOver { notifications, volume, screenshots };
+    using TakeOverSet = std::set<TakeOver>;
+
+    static constexpr double launchDelay = 1.2;
+    static constexpr double openDelay = 1.6;
+    static constexpr double practiceAdvanceDelay = 1.1;
+    static constexpr int stepCount = 11;
+
+    explicit Onboarding(std::shared_ptr<Scheduler> scheduler);
+    Onboarding(const Onboarding&) = delete;
+    Onboarding& operator=(const Onboarding&) = delete;
+
+    Published<Step> step{Step::hello};
+    Published<bool> practiced{false};
+    Published<TakeOverSet> takeOver{allTakeOvers()};
+    Step firstStep() const { return m_firstStep; }
+
+    // Both are looked at only while set; the owners set them before every start.
+    void setManager(ActivityManager* manager) { m_manager = manager; }
+    void setMediaKeys(MediaKeyTap* keys) { m_mediaKeys = keys; }
+    void setPermissions(PermissionCenter* center);
+
+    void scheduleAtLaunch();
+    void begin(Step at);
+    void didPerform(Gesture gesture);
+    bool isWelcomeOpen() const;
+    void advance();
+    void finish();
+
+    static TakeOverSet allTakeOvers() { return {TakeOver::notifications, TakeOver::volume, TakeOver::screenshots}; }
+    static QString toString(Step step);
+    static QString toString(Gesture gesture);
+    static QString toString(TakeOver choice);
+    // The gesture that step practises; none at steps without one.
+    static std::optional<Gesture> gestureOf(Step step);
+    // The island's names of the swipes ("swipeSideways", "swipeUp", "swipeDown").
+    static std::optional<Gesture> gestureNamed(const QString& name);
+
+private:
+    void loadTakeOver();
+    void applyTakeOver();
+    void stopGuiding();
+
+    std::shared_ptr<Scheduler> m_scheduler;
+    ActivityManager* m_manager = nullptr;
+    MediaKeyTap* m_mediaKeys = nullptr;
+    QPointer<PermissionCenter> m_permissions;
+    Step m_firstStep = Step::hello;
+    ScheduledWork m_launch;
+    ScheduledWork m_open;
+    ScheduledWork m_practiceAdvance;
+};
+
+} // namespace vesk

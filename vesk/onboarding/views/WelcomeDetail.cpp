@@ -1,0 +1,399 @@
+#include "vesk/onboarding/views/WelcomeDetail.h"
+
+#include "vesk/island/drawing/GlassButton.h"
+#include "vesk/island/drawing/Symbols.h"
+#include "vesk/onboarding/PermissionCenter.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+
+namespace vesk::WelcomeUI {
+
+namespace {
+
+using Step = Onboarding::Step;
+using TakeOver = Onboarding::TakeOver;
+
+constexpr double sideInset = 28;
+constexpr double bottomInset = 22;
+constexpr double topBand = 32;
+constexpr double footerHeight = 32;
+constexpr double textWidth = 360;
+constexpr double rowsWidth = 380;
+constexpr double rowHeight = 42;
+constexpr double rowSpacing = 6;
+
+QFont systemFont(double points, QFont::Weight weight = QFont::Normal)
+{
+    QFont f;
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    return f;
+}
+
+QColor white(double alpha)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+struct Tile {
+    QString symbol;
+    QColor colour;
+};
+
+Tile tile(PermissionKind kind)
+{
+    switch (kind) {
+    case PermissionKind::accessibility: return {QStringLiteral("hand.raised.fill"), blue()};
+    case PermissionKind::screenRecording: return {QStringLiteral("rectangle.dashed.badge.record"), QColor(255, 69, 58)};
+    case PermissionKind::contacts: return {QStringLiteral("person.crop.circle.fill"), QColor(142, 142, 147)};
+    case PermissionKind::messages: return {QStringLiteral("message.fill"), green()};
+    }
+    return {};
+}
+
+struct Row {
+    TakeOver choice;
+    QString symbol;
+    QColor colour;
+    QString title;
+    QString description;
+};
+
+const std::array<Row, 3>& rows()
+{
+    static const std::array<Row, 3> all{{
+        {TakeOver::notifications, QStringLiteral("bell.badge.fill"), QColor(255, 69, 58), QStringLiteral("Notifications"),
+         QStringLiteral("No macOS banners. Notification Center still keeps them.")},
+        {TakeOver::volume, QStringLiteral("speaker.wave.2.fill"), blue(), QStringLiteral("Volume"),
+         QStringLiteral("No macOS volume overlay.")},
+        {TakeOver::screenshots, QStringLiteral("camera.viewfinder"), QColor(191, 90, 242), QStringLiteral("Screenshots"),
+         QStringLiteral("No preview in the corner. It shows up here instead.")},
+    }};
+    return all;
+}
+
+void fillGradient(QPainter& p, const QRectF& r, double radius, const QColor& colour)
+{
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, colour.lighter(115));
+    g.setColorAt(1, colour.darker(115));
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, g);
+}
+
+double wrappedHeight(const QFont& f, const QString& text, double width)
+{
+    return QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text).height();
+}
+
+} // namespace
+
+Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCenter* permissions, QWidget* parent)
+    : ActivityView(parent)
+    , m_tour(tour)
+    , m_permissions(permissions)
+{
+    Q_UNUSED(input);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_progress = new QLabel(this);
+    m_progress->setFont(systemFont(11, QFont::Medium));
+    m_progress->setStyleSheet(QStringLiteral("color: rgba(255,255,255,115); background: transparent;"));
+    const QString plain = QStringLiteral("QPushButton { color: rgba(255,255,255,153); background: transparent; border: none; }");
+    m_secondary = new QPushButton(this);
+    m_secondary->setFont(systemFont(13, QFont::Medium));
+    m_secondary->setStyleSheet(plain);
+    m_secondary->setCursor(Qt::PointingHandCursor);
+    m_plainPrimary = new QPushButton(this);
+    m_plainPrimary->setFont(systemFont(13, QFont::Medium));
+    m_plainPrimary->setStyleSheet(plain);
+    m_plainPrimary->setCursor(Qt::PointingHandCursor);
+    m_primary = new GlassButton(QString(), this);
+    m_primary->setControlSize(GlassButton::ControlSize::large);
+    m_primary->setDefault(true);
+    connect(m_secondary, &QPushButton::clicked, this, [this] { secondaryPressed(); });
+    connect(m_primary, &QPushButton::clicked, this, [this] { primaryPressed(); });
+    connect(m_plainPrimary, &QPushButton::clicked, this, [this] { primaryPressed(); });
+
+    m_subscriptions.push_back(m_tour.step.subscribe([this](const Step&) { refreshLater(); }));
+    m_subscriptions.push_back(m_tour.practiced.subscribe([this](const bool&) { refreshLater(); }));
+    m_subscriptions.push_back(m_tour.takeOver.subscribe([this](const Onboarding::TakeOverSet&) { refreshLater(); }));
+    if (m_permissions) {
+        m_subscriptions.push_back(m_permissions->status.subscribe([this](const auto&) { refreshLater(); }));
+        m_subscriptions.push_back(m_permissions->guiding.subscribe([this](const auto&) { refreshLater(); }));
+    }
+    refresh();
+}
+
+Detail::~Detail() = default;
+
+void Detail::update(const ActivityViewInput& input)
+{
+    Q_UNUSED(input);
+    refresh();
+}
+
+FooterInput Detail::footerInput() const
+{
+    FooterInput in;
+    in.step = m_tour.step.value();
+    in.firstStep = m_tour.firstStep();
+    in.practiced = m_tour.practiced.value();
+    if (m_permissions) {
+        in.guiding = m_permissions->guiding.value();
+        in.status = m_permissions->status.value();
+    }
+    return in;
+}
+
+QString Detail::secondaryText() const { return m_secondary->isVisible() ? m_secondary->text() : QString(); }
+QString Detail::primaryText() const
+{
+    return m_plainPrimary->isVisible() ? m_plainPrimary->text() : m_primary->text();
+}
+QString Detail::progress() const { return m_progress->text(); }
+
+// Published values announce before they store: read them on the next turn.
+void Detail::refreshLater()
+{
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void Detail::refresh()
+{
+    const FooterInput in = footerInput();
+    m_progress->setText(progressText(in));
+    const QString secondary = secondaryTitle(in);
+    m_secondary->setText(secondary);
+    m_secondary->setVisible(!secondary.isEmpty());
+    const Primary primaryControl = primary(in);
+    const bool plain = primaryControl.look == Primary::Look::plain;
+    m_plainPrimary->setVisible(plain);
+    m_primary->setVisible(!plain);
+    (plain ? static_cast<QPushButton*>(m_plainPrimary) : m_primary)->setText(primaryControl.title);
+    m_primary->setTint(primaryControl.look == Primary::Look::green ? green() : blue());
+    resizeEvent(nullptr);
+    update();
+}
+
+void Detail::resizeEvent(QResizeEvent*)
+{
+    const double footerTop = height() - bottomInset - footerHeight;
+    const double right = width() - sideInset;
+    m_progress->adjustSize();
+    m_progress->move(int(sideInset), int(footerTop + (footerHeight - m_progress->height()) / 2));
+    double x = right;
+    QPushButton* primaryButton = m_plainPrimary->isVisible() ? m_plainPrimary : m_primary;
+    primaryButton->adjustSize();
+    x -= primaryButton->width();
+    primaryButton->move(int(x), int(footerTop + (footerHeight - primaryButton->height()) / 2));
+    if (m_secondary->isVisible()) {
+        m_secondary->adjustSize();
+        x -= 14 + m_secondary->width();
+        m_secondary->move(int(x), int(footerTop + (footerHeight - m_secondary->height()) / 2));
+    }
+}
+
+QRectF Detail::columnRect() const
+{
+    return QRectF(sideInset, topBand, width() - 2 * sideInset, height() - topBand - bottomInset - footerHeight);
+}
+
+double Detail::contentHeight() const
+{
+    const Step step = m_tour.step.value();
+    const Card c = card(step);
+    const auto kind = permissionKind(step);
+    const bool guided = kind && m_permissions && m_permissions->guiding.value() == kind;
+    double h = c.demo ? 112 : (kind ? 76 : 0);
+    if (h > 0)
+        h += 18;
+    if (guided)
+        return h + 22 + 10 + wrappedHeight(systemFont(13), QStringLiteral("x\nx"), rowsWidth) + 10 + 16;
+    h += QFontMetricsF(systemFont(20, QFont::DemiBold)).height() + 8 + wrappedHeight(systemFont(13), c.text, textWidth);
+    if (Onboarding::gestureOf(step))
+        h += 8 + 18;
+    if (step == Step::takeOver)
+        h += 8 + 10 + 3 * rowHeight + 2 * rowSpacing;
+    return h;
+}
+
+QRectF Detail::switchRect(TakeOver choice) const
+{
+    const QRectF column = columnRect();
+    const double top = column.center().y() + contentHeight() / 2 - (3 * rowHeight + 2 * rowSpacing);
+    const double left = column.center().x() - rowsWidth / 2;
+    const int index = int(choice);
+    const QRectF row(left, top + index * (rowHeight + rowSpacing), rowsWidth, rowHeight);
+    return QRectF(row.right() - 12 - 36, row.center().y() - 10, 36, 20);
+}
+
+void Detail::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const Step step = m_tour.step.value();
+    const Card c = card(step);
+    const auto kind = permissionKind(step);
+    const FooterInput in = footerInput();
+    const bool guided = kind && in.guiding == kind;
+    const QRectF column = columnRect();
+    double y = column.center().y() - contentHeight() / 2;
+    const double cx = column.center().x();
+
+    // The picture: the demonstration's frame, or the permission's tile with its badge.
+    if (c.demo) {
+        y += 112 + 18;
+    } else if (kind) {
+        const Tile t = tile(*kind);
+        const QRectF square(cx - 32, y + 76 - 64, 64, 64);
+        fillGradient(p, square, 17, t.colour);
+        const QSizeF s = Symbols::sizeForPointSize(t.symbol, 26);
+        Symbols::paint(p, t.symbol, QRectF(square.center() - QPointF(s.width(), s.height()) / 2, s), Qt::white,
+                       Symbols::Weight::semibold);
+        if (isGranted(in, *kind)) {
+            const QRectF badge(square.right() + 8 - 22 / 2.0 - 2, square.bottom() + 8 - 22 / 2.0 - 2, 22, 22);
+            p.setPen(Qt::NoPen);
+            p.setBrush(green());
+            p.drawEllipse(badge);
+            Symbols::paint(p, QStringLiteral("checkmark"), badge.adjusted(5, 5, -5, -5), Qt::white, Symbols::Weight::bold);
+        }
+        y += 76 + 18;
+    }
+
+    p.setPen(Qt::white);
+    if (guided) {
+        p.setFont(systemFont(17, QFont::DemiBold));
+        const QString head = QStringLiteral("Turn on vesk in System Settings");
+        p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, 22), Qt::AlignCenter, head);
+        y += 22 + 10;
+        p.setFont(systemFont(13));
+        p.setPen(white(0.72));
+        const QString body = QStringLiteral(
+            "It’s open on the right page — look for the card below it. I’ll close it when the switch is on.");
+        const double bodyHeight = wrappedHeight(systemFont(13), body, rowsWidth);
+        p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, bodyHeight), Qt::AlignHCenter | Qt::TextWordWrap, body);
+        y += bodyHeight + 10;
+        p.setFont(systemFont(12));
+        p.setPen(white(0.6));
+        p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, 16), Qt::AlignCenter, QStringLiteral("Waiting for the switch…"));
+        return;
+    }
+
+    const QFont titleFont = systemFont(20, QFont::DemiBold);
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    p.setFont(titleFont);
+    p.drawText(QRectF(column.left(), y, column.width(), titleHeight), Qt::AlignCenter, c.title);
+    y += titleHeight + 8;
+    const double textHeight = wrappedHeight(systemFont(13), c.text, textWidth);
+    p.setFont(systemFont(13));
+    p.setPen(white(0.72));
+    p.drawText(QRectF(cx - textWidth / 2, y, textWidth, textHeight), Qt::AlignHCenter | Qt::TextWordWrap, c.text);
+    y += textHeight;
+
+    if (Onboarding::gestureOf(step)) {
+        y += 8;
+        const bool nice = in.practiced;
+        p.setFont(nice ? systemFont(13, QFont::DemiBold) : systemFont(12, QFont::Medium));
+        p.setPen(nice ? green() : white(0.55));
+        const QString label = nice ? QStringLiteral("Nice!") : QStringLiteral("Try it now");
+        const double w = QFontMetricsF(p.font()).horizontalAdvance(label) + 20;
+        const QRectF hint(cx - w / 2, y, w, 18);
+        Symbols::paint(p, nice ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("hand.point.up.left.fill"),
+                       QRectF(hint.left(), hint.top() + 2, 14, 14), p.pen().color());
+        p.drawText(hint.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+    }
+
+    if (step == Step::takeOver) {
+        const auto chosen = m_tour.takeOver.value();
+        for (const Row& row : rows()) {
+            const QRectF sw = switchRect(row.choice);
+            const QRectF r(cx - rowsWidth / 2, sw.center().y() - rowHeight / 2, rowsWidth, rowHeight);
+            QPainterPath bg;
+            bg.addRoundedRect(r, 12, 12);
+            p.fillPath(bg, white(0.07));
+            const QRectF icon(r.left() + 12, r.center().y() - 14, 28, 28);
+            fillGradient(p, icon, 8, row.colour);
+            Symbols::paint(p, row.symbol, icon.adjusted(7, 7, -7, -7), Qt::white, Symbols::Weight::semibold);
+            const double textLeft = icon.right() + 12;
+            const QRectF textBox(textLeft, r.top() + 5, sw.left() - 8 - textLeft, r.height() - 10);
+            p.setPen(Qt::white);
+            p.setFont(systemFont(13, QFont::DemiBold));
+            p.drawText(textBox, Qt::AlignLeft | Qt::AlignTop, row.title);
+            p.setPen(white(0.6));
+            p.setFont(systemFont(11));
+            p.drawText(textBox, Qt::AlignLeft | Qt::AlignBottom,
+                       QFontMetricsF(p.font()).elidedText(row.description, Qt::ElideRight, textBox.width()));
+            const bool on = chosen.count(row.choice) > 0;
+            QPainterPath track;
+            track.addRoundedRect(sw, sw.height() / 2, sw.height() / 2);
+            p.fillPath(track, on ? green() : white(0.2));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            const double knob = sw.height() - 4;
+            p.drawEllipse(QRectF(on ? sw.right() - 2 - knob : sw.left() + 2, sw.top() + 2, knob, knob));
+        }
+    }
+}
+
+void Detail::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (m_tour.step.value() == Step::takeOver) {
+        for (const Row& row : rows()) {
+            if (!switchRect(row.choice).adjusted(-6, -6, 6, 6).contains(at))
+                continue;
+            auto chosen = m_tour.takeOver.value();
+            if (!chosen.erase(row.choice))
+                chosen.insert(row.choice);
+            m_tour.takeOver.set(chosen);
+            return;
+        }
+    }
+    if (columnRect().contains(at) && m_tour.step.value() == Step::click)
+        m_tour.didPerform(Onboarding::Gesture::click);
+}
+
+void Detail::secondaryPressed()
+{
+    const FooterInput in = footerInput();
+    if (in.guiding) {
+        if (m_permissions)
+            m_permissions->stopGuiding();
+    } else if (in.step == Step::hello) {
+        m_tour.finish();
+    } else {
+        m_tour.advance();
+    }
+}
+
+void Detail::primaryPressed()
+{
+    const FooterInput in = footerInput();
+    const auto kind = permissionKind(in.step);
+    if (kind && in.guiding == kind) {
+        if (m_permissions)
+            m_permissions->openPrivacySettings(*kind == PermissionKind::accessibility ? Permission::accessibility()
+                                                                                       : Permission::screenRecording());
+        return;
+    }
+    if (kind && *kind != PermissionKind::messages && !isGranted(in, *kind)) {
+        if (m_permissions)
+            m_permissions->request(*kind);
+        return;
+    }
+    m_tour.advance();
+}
+
+} // namespace vesk::WelcomeUI
