@@ -184,6 +184,8 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
     const QPoint downloadWing(notchCentre.x() + 185 / 2 + 50, notchCentre.y());
     bool clicked = false; // until the island is laid out a click passes through
     for (int attempt = 0; attempt < 20 && !clicked; ++attempt) {
+        // --sync waits for a motion, so the pointer comes in from elsewhere each time.
+        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "10", "700"}));
         ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(downloadWing.x()),
                                 QString::number(downloadWing.y()), "click", "1"}));
         clicked = a.waitFor("notch: clicked the ", 3000);
