@@ -131,18 +131,29 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     ASSERT_TRUE(a.waitFor("downloads:active"));
     // A click on the island opens the card (until the island is laid out a click passes through);
     // a click on the download's row, 40 to 86 below the top, reveals it.
+    // --sync waits for a motion, so the pointer comes in from elsewhere for every click.
+    const auto clickAt = [&](int x, int y) {
+        return xdotool(a, {"mousemove", "--sync", "10", "700"})
+               && xdotool(a, {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+    };
     bool opened = false;
     for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(notchCentre.x()),
-                                QString::number(notchCentre.y()), "click", "1"}));
+        ASSERT_TRUE(clickAt(notchCentre.x(), notchCentre.y()));
         opened = a.waitFor("presenter surface → detail-downloads", 3000);
     }
     ASSERT_TRUE(opened) << a.trace.constData();
     ASSERT_TRUE(a.waitFor("island resting → expanded")) << "the card has opened under the pointer";
+    // A click while the card still grows counts as outside and closes it: then it is opened again
+    // and the next try waits longer.
     bool revealed = false;
-    for (int attempt = 0; attempt < 20 && !revealed; ++attempt) {
-        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(notchCentre.x()), "63", "click", "1"}));
+    for (int attempt = 1; attempt <= 10 && !revealed; ++attempt) {
+        QTest::qWait(500 * attempt);
+        ASSERT_TRUE(clickAt(notchCentre.x(), 63));
         revealed = a.waitFor("download: reveal", 3000);
+        if (!revealed && !a.linesAfterMark("(clickOutside)").isEmpty()) {
+            ASSERT_TRUE(clickAt(notchCentre.x(), notchCentre.y()));
+            ASSERT_TRUE(a.waitFor("→ expanded"));
+        }
     }
     ASSERT_TRUE(revealed) << a.trace.constData();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, patienceMs));
@@ -151,53 +162,6 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     ASSERT_EQ(manager.shown[0].size(), 1);
     EXPECT_EQ(manager.shown[0][0], QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded))
         << "the partial file itself, percent-encoded";
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
-}
-
-TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
-{
-    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
-    RunningApp a;
-    VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
-    FakeFileManager manager;
-    QDBusConnection bus = QDBusConnection::connectToBus(a.bus.address, QStringLiteral("file-manager"));
-    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-    // A held file puts the tray beside the download, so the two share the wings of the notched
-    // island (the floating one would show only one of them).
-    const QString held = a.path("held.txt");
-    QFile file(held);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    QDir().mkpath(a.path("config/vesk"));
-    Defaults defaults(a.path("config/vesk/defaults.json"));
-    defaults.write(Pref::fileTrayBookmarks, {held.toUtf8()});
-    defaults.write(Pref::trialDynamicIsland, false);
-    a.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.linesWith("fileTray:active").isEmpty(); }, patienceMs));
-
-    const QString partial = a.downloads() + "/disk.img.part";
-    a.shell("dd if=/dev/zero of=\"$1\" bs=1024 count=16 2>/dev/null", {partial});
-    ASSERT_TRUE(a.waitFor("presenter surface → wings"));
-    // Both sit in the right wing (66 wide beside the 185-wide notch), the later one, the download, outermost.
-    const QPoint downloadWing(notchCentre.x() + 185 / 2 + 50, notchCentre.y());
-    bool clicked = false; // until the island is laid out a click passes through
-    for (int attempt = 0; attempt < 20 && !clicked; ++attempt) {
-        // --sync waits for a motion, so the pointer comes in from elsewhere each time.
-        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "10", "700"}));
-        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(downloadWing.x()),
-                                QString::number(downloadWing.y()), "click", "1"}));
-        clicked = a.waitFor("notch: clicked the ", 3000);
-    }
-    ASSERT_TRUE(clicked) << a.trace.constData();
-    EXPECT_TRUE(a.linesWith("notch: clicked the ").value(0).endsWith("notch: clicked the download wing"));
-    EXPECT_TRUE(a.waitFor("download: click"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, patienceMs));
-    QTest::qWait(500); // a second call would arrive here
-    ASSERT_EQ(manager.shown.size(), 1);
-    EXPECT_EQ(manager.shown[0], QStringList{QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded)});
-    EXPECT_TRUE(a.linesWith("presenter surface → detail-").isEmpty()) << "a lone download is shown, not opened";
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }

@@ -23,10 +23,12 @@ class App {
 public:
     App(const QString& display, const QString& shortcut = {})
     {
-        if (!shortcut.isEmpty()) {
-            Defaults defaults(m_home.filePath(QStringLiteral("config/vesk/defaults.json")));
+        // A run that has had its tour: the welcome card would take the island's clicks.
+        Defaults defaults(m_home.filePath(QStringLiteral("config/vesk/defaults.json")));
+        defaults.write(Pref::onboardingDone, true);
+        defaults.write(Pref::onboardingTakeOverAsked, true);
+        if (!shortcut.isEmpty())
             defaults.write(Pref::notchShortcut, shortcut);
-        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("VESK_UNDER_TESTS"));
         env.insert(QStringLiteral("VESK_TRACE"), QStringLiteral("1"));
