@@ -15,6 +15,9 @@ namespace {
 
 // Far more than any list of dragged files; a longer answer counts as no files.
 constexpr quint32 maxAnswerWords = 1 << 20;
+// Asking again: how often, and how long to wait for each answer.
+constexpr int maxTries = 6;
+constexpr int retryIntervalMs = 200;
 
 } // namespace
 
@@ -41,6 +44,9 @@ X11DragSensing::X11DragSensing(QObject* parent)
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_flush(c);
     m_available = true;
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryIntervalMs);
+    connect(&m_retry, &QTimer::timeout, this, &X11DragSensing::askAgain);
     m_x.dispatchQueuedLater();
 }
 
@@ -58,8 +64,12 @@ void X11DragSensing::handle(const xcb_generic_event_t& event)
         ++m_changeCount;
         m_files.clear();
         m_pending.reset();
-        if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != 0)
-            requestFiles(notify.selection_timestamp);
+        m_retry.stop();
+        m_tries = 0;
+        if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != 0) {
+            m_ownerTimestamp = notify.selection_timestamp;
+            requestFiles(m_ownerTimestamp);
+        }
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
         // Only the answer to the latest request: an earlier drag's late answer is not this one's.
@@ -67,6 +77,10 @@ void X11DragSensing::handle(const xcb_generic_event_t& event)
             && notify.time == *m_pending) {
             m_pending.reset();
             readAnswer(notify.property);
+            if (m_files.isEmpty() && m_tries < maxTries)
+                m_retry.start();
+            else
+                m_retry.stop();
         }
     }
 }
@@ -75,9 +89,20 @@ void X11DragSensing::requestFiles(quint32 timestamp)
 {
     // The answer arrives later as SelectionNotify; nothing waits for the dragging application.
     m_pending = timestamp;
+    ++m_tries;
+    m_retry.start(); // also when no answer comes
     xcb_convert_selection(m_x.get(), m_requestor, m_x.atom("XdndSelection"), m_x.atom("text/uri-list"),
                           m_x.atom("VESK_DRAG_FILES"), timestamp);
     xcb_flush(m_x.get());
+}
+
+void X11DragSensing::askAgain()
+{
+    if (m_tries >= maxTries)
+        return;
+    // Alternate the owner's own time stamp with "now", which sources that do not keep drag times
+    // take as the current drag.
+    requestFiles(m_tries % 2 ? XCB_CURRENT_TIME : m_ownerTimestamp);
 }
 
 void X11DragSensing::readAnswer(quint32 property)
