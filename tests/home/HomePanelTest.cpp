@@ -8,6 +8,10 @@
 #include "vesk/home/views/HomeHeader.h"
 #include "vesk/home/views/HomeViews.h"
 #include "vesk/home/views/SearchField.h"
+#include "vesk/home/views/ActivityTab.h"
+#include "vesk/home/views/TabTransition.h"
+#include "vesk/home/views/TimerTab.h"
+#include "vesk/system/views/TimerUI.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -37,6 +41,9 @@ struct PanelRig {
     ClipboardRig clip;
     HomeModel model;
     Published<QList<Activity>> notifications{QList<Activity>{}};
+    Published<QList<Activity>> earlier{QList<Activity>{}};
+    Published<std::optional<Activity>> timer{std::nullopt};
+    AnimationEngine* engine = nullptr;
     QString hidden;
     int settingsOpened = 0;
 
@@ -46,6 +53,9 @@ struct PanelRig {
         in.model = &model;
         in.clipboard = clip.store.get();
         in.notifications = &notifications;
+        in.earlier = &earlier;
+        in.timer = &timer;
+        in.engine = engine;
         in.actions.openSettings = [this] { ++settingsOpened; };
         in.scheduler = &clip.scheduler;
         in.now = clip.scheduler.clockFrom(ClipboardRig::noon());
@@ -143,10 +153,12 @@ TEST(HomePanel, FrameShowsTheTabsWithViewsLessTheHiddenOnes)
     rig.model.tab().set(HomeTab::clipboard);
     {
         auto home = rig.make();
-        // Only the clipboard tab has a view so far: it alone gets a button, marked as current.
-        EXPECT_TRUE(home->shownLeading().isEmpty());
-        ASSERT_EQ(home->shownTrailing().size(), 1);
-        EXPECT_EQ(home->shownTrailing().first().tab, HomeTab::clipboard);
+        // The tabs with views get buttons (no music tab yet); the current one is marked.
+        ASSERT_EQ(home->shownLeading().size(), 1);
+        EXPECT_EQ(home->shownLeading().first().tab, HomeTab::timer);
+        ASSERT_EQ(home->shownTrailing().size(), 2);
+        EXPECT_EQ(home->shownTrailing()[0].tab, HomeTab::activity);
+        EXPECT_EQ(home->shownTrailing()[1].tab, HomeTab::clipboard);
         ASSERT_TRUE(home->tabButton(HomeTab::clipboard));
         EXPECT_EQ(home->tabButton(HomeTab::clipboard)->accessibleName(), "Clipboard");
         const QImage image = render(*home);
@@ -159,7 +171,7 @@ TEST(HomePanel, FrameShowsTheTabsWithViewsLessTheHiddenOnes)
         QTest::mouseClick(home->settingsButton(), Qt::LeftButton);
         EXPECT_EQ(rig.settingsOpened, 1);
     }
-    rig.hidden = QStringLiteral("clipboard");
+    rig.hidden = QStringLiteral("clipboard,activity");
     auto home = rig.make();
     EXPECT_TRUE(home->shownTrailing().isEmpty());
     EXPECT_FALSE(home->tabButton(HomeTab::clipboard));
@@ -253,6 +265,122 @@ TEST(HomePanel, TheIslandRoutesTheHomeSurfaceToThePanel)
     views.merge(HomeViews::makeHome(in));
     auto view = makeSurfaceView(views, SurfaceViewInput{IslandSurface::home(HomeTab::clipboard), QSizeF(200, 32)}, DropActions{});
     EXPECT_TRUE(dynamic_cast<Home*>(view.get()));
+}
+
+TEST(HomePanel, TabTransitionSlidesTowardTheChange)
+{
+    using HomeUI::TabTransition;
+    using SF = TabTransition::SlideFade;
+    struct Case {
+        bool forward, reduced;
+        SF in, out;
+    };
+    for (const Case& c : {Case{true, false, {28, 0, 5}, {-14, 0, 5}}, Case{false, false, {-28, 0, 5}, {14, 0, 5}},
+                          Case{true, true, {0, 0, 0}, {0, 0, 0}}}) {
+        const auto spec = TabTransition::spec(c.forward, c.reduced);
+        EXPECT_EQ(spec.insertionFrom, c.in) << c.forward << c.reduced;
+        EXPECT_EQ(spec.removalTo, c.out) << c.forward << c.reduced;
+        EXPECT_EQ(spec.insertion, c.reduced ? VeskMotion::reduced : VeskMotion::tabIn);
+        EXPECT_EQ(spec.removal, c.reduced ? VeskMotion::reduced : VeskMotion::tabOut);
+    }
+}
+
+TEST(HomePanel, ChangingTabsSlidesTheOldTabOutAndTheNewOneIn)
+{
+    double t = 100;
+    AnimationEngine engine([&] { return t; });
+    const auto run = [&](double seconds) {
+        for (double end = t + seconds; t < end;) {
+            t += 0.016;
+            engine.tick();
+        }
+    };
+    PanelRig rig;
+    rig.engine = &engine;
+    rig.model.tab().set(HomeTab::timer);
+    auto home = rig.make();
+    ASSERT_TRUE(home->timerTab());
+    EXPECT_FALSE(home->transition().isRunning());
+    const QPoint place = home->timerTab()->pos();
+
+    // Timer to clipboard, a later tab: the clipboard slides in from 28 points right after 0.07 s,
+    // the timer leaves toward 14 points left.
+    QTest::mouseClick(home->tabButton(HomeTab::clipboard), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(home->timerTab());
+    ASSERT_TRUE(home->clipboardTab());
+    ASSERT_TRUE(home->transition().isRunning());
+    EXPECT_EQ(home->transition().enteringNow(), (HomeUI::TabTransition::SlideFade{28, 0, 5}));
+    EXPECT_LT(home->clipboardTab()->x(), 0); // waits out of sight
+    run(0.06);
+    const auto leaving = home->transition().leavingNow();
+    EXPECT_LT(leaving.x, 0);
+    EXPECT_GT(leaving.x, -14);
+    EXPECT_LT(leaving.opacity, 1);
+    EXPECT_EQ(home->transition().enteringNow().x, 28);
+    run(0.1);
+    EXPECT_LT(home->transition().enteringNow().x, 28);
+    run(1.5);
+    EXPECT_FALSE(home->transition().isRunning());
+    EXPECT_EQ(home->clipboardTab()->pos(), place);
+
+    // Back to the activity tab, an earlier one: it enters from the left.
+    QTest::mouseClick(home->tabButton(HomeTab::activity), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(home->activityTab());
+    EXPECT_EQ(home->transition().enteringNow().x, -28);
+    // A change mid-slide ends the first slide at once.
+    QTest::mouseClick(home->tabButton(HomeTab::timer), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(home->activityTab());
+    run(1.5);
+    ASSERT_TRUE(home->timerTab());
+    EXPECT_EQ(home->timerTab()->pos(), place);
+}
+
+TEST(HomePanel, ARunningTimerTakesTheTimerTabsPlace)
+{
+    PanelRig rig;
+    rig.model.tab().set(HomeTab::timer);
+    auto home = rig.make();
+    ASSERT_TRUE(home->timerTab());
+    EXPECT_FALSE(home->runningTimer());
+    Activity timer;
+    timer.id = QStringLiteral("timer");
+    timer.kind = ActivityKind::timer;
+    timer.state = ActivityState::active;
+    timer.payload = TimerInfo{QUuid::createUuid(), 300, ClipboardRig::noon().addSecs(200), std::nullopt, std::nullopt};
+    rig.timer.set(timer);
+    settle();
+    EXPECT_FALSE(home->timerTab());
+    ASSERT_TRUE(home->runningTimer());
+    EXPECT_EQ(home->runningTimer()->clockText(), "3:20");
+    rig.timer.set(std::nullopt);
+    settle();
+    EXPECT_FALSE(home->runningTimer());
+    EXPECT_TRUE(home->timerTab());
+}
+
+TEST(HomePanel, TheActivityTabFollowsThePresentersLists)
+{
+    PanelRig rig;
+    rig.model.tab().set(HomeTab::activity);
+    auto home = rig.make();
+    ASSERT_TRUE(home->activityTab());
+    EXPECT_TRUE(home->activityTab()->empty());
+    Activity shot;
+    shot.id = QStringLiteral("shot");
+    shot.kind = ActivityKind::screenshot;
+    shot.icon = QStringLiteral("camera.viewfinder");
+    shot.seen = true;
+    rig.earlier.set({shot});
+    settle();
+    ASSERT_TRUE(home->activityTab()->empty());
+    rig.model.toggleEarlier(HomeTab::activity);
+    settle();
+    ASSERT_TRUE(home->activityTab()->header());
+    EXPECT_EQ(home->activityTab()->header()->title(), "EARLIER");
+    EXPECT_EQ(home->activityTab()->cards().size(), 1);
 }
 
 } // namespace vesk::test::home_panel_test

@@ -288,9 +288,15 @@ void AppDelegate::createNotchWindow()
         if (!self)
             return;
         self->m_home.open(tab);
-        // The panel shows only the clipboard tab so far: open there.
-        if (self->m_clipboard && self->m_home.tab().value() != HomeTab::clipboard)
-            self->m_home.tab().set(HomeTab::clipboard);
+        // The panel has no music tab yet: open on the next visible tab after it.
+        if (self->m_home.tab().value() == HomeTab::music) {
+            const std::set<HomeTab> hidden = hiddenHomeSections();
+            for (const HomeTab next : {HomeTab::timer, HomeTab::activity, HomeTab::clipboard})
+                if (!hidden.count(next)) {
+                    self->m_home.tab().set(next);
+                    break;
+                }
+        }
     };
     hooks.showingEarlier = [self](HomeTab tab) { return self && self->m_home.showingEarlier().value().count(tab) > 0; };
     hooks.toggleEarlier = [self](HomeTab tab) {
@@ -368,8 +374,11 @@ void AppDelegate::createNotchWindow()
         m_calls->registerViews(m_island->views, m_notch->model().animationEngine());
     if (m_clipboard) {
         m_clipboard->registerViews(*m_island, m_notch->model().animationEngine());
-        m_clipboard->registerHome(*m_island, m_notch->model().animationEngine(), m_home, presenter().notifications(),
-                                  makeHomeActions());
+        std::function<std::optional<QImage>(const QString&)> appIcon;
+        if (m_notifications)
+            appIcon = [icons = &m_notifications->appIcons()](const QString& key) { return icons->appIcon(key); };
+        m_clipboard->registerHome(*m_island, m_notch->model().animationEngine(), m_home, presenter(), makeHomeActions(),
+                                  std::move(appIcon));
     }
     if (m_downloads)
         m_downloads->registerViews(*m_island, m_notch->model().animationEngine());

@@ -3,6 +3,7 @@
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/HomeModel.h"
+#include "vesk/core/IslandPresenter.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/home/HomeActions.h"
 #include "vesk/home/views/ClipboardTab.h"
@@ -39,13 +40,16 @@ void Clipboard::start(std::function<void()> onCopy)
 
 void Clipboard::registerViews(IslandServices& island, AnimationEngine* engine) { island.views.merge(HomeViews::make(engine)); }
 
-void Clipboard::registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home,
-                             const Published<QList<Activity>>& notifications, HomeActions actions)
+void Clipboard::registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home, const ActivityPresenter& presenter,
+                             HomeActions actions, std::function<std::optional<QImage>(const QString& key)> appIcon)
 {
     HomeUI::Home::Inputs in;
     in.model = &home;
     in.clipboard = m_store.get();
-    in.notifications = &notifications;
+    in.notifications = &presenter.notifications();
+    in.earlier = &presenter.earlier();
+    in.timer = &presenter.timer();
+    in.appIcon = std::move(appIcon);
     in.actions = std::move(actions);
     in.scheduler = &m_scheduler;
     in.now = m_now;

@@ -4,10 +4,13 @@
 #include "vesk/core/Clock.h"
 #include "vesk/core/Published.h"
 
+#include <QImage>
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -15,6 +18,7 @@ namespace vesk {
 class AnimationEngine;
 class ClipboardStore;
 class HomeModel;
+class ActivityPresenter;
 class VeskIslandView;
 struct HomeActions;
 struct IslandNeighbours;
@@ -39,9 +43,10 @@ public:
     // Loads the history and starts polling; `onCopy` hears every recorded copy.
     void start(std::function<void()> onCopy);
     void registerViews(IslandServices& island, AnimationEngine* engine);
-    // The home panel (its clipboard tab over this store) among the island's views.
-    void registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home,
-                      const Published<QList<Activity>>& notifications, HomeActions actions);
+    // The home panel (its clipboard tab over this store, its activity and timer tabs over the
+    // presenter's lists) among the island's views. `appIcon` finds notifications' application icons.
+    void registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home, const ActivityPresenter& presenter,
+                      HomeActions actions, std::function<std::optional<QImage>(const QString& key)> appIcon);
     // The panel's height follows the clipboard tab's content.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
     // Tells `view` (outlives this, or is unwatched by destroying this) when that height changes.

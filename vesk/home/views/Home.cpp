@@ -1,7 +1,12 @@
 #include "vesk/home/views/Home.h"
 
 #include "vesk/core/MainThread.h"
+#include "vesk/home/views/ActivityTab.h"
 #include "vesk/home/views/ClipboardTab.h"
+#include "vesk/home/views/TabTransition.h"
+#include "vesk/home/views/TimerTab.h"
+#include "vesk/island/motion/VeskMotion.h"
+#include "vesk/system/views/TimerUI.h"
 #include "vesk/island/drawing/Symbols.h"
 
 #include <QAbstractButton>
@@ -113,11 +118,18 @@ std::set<HomeTab> Home::tabsWithViews(const Inputs& inputs)
     std::set<HomeTab> tabs;
     if (inputs.clipboard && inputs.scheduler)
         tabs.insert(HomeTab::clipboard);
+    if (inputs.notifications && inputs.earlier && inputs.scheduler)
+        tabs.insert(HomeTab::activity);
+    if (inputs.scheduler)
+        tabs.insert(HomeTab::timer);
     return tabs;
 }
 
 Home::Home(Inputs inputs, const SurfaceViewInput&, QWidget* parent)
-    : IslandSurfaceView(parent), m_in(std::move(inputs)), m_withViews(tabsWithViews(m_in))
+    : IslandSurfaceView(parent),
+      m_in(std::move(inputs)),
+      m_withViews(tabsWithViews(m_in)),
+      m_transition(std::make_unique<TabTransition>(this, m_in.engine))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_settings = new SettingsButton(this);
@@ -136,17 +148,29 @@ Home::Home(Inputs inputs, const SurfaceViewInput&, QWidget* parent)
     m_earlier = m_in.model->showingEarlier().observe(later);
     if (m_in.notifications)
         m_notifications = m_in.notifications->observe(later);
+    if (m_in.earlier)
+        m_earlierList = m_in.earlier->observe(later);
+    if (m_in.timer)
+        m_timer = m_in.timer->observe(later);
     rebuildHeader();
     showContent();
 }
 
-Home::~Home() = default;
+Home::~Home()
+{
+    // The transition's layers are children: they go before the transition.
+    m_transition->finish();
+}
 
 void Home::update(const SurfaceViewInput&)
 {
     rebuildHeader();
     showContent();
 }
+
+ActivityTab* Home::activityTab() const { return m_activityTab; }
+
+TimerTab* Home::timerTab() const { return m_timerTab; }
 
 QAbstractButton* Home::tabButton(HomeTab tab) const
 {
@@ -226,11 +250,44 @@ QRectF Home::contentRect() const
 void Home::showContent()
 {
     const HomeTab tab = m_in.model->tab().value();
-    const bool clipboard = tab == HomeTab::clipboard && m_withViews.count(HomeTab::clipboard);
-    if (!clipboard) {
-        delete m_clipboardTab;
-        return;
+    const bool switching = m_shownTab && *m_shownTab != tab;
+    // A picture of the old tab before it goes, to slide out.
+    QImage leaving;
+    if (switching) {
+        m_transition->finish();
+        leaving = grab(contentRect().toRect()).toImage();
     }
+    if (tab != HomeTab::clipboard)
+        delete m_clipboardTab;
+    if (tab != HomeTab::activity)
+        delete m_activityTab;
+    if (tab != HomeTab::timer) {
+        delete m_timerTab;
+        delete m_runningTimer;
+    }
+    QWidget* shown = nullptr;
+    if (m_withViews.count(tab)) {
+        switch (tab) {
+        case HomeTab::music:
+            break;
+        case HomeTab::timer:
+            shown = showTimer();
+            break;
+        case HomeTab::activity:
+            shown = showActivity();
+            break;
+        case HomeTab::clipboard:
+            shown = showClipboard();
+            break;
+        }
+    }
+    m_shownTab = tab;
+    if (switching)
+        m_transition->run(leaving, contentRect().toRect(), shown, m_in.model->forward(), VeskMotion::display().reduceMotion());
+}
+
+QWidget* Home::showClipboard()
+{
     const bool earlier = m_in.model->showingEarlier().value().count(HomeTab::clipboard) > 0;
     if (!m_clipboardTab) {
         HomeModel* model = m_in.model;
@@ -241,13 +298,57 @@ void Home::showContent()
     } else {
         m_clipboardTab->setShowingEarlier(earlier);
     }
+    return m_clipboardTab;
+}
+
+QWidget* Home::showActivity()
+{
+    const bool earlier = m_in.model->showingEarlier().value().count(HomeTab::activity) > 0;
+    if (m_activityTab) {
+        m_activityTab->setLists(m_in.notifications->value(), m_in.earlier->value(), earlier);
+        return m_activityTab;
+    }
+    HomeModel* model = m_in.model;
+    m_activityTab = new ActivityTab(m_in.notifications->value(), m_in.earlier->value(), earlier,
+                                    [model] { model->toggleEarlier(HomeTab::activity); }, m_in.actions,
+                                    ActivityTab::Environment{m_in.now, m_in.scheduler, m_in.engine, m_in.appIcon}, this);
+    m_activityTab->setGeometry(contentRect().toRect());
+    m_activityTab->show();
+    return m_activityTab;
+}
+
+QWidget* Home::showTimer()
+{
+    const std::optional<Activity> running = m_in.timer ? m_in.timer->value() : std::nullopt;
+    if (running) {
+        delete m_timerTab;
+        if (m_runningTimer) {
+            m_runningTimer->setActivity(*running);
+            return m_runningTimer;
+        }
+        m_runningTimer = new TimerUI::Running(*running, m_in.actions.timer,
+                                              TimerUI::Environment{m_in.scheduler, m_in.now, m_in.engine}, this);
+        m_runningTimer->setGeometry(contentRect().toRect());
+        m_runningTimer->show();
+        return m_runningTimer;
+    }
+    delete m_runningTimer;
+    if (!m_timerTab) {
+        m_timerTab = new TimerTab(*m_in.model, m_in.actions, m_in.engine, this);
+        m_timerTab->setGeometry(contentRect().toRect());
+        m_timerTab->show();
+    }
+    return m_timerTab;
 }
 
 void Home::resizeEvent(QResizeEvent*)
 {
     layoutHeader();
-    if (m_clipboardTab)
-        m_clipboardTab->setGeometry(contentRect().toRect());
+    for (QWidget* tab : {static_cast<QWidget*>(m_clipboardTab), static_cast<QWidget*>(m_activityTab),
+                         static_cast<QWidget*>(m_timerTab), static_cast<QWidget*>(m_runningTimer)})
+        if (tab)
+            tab->setGeometry(contentRect().toRect());
+    m_transition->relayout(contentRect().toRect());
 }
 
 void Home::paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntry>& entries) const

@@ -5,14 +5,18 @@
 #include "vesk/core/HomeModel.h"
 #include "vesk/core/Published.h"
 #include "vesk/home/HomeActions.h"
+#include "vesk/home/views/ActivityCard.h"
 #include "vesk/home/views/HomeUI.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/IslandSurfaceView.h"
+#include "vesk/system/views/TimerUI.h"
 
 #include <QList>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 
 class QAbstractButton;
@@ -24,7 +28,10 @@ class Scheduler;
 
 namespace vesk::HomeUI {
 
+class ActivityTab;
 class ClipboardTab;
+class TabTransition;
+class TimerTab;
 
 // The home panel: a header of round tab buttons in two glass groups (music and timer leading,
 // activity and clipboard trailing) with the settings button, and below it the view of the model's
@@ -36,6 +43,9 @@ public:
         HomeModel* model = nullptr;           // outlives the view
         ClipboardStore* clipboard = nullptr;  // outlives the view; none: no clipboard tab
         const Published<QList<Activity>>* notifications = nullptr;
+        const Published<QList<Activity>>* earlier = nullptr;   // with notifications: the activity tab
+        const Published<std::optional<Activity>>* timer = nullptr; // the running timer
+        ActivityCard::IconLookup appIcon;
         HomeActions actions;
         Scheduler* scheduler = nullptr;
         Clock now;
@@ -69,6 +79,10 @@ public:
     QAbstractButton* tabButton(HomeTab tab) const;
     QAbstractButton* settingsButton() const { return m_settings; }
     ClipboardTab* clipboardTab() const { return m_clipboardTab; }
+    ActivityTab* activityTab() const;
+    TimerTab* timerTab() const;
+    TimerUI::Running* runningTimer() const { return m_runningTimer; }
+    TabTransition& transition() const { return *m_transition; }
     // The glass group behind each visible list of buttons.
     QRectF leadingGroupRect() const;
     QRectF trailingGroupRect() const;
@@ -83,6 +97,9 @@ private:
     void rebuildHeader();
     void layoutHeader();
     void showContent();
+    QWidget* showActivity();
+    QWidget* showTimer();
+    QWidget* showClipboard();
     QRectF contentRect() const;
     void paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntry>& entries) const;
 
@@ -93,9 +110,16 @@ private:
     QList<TabButton*> m_buttons;
     QAbstractButton* m_settings = nullptr;
     QPointer<ClipboardTab> m_clipboardTab;
+    QPointer<ActivityTab> m_activityTab;
+    QPointer<TimerTab> m_timerTab;
+    QPointer<TimerUI::Running> m_runningTimer;
+    std::optional<HomeTab> m_shownTab;
+    std::unique_ptr<TabTransition> m_transition;
     Subscription m_tab;
     Subscription m_earlier;
     Subscription m_notifications;
+    Subscription m_earlierList;
+    Subscription m_timer;
 };
 
 } // namespace vesk::HomeUI

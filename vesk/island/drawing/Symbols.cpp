@@ -409,6 +409,12 @@ const std::map<QString, Builder>& builders()
             g.cut(circle(18.4, 5.6, 4.6));
             g.fill(circle(18.4, 5.6, 3.2));
         };
+        b["bell.slash"] = [bellOutline](Glyph& g) {
+            g.stroke(bellOutline());
+            g.stroke(arc(12, 18.6, 2.2, 180, 180));
+            g.cutStroke(lines({{4, 3}, {20, 21}}), 1.6);
+            g.stroke(lines({{4, 3}, {20, 21}}));
+        };
         b["gearshape"] = [](Glyph& g) {
             QPainterPath ring;
             for (int i = 0; i < 8; ++i) {

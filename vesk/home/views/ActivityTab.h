@@ -1,0 +1,90 @@
+#pragma once
+
+#include "vesk/core/Activity.h"
+#include "vesk/core/Clock.h"
+#include "vesk/home/HomeActions.h"
+#include "vesk/home/views/ActivityCard.h"
+#include "vesk/island/motion/AnimationEngine.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vesk {
+class CardSwipe;
+class Scheduler;
+}
+
+namespace vesk::HomeUI {
+
+class Empty;
+class Header;
+
+// The home panel's activity tab: what happened recently (notifications, calls, downloads,
+// recordings, screenshots, file trays), newest first, as cards that open their activity and swipe
+// away; or the earlier list, whose cards reopen and which restores all at once. Unseen activities
+// are marked seen 1.2 s after the tab shows them. It keeps no state of its own.
+class ActivityTab final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int visibleRows = 4;
+    static constexpr double rowSpacing = 8;
+    static constexpr double markReadDelay = 1.2;
+
+    struct Environment {
+        Clock now;
+        Scheduler* scheduler = nullptr; // outlives the tab
+        AnimationEngine* engine = nullptr;
+        ActivityCard::IconLookup appIcon;
+    };
+
+    // The earlier list only when asked for and not empty.
+    static bool showsEarlier(const QList<Activity>& earlier, bool showingEarlier);
+    // Height of the card list: at most four cards show, the rest scroll.
+    static double listHeight(qsizetype count);
+
+    ActivityTab(QList<Activity> items, QList<Activity> earlier, bool showingEarlier, std::function<void()> toggleEarlier,
+                HomeActions actions, Environment env, QWidget* parent = nullptr);
+    ~ActivityTab() override;
+
+    // New lists from the presenter and the model: redraws, and marks newly unseen items read later.
+    void setLists(QList<Activity> items, QList<Activity> earlier, bool showingEarlier);
+
+    // For tests: the parts shown now.
+    Header* header() const { return m_header; }
+    Empty* empty() const { return m_empty; }
+    QList<ActivityCard*> cards() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+    bool scrollingEnabled() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    static QStringList ids(const QList<Activity>& list);
+    void refresh();
+    void restoreAll();
+    void scheduleMarkRead();
+    QWidget* row(const Activity& activity, bool earlierList);
+
+    QList<Activity> m_items;
+    QList<Activity> m_earlier;
+    bool m_showingEarlier;
+    std::function<void()> m_toggleEarlier;
+    HomeActions m_actions;
+    Environment m_env;
+    std::unique_ptr<CardSwipe> m_swipe;
+    QVBoxLayout* m_column = nullptr;
+    Header* m_header = nullptr;
+    Empty* m_empty = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+};
+
+} // namespace vesk::HomeUI
