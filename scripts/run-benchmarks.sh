@@ -84,6 +84,6 @@ rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app/status")
 printf '%-44s %10.1f MiB\n' "resident memory after launch" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
 kill -TERM "$app"
 
-# --- Music: the app and its now-playing adapter while a paused player is followed.
+# --- Music: the app and its now-playing adapter while a player plays, then while it is paused.
 wait "$app" 2>/dev/null || true
-bash scripts/bench-music-idle.sh "$(realpath "$BUILD/vesk")" "$work"
+bash bench/music/app-cpu.sh "$(realpath "$BUILD/vesk")" "$work"

@@ -80,8 +80,8 @@ inline QByteArray pngBytes(QColor color = QColor(20, 120, 220))
     return bytes;
 }
 
-// A second of silence whose RIFF INFO names the song.
-inline QByteArray taggedWav()
+// A mono WAV of `seconds` of silence, tagged "Vesk Song" by "Vesk Band".
+inline QByteArray taggedWav(int seconds = 1)
 {
     auto le32 = [](quint32 v) {
         QByteArray b(4, 0);
@@ -103,7 +103,7 @@ inline QByteArray taggedWav()
     const QByteArray fmt = QByteArray("fmt ") + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
     const QByteArray info = QByteArray("INFO") + tag("INAM", "Vesk Song") + tag("IART", "Vesk Band") + tag("IPRD", "Vesk Album");
     const QByteArray list = QByteArray("LIST") + le32(quint32(info.size())) + info;
-    const QByteArray samples(rate * 2, '\0');
+    const QByteArray samples(qsizetype(rate) * 2 * seconds, '\0');
     const QByteArray data = QByteArray("data") + le32(quint32(samples.size())) + samples;
     const QByteArray body = QByteArray("WAVE") + fmt + list + data;
     return QByteArray("RIFF") + le32(quint32(body.size())) + body;

@@ -1,5 +1,8 @@
 #include "vesk/island/surfaces/IslandSurfaceItem.h"
 
+#include <QCoreApplication>
+#include <QGraphicsScene>
+
 #include <gtest/gtest.h>
 
 namespace vesk::test::island_surface_item_test {
@@ -127,6 +130,42 @@ TEST(SurfaceLayer, MenuAndLabel)
     EXPECT_EQ(IslandSurfaceItem::contextMenuTitles(), (QStringList{"Settings…", "", "Quit vesk"}));
     EXPECT_EQ(islandAccessibilityLabel(std::nullopt), QStringLiteral("vesk"));
     EXPECT_EQ(islandAccessibilityLabel(QStringLiteral("Timer")), QStringLiteral("Timer"));
+}
+
+} // namespace vesk::test::island_surface_item_test
+
+namespace vesk::test::island_surface_item_test {
+
+// Every animation frame lays the island out again, a looping spectrum's too: the surface is only
+// painted again when its material or its geometry changed.
+TEST(SurfaceItem, AnUnchangedLayoutPaintsNothingAgain)
+{
+    QGraphicsScene scene;
+    auto* item = new IslandSurfaceItem;
+    scene.addItem(item);
+    QList<QRectF> dirty;
+    QObject::connect(&scene, &QGraphicsScene::changed, [&](const QList<QRectF>& regions) { dirty += regions; });
+    VeskMaterial material;
+    material.metrics.width = 200;
+    material.metrics.height = 32;
+    const QRectF rect(0, 0, 200, 32);
+    QPainterPath shape;
+    shape.addRect(rect);
+    item->setGeometry(rect, shape, {});
+    item->setMaterial(material, {});
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(dirty.isEmpty());
+
+    dirty.clear();
+    item->setGeometry(rect, shape, {});
+    item->setMaterial(material, {});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dirty.isEmpty());
+
+    material.ambient = QColor(200, 30, 30);
+    item->setMaterial(material, {});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dirty.isEmpty());
 }
 
 } // namespace vesk::test::island_surface_item_test

@@ -268,13 +268,16 @@ TEST(FloatingPlayer, CardShowsTheTrackAndSendsSeeks)
     // Hover: the button replaces the spectrum unless a skip arrow shows.
     view->show();
     view->setHovering(true);
+    rig.settle();
     EXPECT_TRUE(view->playPauseButton()->isVisible());
     EXPECT_FALSE(view->spectrum()->isVisible());
     rig.skip->fire(true);
     QCoreApplication::processEvents();
+    rig.settle();
     EXPECT_FALSE(view->playPauseButton()->isVisible());
     rig.scheduler.advance(1.2);
     QCoreApplication::processEvents();
+    rig.settle();
     EXPECT_TRUE(view->playPauseButton()->isVisible());
     QTest::mouseClick(view->playPauseButton(), Qt::LeftButton);
 
@@ -362,6 +365,80 @@ TEST(FloatingPlayer, TheCardGlowsUnderThePointer)
     // The glow keeps to the card while it scales about its top centre.
     view->setScale(0.5);
     EXPECT_EQ(view->glow()->geometry(), QRect(124, 20, 160, 32));
+}
+
+// Under the pointer the spectrum (drawn at 1.25) swells and fades as the play/pause button grows in
+// from 0.4 of its size; with less motion the two only cross-fade.
+TEST(FloatingPlayer, TheControlTurnsIntoTheButtonWithAScaledFade)
+{
+    Rig rig;
+    rig.player->show();
+    FloatingPlayerView* view = rig.player->view();
+    view->show();
+    NowPlayingInfo info;
+    info.trackID = "1";
+    info.title = "Night Drive";
+    info.isPlaying = true;
+    info.elapsedAt = epoch;
+    rig.music.set(info);
+    rig.settle();
+    auto render = [&] {
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        view->render(&image);
+        return image;
+    };
+    const QRect spectrum = view->spectrum()->geometry();
+    const int middle = spectrum.center().y();
+    EXPECT_EQ(view->spectrumLayer().scaleX, 1.25);
+    EXPECT_FALSE(view->playPauseButton()->isVisible());
+    {
+        // The first bar, scaled about the spectrum's centre, reaches past the spectrum's own edge.
+        const QImage image = render();
+        EXPECT_GT(QColor(image.pixel(spectrum.left() - 1, middle)).lightness(),
+                  QColor(image.pixel(spectrum.left() - 6, middle)).lightness() + 60);
+    }
+
+    struct Case {
+        bool reduced;
+        double buttonFrom; // the button's scale as it starts to come in
+        double spectrumTo; // the spectrum's scale as it is about to go
+    };
+    for (const Case c : {Case{false, 0.4, 2.0}, Case{true, 1, 1.25}}) {
+        SCOPED_TRACE(c.reduced ? "reduced motion" : "full motion");
+        rig.defaults->write(Pref::displayReduceMotion, c.reduced);
+        view->setHovering(true);
+        EXPECT_TRUE(view->playPauseButton()->isVisible());
+        EXPECT_EQ(view->buttonLayer().opacity, 0);
+        EXPECT_EQ(view->buttonLayer().scaleX, c.buttonFrom);
+        for (int frame = 0; frame < 3; ++frame) {
+            rig.now += 1.0 / 60;
+            rig.engine.tick();
+        }
+        const double t = view->controlSwap();
+        ASSERT_GT(t, 0.02);
+        ASSERT_LT(t, 0.98);
+        EXPECT_TRUE(view->spectrum()->isVisible()) << "both show while they swap";
+        EXPECT_DOUBLE_EQ(view->buttonLayer().opacity, t);
+        EXPECT_DOUBLE_EQ(view->spectrumLayer().opacity, 1 - t);
+        EXPECT_DOUBLE_EQ(view->buttonLayer().scaleX, c.buttonFrom + (1 - c.buttonFrom) * t);
+        EXPECT_DOUBLE_EQ(view->spectrumLayer().scaleX, 1.25 + (c.spectrumTo - 1.25) * t);
+        rig.settle();
+        EXPECT_FALSE(view->spectrum()->isVisible());
+        EXPECT_EQ(view->buttonLayer(), LayerEffect{});
+        EXPECT_GT(QColor(render().pixel(view->playPauseButton()->geometry().center() + QPoint(-3, 0))).lightness(), 200)
+            << "the pause glyph, drawn in full";
+
+        // Leaving, the button takes no clicks any more.
+        view->setHovering(false);
+        rig.now += 1.0 / 60;
+        rig.engine.tick();
+        EXPECT_TRUE(view->playPauseButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        rig.settle();
+        EXPECT_FALSE(view->playPauseButton()->isVisible());
+        EXPECT_EQ(view->spectrumLayer().scaleX, 1.25);
+        EXPECT_EQ(view->spectrumLayer().opacity, 1);
+    }
 }
 
 } // namespace vesk::test::floating_player_test

@@ -1,5 +1,6 @@
 // The music kind's island views: pill, texts, artwork cache, wings, the detail card and its actions.
 #include "music/MusicTestSupport.h"
+#include "vesk/core/PreferenceKeys.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/ActivityViewRouting.h"
 #include "vesk/music/MusicActivityController.h"
@@ -8,6 +9,7 @@
 #include "vesk/music/views/HoverBrighten.h"
 #include "vesk/music/views/HoverLift.h"
 #include "vesk/music/views/MusicViews.h"
+#include "vesk/music/views/QueuePanel.h"
 #include "vesk/music/views/SeekBar.h"
 #include "vesk/music/views/SourceBadge.h"
 #include "vesk/music/views/SpectrumOrSkip.h"
@@ -15,6 +17,8 @@
 #include "vesk/music/views/VolumeButton.h"
 
 #include <QTest>
+
+#include <any>
 
 namespace vesk::test::music_ui_test {
 
@@ -279,6 +283,60 @@ TEST(MusicUI, DetailSendsItsActions)
     EXPECT_FALSE(detail->player()->isVisible());
     QTest::mouseClick(detail, Qt::LeftButton, {}, QPoint(30, 50));
     EXPECT_EQ(rig.sent.size(), 7);
+}
+
+// Opening the up-next list moves the player up and out as the list rises into its place; closing it
+// plays the same backwards. With less motion nothing moves, the two only cross-fade.
+TEST(MusicUI, ThePlayerAndTheUpNextListCrossFade)
+{
+    Rig rig;
+    rig.actions.queue = [](std::function<void(std::any)> answer) { answer(std::any(MusicQueue{"Music", {}, std::nullopt})); };
+    IslandViews views;
+    views.merge(MusicViews::viewSet(rig.env));
+    auto view = ActivityUI::detailView(views, {musicActivity(pngBytes(QColor(0, 200, 0))), QSizeF(200, 32)}, rig.actions);
+    auto* detail = dynamic_cast<MusicUI::Detail*>(view.get());
+    ASSERT_TRUE(detail);
+    detail->show();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            rig.now += 1.0 / 60;
+            rig.engine.tick();
+        }
+    };
+    const QPoint artwork(18 + 27, 42 + 27);
+    EXPECT_EQ(QColor(render(*detail).pixel(artwork)), QColor(0, 200, 0));
+
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        rig.defaults->write(Pref::displayReduceMotion, reduced);
+        detail->setShowQueue(true);
+        QueuePanel* list = detail->queuePanel();
+        ASSERT_TRUE(list);
+        frames(3);
+        const double t = detail->queueSwap();
+        ASSERT_GT(t, 0.02);
+        ASSERT_LT(t, 0.98);
+        EXPECT_TRUE(detail->player()->isVisible()) << "both show while they swap";
+        EXPECT_DOUBLE_EQ(detail->playerLayer().opacity, 1 - t);
+        EXPECT_DOUBLE_EQ(detail->playerLayer().dy, reduced ? 0 : -8 * t);
+        const QColor midway(render(*detail).pixel(artwork + QPoint(0, reduced ? 0 : -qRound(8 * t))));
+        EXPECT_GT(midway.green(), 30);
+        EXPECT_LT(midway.green(), 195) << "the artwork half faded";
+        frames(60);
+        EXPECT_FALSE(detail->player()->isVisible());
+        EXPECT_TRUE(QueuePanel::isOpen());
+
+        detail->setShowQueue(false);
+        EXPECT_FALSE(detail->queuePanel());
+        EXPECT_EQ(detail->leavingQueuePanel(), list) << "the list fades out";
+        EXPECT_FALSE(QueuePanel::isOpen()) << "a leaving list no longer takes the swipes";
+        EXPECT_TRUE(list->testAttribute(Qt::WA_TransparentForMouseEvents));
+        frames(60);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(detail->leavingQueuePanel());
+        EXPECT_EQ(detail->playerLayer(), LayerEffect{});
+        EXPECT_EQ(QColor(render(*detail).pixel(artwork)), QColor(0, 200, 0));
+    }
 }
 
 } // namespace vesk::test::music_ui_test

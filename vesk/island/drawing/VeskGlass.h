@@ -29,6 +29,8 @@ struct GlassContext {
     // What can see behind our window (a compositor, a screen grab), handed down by the composition
     // root; none paints the opaque base.
     const BackdropProvider* backdrop = nullptr;
+
+    bool operator==(const GlassContext&) const = default;
 };
 
 // The blurred view of what lies behind the panel, from the context's backdrop provider. Without

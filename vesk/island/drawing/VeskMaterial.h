@@ -23,6 +23,8 @@ struct VeskMaterial {
     std::optional<QColor> ambient;
     bool floating = false;
 
+    bool operator==(const VeskMaterial&) const = default;
+
     // The outline every layer is drawn in.
     NotchShape shape() const;
 

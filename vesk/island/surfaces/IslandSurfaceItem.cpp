@@ -36,6 +36,10 @@ void IslandSurfaceItem::setGeometry(const QRectF& rect, const QPainterPath& shap
 
 void IslandSurfaceItem::setMaterial(const VeskMaterial& material, const GlassContext& context)
 {
+    // Laid out again on every frame of any animation (a spectrum's loop among them): an unchanged
+    // surface is not painted again.
+    if (material == m_material && context == m_context)
+        return;
     m_material = material;
     m_context = context;
     update();

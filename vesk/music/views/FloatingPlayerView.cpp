@@ -4,6 +4,7 @@
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/drawing/VeskGlass.h"
 #include "vesk/island/motion/VeskMotion.h"
+#include "vesk/island/views/LayerGraphicsEffect.h"
 #include "vesk/island/views/PointerGlow.h"
 #include "vesk/music/views/SourceBadge.h"
 #include "vesk/music/views/SpectrumOrSkip.h"
@@ -58,8 +59,14 @@ FloatingPlayerView::FloatingPlayerView(const Published<std::optional<NowPlayingI
       m_glow(new PointerGlow(Qt::white, cardCapsule, m_env.engine, this)),
       m_art(new MusicUI::Art(m_env.art, cardArtSize, 12, this)),
       m_spectrum(new SpectrumOrSkip({m_env.engine, m_env.skip.get(), m_env.visibility}, this)),
-      m_playPause(new TransportButton(TransportButton::Glyph::playPause, 38, 19, m_env.engine, this))
+      m_playPause(new TransportButton(TransportButton::Glyph::playPause, 38, 19, m_env.engine, this)),
+      m_control(m_env.engine, 0),
+      m_buttonLayer(new LayerGraphicsEffect(m_playPause)),
+      m_spectrumLayer(new LayerGraphicsEffect(m_spectrum))
 {
+    m_playPause->setGraphicsEffect(m_buttonLayer);
+    m_spectrum->setGraphicsEffect(m_spectrumLayer);
+    m_control.onChange = [this](double) { drawControl(); };
     setAttribute(Qt::WA_TranslucentBackground);
     resize(408, 144);
     setMouseTracking(true); // the glow follows the pointer over the card
@@ -138,9 +145,43 @@ void FloatingPlayerView::setHovering(bool hovering)
 void FloatingPlayerView::updateControl()
 {
     const bool skipShowing = m_env.skip && m_env.skip->event().value().has_value();
-    const bool button = m_hovering && !skipShowing;
-    m_playPause->setVisible(button);
-    m_spectrum->setVisible(!button);
+    const double target = m_hovering && !skipShowing ? 1 : 0;
+    if (m_control.target() != target) {
+        const bool reduced = VeskMotion::display().reduceMotion();
+        m_control.animateTo(target, VeskMotion::choose(VeskMotion::hover, reduced));
+    }
+    drawControl();
+}
+
+const LayerEffect& FloatingPlayerView::buttonLayer() const
+{
+    return m_buttonLayer->layer();
+}
+
+const LayerEffect& FloatingPlayerView::spectrumLayer() const
+{
+    return m_spectrumLayer->layer();
+}
+
+void FloatingPlayerView::drawControl()
+{
+    // The button comes in from 0.4 of its size while the spectrum (drawn at 1.25) swells to 1.6
+    // times that and fades; with less motion they only cross-fade.
+    const double t = std::clamp(m_control.value(), 0.0, 1.0);
+    const bool reduced = VeskMotion::display().reduceMotion();
+    LayerEffect button;
+    button.scaleX = button.scaleY = reduced ? 1 : 0.4 + 0.6 * t;
+    button.opacity = t;
+    LayerEffect spectrum;
+    spectrum.scaleX = spectrum.scaleY = 1.25 * (reduced ? 1 : 1 + 0.6 * t);
+    spectrum.opacity = 1 - t;
+    m_buttonLayer->setLayer(button);
+    m_spectrumLayer->setLayer(spectrum);
+    // Only the button on its way in takes clicks; a hidden spectrum stops its loop.
+    const bool buttonIn = m_control.target() > 0;
+    m_playPause->setVisible(t > 0 || buttonIn);
+    m_playPause->setAttribute(Qt::WA_TransparentForMouseEvents, !buttonIn);
+    m_spectrum->setVisible(t < 1 || !buttonIn);
 }
 
 void FloatingPlayerView::resizeEvent(QResizeEvent* event)

@@ -13,6 +13,7 @@
 
 namespace vesk {
 
+class LayerGraphicsEffect;
 class PointerGlow;
 class SourceBadge;
 class SpectrumOrSkip;
@@ -58,6 +59,11 @@ public:
     QRectF backButtonRect() const;
     TransportButton* playPauseButton() const { return m_playPause; }
     SpectrumOrSkip* spectrum() const { return m_spectrum; }
+    // How far the control has turned from the spectrum (0) to the play/pause button (1), and the
+    // scale and opacity each is drawn with now.
+    double controlSwap() const { return m_control.value(); }
+    const LayerEffect& buttonLayer() const;
+    const LayerEffect& spectrumLayer() const;
     SourceBadge* sourceBadge() const { return m_badge; }
     MusicUI::Art* art() const { return m_art; }
     PointerGlow* glow() const { return m_glow; }
@@ -77,6 +83,7 @@ private:
     void showTrack(const std::optional<NowPlayingInfo>& track);
     void place();
     void updateControl();
+    void drawControl();
     void scheduleTick();
     double playedFraction() const;
     void endSeek(double x);
@@ -94,6 +101,9 @@ private:
     SourceBadge* m_badge = nullptr;
     SpectrumOrSkip* m_spectrum;
     TransportButton* m_playPause;
+    AnimatedValue m_control; // 0 the spectrum, 1 the button
+    LayerGraphicsEffect* m_buttonLayer;
+    LayerGraphicsEffect* m_spectrumLayer;
     // A drag of the card: where the pointer was pressed (global, y down).
     QPointF m_pressAt;
     bool m_dragging = false;

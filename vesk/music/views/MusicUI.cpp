@@ -2,6 +2,7 @@
 
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/views/ActivityViewRouting.h"
+#include "vesk/island/views/LayerGraphicsEffect.h"
 #include "vesk/music/MusicSourceRouter.h"
 #include "vesk/music/views/HoverBrighten.h"
 #include "vesk/music/views/HoverLift.h"
@@ -280,6 +281,8 @@ Detail::Detail(const ActivityViewInput& input, const ActivityViewActions& action
       m_transport(new TransportControls({}, env.engine, env.skip.get(), [this](const QString& action) { send(action); },
                                         m_player)),
       m_queueButton(new QueueButton(env.engine, m_player)),
+      m_swap(env.engine, 0),
+      m_playerLayer(new LayerGraphicsEffect(m_player)),
       m_lift(std::make_unique<HoverLift>(1.04, env.engine)),
       m_brighten(std::make_unique<HoverBrighten>(0.62, env.engine))
 {
@@ -289,6 +292,8 @@ Detail::Detail(const ActivityViewInput& input, const ActivityViewActions& action
     // Hover reaches the card through the player, which takes no moves of its own.
     setMouseTracking(true);
     m_player->setMouseTracking(true);
+    m_player->setGraphicsEffect(m_playerLayer);
+    m_swap.onChange = [this](double) { drawSwap(); };
     if (env.appIcon) {
         m_badge = new SourceBadge(18, env.appIcon, env.sourceName, m_player);
         m_badge->raise();
@@ -316,7 +321,7 @@ void Detail::update(const ActivityViewInput& input)
     const NowPlayingInfo* info = track(m_activity);
     if (!info && m_queue)
         setShowQueue(false);
-    m_player->setVisible(info != nullptr && !m_queue);
+    m_player->setVisible(info != nullptr && !(m_queue && m_swap.value() == m_swap.target()));
     if (m_queue && info)
         m_queue->setTrackID(info->trackID);
     if (info) {
@@ -364,19 +369,60 @@ void Detail::setShowQueue(bool show)
         setup.art = m_env.art;
         setup.engine = m_env.engine;
         setup.queueArtwork = m_env.queueArtwork;
+        // A list still fading out makes way at once for the new one.
+        delete m_leavingQueue;
         m_queue = new QueuePanel(std::move(setup), this);
+        m_queue->setGraphicsEffect(new LayerGraphicsEffect(m_queue));
         m_queue->setTrackID(track(m_activity)->trackID);
         m_lift->setHovering(false);
         m_brighten->setHovering(false);
     } else {
-        delete m_queue;
+        delete m_leavingQueue;
+        m_leavingQueue = m_queue;
         m_queue = nullptr;
+        m_leavingQueue->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_leavingQueue->leave();
     }
     m_queueButton->setShowing(show);
-    m_player->setVisible(!m_queue && track(m_activity));
     place();
     if (m_queue)
         m_queue->show();
+    m_swap.animateTo(show ? 1 : 0, VeskMotion::choose(VeskMotion::hover));
+    drawSwap();
+}
+
+double Detail::queueSwap() const
+{
+    return m_swap.value();
+}
+
+const LayerEffect& Detail::playerLayer() const
+{
+    return m_playerLayer->layer();
+}
+
+void Detail::drawSwap()
+{
+    // The player leaves upwards as the list comes up from below, both fading; with less motion they
+    // only cross-fade.
+    const double t = std::clamp(m_swap.value(), 0.0, 1.0);
+    const bool reduced = VeskMotion::display().reduceMotion();
+    LayerEffect player;
+    player.dy = reduced ? 0 : -8 * t;
+    player.opacity = 1 - t;
+    m_playerLayer->setLayer(player);
+    LayerEffect list;
+    list.dy = reduced ? 0 : 8 * (1 - t);
+    list.opacity = t;
+    for (QueuePanel* panel : {m_queue, m_leavingQueue.data()})
+        if (panel)
+            if (auto* layer = qobject_cast<LayerGraphicsEffect*>(panel->graphicsEffect()))
+                layer->setLayer(list);
+    const bool settled = m_swap.value() == m_swap.target();
+    if (settled && m_leavingQueue)
+        m_leavingQueue->deleteLater();
+    m_player->setVisible(track(m_activity) && !(m_queue && settled));
+    m_player->setAttribute(Qt::WA_TransparentForMouseEvents, m_queue != nullptr);
     QWidget::update();
 }
 
@@ -418,8 +464,9 @@ void Detail::leaveEvent(QEvent* event)
 void Detail::place()
 {
     m_player->setGeometry(rect());
-    if (m_queue)
-        m_queue->setGeometry(int(side), int(contentTop), int(width() - 2 * side), int(contentHeight));
+    for (QueuePanel* panel : {m_queue, m_leavingQueue.data()})
+        if (panel)
+            panel->setGeometry(int(side), int(contentTop), int(width() - 2 * side), int(contentHeight));
     m_art->move(int(side) - artLiftMargin, int(contentTop) - artLiftMargin);
     if (m_badge) // at the artwork's bottom-trailing corner, 5 points further out
         m_badge->placeAt(QPointF(side + artSize - 18 + 5, contentTop + artSize - 18 + 5));
@@ -475,8 +522,12 @@ void Detail::paintEvent(QPaintEvent*)
     p.setFont(label);
     p.setPen(faint);
     p.drawText(QRectF(side + 13 + 6, 0, 200, headerHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("MUSIC"));
-    if (!track(m_activity) || m_queue)
+    const LayerEffect& player = m_playerLayer->layer();
+    if (!track(m_activity) || player.opacity <= 0)
         return;
+    // The titles go with the player.
+    p.setOpacity(player.opacity);
+    p.translate(player.dx, player.dy);
     p.setFont(titleFont());
     p.setPen(Qt::white);
     const QRectF title = titleRect();

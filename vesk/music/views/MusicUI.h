@@ -4,7 +4,9 @@
 #include "vesk/core/Scheduler.h"
 #include "vesk/island/drawing/PillContent.h"
 #include "vesk/island/model/VeskSurfaceMetrics.h"
+#include "vesk/island/motion/ViewModifiers.h"
 #include "vesk/island/views/ActivityView.h"
+#include "vesk/music/views/QueuePanel.h"
 
 #include <QHash>
 #include <QImage>
@@ -18,12 +20,12 @@ namespace vesk {
 
 class AnimationEngine;
 class IslandVisibility;
+class LayerGraphicsEffect;
 class QueueArtwork;
 class HoverBrighten;
 class HoverLift;
 class PlayerVolume;
 class QueueButton;
-class QueuePanel;
 class SeekBar;
 class SourceBadge;
 class SkipFeedback;
@@ -159,9 +161,14 @@ public:
     VolumeButton* volumeButton() const { return m_volume; }
     SourceBadge* sourceBadge() const { return m_badge; }
     QueueButton* queueButton() const { return m_queueButton; }
-    // The up-next list while it shows, else null.
+    // The up-next list while it shows, else null; the list still fading out after it was closed.
     QueuePanel* queuePanel() const { return m_queue; }
+    QueuePanel* leavingQueuePanel() const { return m_leavingQueue; }
     void setShowQueue(bool show);
+    // How far the player has given way to the up-next list (0 the player, 1 the list), and how the
+    // player is drawn now (moved up and faded as the list comes in).
+    double queueSwap() const;
+    const LayerEffect& playerLayer() const;
     bool artHovered() const;
     double artistOpacity() const;
     // The title and artist-line areas (each sends "showSong" when clicked).
@@ -181,6 +188,7 @@ private:
     void send(const QString& action);
     void place();
     void hover(const QPointF& at);
+    void drawSwap();
     QRectF artRect() const;
 
     Activity m_activity;
@@ -194,6 +202,9 @@ private:
     SourceBadge* m_badge = nullptr;
     QueueButton* m_queueButton;
     QueuePanel* m_queue = nullptr;
+    QPointer<QueuePanel> m_leavingQueue;
+    AnimatedValue m_swap; // 0 the player, 1 the up-next list
+    LayerGraphicsEffect* m_playerLayer;
     std::unique_ptr<HoverLift> m_lift;
     std::unique_ptr<HoverBrighten> m_brighten;
 };

@@ -211,6 +211,15 @@ bool QueuePanel::isOpen()
     return openQueuePanels > 0;
 }
 
+void QueuePanel::leave()
+{
+    m_left = true;
+    if (m_counted) {
+        m_counted = false;
+        --openQueuePanels;
+    }
+}
+
 void QueuePanel::setTrackID(const std::optional<QString>& trackID)
 {
     if (trackID == m_trackID)
@@ -223,7 +232,7 @@ void QueuePanel::setTrackID(const std::optional<QString>& trackID)
 void QueuePanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_counted) {
+    if (!m_counted && !m_left) {
         m_counted = true;
         ++openQueuePanels;
     }

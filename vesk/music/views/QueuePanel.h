@@ -50,6 +50,8 @@ public:
     // Whether an up-next list is on screen anywhere; while it is, vertical swipes over the island
     // scroll the list instead of moving the island.
     static bool isOpen();
+    // The list was closed and only fades out: it no longer counts as open.
+    void leave();
 
     void setTrackID(const std::optional<QString>& trackID);
     const std::optional<QString>& trackID() const { return m_trackID; }
@@ -78,6 +80,7 @@ private:
     std::optional<MusicQueue> m_queue;
     bool m_loadedOnce = false;
     bool m_counted = false;
+    bool m_left = false; // closed, fading out
     QueueButton* m_close;
     QScrollArea* m_scroll;
     QWidget* m_list;
