@@ -366,11 +366,8 @@ void AppDelegate::createNotchWindow()
         m_system->registerViews(*m_island, m_notch->model().animationEngine());
     if (m_calls)
         m_calls->registerViews(m_island->views, m_notch->model().animationEngine());
-    if (m_clipboard) {
+    if (m_clipboard)
         m_clipboard->registerViews(*m_island, m_notch->model().animationEngine());
-        m_clipboard->registerHome(*m_island, m_notch->model().animationEngine(), m_home, presenter().notifications(),
-                                  makeHomeActions());
-    }
     if (m_downloads)
         m_downloads->registerViews(*m_island, m_notch->model().animationEngine());
     m_island->views.merge(WelcomeViews::viewSet(*m_onboarding, m_settings ? m_settings->permissionCenter() : nullptr));
@@ -406,6 +403,14 @@ void AppDelegate::createNotchWindow()
                 self->m_notch->floatingChanged(isFloating);
         };
         m_music->createFloatingPlayer(std::move(floating));
+    }
+    // The home panel after the music views: its music tab runs on their environment.
+    if (m_clipboard) {
+        std::optional<HomeUI::MusicTab::Inputs> music;
+        if (m_music)
+            music = HomeUI::MusicTab::Inputs{&presenter().music(), &m_music->lastPlayed(), m_music->viewEnvironment()};
+        m_clipboard->registerHome(*m_island, m_notch->model().animationEngine(), m_home, presenter().notifications(),
+                                  makeHomeActions(), std::move(music));
     }
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
                                                     m_notch->islandActions(), m_notch->viewDropActions(), neighbours);

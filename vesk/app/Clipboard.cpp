@@ -40,7 +40,8 @@ void Clipboard::start(std::function<void()> onCopy)
 void Clipboard::registerViews(IslandServices& island, AnimationEngine* engine) { island.views.merge(HomeViews::make(engine)); }
 
 void Clipboard::registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home,
-                             const Published<QList<Activity>>& notifications, HomeActions actions)
+                             const Published<QList<Activity>>& notifications, HomeActions actions,
+                             std::optional<HomeUI::MusicTab::Inputs> music)
 {
     HomeUI::Home::Inputs in;
     in.model = &home;
@@ -51,6 +52,7 @@ void Clipboard::registerHome(IslandServices& island, AnimationEngine* engine, Ho
     in.now = m_now;
     in.engine = engine;
     in.hiddenSections = [] { return Defaults::standard().read(Pref::homeHiddenSections); };
+    in.music = std::move(music);
     island.views.merge(HomeViews::makeHome(std::move(in)));
 }
 

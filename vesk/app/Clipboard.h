@@ -3,6 +3,7 @@
 #include "vesk/core/Activity.h"
 #include "vesk/core/Clock.h"
 #include "vesk/core/Published.h"
+#include "vesk/home/views/MusicTab.h"
 
 #include <QList>
 
@@ -39,9 +40,11 @@ public:
     // Loads the history and starts polling; `onCopy` hears every recorded copy.
     void start(std::function<void()> onCopy);
     void registerViews(IslandServices& island, AnimationEngine* engine);
-    // The home panel (its clipboard tab over this store) among the island's views.
+    // The home panel (its clipboard tab over this store, its music tab over `music`) among the
+    // island's views.
     void registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home,
-                      const Published<QList<Activity>>& notifications, HomeActions actions);
+                      const Published<QList<Activity>>& notifications, HomeActions actions,
+                      std::optional<HomeUI::MusicTab::Inputs> music = std::nullopt);
     // The panel's height follows the clipboard tab's content.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
     // Tells `view` (outlives this, or is unwatched by destroying this) when that height changes.

@@ -113,6 +113,8 @@ std::set<HomeTab> Home::tabsWithViews(const Inputs& inputs)
     std::set<HomeTab> tabs;
     if (inputs.clipboard && inputs.scheduler)
         tabs.insert(HomeTab::clipboard);
+    if (inputs.music && inputs.music->env.scheduler)
+        tabs.insert(HomeTab::music);
     return tabs;
 }
 
@@ -223,9 +225,24 @@ QRectF Home::contentRect() const
                   std::max(0.0, height() - contentTop - contentBottom));
 }
 
+void Home::showMusicTab(bool shown)
+{
+    if (!shown) {
+        // Built afresh each time the tab shows: the up-next list starts closed.
+        delete m_musicTab;
+        return;
+    }
+    if (m_musicTab)
+        return;
+    m_musicTab = new MusicTab(*m_in.music, m_in.actions, this);
+    m_musicTab->setGeometry(contentRect().toRect());
+    m_musicTab->show();
+}
+
 void Home::showContent()
 {
     const HomeTab tab = m_in.model->tab().value();
+    showMusicTab(tab == HomeTab::music && m_withViews.count(HomeTab::music));
     const bool clipboard = tab == HomeTab::clipboard && m_withViews.count(HomeTab::clipboard);
     if (!clipboard) {
         delete m_clipboardTab;
@@ -248,6 +265,8 @@ void Home::resizeEvent(QResizeEvent*)
     layoutHeader();
     if (m_clipboardTab)
         m_clipboardTab->setGeometry(contentRect().toRect());
+    if (m_musicTab)
+        m_musicTab->setGeometry(contentRect().toRect());
 }
 
 void Home::paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntry>& entries) const

@@ -6,6 +6,7 @@
 #include "vesk/core/Published.h"
 #include "vesk/home/HomeActions.h"
 #include "vesk/home/views/HomeUI.h"
+#include "vesk/home/views/MusicTab.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/IslandSurfaceView.h"
 
@@ -42,6 +43,8 @@ public:
         AnimationEngine* engine = nullptr;
         // "home.hiddenSections" now.
         std::function<QString()> hiddenSections;
+        // What plays and what played last; none: no music tab.
+        std::optional<MusicTab::Inputs> music;
     };
 
     static constexpr double headerHeight = 32;
@@ -69,6 +72,7 @@ public:
     QAbstractButton* tabButton(HomeTab tab) const;
     QAbstractButton* settingsButton() const { return m_settings; }
     ClipboardTab* clipboardTab() const { return m_clipboardTab; }
+    MusicTab* musicTab() const { return m_musicTab; }
     // The glass group behind each visible list of buttons.
     QRectF leadingGroupRect() const;
     QRectF trailingGroupRect() const;
@@ -83,6 +87,7 @@ private:
     void rebuildHeader();
     void layoutHeader();
     void showContent();
+    void showMusicTab(bool shown);
     QRectF contentRect() const;
     void paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntry>& entries) const;
 
@@ -93,6 +98,7 @@ private:
     QList<TabButton*> m_buttons;
     QAbstractButton* m_settings = nullptr;
     QPointer<ClipboardTab> m_clipboardTab;
+    QPointer<MusicTab> m_musicTab;
     Subscription m_tab;
     Subscription m_earlier;
     Subscription m_notifications;
