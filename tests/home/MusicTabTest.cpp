@@ -288,6 +288,15 @@ TEST(MusicTab, ThePanelShowsItOnTheMusicTabAndBuildsItAfresh)
     ASSERT_TRUE(home.musicTab());
     EXPECT_FALSE(home.musicTab()->showQueue()) << "the up-next list starts closed each time";
 
+    // The music accent: the tint of the live artwork, else the default orange.
+    EXPECT_EQ(home.accentOf(HomeTab::music), QColor(255, 138, 91));
+    NowPlayingInfo withArt = track(true);
+    withArt.artwork = png(Qt::red);
+    rig.live.set(withArt);
+    settle();
+    EXPECT_EQ(home.accentOf(HomeTab::music), QColor(200, 30, 30));
+    EXPECT_EQ(home.accentOf(HomeTab::clipboard), QColor(191, 90, 242));
+
     // Without music inputs the panel has no music button.
     in.music.reset();
     HomeUI::Home bare(in, SurfaceViewInput{IslandSurface::home(HomeTab::music), QSizeF(200, 32)});

@@ -32,7 +32,8 @@ QColor white(double opacity)
 // A round tab button: the selection mark behind the symbol while its tab is the model's.
 class Home::TabButton final : public QAbstractButton {
 public:
-    TabButton(const TabEntry& entry, bool selected, QWidget* parent) : QAbstractButton(parent), m_entry(entry), m_selected(selected)
+    TabButton(const TabEntry& entry, bool selected, QColor accent, QWidget* parent)
+        : QAbstractButton(parent), m_entry(entry), m_selected(selected), m_accent(accent)
     {
         setFixedSize(int(buttonSide), int(buttonSide));
         setCursor(Qt::PointingHandCursor);
@@ -49,7 +50,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         if (m_selected) {
-            QColor mark = accent(m_entry.tab);
+            QColor mark = m_accent;
             mark.setAlphaF(0.35);
             painter.setPen(Qt::NoPen);
             painter.setBrush(mark);
@@ -67,6 +68,7 @@ protected:
 private:
     TabEntry m_entry;
     bool m_selected;
+    QColor m_accent;
 };
 
 namespace {
@@ -138,6 +140,11 @@ Home::Home(Inputs inputs, const SurfaceViewInput&, QWidget* parent)
     m_earlier = m_in.model->showingEarlier().observe(later);
     if (m_in.notifications)
         m_notifications = m_in.notifications->observe(later);
+    // The music tab's accent follows the artwork.
+    if (m_in.music && m_in.music->live)
+        m_musicLive = m_in.music->live->observe(later);
+    if (m_in.music && m_in.music->lastPlayed)
+        m_lastArtwork = m_in.music->lastPlayed->artwork().observe(later);
     rebuildHeader();
     showContent();
 }
@@ -148,6 +155,22 @@ void Home::update(const SurfaceViewInput&)
 {
     rebuildHeader();
     showContent();
+}
+
+QColor Home::accentOf(HomeTab tab) const
+{
+    if (tab == HomeTab::music && m_in.music && m_in.music->env.averageColor) {
+        // The live artwork's tint, else the last-played artwork's.
+        const auto& average = m_in.music->env.averageColor;
+        const std::optional<NowPlayingInfo> live = m_in.music->live ? m_in.music->live->value() : std::nullopt;
+        if (live && live->artwork)
+            if (const auto colour = average(live->artwork))
+                return *colour;
+        if (m_in.music->lastPlayed)
+            if (const auto colour = average(m_in.music->lastPlayed->artwork().value()))
+                return *colour;
+    }
+    return accent(tab);
 }
 
 QAbstractButton* Home::tabButton(HomeTab tab) const
@@ -176,7 +199,7 @@ void Home::rebuildHeader()
     const HomeTab current = m_in.model->tab().value();
     for (const auto* list : {&m_leading, &m_trailing})
         for (const auto& entry : *list) {
-            auto* button = new TabButton(entry, entry.tab == current, this);
+            auto* button = new TabButton(entry, entry.tab == current, accentOf(entry.tab), this);
             const HomeTab tab = entry.tab;
             connect(button, &QAbstractButton::clicked, this, [this, tab] { m_in.model->tab().set(tab); });
             button->show();
@@ -283,7 +306,7 @@ void Home::paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntr
         const QPointF centre(rect.left() + groupPadding + buttonSide * (double(index) + 0.5), rect.center().y());
         const double r = buttonSide / 2 * 1.08 + 6;
         QRadialGradient glow(centre, r);
-        QColor inner = accent(current);
+        QColor inner = accentOf(current);
         inner.setAlphaF(0.6);
         QColor outer = inner;
         outer.setAlphaF(0);

@@ -70,6 +70,8 @@ public:
     QList<TabEntry> shownLeading() const { return m_leading; }
     QList<TabEntry> shownTrailing() const { return m_trailing; }
     QAbstractButton* tabButton(HomeTab tab) const;
+    // The current accent of a tab: the music tab's is the tint of what plays or played last.
+    QColor accentOf(HomeTab tab) const;
     QAbstractButton* settingsButton() const { return m_settings; }
     ClipboardTab* clipboardTab() const { return m_clipboardTab; }
     MusicTab* musicTab() const { return m_musicTab; }
@@ -102,6 +104,8 @@ private:
     Subscription m_tab;
     Subscription m_earlier;
     Subscription m_notifications;
+    Subscription m_musicLive;
+    Subscription m_lastArtwork;
 };
 
 } // namespace vesk::HomeUI
