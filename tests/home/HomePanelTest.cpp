@@ -153,7 +153,7 @@ TEST(HomePanel, FrameShowsTheTabsWithViewsLessTheHiddenOnes)
     rig.model.tab().set(HomeTab::clipboard);
     {
         auto home = rig.make();
-        // The tabs with views get buttons (no music tab yet); the current one is marked.
+        // The tabs with views get buttons (this rig has no music); the current one is marked.
         ASSERT_EQ(home->shownLeading().size(), 1);
         EXPECT_EQ(home->shownLeading().first().tab, HomeTab::timer);
         ASSERT_EQ(home->shownTrailing().size(), 2);

@@ -288,8 +288,8 @@ void AppDelegate::createNotchWindow()
         if (!self)
             return;
         self->m_home.open(tab);
-        // The panel has no music tab yet: open on the next visible tab after it.
-        if (self->m_home.tab().value() == HomeTab::music) {
+        // Without music sources the panel has no music tab: open on the next visible tab after it.
+        if (!self->m_music && self->m_home.tab().value() == HomeTab::music) {
             const std::set<HomeTab> hidden = hiddenHomeSections();
             for (const HomeTab next : {HomeTab::timer, HomeTab::activity, HomeTab::clipboard})
                 if (!hidden.count(next)) {
@@ -372,14 +372,8 @@ void AppDelegate::createNotchWindow()
         m_system->registerViews(*m_island, m_notch->model().animationEngine());
     if (m_calls)
         m_calls->registerViews(m_island->views, m_notch->model().animationEngine());
-    if (m_clipboard) {
+    if (m_clipboard)
         m_clipboard->registerViews(*m_island, m_notch->model().animationEngine());
-        std::function<std::optional<QImage>(const QString&)> appIcon;
-        if (m_notifications)
-            appIcon = [icons = &m_notifications->appIcons()](const QString& key) { return icons->appIcon(key); };
-        m_clipboard->registerHome(*m_island, m_notch->model().animationEngine(), m_home, presenter(), makeHomeActions(),
-                                  std::move(appIcon));
-    }
     if (m_downloads)
         m_downloads->registerViews(*m_island, m_notch->model().animationEngine());
     m_island->views.merge(WelcomeViews::viewSet(*m_onboarding, m_settings ? m_settings->permissionCenter() : nullptr));
@@ -415,6 +409,17 @@ void AppDelegate::createNotchWindow()
                 self->m_notch->floatingChanged(isFloating);
         };
         m_music->createFloatingPlayer(std::move(floating));
+    }
+    // The home panel after the music views: its music tab runs on their environment.
+    if (m_clipboard) {
+        std::optional<HomeUI::MusicTab::Inputs> music;
+        if (m_music)
+            music = HomeUI::MusicTab::Inputs{&presenter().music(), &m_music->lastPlayed(), m_music->viewEnvironment()};
+        std::function<std::optional<QImage>(const QString&)> appIcon;
+        if (m_notifications)
+            appIcon = [icons = &m_notifications->appIcons()](const QString& key) { return icons->appIcon(key); };
+        m_clipboard->registerHome(*m_island, m_notch->model().animationEngine(), m_home, presenter(), makeHomeActions(),
+                                  std::move(appIcon), std::move(music));
     }
     m_islandView = std::make_unique<VeskIslandView>(*m_island, m_notch->model(), PresenterSource::of(presenter()),
                                                     m_notch->islandActions(), m_notch->viewDropActions(), neighbours);

@@ -41,7 +41,8 @@ void Clipboard::start(std::function<void()> onCopy)
 void Clipboard::registerViews(IslandServices& island, AnimationEngine* engine) { island.views.merge(HomeViews::make(engine)); }
 
 void Clipboard::registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home, const ActivityPresenter& presenter,
-                             HomeActions actions, std::function<std::optional<QImage>(const QString& key)> appIcon)
+                             HomeActions actions, std::function<std::optional<QImage>(const QString& key)> appIcon,
+                             std::optional<HomeUI::MusicTab::Inputs> music)
 {
     HomeUI::Home::Inputs in;
     in.model = &home;
@@ -55,6 +56,7 @@ void Clipboard::registerHome(IslandServices& island, AnimationEngine* engine, Ho
     in.now = m_now;
     in.engine = engine;
     in.hiddenSections = [] { return Defaults::standard().read(Pref::homeHiddenSections); };
+    in.music = std::move(music);
     island.views.merge(HomeViews::makeHome(std::move(in)));
 }
 

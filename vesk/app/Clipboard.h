@@ -3,6 +3,7 @@
 #include "vesk/core/Activity.h"
 #include "vesk/core/Clock.h"
 #include "vesk/core/Published.h"
+#include "vesk/home/views/MusicTab.h"
 
 #include <QImage>
 #include <QList>
@@ -44,9 +45,11 @@ public:
     void start(std::function<void()> onCopy);
     void registerViews(IslandServices& island, AnimationEngine* engine);
     // The home panel (its clipboard tab over this store, its activity and timer tabs over the
-    // presenter's lists) among the island's views. `appIcon` finds notifications' application icons.
+    // presenter's lists, its music tab over `music`) among the island's views. `appIcon` finds
+    // notifications' application icons.
     void registerHome(IslandServices& island, AnimationEngine* engine, HomeModel& home, const ActivityPresenter& presenter,
-                      HomeActions actions, std::function<std::optional<QImage>(const QString& key)> appIcon);
+                      HomeActions actions, std::function<std::optional<QImage>(const QString& key)> appIcon,
+                      std::optional<HomeUI::MusicTab::Inputs> music = std::nullopt);
     // The panel's height follows the clipboard tab's content.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
     // Tells `view` (outlives this, or is unwatched by destroying this) when that height changes.

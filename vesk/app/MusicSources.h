@@ -109,6 +109,8 @@ public:
     };
     void createFloatingPlayer(FloatingSetup setup);
     FloatingPlayer* floatingPlayer() const { return m_floating.get(); }
+    // What the music views run on (after registerViews).
+    const MusicUI::Environment& viewEnvironment() const { return m_viewEnv; }
 
     MusicSourceRouter& router() { return *m_router; }
     const std::vector<std::shared_ptr<ScriptablePlayerProvider>>& players() const { return m_players; }

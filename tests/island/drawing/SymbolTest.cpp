@@ -15,7 +15,7 @@ TEST(Symbols, EveryNameTheIslandUsesHasAGlyphInsideItsGrid)
     const QStringList used{"record.circle", "alarm.fill", "arrow.down.circle.fill", "phone.down.fill", "phone.fill",
                            "phone.arrow.down.left", "bolt.fill", "xmark", "moon.fill", "sun.max.fill", "bell.fill",
                            "tray.full.fill", "checkmark.circle.fill", "timer", "music.note", "camera.viewfinder",
-                           "MenuBarIcon"};
+                           "eye", "MenuBarIcon"};
     for (const QString& name : used) {
         ASSERT_TRUE(Symbols::has(name)) << name.toStdString();
         for (auto w : {Symbols::Weight::regular, Symbols::Weight::bold}) {

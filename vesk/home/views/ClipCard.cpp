@@ -1,11 +1,15 @@
 #include "vesk/home/views/ClipCard.h"
 
+#include "vesk/home/views/PreviewButton.h"
+#include "vesk/island/drawing/FileIcon.h"
 #include "vesk/island/drawing/GlassTile.h"
 #include "vesk/island/drawing/NotchShape.h"
 #include "vesk/island/drawing/RowButtonStyle.h"
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/views/ClearableRow.h"
+#include "vesk/island/views/PointerGlow.h"
 
+#include <QCache>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
@@ -25,6 +29,8 @@ constexpr double cardTopPadding = 11;
 constexpr double cardBottomPadding = 9;
 constexpr double cardSpacing = 7;
 constexpr int cardMaxCachedCounts = 2000;
+constexpr double fileIconSide = 28;
+constexpr double hoverButtonSpacing = 4;
 
 QHash<QUuid, int>& lineCache()
 {
@@ -105,6 +111,18 @@ QString ClipCard::kindSymbol(const ClipboardStore::Item& item)
     return QStringLiteral("text.alignleft");
 }
 
+QPixmap ClipCard::fileIcon(const QUrl& url, double dpr)
+{
+    // Evicted by count; main thread only.
+    static QCache<QPair<QString, double>, QPixmap> cache(256);
+    const QPair<QString, double> key(url.path(), dpr);
+    if (const QPixmap* cached = cache.object(key))
+        return *cached;
+    const QPixmap icon = fileIconAt(url.toLocalFile(), int(fileIconSide), dpr);
+    cache.insert(key, new QPixmap(icon));
+    return icon;
+}
+
 ClipCard::ClipCard(ClipboardStore::Item item, bool copied, bool canPin, std::function<void()> copy, std::function<void()> pin,
                    Clock now, AnimationEngine* engine, QWidget* parent)
     : QWidget(parent),
@@ -112,7 +130,8 @@ ClipCard::ClipCard(ClipboardStore::Item item, bool copied, bool canPin, std::fun
       m_copied(copied),
       m_canPin(canPin),
       m_copy(std::move(copy)),
-      m_now(std::move(now))
+      m_now(std::move(now)),
+      m_engine(engine)
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
@@ -131,6 +150,21 @@ ClipCard::ClipCard(ClipboardStore::Item item, bool copied, bool canPin, std::fun
                 pin();
         });
     }
+    m_preview = new PreviewButton(m_item, engine, this);
+    m_preview->hide();
+}
+
+void ClipCard::setPointerGlow(const QColor& color)
+{
+    if (m_glow) {
+        m_glow->setColor(color);
+        return;
+    }
+    m_glow = new PointerGlow(
+        color, [](const QRectF& bounds) { return RoundedRectShape{radius}.path(bounds); }, m_engine, this);
+    m_glow->setGeometry(rect());
+    m_glow->lower(); // over the glass, under the footer's buttons
+    m_glow->show();
 }
 
 QSize ClipCard::sizeHint() const { return QSize(400, heightForWidth(400)); }
@@ -140,17 +174,27 @@ int ClipCard::heightForWidth(int) const
     return int(std::ceil(cardTopPadding + contentHeight(m_item) + cardSpacing + footerHeight + cardBottomPadding));
 }
 
-void ClipCard::resizeEvent(QResizeEvent*) { placeButtons(); }
+void ClipCard::resizeEvent(QResizeEvent*)
+{
+    if (m_glow)
+        m_glow->setGeometry(rect());
+    placeButtons();
+}
 
 void ClipCard::placeButtons()
 {
-    if (!m_pin)
-        return;
-    const QSize size = m_pin->sizeHint();
-    const double footerTop = height() - cardBottomPadding - footerHeight;
-    m_pin->setGeometry(int(width() - cardPadding - size.width()), int(footerTop + (footerHeight - size.height()) / 2), size.width(),
-                       size.height());
-    m_pin->setVisible(m_hovering && !m_copied);
+    // Right-aligned in the footer: the pin (when the card offers it), then the preview.
+    const bool shown = m_hovering && !m_copied;
+    const double footerMid = height() - cardBottomPadding - footerHeight / 2;
+    double right = width() - cardPadding;
+    for (QWidget* button : {static_cast<QWidget*>(m_preview), static_cast<QWidget*>(m_pin)}) {
+        if (!button)
+            continue;
+        const QSize size = button->sizeHint();
+        button->setGeometry(int(right - size.width()), int(std::lround(footerMid - size.height() / 2.0)), size.width(), size.height());
+        button->setVisible(shown);
+        right -= size.width() + hoverButtonSpacing;
+    }
 }
 
 void ClipCard::setHovering(bool hovering)
@@ -163,7 +207,20 @@ void ClipCard::setHovering(bool hovering)
 }
 
 void ClipCard::enterEvent(QEnterEvent*) { setHovering(true); }
-void ClipCard::leaveEvent(QEvent*) { setHovering(false); }
+
+void ClipCard::leaveEvent(QEvent*)
+{
+    setHovering(false);
+    if (m_glow)
+        m_glow->pointerLeft();
+}
+
+void ClipCard::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_glow)
+        m_glow->pointerMoved(event->position());
+    QWidget::mouseMoveEvent(event);
+}
 
 void ClipCard::mousePressEvent(QMouseEvent* event)
 {
@@ -226,12 +283,11 @@ void ClipCard::paintPreview(QPainter& painter, const QRectF& box) const
         painter.drawRoundedRect(frame.adjusted(0.3, 0.3, -0.3, -0.3), 7, 7);
     } else {
         const auto& files = std::get<ClipboardStore::Item::Files>(m_item.content);
-        QColor faint(Qt::white);
-        faint.setAlphaF(0.7);
-        Symbols::paint(painter, QStringLiteral("doc"), QRectF(box.left(), box.top(), 28, 28), faint);
+        painter.drawPixmap(QRectF(box.left(), box.top(), fileIconSide, fileIconSide),
+                           fileIcon(files.urls.first(), painter.device()->devicePixelRatioF()), QRectF());
         painter.setFont(sized(12.5, QFont::Medium));
         painter.setPen(text);
-        const QRectF line(box.left() + 37, box.top(), box.width() - 37, 28);
+        const QRectF line(box.left() + fileIconSide + 9, box.top(), box.width() - fileIconSide - 9, fileIconSide);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(filesText(files.urls), Qt::ElideRight, int(line.width())));
     }

@@ -7,11 +7,13 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
 namespace vesk {
+class PointerGlow;
 class RowButton;
 }
 
@@ -19,7 +21,9 @@ namespace vesk::HomeUI {
 
 // One clipboard history entry as a glass card: what was copied (text lines, a thumbnail or the
 // files), and a footer with the kind, the age, the pin mark and either "Copied" or, under the
-// pointer, the pin button. A click anywhere else on the card puts the entry back.
+// pointer, the pin and preview buttons. A click anywhere else on the card puts the entry back.
+class PreviewButton;
+
 class ClipCard final : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +42,8 @@ public:
     static int lineCount(const ClipboardStore::Item& item);
     static double contentHeight(const ClipboardStore::Item& item);
     static QString kindSymbol(const ClipboardStore::Item& item);
+    // The icon of a copied file at 28 points, by the type of its content; fetched once per path.
+    static QPixmap fileIcon(const QUrl& url, double devicePixelRatio = 1);
 
     ClipCard(ClipboardStore::Item item, bool copied, bool canPin, std::function<void()> copy, std::function<void()> pin,
              Clock now, AnimationEngine* engine, QWidget* parent = nullptr);
@@ -46,6 +52,10 @@ public:
     bool copied() const { return m_copied; }
     bool hovering() const { return m_hovering; }
     RowButton* pinButton() const { return m_pin; }
+    PreviewButton* previewButton() const { return m_preview; }
+    // A card that cannot be swiped carries the pointer's glow itself.
+    void setPointerGlow(const QColor& color);
+    PointerGlow* pointerGlow() const { return m_glow; }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -55,6 +65,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -73,7 +84,10 @@ private:
     bool m_hovering = false;
     bool m_pressed = false;
     QImage m_thumbnail;
+    AnimationEngine* m_engine;
     RowButton* m_pin = nullptr;
+    PreviewButton* m_preview = nullptr;
+    PointerGlow* m_glow = nullptr;
 };
 
 } // namespace vesk::HomeUI

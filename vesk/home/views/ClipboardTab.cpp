@@ -134,8 +134,10 @@ QWidget* ClipboardTab::row(const ClipboardStore::Item& item, bool earlierList)
     auto* card = new ClipCard(
         item, m_store.justCopied.value() == std::optional<QUuid>(id), !earlierList, [this, item] { m_store.copy(item); },
         [this, item] { m_store.togglePin(item); }, m_now, m_engine);
-    if (earlierList)
+    if (earlierList) {
+        card->setPointerGlow(ClipCard::accent());
         return card;
+    }
     return new CardUI::ClearableRow(id.toString(QUuid::WithoutBraces).toUpper(), ClipCard::accent(), ClipCard::radius,
                                     [this, item] { m_store.moveToEarlier(item); }, card, *m_swipe, m_engine);
 }

@@ -37,7 +37,8 @@ QColor white(double opacity)
 // A round tab button: the selection mark behind the symbol while its tab is the model's.
 class Home::TabButton final : public QAbstractButton {
 public:
-    TabButton(const TabEntry& entry, bool selected, QWidget* parent) : QAbstractButton(parent), m_entry(entry), m_selected(selected)
+    TabButton(const TabEntry& entry, bool selected, QColor accent, QWidget* parent)
+        : QAbstractButton(parent), m_entry(entry), m_selected(selected), m_accent(accent)
     {
         setFixedSize(int(buttonSide), int(buttonSide));
         setCursor(Qt::PointingHandCursor);
@@ -54,7 +55,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         if (m_selected) {
-            QColor mark = accent(m_entry.tab);
+            QColor mark = m_accent;
             mark.setAlphaF(0.35);
             painter.setPen(Qt::NoPen);
             painter.setBrush(mark);
@@ -72,6 +73,7 @@ protected:
 private:
     TabEntry m_entry;
     bool m_selected;
+    QColor m_accent;
 };
 
 namespace {
@@ -122,6 +124,8 @@ std::set<HomeTab> Home::tabsWithViews(const Inputs& inputs)
         tabs.insert(HomeTab::activity);
     if (inputs.scheduler)
         tabs.insert(HomeTab::timer);
+    if (inputs.music && inputs.music->env.scheduler)
+        tabs.insert(HomeTab::music);
     return tabs;
 }
 
@@ -152,6 +156,11 @@ Home::Home(Inputs inputs, const SurfaceViewInput&, QWidget* parent)
         m_earlierList = m_in.earlier->observe(later);
     if (m_in.timer)
         m_timer = m_in.timer->observe(later);
+    // The music tab's accent follows the artwork.
+    if (m_in.music && m_in.music->live)
+        m_musicLive = m_in.music->live->observe(later);
+    if (m_in.music && m_in.music->lastPlayed)
+        m_lastArtwork = m_in.music->lastPlayed->artwork().observe(later);
     rebuildHeader();
     showContent();
 }
@@ -171,6 +180,22 @@ void Home::update(const SurfaceViewInput&)
 ActivityTab* Home::activityTab() const { return m_activityTab; }
 
 TimerTab* Home::timerTab() const { return m_timerTab; }
+
+QColor Home::accentOf(HomeTab tab) const
+{
+    if (tab == HomeTab::music && m_in.music && m_in.music->env.averageColor) {
+        // The live artwork's tint, else the last-played artwork's.
+        const auto& average = m_in.music->env.averageColor;
+        const std::optional<NowPlayingInfo> live = m_in.music->live ? m_in.music->live->value() : std::nullopt;
+        if (live && live->artwork)
+            if (const auto colour = average(live->artwork))
+                return *colour;
+        if (m_in.music->lastPlayed)
+            if (const auto colour = average(m_in.music->lastPlayed->artwork().value()))
+                return *colour;
+    }
+    return accent(tab);
+}
 
 QAbstractButton* Home::tabButton(HomeTab tab) const
 {
@@ -198,7 +223,7 @@ void Home::rebuildHeader()
     const HomeTab current = m_in.model->tab().value();
     for (const auto* list : {&m_leading, &m_trailing})
         for (const auto& entry : *list) {
-            auto* button = new TabButton(entry, entry.tab == current, this);
+            auto* button = new TabButton(entry, entry.tab == current, accentOf(entry.tab), this);
             const HomeTab tab = entry.tab;
             connect(button, &QAbstractButton::clicked, this, [this, tab] { m_in.model->tab().set(tab); });
             button->show();
@@ -247,6 +272,17 @@ QRectF Home::contentRect() const
                   std::max(0.0, height() - contentTop - contentBottom));
 }
 
+QWidget* Home::showMusic()
+{
+    // Built afresh each time the tab shows: the up-next list starts closed.
+    if (!m_musicTab) {
+        m_musicTab = new MusicTab(*m_in.music, m_in.actions, this);
+        m_musicTab->setGeometry(contentRect().toRect());
+        m_musicTab->show();
+    }
+    return m_musicTab;
+}
+
 void Home::showContent()
 {
     const HomeTab tab = m_in.model->tab().value();
@@ -259,6 +295,8 @@ void Home::showContent()
     }
     if (tab != HomeTab::clipboard)
         delete m_clipboardTab;
+    if (tab != HomeTab::music)
+        delete m_musicTab;
     if (tab != HomeTab::activity)
         delete m_activityTab;
     if (tab != HomeTab::timer) {
@@ -269,6 +307,7 @@ void Home::showContent()
     if (m_withViews.count(tab)) {
         switch (tab) {
         case HomeTab::music:
+            shown = showMusic();
             break;
         case HomeTab::timer:
             shown = showTimer();
@@ -345,7 +384,8 @@ void Home::resizeEvent(QResizeEvent*)
 {
     layoutHeader();
     for (QWidget* tab : {static_cast<QWidget*>(m_clipboardTab), static_cast<QWidget*>(m_activityTab),
-                         static_cast<QWidget*>(m_timerTab), static_cast<QWidget*>(m_runningTimer)})
+                         static_cast<QWidget*>(m_timerTab), static_cast<QWidget*>(m_runningTimer),
+                         static_cast<QWidget*>(m_musicTab)})
         if (tab)
             tab->setGeometry(contentRect().toRect());
     m_transition->relayout(contentRect().toRect());
@@ -365,7 +405,7 @@ void Home::paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntr
         const QPointF centre(rect.left() + groupPadding + buttonSide * (double(index) + 0.5), rect.center().y());
         const double r = buttonSide / 2 * 1.08 + 6;
         QRadialGradient glow(centre, r);
-        QColor inner = accent(current);
+        QColor inner = accentOf(current);
         inner.setAlphaF(0.6);
         QColor outer = inner;
         outer.setAlphaF(0);

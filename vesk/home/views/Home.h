@@ -7,6 +7,7 @@
 #include "vesk/home/HomeActions.h"
 #include "vesk/home/views/ActivityCard.h"
 #include "vesk/home/views/HomeUI.h"
+#include "vesk/home/views/MusicTab.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/IslandSurfaceView.h"
 #include "vesk/system/views/TimerUI.h"
@@ -52,6 +53,8 @@ public:
         AnimationEngine* engine = nullptr;
         // "home.hiddenSections" now.
         std::function<QString()> hiddenSections;
+        // What plays and what played last; none: no music tab.
+        std::optional<MusicTab::Inputs> music;
     };
 
     static constexpr double headerHeight = 32;
@@ -77,12 +80,15 @@ public:
     QList<TabEntry> shownLeading() const { return m_leading; }
     QList<TabEntry> shownTrailing() const { return m_trailing; }
     QAbstractButton* tabButton(HomeTab tab) const;
+    // The current accent of a tab: the music tab's is the tint of what plays or played last.
+    QColor accentOf(HomeTab tab) const;
     QAbstractButton* settingsButton() const { return m_settings; }
     ClipboardTab* clipboardTab() const { return m_clipboardTab; }
     ActivityTab* activityTab() const;
     TimerTab* timerTab() const;
     TimerUI::Running* runningTimer() const { return m_runningTimer; }
     TabTransition& transition() const { return *m_transition; }
+    MusicTab* musicTab() const { return m_musicTab; }
     // The glass group behind each visible list of buttons.
     QRectF leadingGroupRect() const;
     QRectF trailingGroupRect() const;
@@ -100,6 +106,7 @@ private:
     QWidget* showActivity();
     QWidget* showTimer();
     QWidget* showClipboard();
+    QWidget* showMusic();
     QRectF contentRect() const;
     void paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntry>& entries) const;
 
@@ -120,6 +127,9 @@ private:
     Subscription m_notifications;
     Subscription m_earlierList;
     Subscription m_timer;
+    QPointer<MusicTab> m_musicTab;
+    Subscription m_musicLive;
+    Subscription m_lastArtwork;
 };
 
 } // namespace vesk::HomeUI

@@ -371,6 +371,15 @@ const std::map<QString, Builder>& builders()
             g.stroke(arc(12, 12, 9.6, -45, 90));
             g.stroke(arc(12, 12, 9.6, 135, 90));
         };
+        b["eye"] = [](Glyph& g) {
+            // An almond outline around a filled pupil.
+            QPainterPath lid(QPointF(1.8, 12));
+            lid.cubicTo(6.2, 4.6, 17.8, 4.6, 22.2, 12);
+            lid.cubicTo(17.8, 19.4, 6.2, 19.4, 1.8, 12);
+            lid.closeSubpath();
+            g.stroke(lid);
+            g.fill(circle(12, 12, 3.6));
+        };
         b["exclamationmark.circle.fill"] = [](Glyph& g) {
             g.fill(circle(12, 12, 10));
             g.cutStroke(lines({{12, 6.6}, {12, 13.2}}), 1.05);

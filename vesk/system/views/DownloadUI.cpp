@@ -5,7 +5,7 @@
 #include "vesk/island/drawing/VeskStyle.h"
 #include "vesk/island/motion/VeskMotion.h"
 #include "vesk/system/filetray/ByteCountText.h"
-#include "vesk/system/views/FileIcon.h"
+#include "vesk/island/drawing/FileIcon.h"
 #include "vesk/system/views/NumericText.h"
 #include "vesk/system/views/TimerUI.h"
 

@@ -7,7 +7,7 @@
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/island/views/FileDragSource.h"
 #include "vesk/music/ArtworkView.h"
-#include "vesk/system/views/FileIcon.h"
+#include "vesk/island/drawing/FileIcon.h"
 #include "vesk/system/views/NumericText.h"
 #include "vesk/system/views/SymbolButton.h"
 

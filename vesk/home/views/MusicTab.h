@@ -1,0 +1,121 @@
+#pragma once
+
+#ifndef Q_MOC_RUN // moc cannot parse <concepts>
+#include "vesk/core/Published.h"
+#endif
+#include "vesk/core/SystemEventRecords.h"
+#include "vesk/home/HomeActions.h"
+#include "vesk/music/LastPlayedStore.h"
+#include "vesk/music/views/MusicUI.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace vesk {
+class HoverBrighten;
+class HoverLift;
+class QueueButton;
+class QueuePanel;
+class SeekBar;
+class SourceBadge;
+class TransportControls;
+class VolumeButton;
+}
+
+namespace vesk::HomeUI {
+
+// The home panel's first tab: one card for the track playing now or, when nothing plays, for the
+// last one played — artwork, texts, seek bar, transport and volume — or the up-next list in its
+// place while something plays; an invitation to play something when there is neither. Every action
+// leaves as a text through the panel's music action.
+class MusicTab final : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        const Published<std::optional<NowPlayingInfo>>* live = nullptr; // outlives the tab
+        const LastPlayedStore* lastPlayed = nullptr;                     // outlives the tab; none: nothing remembered
+        MusicUI::Environment env;                                        // the music views' own
+    };
+
+    static constexpr double artSize = 54;
+    static constexpr double cardTop = 6;
+    static constexpr double textLeft = artSize + 11;
+    static constexpr double seekTop = cardTop + artSize + 10;
+    static constexpr double transportTop = seekTop + 14 - 6 + 10;
+    static constexpr double transportHeight = 50;
+    static constexpr double queueHeight = 138;
+
+    // The track the card shows: the live one, else the remembered one (at its start, paused,
+    // without picture or source); none when there is neither.
+    static std::optional<NowPlayingInfo> shownTrack(const std::optional<NowPlayingInfo>& live,
+                                                    const std::optional<LastPlayedStore::Track>& last, const QDateTime& now);
+    static QString statusText(const NowPlayingInfo& shown, bool isLive);
+    // The live track's artist and album as the music views write them; a remembered track's album
+    // follows " · " whenever it has one, even an empty one.
+    static QString artistLine(const NowPlayingInfo& shown, bool isLive);
+    // A paused track's play/pause plays.
+    static QString transportAction(const QString& action, bool playing);
+
+    MusicTab(Inputs inputs, HomeActions actions, QWidget* parent = nullptr);
+    ~MusicTab() override;
+
+    // Draws the inputs' state now rather than on the next turn.
+    void refresh();
+    void setShowQueue(bool show);
+    bool showQueue() const { return m_showQueue; }
+
+    // For tests: what shows now.
+    bool showsEmpty() const { return !m_shown; }
+    const std::optional<NowPlayingInfo>& shown() const { return m_shown; }
+    bool isLive() const { return m_live.has_value(); }
+    QString status() const;
+    QString artist() const;
+    MusicUI::Art* art() const { return m_art; }
+    SourceBadge* badge() const { return m_badge; }
+    SeekBar* seekBar() const { return m_seek; }
+    TransportControls* transport() const { return m_transport; }
+    QueueButton* queueButton() const { return m_queueButton; }
+    VolumeButton* volumeButton() const { return m_volume; }
+    QueuePanel* queuePanel() const { return m_queue; }
+    QRectF artRect() const;
+    QRectF titleRect() const;
+    QRectF artistRect() const;
+    double artistOpacity() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void send(const QString& action);
+    void scheduleRefresh();
+    void place();
+    void paintEmpty(QPainter& painter);
+    bool cardShown() const { return m_shown && !(m_showQueue && m_live); }
+
+    Inputs m_in;
+    HomeActions m_actions;
+    std::optional<NowPlayingInfo> m_live;
+    std::optional<NowPlayingInfo> m_shown;
+    bool m_showQueue = false;
+    bool m_refreshPending = false;
+    MusicUI::Art* m_art;
+    SourceBadge* m_badge = nullptr;
+    SeekBar* m_seek;
+    TransportControls* m_transport;
+    QueueButton* m_queueButton;
+    VolumeButton* m_volume = nullptr;
+    QueuePanel* m_queue = nullptr;
+    std::unique_ptr<HoverLift> m_lift;
+    std::unique_ptr<HoverBrighten> m_brighten;
+    Subscription m_liveWatch;
+    Subscription m_trackWatch;
+    Subscription m_artworkWatch;
+};
+
+} // namespace vesk::HomeUI
