@@ -66,6 +66,9 @@ struct AppRun {
     // Starts the app and waits until its island rests.
     // Off: the run starts as one that has had its tour, so the welcome card stays out of the way.
     bool firstRun = false;
+    // The trace line that tells the app is up; a run that shows an activity from its launch on
+    // (a held file, say) never rests and names that activity's line here.
+    QString ready = QStringLiteral("presenter surface → resting");
 
     void start()
     {
@@ -81,7 +84,7 @@ struct AppRun {
         app.setReadChannel(QProcess::StandardError);
         app.start(QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk"), {});
         ASSERT_TRUE(app.waitForStarted(patienceMs));
-        ASSERT_TRUE(waitFor("presenter surface → resting")) << trace.constData();
+        ASSERT_TRUE(waitFor(ready)) << trace.constData();
     }
 
     // Waits for a trace line holding `needle` after the last one waited for; moves the mark past it.

@@ -166,6 +166,58 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }
 
+TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
+{
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
+    FakeFileManager manager;
+    QDBusConnection bus = QDBusConnection::connectToBus(a.bus.address, QStringLiteral("file-manager"));
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    // A held file puts the tray beside the download, so the two share the wings of the notched
+    // island (the floating one would show only one of them). The tray shows from the launch on.
+    const QString held = a.path("held.txt");
+    QFile file(held);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QDir().mkpath(a.path("config/vesk"));
+    Defaults defaults(a.path("config/vesk/defaults.json"));
+    defaults.write(Pref::fileTrayBookmarks, {held.toUtf8()});
+    defaults.write(Pref::trialDynamicIsland, false);
+    a.ready = QStringLiteral("activities → fileTray:active");
+    a.start();
+
+    const QString partial = a.downloads() + "/disk.img.part";
+    a.shell("dd if=/dev/zero of=\"$1\" bs=1024 count=16 2>/dev/null", {partial});
+    ASSERT_TRUE(a.waitFor("presenter surface → wings"));
+    // Both sit in the right wing (66 wide beside the 185-wide notch), the download in its inner
+    // half, the tray outermost. The pointer is warped there and clicks at once: no motion reaches
+    // the app before the click itself.
+    const QPoint downloadWing(notchCentre.x() + 185 / 2 + 66 / 4, notchCentre.y());
+    bool clicked = false;
+    for (int attempt = 0; attempt < 10 && !clicked; ++attempt) {
+        // --sync waits for a motion, so the pointer comes in from elsewhere each time.
+        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "10", "700"}));
+        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(downloadWing.x()),
+                                QString::number(downloadWing.y()), "click", "1"}));
+        clicked = a.waitFor("notch: clicked the ", 3000);
+        ASSERT_TRUE(a.linesAfterMark("presenter surface → home").isEmpty()) << "taken for a click on the notch";
+        ASSERT_TRUE(a.linesAfterMark("presenter surface → detail-").isEmpty()) << "taken for the tray's wing";
+    }
+    ASSERT_TRUE(clicked) << a.trace.constData();
+    EXPECT_TRUE(a.linesWith("notch: clicked the ").value(0).endsWith("notch: clicked the download wing"))
+        << a.trace.constData();
+    EXPECT_TRUE(a.waitFor("download: click"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, patienceMs));
+    QTest::qWait(500); // a second call would arrive here
+    ASSERT_EQ(manager.shown.size(), 1);
+    EXPECT_EQ(manager.shown[0], QStringList{QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(a.linesWith("presenter surface → detail-").isEmpty()) << "a lone download is shown, not opened";
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+}
+
 TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
 {
     VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");

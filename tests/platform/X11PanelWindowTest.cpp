@@ -3,12 +3,10 @@
 #include "vesk/platform/linux/QtScreens.h"
 #include "vesk/platform/linux/X11PanelWindow.h"
 
+#include "platform/XvfbChildRun.h"
 #include "support/TestSupport.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -52,41 +50,8 @@ std::vector<QRect> shapeRects(Display* d, Window w, int kind)
 // itself again in a child on that display; the child (marked by the switch) does the checks.
 TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
 {
-    if (qEnvironmentVariableIsEmpty(childSwitch)) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        VESK_REQUIRE_TOOL(xvfb, "Xvfb");
-
-        QProcess server;
-        // -displayfd picks a free display number and writes it to standard output.
-        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1512x982x24", "-nolisten", "tcp", "-noreset"});
-        ASSERT_TRUE(server.waitForStarted(test::patienceMs));
-        QByteArray number;
-        while (!number.contains('\n') && server.waitForReadyRead(test::patienceMs))
-            number += server.readAllStandardOutput();
-        number = number.trimmed();
-        if (number.isEmpty()) {
-            server.kill();
-            server.waitForFinished(test::patienceMs);
-            FAIL() << "Xvfb did not start: " << server.readAllStandardError().toStdString();
-        }
-
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QString::fromLatin1(childSwitch), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11PanelOnDisplay.PanelWindowOnXvfb"});
-        const bool finished = child.waitForFinished(2 * test::patienceMs);
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        server.terminate();
-        server.waitForFinished(test::patienceMs);
-
-        ASSERT_TRUE(finished) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-        EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
+    if (!inXvfbChild(childSwitch)) {
+        runInXvfbChild(childSwitch, QStringLiteral("X11PanelOnDisplay.PanelWindowOnXvfb"), QStringLiteral("1512x982x24"));
         return;
     }
 

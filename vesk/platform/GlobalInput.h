@@ -30,6 +30,10 @@ public:
 
     // The pointer's location as of the latest pointer activity.
     virtual QPointF pointerLocation() const = 0;
+    // A mouse event delivered to one of this application's windows says where the pointer is. A
+    // backend that learns of pointer activity on its own channel may hear of it only after that
+    // window's event has been handled, so the event's location is taken as the latest one.
+    virtual void pointerSeen(QPointF location) = 0;
     // The mouse buttons held down as of the latest pointer activity (wheel buttons never count).
     virtual Qt::MouseButtons pressedMouseButtons() const = 0;
 

@@ -556,6 +556,45 @@ TEST(NotchInteraction, LocalMonitorsOnOurWindows)
     EXPECT_EQ(r.model().state(), VeskState::resting);
 }
 
+// A click on a wing goes where the panel's own event says the pointer is, even when the global
+// input has not yet heard of the move (a pointer warped onto the island and clicked at once).
+TEST(NotchInteraction, AWingClickIsPlacedByThePanelsEvent)
+{
+    Rig r;
+    QWidget panelWindow;
+    panelWindow.resize(760, 500);
+    panelWindow.show();
+    QWindow* window = panelWindow.windowHandle();
+    ASSERT_TRUE(window);
+    r.panel->setWindowNumber(quint64(window->winId()));
+    r.model().islandRect.set(QRectF(80, 0, 600, 37)); // on screen 456–1056, the notch 656–856
+    r.present(settled("shot", ActivityKind::screenshot, ActivityCategory::transient, ActivityState::active, 1));
+    r.present(settled("dl", ActivityKind::download, ActivityCategory::live, ActivityState::active, 2));
+    ASSERT_TRUE(r.presenter.surface().value().is(IslandSurface::Kind::wings));
+    const double wingX = r.controller->wingActivity(506) && r.controller->wingActivity(506)->id == "dl" ? 506 : 1006;
+    ASSERT_EQ(r.controller->wingActivity(wingX)->id, "dl");
+
+    r.pointAt(756); // the last place the global input knows: over the notch
+    const QPointF local(wingX - 376, 982 - 960); // the panel spans x 376–1136 and y 482–982
+    QMouseEvent press(QEvent::MouseButtonPress, local, window->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    r.controller->islandActions().activateNotch(); // the view's click, on release
+    QCoreApplication::processEvents();
+    r.settle();
+    EXPECT_EQ(r.trace("notch: clicked"), QStringList{"notch: clicked the download wing"});
+    EXPECT_EQ(r.downloadController.performed, QStringList{"click dl"});
+    EXPECT_EQ(r.input.pointerLocation(), QPointF(wingX, 960));
+
+    // Events of another window of ours say nothing about the panel's pointer.
+    QWidget other;
+    other.resize(50, 40);
+    other.show();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(other.windowHandle(), &move);
+    EXPECT_EQ(r.input.pointerLocation(), QPointF(wingX, 960));
+}
+
 TEST(NotchInteraction, QuietHoursAndFullScreen)
 {
     ScopedDefaults defaults;

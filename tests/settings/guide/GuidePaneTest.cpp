@@ -5,13 +5,12 @@
 #include "vesk/settings/guide/GuidePane.h"
 #include "vesk/settings/guide/ShowcaseCard.h"
 
+#include "platform/XvfbChildRun.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,36 +121,8 @@ TEST(GuidePaneCards, MadeNearTheViewportAndPlayingOnlyOnScreen)
 // checks in a child copy of itself on that display.
 TEST(GuidePaneOnDisplay, GesturesPanePlaysOnXvfb)
 {
-    if (qEnvironmentVariableIsEmpty(childSwitch)) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        VESK_REQUIRE_TOOL(xvfb, "Xvfb");
-        QProcess server;
-        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
-        ASSERT_TRUE(server.waitForStarted(test::patienceMs));
-        QByteArray number;
-        while (!number.contains('\n') && server.waitForReadyRead(test::patienceMs))
-            number += server.readAllStandardOutput();
-        number = number.trimmed();
-        if (number.isEmpty()) {
-            server.kill();
-            server.waitForFinished(test::patienceMs);
-            FAIL() << "Xvfb did not start: " << server.readAllStandardError().toStdString();
-        }
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QString::fromLatin1(childSwitch), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GuidePaneOnDisplay.GesturesPanePlaysOnXvfb"});
-        const bool finished = child.waitForFinished(2 * test::patienceMs);
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        server.terminate();
-        server.waitForFinished(test::patienceMs);
-        ASSERT_TRUE(finished) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    if (!inXvfbChild(childSwitch)) {
+        runInXvfbChild(childSwitch, QStringLiteral("GuidePaneOnDisplay.GesturesPanePlaysOnXvfb"), QStringLiteral("1280x800x24"));
         return;
     }
 

@@ -6,11 +6,14 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPointingDevice>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+
+#include <cmath>
 
 namespace vesk {
 
@@ -81,6 +84,21 @@ std::optional<Trace::WindowDescription> NotchEventMonitors::ownWindow(quint64 wi
     return std::nullopt;
 }
 
+void NotchEventMonitors::notePanelPointer(const QWindow& window, const QMouseEvent& event)
+{
+    // The global input may hear of this pointer activity only after the panel's event (a pointer
+    // warped onto the island and clicked at once, or moved and clicked within one read): hit-testing
+    // then takes the position the event itself carries, not the one before it.
+    if (!m_input || !window.handle() || quint64(window.winId()) != m_controller.m_panel->window().nativeId())
+        return;
+    const QPointF local = event.position();
+    const QRectF frame = m_controller.m_panel->window().frame();
+    if (!std::isfinite(local.x()) || !std::isfinite(local.y()))
+        return;
+    // The panel's frame is in screen coordinates (y up); the event's position in the panel's (y down).
+    m_input->pointerSeen(QPointF(frame.left() + local.x(), frame.bottom() - local.y()));
+}
+
 bool NotchEventMonitors::eventFilter(QObject* watched, QEvent* event)
 {
     // Widgets get their own copy of a window's event; the window's is the one to look at.
@@ -88,8 +106,13 @@ bool NotchEventMonitors::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* window = static_cast<QWindow*>(watched);
     switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        notePanelPointer(*window, *static_cast<QMouseEvent*>(event));
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
+        notePanelPointer(*window, *static_cast<QMouseEvent*>(event));
         const quint64 number = quint64(window->winId());
         m_controller.handleMouseDown(true, number, ownWindow(number));
         return false;

@@ -6,6 +6,9 @@
 
 #include <QObject>
 
+class QMouseEvent;
+class QWindow;
+
 namespace vesk {
 
 class GlobalInput;
@@ -33,6 +36,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void notePanelPointer(const QWindow& window, const QMouseEvent& event);
+
     NotchWindowController& m_controller;
     GlobalInput* m_input;
     Scheduler& m_scheduler;

@@ -24,6 +24,8 @@ public:
     bool isAvailable() const override { return m_available; }
     QString unavailableReason() const override { return m_reason; }
     QPointF pointerLocation() const override { return m_location; }
+    // Holds until the next raw event, whose turn queries the pointer again.
+    void pointerSeen(QPointF location) override { m_location = location; }
     Qt::MouseButtons pressedMouseButtons() const override { return m_buttons; }
 
     // Answered from memory after the first question about a device, until its settings change.

@@ -16,6 +16,7 @@ public:
     bool isAvailable() const override { return true; }
     QString unavailableReason() const override { return {}; }
     QPointF pointerLocation() const override { return m_location; }
+    void pointerSeen(QPointF location) override { m_location = location; }
     Qt::MouseButtons pressedMouseButtons() const override { return m_buttons; }
     ScrollDevice scrollDevice(qint64 deviceId) const override { return m_devices.value(deviceId); }
 
