@@ -34,7 +34,7 @@ void BM_AlertReading(benchmark::State& state)
             state.SkipWithError("the painted alert was misread");
     }
 }
-BENCHMARK(BM_AlertReading)->Name("call alert read (Tesseract, 520 x 140 px)")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlertReading)->Name("call alert read through Tesseract (520 x 140 px)")->Unit(benchmark::kMillisecond);
 
 void BM_FindButtons(benchmark::State& state)
 {
@@ -84,6 +84,6 @@ void BM_CachedRead(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(text.read(alert, key));
 }
-BENCHMARK(BM_CachedRead)->Name("call alert read, cached (per look)")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CachedRead)->Name("call alert read from the cache (per look)")->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -71,18 +71,21 @@ std::optional<QPoint> largestArea(const QImage& rgba, Test passes)
 {
     const int w = rgba.width(), h = rgba.height();
     const qsizetype pixels = qsizetype(w) * h;
-    std::vector<bool> taken(size_t(pixels), false);
+    // One byte per pixel: 1 while it passes and is not yet part of an area.
+    std::vector<uchar> open(size_t(pixels), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar* p = rgba.constScanLine(y);
+        uchar* row = open.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, p += 4)
+            row[x] = passes(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
+    }
     std::vector<int> stack;
-    auto at = [&](int i) {
-        const uchar* p = rgba.constScanLine(i / w) + size_t(i % w) * 4;
-        return passes(int(p[0]), int(p[1]), int(p[2]));
-    };
     qint64 bestCount = 0, bestX = 0, bestY = 0;
     for (int start = 0; start < pixels; ++start) {
-        if (taken[size_t(start)] || !at(start))
+        if (!open[size_t(start)])
             continue;
         qint64 count = 0, sumX = 0, sumY = 0;
-        taken[size_t(start)] = true;
+        open[size_t(start)] = 0;
         stack.push_back(start);
         while (!stack.empty()) {
             const int i = stack.back();
@@ -92,8 +95,8 @@ std::optional<QPoint> largestArea(const QImage& rgba, Test passes)
             sumX += x;
             sumY += y;
             auto visit = [&](int n) {
-                if (!taken[size_t(n)] && at(n)) {
-                    taken[size_t(n)] = true;
+                if (open[size_t(n)]) {
+                    open[size_t(n)] = 0;
                     stack.push_back(n);
                 }
             };
