@@ -1,17 +1,25 @@
 #include "platform/PaintedCallAlert.h"
+#include "support/TestSupport.h"
 #include "vesk/calls/CallAlertText.h"
+#include "vesk/notifications/AccessibilityHelpers.h"
 #include "vesk/platform/linux/TesseractTextRecognizer.h"
+#include "vesk/platform/sim/SimAccessibility.h"
+#include "vesk/platform/sim/SimSystemInfo.h"
 #include "vesk/platform/sim/SimTextRecognizer.h"
+#include "vesk/platform/sim/SimWindowCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPainter>
+#include <QThread>
 
 namespace vesk {
 namespace {
 
-using CallAlertText::Caller;
-using CallAlertText::Line;
+using Caller = CallAlertText::Caller;
+using Line = CallAlertText::Line;
 
 TEST(CallAlertTextTest, ParseCallerPicksTheLargestPassingLineAndTheDetailBelowIt)
 {
@@ -134,6 +142,158 @@ TEST(CallAlertTextTest, ReadsTheCallerAndButtonsOfAPaintedAlertThroughTesseract)
     ASSERT_TRUE(buttons.green && buttons.red);
     EXPECT_TRUE(alert.accept.contains(*buttons.green));
     EXPECT_TRUE(alert.decline.contains(*buttons.red));
+}
+
+// An alert of 260 × 70 points in Notification Center's window, pictured at two pixels per point
+// with a green button at points (200, 10)–(220, 30) and a red one at (200, 40)–(220, 60); the
+// recognizer reads a caller from it.
+struct ReadingRig {
+    SimAccessibility ax;
+    SimSystemInfo system;
+    SimWindowCapture capture;
+    std::shared_ptr<SimTextRecognizer> recognizer = std::make_shared<SimTextRecognizer>();
+    CallAlertText text{ax, system, recognizer, &capture};
+    AXElement alert;
+    QImage window{1600, 800, QImage::Format_ARGB32};
+    QDateTime since = QDateTime::currentDateTime();
+
+    explicit ReadingRig(QSizeF alertSize = {260, 70})
+    {
+        const AXElement app = ax.addApplication(77, QString::fromLatin1(NotificationCenter::bundleID));
+        alert = ax.addElement(ax.addElement(app));
+        ax.setValue(alert, QStringLiteral("AXPosition"), QPointF(100, 50));
+        ax.setValue(alert, QStringLiteral("AXSize"), alertSize);
+        window.fill(QColor(236, 236, 236));
+        QPainter p(&window);
+        p.fillRect(QRect(200, 100, 60, 10), Qt::black); // text at the corner: no alert is blank
+        p.fillRect(QRect(600, 120, 40, 40), QColor(52, 199, 89));
+        p.fillRect(QRect(600, 180, 40, 40), QColor(255, 59, 48));
+        p.end();
+        capture.setWindows({CapturableWindow{1, QString::fromLatin1(NotificationCenter::bundleID), QRectF(0, 0, 800, 400)}});
+        capture.setPicture(1, WindowPicture{window, 2});
+        recognizer->script({{"Anna Lopez", QRect(20, 20, 200, 40)}, {"Mobile", QRect(20, 70, 100, 24)}});
+    }
+    // Reads until the key's reading has finished.
+    std::optional<Caller> readAndWait(const QString& key = QStringLiteral("Anna"))
+    {
+        auto caller = text.read(alert, key);
+        waitUntil([&] { return !text.reading(key); });
+        return caller;
+    }
+    static void waitUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(test::patienceMs);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        QCoreApplication::processEvents();
+    }
+    QStringList traces() const { return test::traceLinesSince(since, QStringLiteral("call: ")); }
+};
+
+TEST(CallAlertTextReading, ReadsOnceInTheBackgroundThenAnswersFromTheCache)
+{
+    ReadingRig r;
+    const QString key = QStringLiteral("Anna");
+    EXPECT_FALSE(r.text.read(r.alert, key)); // the reading starts
+    EXPECT_TRUE(r.text.reading(key));
+    EXPECT_FALSE(r.text.read(r.alert, key)); // joined: no second reading
+    // A new call watch forgets finished readings, but this one goes on and fills the cache.
+    r.text.forgetReadings();
+    r.waitUntil([&] { return !r.text.reading(key); });
+    const Caller expected{"Anna Lopez", QString("Mobile"), QPointF(209.5, 19.5), QPointF(209.5, 49.5)};
+    EXPECT_EQ(r.text.read(r.alert, key), expected);
+    EXPECT_EQ(r.recognizer->levels(), QList<TextRecognizer::Level>{TextRecognizer::Level::fast});
+    EXPECT_TRUE(r.traces().contains(QString::fromUtf8("call: buttons in the alert \u2014 accept true, decline true")));
+    EXPECT_TRUE(r.traces().contains("call: caller read from the alert (2 lines)")) << r.traces().join('\n').toStdString();
+}
+
+TEST(CallAlertTextReading, AnAlertWithoutACallerIsReadAtMostEightTimesUntilTheNextWatch)
+{
+    ReadingRig r;
+    r.recognizer->script({{"Incoming Call", QRect(20, 20, 200, 40)}});
+    for (int look = 0; look < 10; ++look)
+        EXPECT_FALSE(r.readAndWait());
+    EXPECT_EQ(r.recognizer->levels().size(), CallAlertText::maxTries);
+    EXPECT_TRUE(r.traces().contains("call: no caller in the alert's 1 lines")) << r.traces().join('\n').toStdString();
+    // Other alerts keep their own counts; a new watch starts the counts again.
+    r.readAndWait(QStringLiteral("call#9"));
+    EXPECT_EQ(r.recognizer->levels().size(), CallAlertText::maxTries + 1);
+    r.text.forgetReadings();
+    r.readAndWait();
+    EXPECT_EQ(r.recognizer->levels().size(), CallAlertText::maxTries + 2);
+}
+
+TEST(CallAlertTextReading, NothingIsReadOrCountedWithoutAccessOrAFrameOfAnAlertsSize)
+{
+    struct Case {
+        const char* what;
+        QSizeF size;
+        bool access;
+        bool read;
+    };
+    const Case cases[] = {
+        {"an alert's size", {41, 21}, true, true},
+        {"exactly 40 points wide", {40, 70}, true, false},
+        {"exactly 20 points tall", {260, 20}, true, false},
+        {"exactly 320 points tall", {260, 320}, true, false},
+        {"no screen capture", {260, 70}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadingRig r(c.size);
+        r.system.screenCapture = c.access;
+        r.readAndWait();
+        EXPECT_EQ(r.text.tries(QStringLiteral("Anna")), c.read ? 1 : 0);
+        EXPECT_EQ(r.recognizer->levels().size(), c.read ? 1 : 0);
+    }
+}
+
+TEST(CallAlertTextReading, AFailedCaptureCountsATryAndIsTraced)
+{
+    ReadingRig r;
+    r.capture.failCapture(-3801);
+    EXPECT_FALSE(r.readAndWait());
+    EXPECT_EQ(r.text.tries(QStringLiteral("Anna")), 1);
+    EXPECT_TRUE(r.recognizer->levels().isEmpty());
+    EXPECT_TRUE(r.traces().contains("call: alert couldn't be captured"));
+    r.capture.failCapture(0);
+    r.readAndWait();
+    EXPECT_TRUE(r.text.read(r.alert, QStringLiteral("Anna")));
+}
+
+TEST(CallAlertTextReading, ReadingsAfterTheWarmUpUseTheAccurateLevel)
+{
+    ReadingRig r;
+    std::optional<double> seconds;
+    r.text.warmUpInBackground([&](double s) { seconds = s; });
+    r.waitUntil([&] { return seconds.has_value(); });
+    EXPECT_TRUE(r.text.ready());
+    r.readAndWait();
+    EXPECT_EQ(r.recognizer->levels(),
+              (QList<TextRecognizer::Level>{TextRecognizer::Level::accurate, TextRecognizer::Level::accurate}));
+}
+
+TEST(CallAlertTextReading, TheEndButtonIsTheRedCentreInPointsAnsweredLater)
+{
+    ReadingRig r;
+    std::optional<std::optional<QPointF>> answer;
+    r.text.endButtonPoint(r.alert, [&](std::optional<QPointF> p) { answer = p; });
+    EXPECT_FALSE(answer); // never from inside the call
+    r.waitUntil([&] { return answer.has_value(); });
+    EXPECT_EQ(answer, std::optional<QPointF>(QPointF(209.5, 49.5)));
+
+    // Without red in the picture, or without access: nothing.
+    QPainter(&r.window).fillRect(QRect(600, 180, 40, 40), QColor(236, 236, 236));
+    r.capture.setPicture(1, WindowPicture{r.window, 2});
+    for (bool access : {true, false}) {
+        r.system.screenCapture = access;
+        answer.reset();
+        r.text.endButtonPoint(r.alert, [&](std::optional<QPointF> p) { answer = p; });
+        r.waitUntil([&] { return answer.has_value(); });
+        EXPECT_EQ(answer, std::optional<std::optional<QPointF>>(std::in_place));
+    }
 }
 
 } // namespace

@@ -130,6 +130,34 @@ TEST(BannerParser, CallAlerts)
     }
 }
 
+TEST(BannerParser, AlertPicturesAreKeyedByDescriptionElseByTheirOwnElement)
+{
+    ParserRig r;
+    QStringList keys;
+    r.parser.setReadAlertPicture([&](const AXElement&, const QString& key) -> std::optional<CallAlertReading> {
+        keys << key;
+        return CallAlertReading{QStringLiteral("Anna"), std::nullopt, QPointF(10, 10), std::nullopt};
+    });
+    const auto alert = [&](std::optional<QString> description) {
+        QHash<QString, QString> values{{"AXIdentifier", "FACETIME_NOTIFICATION"}};
+        if (description)
+            values.insert("AXDescription", *description);
+        return r.nc.element(r.nc.window, QStringLiteral("AXGroup"), values);
+    };
+    const AXElement first = alert(std::nullopt), second = alert(std::nullopt), described = alert(QStringLiteral("Incoming Call"));
+    for (const AXElement& a : {first, second, first, described}) {
+        const auto call = r.parser.readCallBanner(a);
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->name, "Anna");
+        EXPECT_EQ(call->acceptPoint, QPointF(10, 10));
+    }
+    // Two alerts without a description never share a reading.
+    ASSERT_EQ(keys.size(), 4);
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(keys[0], keys[2]);
+    EXPECT_EQ(keys[3], "Incoming Call");
+}
+
 TEST(BannerParser, CallDescriptionAndControlsAreTracedOncePerCall)
 {
     ScopedTrace trace;

@@ -144,13 +144,23 @@ TEST(BannerWindow, GuardRestoreClickAndWait)
     r.nc.ax.setValue(target, "AXSize", QSizeF(20, 20));
     std::optional<QPointF> clicked;
     std::optional<bool> done;
-    r.window.clickInBannerWindow(target, 3, 4, [&](QPointF p) { clicked = p; }, [&](bool ok) { done = ok; });
+    r.window.clickInBannerWindow(target, 3, 4, [&](QPointF p) { clicked = p; return true; }, [&](bool ok) { done = ok; });
     EXPECT_EQ(r.nc.windowPosition(), QPointF(200, 40));
     EXPECT_TRUE(r.window.bannerWindowHeld());
     r.scheduler->advance(0.16);
     EXPECT_EQ(clicked, QPointF(213, 54));
     r.scheduler->advance(0.25);
     EXPECT_EQ(done, true);
+    EXPECT_EQ(r.nc.windowPosition(), QPointF(-8000, 40));
+
+    // A point beyond the element is refused: nothing clicked, the window hidden again and let go.
+    clicked.reset();
+    done.reset();
+    r.window.clickInBannerWindow(target, 25, 4, [&](QPointF p) { clicked = p; return true; }, [&](bool ok) { done = ok; });
+    r.scheduler->advance(0.5);
+    EXPECT_FALSE(clicked);
+    EXPECT_EQ(done, false);
+    EXPECT_FALSE(r.window.bannerWindowHeld());
     EXPECT_EQ(r.nc.windowPosition(), QPointF(-8000, 40));
 
     // Waiting for a window that never comes gives up after the time given, on the monotonic clock.

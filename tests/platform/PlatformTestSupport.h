@@ -91,10 +91,11 @@ public:
         });
         return found;
     }
-    bool hasLine(const QString& line)
+    bool hasLine(const QString& line) { return countLines(line) > 0; }
+    qsizetype countLines(const QString& line)
     {
         m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-        return m_output.split(QLatin1Char('\n')).contains(line);
+        return m_output.split(QLatin1Char('\n')).count(line);
     }
 
 private:

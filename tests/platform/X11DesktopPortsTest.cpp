@@ -8,7 +8,10 @@
 #include "vesk/platform/linux/X11GlobalHotKey.h"
 #include "vesk/platform/linux/X11GlobalInput.h"
 #include "vesk/platform/linux/X11WindowList.h"
+#include "vesk/platform/linux/XTestPointerClicks.h"
+#include "vesk/platform/AccessibilityTree.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -335,6 +338,41 @@ TEST(DISABLED_X11OnDesktop, DragSensingSeesFilesNotText)
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
         EXPECT_TRUE(source.waitForLine(QStringLiteral("drag ended")));
     }
+}
+
+TEST(DISABLED_X11OnDesktop, ClicksReachTheWindowThereAndPutThePointerBack)
+{
+    if (!inChild())
+        GTEST_SKIP() << "runs inside X11Desktop.PortsOnXvfbWithOpenbox";
+    AccessibilityTree tree;
+    XTestPointerClicks clicks(&tree);
+    ASSERT_TRUE(clicks.isAvailable()) << clicks.unavailableReason().toStdString();
+    FixtureProcess other(QStringLiteral("x11_window"), {"vesk clicked", "60", "300"});
+    ASSERT_TRUE(mapped(QStringLiteral("vesk clicked")));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", "10", "700"}));
+
+    ASSERT_TRUE(clicks.click(QPointF(200, 450)));
+    EXPECT_TRUE(other.waitForLine(QStringLiteral("press 200 450")));
+    EXPECT_TRUE(waitFor([] { return QCursor::pos() == QPoint(10, 700); })) << "pointer at " << QCursor::pos().x() << ","
+                                                                          << QCursor::pos().y();
+
+    // A banner of our own tree lying over that window takes the click itself; the window sees
+    // nothing (a later click elsewhere in it arrives alone).
+    const AXElement app = tree.addApplication(QCoreApplication::applicationPid(), QStringLiteral("org.example.Banners"));
+    const AXElement banner = tree.addElement(tree.addElement(app));
+    const AXElement window = tree.children(app).first();
+    tree.setValue(window, QStringLiteral("AXPosition"), QPointF(150, 400));
+    tree.setValue(window, QStringLiteral("AXSize"), QSizeF(200, 100));
+    tree.setValue(banner, QStringLiteral("AXPosition"), QPointF(180, 430));
+    tree.setValue(banner, QStringLiteral("AXSize"), QSizeF(60, 40));
+    int pressed = 0;
+    tree.setActions(banner, {{QStringLiteral("AXPress"), {}, [&] { ++pressed; return AXError::success; }}});
+    ASSERT_TRUE(clicks.click(QPointF(200, 450)));
+    EXPECT_EQ(pressed, 1);
+    ASSERT_TRUE(clicks.click(QPointF(120, 320)));
+    EXPECT_TRUE(other.waitForLine(QStringLiteral("press 120 320")));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(other.countLines(QStringLiteral("press 200 450")), 1);
 }
 
 } // namespace vesk::test::x11_desktop_ports_test

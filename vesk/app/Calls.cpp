@@ -8,16 +8,19 @@
 #include "vesk/calls/CallAudio.h"
 #include "vesk/calls/CallAudioMonitor.h"
 #include "vesk/calls/ContactPhotos.h"
+#include "vesk/calls/FaceTimeCallControl.h"
 #include "vesk/calls/views/CallViews.h"
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/PreferenceKeys.h"
+#include "vesk/notifications/BannerWindow.h"
 #include "vesk/notifications/NotificationActions.h"
 #include "vesk/notifications/NotificationActivityController.h"
 #include "vesk/platform/Accessibility.h"
 #include "vesk/platform/AppAudio.h"
 #include "vesk/platform/CallApps.h"
 #include "vesk/platform/Contacts.h"
+#include "vesk/platform/PointerClicks.h"
 #include "vesk/platform/SystemInfo.h"
 #include "vesk/platform/TextRecognizer.h"
 #include "vesk/platform/Workspace.h"
@@ -37,10 +40,16 @@ Calls::Calls(PlatformBackends& platform, ActivityManager& manager, IslandVisibil
     m_audio = std::make_unique<CallAudio>(*platform.appAudio, *platform.callApps);
     m_monitor = std::make_unique<CallAudioMonitor>(*platform.appAudio, *platform.callApps);
     m_photos = std::make_unique<ContactPhotos>(*platform.contacts, *platform.systemInfo);
+    m_alertText = std::make_unique<CallAlertText>(*platform.accessibility, *platform.systemInfo, platform.textRecognizer);
+    // FaceTime's call window is read from the same tree; none runs on Linux, so it is never found.
+    m_faceTime = std::make_unique<FaceTimeCallControl>(*platform.accessibility, m_scheduler);
     m_controller = std::make_unique<CallActivityController>(manager, m_scheduler, *m_audio, visibility);
 
     CallActivityController& c = *m_controller;
     Accessibility& ax = *platform.accessibility;
+    FaceTimeCallControl& faceTime = *m_faceTime;
+    c.callWindowFound = [&faceTime] { return faceTime.findFaceTimeCallWindow().has_value(); };
+    c.endVideoCall = [&faceTime](std::function<void(std::optional<QString>)> done) { faceTime.endFaceTimeCall(std::move(done)); };
     c.performAXAction = [&ax](const AXElement& element, const QString& action) { return ax.performAction(element, action); };
     Workspace& workspace = *platform.workspace;
     c.openApplication = [&workspace](const QString& id) {
@@ -50,6 +59,8 @@ Calls::Calls(PlatformBackends& platform, ActivityManager& manager, IslandVisibil
 }
 
 Calls::~Calls() = default;
+
+bool Calls::textRecognitionReady() const { return m_alertText->ready(); }
 
 void Calls::requestContactsLater()
 {
@@ -63,18 +74,13 @@ void Calls::requestContactsLater()
 void Calls::warmUpTextRecognitionLater()
 {
     m_warmUp = m_scheduler->schedule(15.0, [this] {
-        const std::shared_ptr<TextRecognizer> recognizer = m_platform.textRecognizer;
-        if (!recognizer || !m_platform.systemInfo->screenCaptureAllowed()
-            || m_textRecognitionReady || m_warmingUp)
+        if (!m_platform.textRecognizer || !m_platform.systemInfo->screenCaptureAllowed() || m_alertText->ready()
+            || m_warmingUp)
             return;
         m_warmingUp = true;
-        m_recognition.async([this, recognizer] {
-            const double seconds = CallAlertText::warmUp(*recognizer);
-            QMetaObject::invokeMethod(&m_mainThread, [this, seconds] {
-                m_warmingUp = false;
-                m_textRecognitionReady = true;
-                Trace::callTextRecognitionReady(seconds);
-            }, Qt::QueuedConnection);
+        m_alertText->warmUpInBackground([this](double seconds) {
+            m_warmingUp = false;
+            Trace::callTextRecognitionReady(seconds);
         });
     });
 }
@@ -88,6 +94,29 @@ void Calls::wire(NotificationCapture& notifications)
     const CallApps& apps = *m_platform.callApps;
     NotificationBannerReader& reader = notes->reader();
     reader.isCallApp = [&apps](const std::optional<QString>& name) { return name && apps.isCallAppName(*name); };
+
+    // Alerts that say too little through their elements are read from their pictures; the End
+    // control of such an in-call banner is found in its picture too.
+    CallAlertText& alertText = *m_alertText;
+    alertText.setWindowCapture(notifications.bannerCapture());
+    reader.parser().setReadAlertPicture([&alertText](const AXElement& alert, const QString& key) -> std::optional<CallAlertReading> {
+        const auto caller = alertText.read(alert, key);
+        if (!caller)
+            return std::nullopt;
+        return CallAlertReading{caller->name, caller->detail, caller->accept, caller->decline};
+    });
+    reader.onCallWatchStarted = [&alertText] { alertText.forgetReadings(); };
+    // Controls found only in a picture are pressed with a click where they are drawn.
+    if (const std::shared_ptr<PointerClicks> clicks = m_platform.pointerClicks) {
+        BannerWindow& window = reader.bannerWindow();
+        calls.clickInBannerWindow = [&window, clicks](const AXElement& alert, QPointF offset, std::function<void(bool)> done) {
+            window.clickInBannerWindow(alert, offset.x(), offset.y(), [clicks](QPointF point) { return clicks->click(point); },
+                                       std::move(done));
+        };
+    }
+    calls.endSearch = [&alertText](const AXElement& alert, std::function<void(std::optional<QPointF>)> done) {
+        alertText.endButtonPoint(alert, std::move(done));
+    };
 
     notes->onCall = [&calls](const std::optional<CallBanner>& banner) { calls.callBannerChanged(banner); };
     notes->onMissedCall = [&calls](const QString& caller) { return calls.missedCallNoticed(caller); };

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "vesk/core/Scheduler.h"
-#include "vesk/core/SerialQueue.h"
-
-#include <QObject>
 
 #include <memory>
 
@@ -12,6 +9,8 @@ namespace vesk {
 class ActivityManager;
 class AnimationEngine;
 class CallActivityController;
+class CallAlertText;
+class FaceTimeCallControl;
 class CallAudio;
 class CallAudioMonitor;
 class ContactPhotos;
@@ -40,7 +39,7 @@ public:
     // 15 s from now, when screen capture is allowed, loads the text recognition that reads call
     // alerts' pictures, off the main thread, so the first call does not wait for it.
     void warmUpTextRecognitionLater();
-    bool textRecognitionReady() const { return m_textRecognitionReady; }
+    bool textRecognitionReady() const;
     // Call alerts, missed-call notices and early sightings from notification capture reach the
     // controller; its ringing runs the reader's call watch; the call audio is watched from here on.
     void wire(NotificationCapture& notifications);
@@ -57,15 +56,13 @@ private:
     std::unique_ptr<CallAudio> m_audio;
     std::unique_ptr<CallAudioMonitor> m_monitor;
     std::unique_ptr<ContactPhotos> m_photos;
+    // What the controller's actions drive: declared before it, so they outlive it.
+    std::unique_ptr<CallAlertText> m_alertText;
+    std::unique_ptr<FaceTimeCallControl> m_faceTime;
     std::unique_ptr<CallActivityController> m_controller;
     ScheduledWork m_contactsRequest;
     ScheduledWork m_warmUp;
-    bool m_textRecognitionReady = false;
     bool m_warmingUp = false;
-    // Answers from the recognition thread arrive through this object; the thread (declared after
-    // it, so stopped first) finishes its job before either goes.
-    QObject m_mainThread;
-    SerialQueue m_recognition{"vesk.text-recognition"};
 };
 
 } // namespace vesk

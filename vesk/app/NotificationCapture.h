@@ -101,6 +101,8 @@ public:
 
     NotificationActivityController* controller() const { return m_controller.get(); }
     QObject* server() const { return m_server.get(); }
+    // Pictures of the server's banner window; none without a server.
+    const WindowCapture* bannerCapture() const { return m_bannerCapture.get(); }
     NotificationActions* actions() const { return m_actions.get(); }
     AttachmentStore& attachments() { return *m_attachments; }
     ReplyStatus& replyStatus() { return *m_replyStatus; }

@@ -28,6 +28,7 @@
 #include "vesk/platform/linux/SysfsPowerSources.h"
 #include "vesk/platform/linux/UPowerPowerSources.h"
 #include "vesk/platform/linux/TesseractTextRecognizer.h"
+#include "vesk/platform/linux/XTestPointerClicks.h"
 #include "vesk/platform/linux/VCardFolderContacts.h"
 #include "vesk/platform/linux/X11DragSensing.h"
 #include "vesk/platform/linux/X11GlobalHotKey.h"
@@ -99,6 +100,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.appAudio = std::make_unique<PulseAppAudio>(pulse);
     b.contacts = std::make_shared<VCardFolderContacts>(FileLocations::appSupportDir() + QStringLiteral("/contacts"));
     b.textRecognizer = std::make_shared<TesseractTextRecognizer>();
+    b.pointerClicks = std::make_shared<XTestPointerClicks>(b.accessibility.get());
     b.permissions = std::make_shared<X11Permissions>();
     b.privacySettings = std::make_shared<NoPrivacySettings>();
     b.loginItem = std::make_shared<XdgAutostartLoginItem>(

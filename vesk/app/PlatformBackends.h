@@ -30,6 +30,7 @@ class GlobalInput;
 class LanguageModel;
 class LoginItem;
 class OutputAudio;
+class PointerClicks;
 class PostedCallApps;
 class Pasteboard;
 class Permissions;
@@ -98,6 +99,7 @@ struct PlatformBackends {
     std::unique_ptr<AppAudio> appAudio;
     std::shared_ptr<Contacts> contacts;
     std::shared_ptr<TextRecognizer> textRecognizer; // reads pictures of call alerts
+    std::shared_ptr<PointerClicks> pointerClicks;   // presses what was found in such a picture
     // The settings window's and the permission center's.
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<PrivacySettings> privacySettings;

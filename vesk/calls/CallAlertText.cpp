@@ -1,12 +1,18 @@
 #include "vesk/calls/CallAlertText.h"
 
+#include "vesk/calls/CallTrace.h"
+#include "vesk/notifications/AccessibilityHelpers.h"
+#include "vesk/notifications/NotificationPictures.h"
+#include "vesk/platform/SystemInfo.h"
+
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-namespace vesk::CallAlertText {
+namespace vesk {
 
 namespace {
 
@@ -57,23 +63,29 @@ bool isNumberLabel(const QString& text)
     return std::any_of(numberLabels.begin(), numberLabels.end(), [&](QLatin1StringView w) { return lower == w; });
 }
 
+using Line = CallAlertText::Line;
+using Caller = CallAlertText::Caller;
+
 template <typename Test>
 std::optional<QPoint> largestArea(const QImage& rgba, Test passes)
 {
     const int w = rgba.width(), h = rgba.height();
     const qsizetype pixels = qsizetype(w) * h;
-    std::vector<bool> taken(size_t(pixels), false);
+    // One byte per pixel: 1 while it passes and is not yet part of an area.
+    std::vector<uchar> open(size_t(pixels), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar* p = rgba.constScanLine(y);
+        uchar* row = open.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, p += 4)
+            row[x] = passes(int(p[0]), int(p[1]), int(p[2])) ? 1 : 0;
+    }
     std::vector<int> stack;
-    auto at = [&](int i) {
-        const uchar* p = rgba.constScanLine(i / w) + size_t(i % w) * 4;
-        return passes(int(p[0]), int(p[1]), int(p[2]));
-    };
     qint64 bestCount = 0, bestX = 0, bestY = 0;
     for (int start = 0; start < pixels; ++start) {
-        if (taken[size_t(start)] || !at(start))
+        if (!open[size_t(start)])
             continue;
         qint64 count = 0, sumX = 0, sumY = 0;
-        taken[size_t(start)] = true;
+        open[size_t(start)] = 0;
         stack.push_back(start);
         while (!stack.empty()) {
             const int i = stack.back();
@@ -83,8 +95,8 @@ std::optional<QPoint> largestArea(const QImage& rgba, Test passes)
             sumX += x;
             sumY += y;
             auto visit = [&](int n) {
-                if (!taken[size_t(n)] && at(n)) {
-                    taken[size_t(n)] = true;
+                if (open[size_t(n)]) {
+                    open[size_t(n)] = 0;
                     stack.push_back(n);
                 }
             };
@@ -111,7 +123,7 @@ std::optional<QPoint> largestArea(const QImage& rgba, Test passes)
 
 } // namespace
 
-std::vector<Line> recognizeLines(TextRecognizer& recognizer, const QImage& picture, TextRecognizer::Level level)
+std::vector<CallAlertText::Line> CallAlertText::recognizeLines(TextRecognizer& recognizer, const QImage& picture, TextRecognizer::Level level)
 {
     std::vector<Line> lines;
     const double height = picture.height();
@@ -127,7 +139,7 @@ std::vector<Line> recognizeLines(TextRecognizer& recognizer, const QImage& pictu
     return lines;
 }
 
-std::optional<Caller> parseCaller(const std::vector<Line>& lines)
+std::optional<CallAlertText::Caller> CallAlertText::parseCaller(const std::vector<Line>& lines)
 {
     const Line* name = nullptr;
     for (const Line& line : lines) {
@@ -148,7 +160,7 @@ std::optional<Caller> parseCaller(const std::vector<Line>& lines)
     return caller;
 }
 
-Buttons findButtons(const QImage& picture)
+CallAlertText::Buttons CallAlertText::findButtons(const QImage& picture)
 {
     // Premultiplied like a bitmap context: the tests below read the stored components.
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
@@ -160,7 +172,7 @@ Buttons findButtons(const QImage& picture)
     return found;
 }
 
-double warmUp(TextRecognizer& recognizer)
+double CallAlertText::warmUp(TextRecognizer& recognizer)
 {
     QImage blank(64, 64, QImage::Format_Grayscale8);
     blank.fill(0);
@@ -170,4 +182,117 @@ double warmUp(TextRecognizer& recognizer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-} // namespace vesk::CallAlertText
+namespace {
+
+QStringList texts(const std::vector<Line>& lines)
+{
+    QStringList out;
+    for (const Line& line : lines)
+        out << line.text;
+    return out;
+}
+
+std::optional<QPointF> toPoints(const std::optional<QPoint>& pixel, double scale)
+{
+    if (!pixel || scale <= 0)
+        return std::nullopt;
+    return QPointF(pixel->x() / scale, pixel->y() / scale);
+}
+
+} // namespace
+
+CallAlertText::CallAlertText(Accessibility& ax, const SystemInfo& system, std::shared_ptr<TextRecognizer> recognizer,
+                             const WindowCapture* capture)
+    : m_ax(ax), m_system(system), m_capture(capture), m_recognizer(std::move(recognizer))
+{
+}
+
+CallAlertText::~CallAlertText() = default;
+
+std::optional<QRectF> CallAlertText::readableFrame(const AXElement& element) const
+{
+    const auto frame = axFrame(m_ax, element);
+    if (!frame || frame->width() <= 40 || frame->height() <= 20 || frame->height() >= 320)
+        return std::nullopt;
+    return frame;
+}
+
+std::optional<CallAlertText::Caller> CallAlertText::read(const AXElement& alert, const QString& key)
+{
+    // Called on every look at an unreadable alert: everything before the capture is cheap.
+    if (const auto cached = m_cache.constFind(key); cached != m_cache.constEnd())
+        return *cached;
+    if (m_inFlight.contains(key) || m_tries.value(key) >= maxTries || !m_recognizer || !m_capture || !m_system.screenCaptureAllowed())
+        return std::nullopt;
+    const auto frame = readableFrame(alert);
+    if (!frame)
+        return std::nullopt;
+    m_inFlight.insert(key);
+    ++m_tries[key];
+    QMetaObject::invokeMethod(&m_mainThread, [this, key, frame = *frame] {
+        const auto picture = NotificationPictures::captureNotificationCenterRect(m_system, *m_capture, frame);
+        if (!picture || picture->isNull()) {
+            Trace::callAlertCaptureFailed();
+            m_inFlight.remove(key);
+            return;
+        }
+        const double scale = picture->width() / frame.width();
+        const TextRecognizer::Level level = m_ready ? TextRecognizer::Level::accurate : TextRecognizer::Level::fast;
+        m_recognition.async([this, key, picture = *picture, scale, level, recognizer = m_recognizer] {
+            auto lines = recognizeLines(*recognizer, picture, level);
+            QMetaObject::invokeMethod(&m_mainThread, [this, key, picture, scale, lines = std::move(lines)] {
+                finishReading(key, picture, scale, lines);
+            }, Qt::QueuedConnection);
+        });
+    }, Qt::QueuedConnection);
+    return std::nullopt;
+}
+
+void CallAlertText::finishReading(const QString& key, const QImage& picture, double scale, const std::vector<Line>& lines)
+{
+    m_inFlight.remove(key);
+    std::optional<Caller> caller = parseCaller(lines);
+    if (!caller) {
+        // Nothing cached: a later look may try again, within the key's limit.
+        Trace::callNoCallerInAlert(texts(lines));
+        return;
+    }
+    const Buttons buttons = findButtons(picture);
+    caller->accept = toPoints(buttons.green, scale);
+    caller->decline = toPoints(buttons.red, scale);
+    Trace::callAlertButtons(caller->accept.has_value(), caller->decline.has_value());
+    m_cache.insert(key, *caller);
+    Trace::callCallerRead(texts(lines));
+}
+
+void CallAlertText::endButtonPoint(const AXElement& element, std::function<void(std::optional<QPointF>)> done)
+{
+    std::optional<QPointF> point;
+    if (m_capture && m_system.screenCaptureAllowed())
+        if (const auto frame = readableFrame(element))
+            if (const auto picture = NotificationPictures::captureNotificationCenterRect(m_system, *m_capture, *frame))
+                point = toPoints(findButtons(*picture).red, picture->width() / frame->width());
+    QMetaObject::invokeMethod(&m_mainThread, [point, done = std::move(done)] { done(point); }, Qt::QueuedConnection);
+}
+
+void CallAlertText::forgetReadings()
+{
+    m_cache.clear();
+    m_tries.clear();
+}
+
+void CallAlertText::warmUpInBackground(std::function<void(double)> done)
+{
+    if (!m_recognizer)
+        return;
+    m_recognition.async([this, recognizer = m_recognizer, done = std::move(done)]() mutable {
+        const double seconds = warmUp(*recognizer);
+        QMetaObject::invokeMethod(&m_mainThread, [this, seconds, done = std::move(done)] {
+            m_ready = true;
+            if (done)
+                done(seconds);
+        }, Qt::QueuedConnection);
+    });
+}
+
+} // namespace vesk

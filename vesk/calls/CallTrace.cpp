@@ -95,6 +95,12 @@ void callAlertCaptureFailed()
     write(QStringLiteral("call: alert couldn't be captured"));
 }
 
+void callAlertButtons(bool accept, bool decline)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    write(QStringLiteral("call: buttons in the alert \u2014 accept ") + flag(accept) + QStringLiteral(", decline ") + flag(decline));
+}
+
 void callTextRecognitionReady(double seconds)
 {
     write(QStringLiteral("call: text recognition ready (") + oneDecimal(seconds) + QStringLiteral(" s)"));

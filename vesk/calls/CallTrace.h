@@ -28,6 +28,8 @@ void callCallerArrived(const std::optional<QDateTime>& ringStartedAt, const QDat
 void callNoCallerInAlert(const QStringList& lines);
 void callCallerRead(const QStringList& lines);
 void callAlertCaptureFailed();
+// Whether the green and red buttons were found in the alert's picture.
+void callAlertButtons(bool accept, bool decline);
 void callTextRecognitionReady(double seconds);
 
 // Actions.

@@ -252,7 +252,12 @@ std::optional<CallBanner> BannerParser::readCallBanner(const AXElement& alert)
             }
         }
         if (!caller && !result.answer && m_readAlertPicture) {
-            if (const auto reading = m_readAlertPicture(alert, ownDescription.value_or(QStringLiteral("call")))) {
+            // Alerts without a description are told apart by their element, so one caller's
+            // reading never stands for another's.
+            const QString key = ownDescription && !ownDescription->isEmpty()
+                ? *ownDescription
+                : QStringLiteral("call#%1").arg(alert.id());
+            if (const auto reading = m_readAlertPicture(alert, key)) {
                 name = reading->name;
                 detail = reading->detail;
                 result.acceptPoint = reading->acceptPoint;

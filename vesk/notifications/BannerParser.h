@@ -25,8 +25,9 @@ struct BannerScan {
 // readCallBanner and the traces of what a call alert looks like belong to the main thread.
 class BannerParser final {
 public:
-    // Reads a call alert's picture when its elements say too little (the description key is the
-    // alert's untrimmed description, or "call"); nothing until a reading exists.
+    // Reads a call alert's picture when its elements say too little (the key is the alert's
+    // untrimmed description, or "call#" and the element's id without one); nothing until a reading
+    // exists.
     using ReadAlertPicture = std::function<std::optional<CallAlertReading>(const AXElement& alert, const QString& key)>;
 
     explicit BannerParser(Accessibility& ax) : m_ax(ax) {}

@@ -172,7 +172,7 @@ void BannerWindow::restoreBannerWindow()
         restore(*window);
 }
 
-void BannerWindow::clickInBannerWindow(const AXElement& element, double dx, double dy, std::function<void(QPointF)> click,
+void BannerWindow::clickInBannerWindow(const AXElement& element, double dx, double dy, std::function<bool(QPointF)> click,
                                        std::function<void(bool)> done)
 {
     const auto window = findBannerWindow(m_ax);
@@ -184,17 +184,21 @@ void BannerWindow::clickInBannerWindow(const AXElement& element, double dx, doub
     m_bannerWindowHeld = true;
     auto press = [this, window = *window, element, dx, dy, y0 = start.y(), click = std::move(click), done = std::move(done)] {
         const auto frame = axFrame(m_ax, element);
-        if (!frame) {
+        const QPointF point = frame ? frame->topLeft() + QPointF(dx, dy) : QPointF();
+        // A point outside the element would press whatever lies there instead.
+        if (!frame || !frame->contains(point)) {
+            if (notificationsOnlyInVesk() && placeOf(axPosition(m_ax, window).x()) == Place::onScreen)
+                hide(window, y0);
             m_bannerWindowHeld = false;
             done(false);
             return;
         }
-        click(frame->topLeft() + QPointF(dx, dy));
-        m_clickStep = m_scheduler->schedule(0.25, [this, window, y0, done] {
+        const bool delivered = click(point);
+        m_clickStep = m_scheduler->schedule(0.25, [this, window, y0, done, delivered] {
             if (notificationsOnlyInVesk() && placeOf(axPosition(m_ax, window).x()) == Place::onScreen)
                 hide(window, y0);
             m_bannerWindowHeld = false;
-            done(true);
+            done(delivered);
         });
     };
     if (placeOf(start.x()) != Place::onScreen) {

@@ -35,8 +35,8 @@ public:
     // At quit: puts a hidden or parked window back.
     void restoreBannerWindow();
     // Clicks `element` at its top-left plus (dx, dy) with `click`, bringing the window on screen for
-    // the click if needed; `done` tells whether the click happened.
-    void clickInBannerWindow(const AXElement& element, double dx, double dy, std::function<void(QPointF)> click,
+    // the click if needed; `done` tells whether the click was delivered (never outside the element).
+    void clickInBannerWindow(const AXElement& element, double dx, double dy, std::function<bool(QPointF)> click,
                              std::function<void(bool)> done);
     // Waits up to `seconds` for the window to appear and hides it; `done` tells whether it did.
     void hideBannerWindowWhenShown(double seconds, std::function<void(bool)> done);

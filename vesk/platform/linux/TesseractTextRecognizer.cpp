@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 namespace vesk {
 
 namespace {
@@ -19,6 +23,11 @@ tesseract::TessBaseAPI* engineOfThisThread()
     thread_local bool tried = false;
     if (!tried) {
         tried = true;
+#ifdef _OPENMP
+        // The engine's OpenMP teams spin on every core while they wait: on a busy desktop one
+        // alert then takes seconds of CPU instead of tens of milliseconds. One thread reads.
+        omp_set_max_active_levels(0);
+#endif
         auto made = std::make_unique<tesseract::TessBaseAPI>();
         if (made->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) {
             // Alerts scatter short lines over a coloured banner: no page layout to follow.
