@@ -166,6 +166,8 @@ TEST(NotificationActions, FailedRepliesKeepTheTextAndBringTheCardBack)
          "Couldn’t send it through the notification", "banner reply (Chat): noReply"},
         {"banner gone, no list", [](ActionsRig&) { return std::nullopt; }, {},
          "Can’t reach Notification Center right now (full screen?)", "banner reply (Chat): banner gone, no list"},
+        {"banner closed on our own server", [](ActionsRig&) { return std::nullopt; }, [](ActionsRig& r) { r.actions->listRoute = false; },
+         "Couldn’t send it through the notification", "banner reply (Chat): banner gone, no list"},
         {"list never opens", [](ActionsRig&) { return std::nullopt; },
          [](ActionsRig& r) {
              Defaults::standard().write(Pref::notificationsOnlyInVesk, true);

@@ -102,6 +102,7 @@ void NotificationCapture::createController()
         return;
     m_actions = std::make_unique<NotificationActions>(m_manager, controller, *p.accessibility, *p.screens, *p.workspace, *p.windows,
                                                       *m_replyStatus, m_scheduler);
+    m_actions->listRoute = !m_server;
     controller.performAction = [actions = m_actions.get()](const QString& actionID, const Activity& activity) {
         actions->perform(actionID, activity);
     };

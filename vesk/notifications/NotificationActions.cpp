@@ -126,6 +126,10 @@ void NotificationActions::reply(const QString& text, const Activity& activity, c
     }
     if (const auto element = liveBannerElement(activity.id))
         return replyThroughBanner(text, *element, activity, info);
+    if (!listRoute) {
+        Trace::listReply(actionAppName(info), BannerReplyResult::unreachable);
+        return finishReply(activity, info, kNotThroughNotification, false);
+    }
     m_list.findNotification(info.title, info.body, [this, text, activity, info](std::optional<AXElement> element) {
         if (element)
             return replyThroughBanner(text, *element, activity, info);

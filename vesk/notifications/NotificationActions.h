@@ -36,6 +36,9 @@ public:
     // The script reply routes; one not connected (no script runner) is passed over.
     MessagesReply::Sender sendMessagesReply;
     WebMessengerSender sendWebMessengerReply;
+    // Off where notifications live only in our own server: there is no list behind a closed
+    // banner, so a reply to it fails as one the notification could not take.
+    bool listRoute = true;
 
     NotificationCenterList& list() { return m_list; }
     BannerReply& bannerReply() { return m_reply; }

@@ -341,6 +341,10 @@ void NotchWindowController::handlePillClick(bool viaPanel)
         }
         return;
     }
+    // A pill's trailing button takes its own click ("Try again" on a reply that was not sent).
+    if (const auto r = screenRect(m_model->pillRect());
+        r && p.x() >= r->right() - 40 && m_hooks.views && ActivityUI::pillContent(*m_hooks.views, a).trailingActionID)
+        return;
     if (ActivityUI::opensOnPillClick(a) && m_islandActions.openActivity)
         m_islandActions.openActivity(a.id);
 }

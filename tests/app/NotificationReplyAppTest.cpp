@@ -1,0 +1,187 @@
+// Replies in the running application: a chat client posts an answerable notification on the private
+// bus, the user opens its card on the island and answers it with the keyboard; the reply reaches
+// the client as the server's signal, or, once the client has closed the notification, the island
+// tells that it was not sent and offers to try again.
+#include "AppTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace vesk::test::notification_reply_app_test {
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+const QSize screenSize(1280, 800);
+
+struct RunningApp : AppRun {
+    QString gdbus = findTool("gdbus");
+
+    bool ready() const
+    {
+        return servicesReady() && !gdbus.isEmpty() && !findTool("xdotool").isEmpty();
+    }
+
+    bool xdotool(const QStringList& args)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(x.env());
+        tool.start(findTool("xdotool"), args);
+        return tool.waitForFinished(patienceMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+    // A click whose last step is a real motion, so the island's pointer tracking sees it arrive;
+    // the pointer first leaves, since --sync to where it already is never returns.
+    bool clickAt(QPoint at)
+    {
+        if (!xdotool({"mousemove", "--sync", "10", "700"})
+            || !xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
+            || !xdotool({"mousemove_relative", "--sync", "2", "0"}))
+            return false;
+        QTest::qWait(300); // the island's pointer watch samples the pointer's place a few times a second
+        return xdotool({"click", "1"});
+    }
+
+    // The chat client as installed on the desktop: its desktop entry names it "Chat".
+    void installChat()
+    {
+        QDir().mkpath(path(QStringLiteral("data/applications")));
+        QFile entry(path(QStringLiteral("data/applications/org.example.Chat.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Chat\nExec=true\n");
+    }
+
+    // Where the pill shows on the screen, from the first "pill rect" line after the mark (in the
+    // panel) and the "geometry … panel=" line (whose y runs up from the bottom of the screen).
+    std::optional<QRect> pillOnScreen()
+    {
+        static const QRegularExpression pillRect(QStringLiteral(R"(pill rect (-?\d+),(-?\d+) (\d+)×(\d+))"));
+        static const QRegularExpression panel(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"));
+        std::optional<QRect> rect;
+        (void)QTest::qWaitFor([&] {
+            const QStringList pills = linesAfterMark(QStringLiteral("pill rect ")), geometry = linesWith(QStringLiteral("geometry "));
+            if (pills.isEmpty() || geometry.isEmpty())
+                return false;
+            const auto p = pillRect.match(pills.first());
+            const auto g = panel.match(geometry.last());
+            if (!p.hasMatch() || !g.hasMatch())
+                return false;
+            const double panelTop = screenSize.height() - g.captured(2).toDouble() - g.captured(4).toDouble();
+            rect = QRect(qRound(g.captured(1).toDouble() + p.captured(1).toDouble()), qRound(panelTop + p.captured(2).toDouble()),
+                         p.captured(3).toInt(), p.captured(4).toInt());
+            return true;
+        }, patienceMs);
+        return rect;
+    }
+
+    QString call(const QStringList& method)
+    {
+        return runTool(gdbus,
+                       QStringList{"call", "--address", bus.address, "--dest", "org.freedesktop.Notifications", "--object-path",
+                                   "/org/freedesktop/Notifications", "--method"}
+                           + method,
+                       bus.environment());
+    }
+    // Posts "Ann: Did you reach home?" with an inline reply; the server's id for it.
+    QString notify()
+    {
+        const QString out = call({"org.freedesktop.Notifications.Notify", "Chat", "0", "", "Ann", "Did you reach home?",
+                                  "['inline-reply', 'Reply']", "{'desktop-entry': <'org.example.Chat'>}", "int32 0"});
+        return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out).captured(1);
+    }
+
+    // Waits until the island shows a notification as a pill; its activity id.
+    QString waitForVisibleNotification()
+    {
+        static const QRegularExpression visible(QStringLiteral("(notification-[0-9A-F-]+):visible"));
+        QString id;
+        (void)QTest::qWaitFor([&] {
+            const QStringList lines = linesAfterMark(QStringLiteral("activities → "));
+            if (!lines.isEmpty())
+                id = visible.match(lines.last()).captured(1);
+            return !id.isEmpty();
+        }, patienceMs);
+        return id;
+    }
+
+    // Opens the pill's card with a click (until the island is laid out a click passes through) and
+    // waits out its growth, after which the reply field holds the keyboard.
+    bool openCard(QPoint pill)
+    {
+        for (int attempt = 1; attempt <= 6; ++attempt) {
+            if (!clickAt(pill))
+                return false;
+            if (waitFor(QStringLiteral("→ expanded"), 5000)) {
+                QTest::qWait(1000 * attempt);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool typeReply(const QString& text)
+    {
+        return xdotool({"type", "--delay", "60", text}) && xdotool({"key", "Return"});
+    }
+};
+
+} // namespace
+
+TEST(NotificationReplyApp, AReplyTypedInTheCardReachesTheSender)
+{
+    RunningApp a;
+    VESK_REQUIRE(a.ready(), "Xvfb, pulseaudio, dbus-daemon, gdbus and xdotool");
+    a.installChat();
+    a.start();
+    Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+    const QString id = a.notify();
+    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
+    const auto pill = a.pillOnScreen();
+    ASSERT_TRUE(pill) << a.trace.constData();
+    ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
+    ASSERT_TRUE(a.typeReply(QStringLiteral("On my way")));
+    ASSERT_TRUE(monitor.waitFor("NotificationReplied (uint32 " + id.toLatin1() + ", 'On my way')"))
+        << monitor.output.constData() << a.trace.constData();
+    EXPECT_TRUE(a.waitFor(QStringLiteral("banner reply (Chat): sent"))) << a.trace.constData();
+}
+
+TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
+{
+    RunningApp a;
+    VESK_REQUIRE(a.ready(), "Xvfb, pulseaudio, dbus-daemon, gdbus and xdotool");
+    a.installChat();
+    a.start();
+    Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+    const QString id = a.notify();
+    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    const QString activity = a.waitForVisibleNotification();
+    ASSERT_FALSE(activity.isEmpty()) << a.trace.constData();
+    const auto pill = a.pillOnScreen();
+    ASSERT_TRUE(pill) << a.trace.constData();
+    ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
+    a.call({"org.freedesktop.Notifications.CloseNotification", id});
+    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + id.toLatin1())) << monitor.output.constData();
+    ASSERT_TRUE(a.typeReply(QStringLiteral("No")));
+
+    // Nothing leaves; the notification comes back as the "Not sent" pill, whose round button on
+    // its right end tries again, with the same outcome.
+    const QString failed = QStringLiteral("banner reply (Chat): banner gone, no list");
+    ASSERT_TRUE(a.waitFor(failed)) << a.trace.constData();
+    const auto notSent = a.pillOnScreen();
+    ASSERT_TRUE(notSent) << a.trace.constData();
+    ASSERT_TRUE(a.waitFor(activity + QStringLiteral(":visible"))) << a.trace.constData();
+    ASSERT_TRUE(a.clickAt(QPoint(notSent->right() - notSent->height() / 2, notSent->center().y())));
+    EXPECT_TRUE(a.waitFor(failed)) << a.trace.constData();
+    EXPECT_TRUE(a.waitFor(activity + QStringLiteral(":visible"))) << a.trace.constData();
+    EXPECT_FALSE(monitor.waitFor("NotificationReplied", 2000)) << monitor.output.constData();
+}
+
+} // namespace vesk::test::notification_reply_app_test
