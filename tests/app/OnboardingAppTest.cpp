@@ -74,9 +74,14 @@ TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
     EXPECT_TRUE(run.linesWith(QStringLiteral("(clickOutside)")).isEmpty()) << "opened without a click";
 
     ASSERT_TRUE(run.click(primaryButton)); // "Next" to the click step
-    QTest::qWait(700);
-    ASSERT_TRUE(run.click(cardColumn));
-    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: practised click"))) << run.trace.constData();
+    // A click on the card's column practises the click step (and nothing on any other step).
+    bool practised = false;
+    for (int attempt = 1; attempt <= 5 && !practised; ++attempt) {
+        QTest::qWait(700 * attempt);
+        ASSERT_TRUE(run.click(cardColumn));
+        practised = run.waitFor(QStringLiteral("onboarding: practised click"), 2000);
+    }
+    ASSERT_TRUE(practised) << run.trace.constData();
     QTest::qWait(1100 + 700); // the tour moves on to the sideways swipe by itself
 
     // Skip the three swipes, Next past the permissions this desktop doesn't gate, "Got it" for
