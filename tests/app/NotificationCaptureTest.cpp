@@ -110,6 +110,11 @@ struct App {
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        // A run that has had its tour: the tour holds banners back until it is done.
+        QDir().mkpath(home.filePath(QStringLiteral("config/vesk")));
+        Defaults defaults(home.filePath(QStringLiteral("config/vesk/defaults.json")));
+        defaults.write(Pref::onboardingDone, true);
+        defaults.write(Pref::onboardingTakeOverAsked, true);
         process.setProcessEnvironment(env);
         process.start(veskExecutable(), {});
         process.waitForStarted(patienceMs);

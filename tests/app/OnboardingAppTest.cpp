@@ -1,5 +1,9 @@
-// The tour on a fresh launch of the application binary on a private X server.
+// The tour on a fresh launch of the application binary on a private X server with a window
+// manager: it plays inside the island, clicks move it through every step, and a skipped tour stays
+// finished in the copy that replaces this one.
 #include "app/AppTestSupport.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -7,18 +11,127 @@ namespace vesk::test::onboarding_app_test {
 
 namespace {
 
-TEST(OnboardingApp, AFreshLaunchStartsTheTourAndAFinishedOneDoesNot)
-{
+// The tour's card under the notch of the 1280 × 800 screen (480 × 372 drawn at 0.79): its footer
+// row shows 275 pixels down, the primary button ends 21 left of the card's right edge at 830, and
+// the secondary "Skip" of the first step sits left of "Next".
+const QPoint primaryButton{800, 275};
+const QPoint helloSkip{736, 275};
+const QPoint cardColumn{640, 150};
+
+struct TourRun : AppRun {
+    QProcess windowManager;
+
+    TourRun() { firstRun = true; }
+    ~TourRun()
     {
-        AppRun fresh;
-        VESK_REQUIRE(fresh.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
-        fresh.firstRun = true;
-        fresh.start();
-        ASSERT_TRUE(fresh.waitFor("onboarding: start at hello")) << fresh.trace.constData();
+        windowManager.terminate();
+        windowManager.waitForFinished(patienceMs);
     }
-    AppRun finished; // both flags set, as a finished or skipped tour leaves them
-    finished.start();
-    EXPECT_FALSE(finished.waitFor("onboarding:", 4000)) << "no tour once it was finished";
+
+    bool ready() const { return servicesReady() && !findTool("openbox").isEmpty() && !findTool("xdotool").isEmpty(); }
+
+    void startWithWindowManager()
+    {
+        windowManager.setProcessEnvironment(environment());
+        windowManager.start(findTool("openbox"), {"--sm-disable"});
+        ASSERT_TRUE(windowManager.waitForStarted(patienceMs));
+        start();
+    }
+
+    bool xdotool(const QStringList& args)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(findTool("xdotool"), args);
+        return tool.waitForFinished(patienceMs) && tool.exitCode() == 0;
+    }
+
+    // A real pointer motion in from elsewhere (a --sync move to where the pointer already is never
+    // returns), then a click.
+    bool click(QPoint at)
+    {
+        return xdotool({"mousemove", "--sync", "10", "700"})
+               && xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
+               && xdotool({"mousemove_relative", "--sync", "2", "0"}) && xdotool({"click", "1"});
+    }
+
+    // The card opens by itself 1.6 s after the tour starts; clicks wait until it has grown.
+    bool waitForCard()
+    {
+        if (!waitFor(QStringLiteral("onboarding: start at hello")) || !waitFor(QStringLiteral("→ expanded")))
+            return false;
+        QTest::qWait(1500);
+        return true;
+    }
+};
+
+TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
+{
+    TourRun run;
+    VESK_REQUIRE(run.ready(), "Xvfb, openbox, xdotool, pulseaudio and dbus-daemon");
+    run.startWithWindowManager();
+    ASSERT_TRUE(run.waitForCard()) << run.trace.constData();
+    EXPECT_TRUE(run.linesWith(QStringLiteral("(clickOutside)")).isEmpty()) << "opened without a click";
+
+    ASSERT_TRUE(run.click(primaryButton)); // "Next" to the click step
+    // A click on the card's column practises the click step (and nothing on any other step).
+    bool practised = false;
+    for (int attempt = 1; attempt <= 5 && !practised; ++attempt) {
+        QTest::qWait(700 * attempt);
+        ASSERT_TRUE(run.click(cardColumn));
+        practised = run.waitFor(QStringLiteral("onboarding: practised click"), 2000);
+    }
+    ASSERT_TRUE(practised) << run.trace.constData();
+    QTest::qWait(1100 + 700); // the tour moves on to the sideways swipe by itself
+
+    // Skip the three swipes, Next past the permissions this desktop doesn't gate, "Got it" for
+    // Messages, then the take-over page applies the choice.
+    for (int step = 0; step < 8; ++step) {
+        ASSERT_TRUE(run.click(primaryButton)) << step;
+        QTest::qWait(700);
+    }
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: take over [vesk.Onboarding.TakeOver.notifications, "
+                                           "vesk.Onboarding.TakeOver.volume, vesk.Onboarding.TakeOver.screenshots]")))
+        << run.trace.constData();
+    ASSERT_TRUE(run.click(primaryButton)); // "Start using vesk"
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: done at done"))) << run.trace.constData();
+}
+
+// "Skip" on the first card ends the tour for good; the copy that replaces this one (started with
+// --wait-for-lock while this one still holds the lock, as a relaunch does) comes up without it.
+TEST(OnboardingApp, SkipEndsTheTourAndTheRelaunchedCopyComesUpWithoutIt)
+{
+    TourRun run;
+    VESK_REQUIRE(run.ready(), "Xvfb, openbox, xdotool, pulseaudio and dbus-daemon");
+    run.startWithWindowManager();
+    ASSERT_TRUE(run.waitForCard()) << run.trace.constData();
+    ASSERT_TRUE(run.click(helloSkip));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: done at hello"))) << run.trace.constData();
+
+    QProcess next;
+    next.setProcessEnvironment(run.environment());
+    next.setReadChannel(QProcess::StandardError);
+    next.start(QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk"), {"--wait-for-lock"});
+    ASSERT_TRUE(next.waitForStarted(patienceMs));
+    QTest::qWait(1000);
+    EXPECT_EQ(next.state(), QProcess::Running) << "it waits for the lock instead of quitting";
+    run.app.terminate();
+    ASSERT_TRUE(run.app.waitForFinished(patienceMs));
+
+    QByteArray trace;
+    const QDeadlineTimer deadline(patienceMs);
+    while (!trace.contains("presenter surface → resting") && next.state() == QProcess::Running && !deadline.hasExpired()) {
+        next.waitForReadyRead(1000);
+        trace += next.readAllStandardError();
+    }
+    ASSERT_TRUE(trace.contains("presenter surface → resting")) << trace.constData();
+    EXPECT_FALSE(trace.contains("another vesk is running")) << trace.constData();
+    // The tour would start 1.2 s after launch.
+    QTest::qWait(3000);
+    trace += next.readAllStandardError();
+    EXPECT_FALSE(trace.contains("onboarding:")) << trace.constData();
+    next.terminate();
+    EXPECT_TRUE(next.waitForFinished(patienceMs));
 }
 
 } // namespace

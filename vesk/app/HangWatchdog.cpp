@@ -1,5 +1,7 @@
 #include "vesk/app/HangWatchdog.h"
 
+#include "vesk/app/Relaunch.h"
+
 #include "vesk/app/SingleInstance.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
@@ -268,18 +270,12 @@ QStringList HangWatchdog::relaunchArguments()
 {
     // The new copy starts while we still hold the single-instance lock; the flag makes it wait
     // for the lock (freed by the kernel when we are killed) instead of quitting.
-    return {QString::fromLatin1(SingleInstance::waitFlag)};
+    return Relaunch::arguments();
 }
 
 void HangWatchdog::relaunchProgram(const QString& program)
 {
-    QProcess relauncher;
-    relauncher.setProgram(program);
-    relauncher.setArguments(relaunchArguments());
-    relauncher.setStandardInputFile(QProcess::nullDevice());
-    relauncher.setStandardOutputFile(QProcess::nullDevice());
-    relauncher.setStandardErrorFile(QProcess::nullDevice());
-    relauncher.startDetached();
+    Relaunch::startDetached(program, relaunchArguments());
 }
 
 std::unique_ptr<HangWatchdog> startHangWatchdog()

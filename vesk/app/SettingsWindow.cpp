@@ -1,14 +1,19 @@
 #include "vesk/app/SettingsWindow.h"
 
+#include "vesk/app/MenuBarIcon.h"
 #include "vesk/app/PlatformBackends.h"
+#include "vesk/app/Relaunch.h"
 #include "vesk/core/AppleEvents.h"
 #include "vesk/core/DiagnosticsLog.h"
 #include "vesk/core/FileLocations.h"
 #include "vesk/music/SystemNowPlayingProvider.h"
 #include "vesk/notifications/NotificationActivityController.h"
 #include "vesk/onboarding/PermissionCenter.h"
+#include "vesk/onboarding/PermissionHelper.h"
 #include "vesk/platform/Permissions.h"
 #include "vesk/platform/PrivacySettings.h"
+#include "vesk/platform/Screens.h"
+#include "vesk/platform/WindowList.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/settings/CapabilitiesPane.h"
 #include "vesk/settings/FeatureSwitch.h"
@@ -21,6 +26,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -90,8 +96,27 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
     if (p && p->automation)
         m_appleEvents = std::make_unique<AppleEvents>(p->automation, *m_setup.scheduler);
     if (p && p->permissions && p->privacySettings) {
+        PermissionCenter::Hooks hooks;
+        if (p->makePanel) {
+            PermissionHelper::Setup helper;
+            helper.makePanel = p->makePanel;
+            helper.windows = p->windows.get();
+            helper.settings = p->privacySettings.get();
+            helper.screens = p->screens.get();
+            helper.scheduler = m_setup.scheduler;
+            helper.close = [this] {
+                if (m_center)
+                    m_center->stopGuiding();
+            };
+            helper.icon = menuBarIcon();
+            helper.executablePath = QCoreApplication::applicationFilePath();
+            m_helper = std::make_unique<PermissionHelper>(std::move(helper));
+            hooks.showHelper = [helper = m_helper.get()](PermissionKind kind) { helper->show(kind); };
+            hooks.hideHelper = [helper = m_helper.get()] { helper->hide(); };
+        }
+        hooks.relaunch = [] { Relaunch::relaunchThisApplication(); };
         m_center = std::make_unique<PermissionCenter>(*p->permissions, *p->privacySettings, m_appleEvents.get(),
-                                                      m_setup.scheduler, PermissionCenter::Hooks{});
+                                                      m_setup.scheduler, std::move(hooks));
         PermissionCenter* center = m_center.get();
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, center, [center](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)

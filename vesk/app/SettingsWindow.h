@@ -16,6 +16,7 @@ class CapabilityRegistry;
 class MediaKeyTap;
 class NotificationActivityController;
 class PermissionCenter;
+class PermissionHelper;
 struct PlatformBackends;
 class Scheduler;
 class SettingsView;
@@ -43,6 +44,7 @@ public:
 
     SettingsRouter& router() { return m_router; }
     PermissionCenter* permissionCenter() const { return m_center.get(); }
+    PermissionHelper* permissionHelper() const { return m_helper.get(); }
     const SettingsServices& services() const { return m_services; }
     // Sets the pane, then shows the window (made on first use) in front.
     void open(SettingsPane pane);
@@ -58,6 +60,7 @@ private:
     Setup m_setup;
     SettingsRouter m_router;
     std::unique_ptr<AppleEvents> m_appleEvents;
+    std::unique_ptr<PermissionHelper> m_helper; // the center's card: outlives the center
     std::unique_ptr<PermissionCenter> m_center;
     SettingsServices m_services;
     std::unique_ptr<SettingsView> m_view;

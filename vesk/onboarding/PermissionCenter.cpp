@@ -170,6 +170,12 @@ void PermissionCenter::stopGuiding()
     m_poll.cancel();
 }
 
+void PermissionCenter::relaunch()
+{
+    if (m_hooks.relaunch)
+        m_hooks.relaunch();
+}
+
 void PermissionCenter::openPrivacySettings(const Permission& permission)
 {
     switch (permission.kind()) {

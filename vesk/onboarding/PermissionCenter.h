@@ -34,6 +34,7 @@ public:
         std::function<void(PermissionKind)> showHelper; // the card beside the settings window
         std::function<void()> hideHelper;
         std::function<void()> activateApp; // brings this application to the front
+        std::function<void()> relaunch;    // starts a new copy of the application, then quits this one
     };
 
     PermissionCenter(Permissions& permissions, PrivacySettings& settings, AppleEvents* appleEvents,
@@ -48,6 +49,9 @@ public:
     void refresh();
     void request(PermissionKind kind);
     void stopGuiding();
+    // A new copy of the application in place of this one (a permission that takes effect only in
+    // a new process).
+    void relaunch();
     // Whether the desktop asks for this permission at all (Messages: whether Automation can work).
     bool gated(PermissionKind kind) const;
     // Why Messages can't be automated here; empty when it can.

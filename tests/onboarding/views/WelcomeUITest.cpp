@@ -1,10 +1,14 @@
 // The tour's pill and card: the footer's rules on every step and one drawn card.
 #include "onboarding/OnboardingTestSupport.h"
 
+#include "vesk/onboarding/PermissionCenter.h"
 #include "vesk/onboarding/views/WelcomeDetail.h"
+#include "vesk/platform/sim/SimPermissions.h"
+#include "vesk/platform/sim/SimPrivacySettings.h"
 #include "vesk/onboarding/views/WelcomeUI.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -131,6 +135,37 @@ TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
     EXPECT_EQ(rig.tour.takeOver.value().count(Onboarding::TakeOver::notifications), 0u);
     QCoreApplication::processEvents();
     EXPECT_EQ(greenPixels(render(detail), switchBox), 0) << "and grey once turned off";
+}
+
+// While Screen Recording is guided a "Relaunch" sits right of the primary button and asks the
+// permission center for a new copy of the application.
+TEST(WelcomeUI, RelaunchShowsWhileScreenRecordingIsGuidedAndAsksForANewCopy)
+{
+    TourRig rig;
+    SimPermissions permissions;
+    SimPrivacySettings privacy;
+    int relaunches = 0;
+    PermissionCenter::Hooks hooks;
+    hooks.relaunch = [&] { ++relaunches; };
+    PermissionCenter center(permissions, privacy, nullptr, rig.scheduler, hooks);
+    rig.beginOpen(Step::screenRecording);
+    WelcomeUI::Detail detail(ActivityViewInput{*rig.welcome(), QSizeF(185, 32)}, rig.tour, &center);
+    detail.resize(480, 372);
+    detail.show();
+    EXPECT_TRUE(detail.relaunchButton()->isHidden()) << "not before the guidance";
+
+    center.request(K::screenRecording);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(detail.primaryText(), "Open System Settings");
+    ASSERT_TRUE(detail.relaunchButton()->isVisible());
+    EXPECT_EQ(detail.relaunchButton()->text(), "Relaunch");
+    EXPECT_LE(detail.relaunchButton()->geometry().right(), detail.width() - 28);
+    QTest::mouseClick(detail.relaunchButton(), Qt::LeftButton);
+    EXPECT_EQ(relaunches, 1);
+
+    center.stopGuiding();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(detail.relaunchButton()->isHidden());
 }
 
 } // namespace

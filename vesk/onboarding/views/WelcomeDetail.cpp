@@ -118,12 +118,21 @@ Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCente
     m_plainPrimary->setFont(systemFont(13, QFont::Medium));
     m_plainPrimary->setStyleSheet(plain);
     m_plainPrimary->setCursor(Qt::PointingHandCursor);
+    m_relaunch = new QPushButton(QStringLiteral("Relaunch"), this);
+    m_relaunch->setFont(systemFont(12, QFont::Medium));
+    m_relaunch->setStyleSheet(plain);
+    m_relaunch->setCursor(Qt::PointingHandCursor);
+    m_relaunch->hide();
     m_primary = new GlassButton(QString(), this);
     m_primary->setControlSize(GlassButton::ControlSize::large);
     m_primary->setDefault(true);
     connect(m_secondary, &QPushButton::clicked, this, [this] { secondaryPressed(); });
     connect(m_primary, &QPushButton::clicked, this, [this] { primaryPressed(); });
     connect(m_plainPrimary, &QPushButton::clicked, this, [this] { primaryPressed(); });
+    connect(m_relaunch, &QPushButton::clicked, this, [this] {
+        if (m_permissions)
+            m_permissions->relaunch();
+    });
 
     m_subscriptions.push_back(m_tour.step.subscribe([this](const Step&) { refreshLater(); }));
     m_subscriptions.push_back(m_tour.practiced.subscribe([this](const bool&) { refreshLater(); }));
@@ -182,6 +191,7 @@ void Detail::refresh()
     m_primary->setVisible(!plain);
     (plain ? static_cast<QPushButton*>(m_plainPrimary) : m_primary)->setText(primaryControl.title);
     m_primary->setTint(primaryControl.look == Primary::Look::green ? green() : blue());
+    m_relaunch->setVisible(primaryControl.relaunch);
     resizeEvent(nullptr);
     update();
 }
@@ -193,6 +203,12 @@ void Detail::resizeEvent(QResizeEvent*)
     m_progress->adjustSize();
     m_progress->move(int(sideInset), int(footerTop + (footerHeight - m_progress->height()) / 2));
     double x = right;
+    if (!m_relaunch->isHidden()) {
+        m_relaunch->adjustSize();
+        x -= m_relaunch->width();
+        m_relaunch->move(int(x), int(footerTop + (footerHeight - m_relaunch->height()) / 2));
+        x -= 14;
+    }
     QPushButton* primaryButton = m_plainPrimary->isVisible() ? m_plainPrimary : m_primary;
     primaryButton->adjustSize();
     x -= primaryButton->width();

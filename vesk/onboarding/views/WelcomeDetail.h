@@ -36,6 +36,8 @@ public:
     QString secondaryText() const;
     QString primaryText() const;
     QString progress() const;
+    // The "Relaunch" beside the primary button, shown while Screen Recording is guided.
+    QPushButton* relaunchButton() const { return m_relaunch; }
     // The take-over switch of `choice` (the step `takeOver` only), in the card's coordinates.
     QRectF switchRect(Onboarding::TakeOver choice) const;
 
@@ -58,6 +60,7 @@ private:
     QPushButton* m_secondary = nullptr;
     GlassButton* m_primary = nullptr;
     QPushButton* m_plainPrimary = nullptr;
+    QPushButton* m_relaunch = nullptr;
     std::vector<Subscription> m_subscriptions;
 };
 

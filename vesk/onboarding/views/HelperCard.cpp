@@ -1,0 +1,188 @@
+#include "vesk/onboarding/views/HelperCard.h"
+
+#include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/VeskStyle.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <QUrl>
+
+namespace vesk {
+
+namespace {
+
+constexpr double padding = 16;
+constexpr double spacing = 14;
+constexpr double iconSide = 52;
+constexpr double radius = 22;
+
+QFont cardFont(double points, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    return f;
+}
+
+const QString bodyText = QStringLiteral("Find vesk in the list and switch it on. Not there? Drag this icon into the list.");
+
+} // namespace
+
+HelperCard::HelperCard(PermissionKind kind, QIcon icon, QString executablePath, std::shared_ptr<Scheduler> scheduler,
+                       Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_icon(std::move(icon))
+    , m_executablePath(std::move(executablePath))
+    , m_scheduler(std::move(scheduler))
+    , m_callbacks(std::move(callbacks))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(cardSize);
+    if (m_scheduler)
+        m_demo = m_scheduler->schedule(demoOffDelay, [this] { demoStep(true); });
+}
+
+HelperCard::~HelperCard() = default;
+
+QString HelperCard::title() const { return QStringLiteral("Turn on vesk for ") + vesk::title(m_kind); }
+
+QRectF HelperCard::iconRect() const { return {padding, (cardSize.height() - iconSide) / 2, iconSide, iconSide}; }
+QRectF HelperCard::closeRect() const
+{
+    return {cardSize.width() - padding - 20, (cardSize.height() - 20) / 2.0, 20, 20};
+}
+QRectF HelperCard::switchRect() const
+{
+    return {closeRect().left() - spacing - 38, (cardSize.height() - 22) / 2.0, 38, 22};
+}
+
+QMimeData* HelperCard::iconDragData() const
+{
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(m_executablePath)});
+    return data;
+}
+
+void HelperCard::demoStep(bool turnOn)
+{
+    m_on = turnOn;
+    update();
+    m_demo = m_scheduler->schedule(turnOn ? demoOnDelay : demoOffDelay, [this, turnOn] { demoStep(!turnOn); });
+}
+
+void HelperCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(0, 0, cardSize.width(), cardSize.height());
+    QPainterPath shape;
+    shape.addRoundedRect(card, radius, radius);
+    p.fillPath(shape, QColor(36, 36, 40, 242));
+    QPainterPath inner;
+    inner.addRoundedRect(card.adjusted(0.3, 0.3, -0.3, -0.3), radius - 0.3, radius - 0.3);
+    p.setPen(QPen(QColor(255, 255, 255, 26), 0.6));
+    p.drawPath(inner);
+
+    const QRectF icon = iconRect();
+    QPainterPath shadow;
+    shadow.addRoundedRect(icon.translated(0, 3).adjusted(2, 2, -2, -2), 12, 12);
+    p.fillPath(shadow, QColor(0, 0, 0, 50));
+    m_icon.paint(&p, icon.toAlignedRect());
+
+    const double textLeft = icon.right() + spacing;
+    const double textRight = switchRect().left() - spacing - 4 - spacing;
+    const QFont titleFont = cardFont(14, QFont::DemiBold);
+    const QFont bodyFont = cardFont(11.5, QFont::Normal);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QRectF bodyBounds = QFontMetricsF(bodyFont).boundingRect(QRectF(0, 0, textRight - textLeft, 1000),
+                                                                   Qt::TextWordWrap, bodyText);
+    const double blockHeight = titleMetrics.height() + 3 + bodyBounds.height();
+    double y = (cardSize.height() - blockHeight) / 2;
+    p.setPen(Qt::white);
+    p.setFont(titleFont);
+    p.drawText(QRectF(textLeft, y, textRight - textLeft, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               titleMetrics.elidedText(title(), Qt::ElideRight, textRight - textLeft));
+    y += titleMetrics.height() + 3;
+    p.setPen(QColor(255, 255, 255, 140));
+    p.setFont(bodyFont);
+    p.drawText(QRectF(textLeft, y, textRight - textLeft, bodyBounds.height()), Qt::AlignLeft | Qt::TextWordWrap, bodyText);
+
+    const QRectF sw = switchRect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_on ? VeskStyle::accent() : QColor(142, 142, 147, 115));
+    p.drawRoundedRect(sw, sw.height() / 2, sw.height() / 2);
+    const QRectF knob(m_on ? sw.right() - 20 : sw.left() + 2, sw.top() + 2, 18, 18);
+    p.setBrush(QColor(0, 0, 0, 84));
+    p.drawEllipse(knob.translated(0, 0.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(knob);
+
+    const QRectF close = closeRect();
+    p.setBrush(QColor(255, 255, 255, 20));
+    p.drawEllipse(close);
+    Symbols::paint(p, QStringLiteral("xmark"), close.adjusted(6, 6, -6, -6), QColor(255, 255, 255, 140), Symbols::Weight::bold);
+}
+
+void HelperCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF at = event->position();
+    m_pressGlobal = event->globalPosition();
+    if (closeRect().contains(at))
+        m_press = Press::close;
+    else if (iconRect().contains(at))
+        m_press = Press::icon;
+    else {
+        m_press = Press::background;
+        if (m_callbacks.dragBegan)
+            m_callbacks.dragBegan();
+    }
+}
+
+void HelperCard::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF moved = event->globalPosition() - m_pressGlobal;
+    if (m_press == Press::background) {
+        if (m_callbacks.dragged)
+            m_callbacks.dragged(moved);
+    } else if (m_press == Press::icon && moved.manhattanLength() >= QApplication::startDragDistance()) {
+        m_press = Press::none;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(iconDragData());
+        drag->setPixmap(m_icon.pixmap(QSize(52, 52)));
+        drag->setHotSpot(QPoint(26, 26));
+        drag->exec(Qt::CopyAction | Qt::LinkAction);
+    }
+}
+
+void HelperCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Press press = std::exchange(m_press, Press::none);
+    if (press == Press::close && closeRect().contains(event->position()) && m_callbacks.close)
+        m_callbacks.close();
+}
+
+bool HelperCard::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (iconRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Drag vesk into the list"), this);
+        else if (closeRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Not now"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace vesk
