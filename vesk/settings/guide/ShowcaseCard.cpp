@@ -70,6 +70,21 @@ ShowcaseCard::ShowcaseCard(Showcase::Item item, Clock clock, AnimationEngine* en
     setSizePolicy(policy);
 }
 
+ShowcaseCard::~ShowcaseCard()
+{
+    if (m_ticker)
+        m_ticker->remove(this);
+}
+
+void ShowcaseCard::setTicker(ShowcaseTicker* ticker)
+{
+    if (m_ticker)
+        m_ticker->remove(this);
+    m_frames.stop();
+    m_ticker = ticker;
+    updateTimer();
+}
+
 void ShowcaseCard::setFrozen(std::optional<double> seconds)
 {
     m_frozen = seconds;
@@ -113,6 +128,13 @@ bool ShowcaseCard::shouldTick() const
 
 void ShowcaseCard::updateTimer()
 {
+    if (m_ticker) {
+        if (shouldTick())
+            m_ticker->add(this);
+        else
+            m_ticker->remove(this);
+        return;
+    }
     if (shouldTick()) {
         if (!m_frames.isActive())
             m_frames.start();
@@ -135,7 +157,7 @@ void ShowcaseCard::updateVisibility()
 void ShowcaseCard::tick()
 {
     updateTimer();
-    if (m_frames.isActive())
+    if (isTicking())
         update(canvasRect().toAlignedRect()); // only the stage moves
 }
 
