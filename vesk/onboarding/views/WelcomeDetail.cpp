@@ -133,7 +133,7 @@ Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCente
         };
     for (AnimatedValue* v : {&m_stepChange, &m_nice, &m_badge})
         v->onChange = [this](double) { update(); };
-    m_hint.onChange = [this](double) { update(); };
+    m_hint.onChange = [this](double) { m_hintRect.isEmpty() ? update() : update(m_hintRect); };
     m_shownGranted = stepGranted(footerInput());
     m_badge.setImmediately(m_shownGranted ? 1 : 0);
     m_demo = makeDemo(m_shownStep);
@@ -185,7 +185,8 @@ std::unique_ptr<GestureDemoPlayer> Detail::makeDemo(Step step)
     if (!kind || !m_motion.scheduler)
         return nullptr;
     auto demo = std::make_unique<GestureDemoPlayer>(*kind, *m_motion.scheduler, m_motion.seconds, m_motion.reduceMotion);
-    demo->onFrame = [this] { update(); };
+    // A frame repaints the demo alone (before the first paint has placed it, the whole card).
+    demo->onFrame = [this] { m_demoRect.isEmpty() ? update() : update(m_demoRect); };
     if (isVisible())
         demo->start();
     return demo;
@@ -398,8 +399,11 @@ void Detail::paintColumn(QPainter& p, Step step, const GestureDemoPlayer* demo)
                 demo ? demo->scene()
                      : GestureDemo::phase(*demoKind, GestureDemo::stillPhase(*demoKind), GestureDemoPlayer::demoSize,
                                           GestureDemoPlayer::notchSize);
+            const QRectF area(QPointF(cx - GestureDemoPlayer::demoSize.width() / 2, y), GestureDemoPlayer::demoSize);
+            if (current)
+                m_demoRect = area.toAlignedRect().adjusted(-1, -1, 1, 1);
             p.save();
-            p.translate(cx - GestureDemoPlayer::demoSize.width() / 2, y);
+            p.translate(area.topLeft());
             m_demoPainter.paint(p, scene);
             p.restore();
         }
@@ -467,6 +471,8 @@ void Detail::paintColumn(QPainter& p, Step step, const GestureDemoPlayer* demo)
         const QString label = nice ? QStringLiteral("Nice!") : QStringLiteral("Try it now");
         const double w = QFontMetricsF(p.font()).horizontalAdvance(label) + 20;
         const QRectF hint(cx - w / 2, y, w, 18);
+        if (current)
+            m_hintRect = hint.toAlignedRect().adjusted(-2, -2, 2, 2);
         p.save();
         if (nice && current) {
             // "Nice!" fades in while growing from 0.7.

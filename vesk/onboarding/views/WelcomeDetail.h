@@ -104,6 +104,8 @@ private:
     bool m_shownGranted = false;
     AnimatedValue m_badge;
     LoopingValue m_hint;
+    QRect m_demoRect; // where the current step's demo was last painted
+    QRect m_hintRect; // and its "Try it now"
 };
 
 } // namespace WelcomeUI

@@ -91,6 +91,8 @@ private:
     void updateTimer();
     void paintCard(QPainter& painter, const QRectF& card);
     void paintStill(QPainter& painter, const QRectF& card);
+    // Stage points to the card's coordinates.
+    QTransform stageTransform(const QRectF& card) const;
 
     Showcase::Item m_item;
     Clock m_clock;
@@ -102,7 +104,9 @@ private:
     QTimer m_frames;
     QPointer<ShowcaseTicker> m_ticker;
     mutable ShowcasePainter m_painter;
+    std::optional<ShowcaseLayer> m_shown; // the description on screen
     QImage m_still; // shadow, backdrop and texts
+    QImage m_border; // the outline's border alone, drawn over the stage
     QSize m_stillSize;
     double m_stillDpr = 0;
     double m_stillHover = -1;
