@@ -27,7 +27,7 @@ fi
 # --- Google Benchmark: one line per benchmark, the time per operation (wall, then CPU).
 for exe in "$BUILD"/bench/vesk_bench_*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue
-  "$exe" --benchmark_format=csv 2>/dev/null |
+  "$exe" --benchmark_format=csv --benchmark_filter=-Live 2>/dev/null |
     awk -F, 'NR > 1 { gsub(/"/, "", $1); printf "%-44s %10.3f %s per operation (CPU %.3f %s, %s runs)\n", $1, $3, $5, $4, $5, $2 }'
 done
 
@@ -41,6 +41,15 @@ Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$work/display" 2>"$work
 pids+=($!)
 wait_for 30 grep -q . "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+
+# --- Looping demonstrations playing on the X server (the *Live benchmarks): the share of one core
+# the whole process takes while they play, and the frames they painted.
+for live in "settings GesturesPaneLive" "onboarding TourDemoLive"; do
+  set -- $live
+  QT_QPA_PLATFORM=xcb "$BUILD/bench/vesk_bench_$1" --benchmark_filter="^$2" --benchmark_format=csv 2>/dev/null |
+    awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "label") l = i; next }
+             { gsub(/"/, "", $1); gsub(/"/, "", $l); sub(/\/.*/, "", $1); printf "%-44s %s\n", $1, $l }'
+done
 
 # Every window created or mapped on the screen, stamped with the time it was seen.
 stdbuf -oL xev -root -event substructure 2>/dev/null |

@@ -4,6 +4,8 @@
 #include "vesk/settings/guide/GuidePane.h"
 #include "vesk/settings/guide/ShowcaseCard.h"
 
+#include "support/LiveFrames.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -73,6 +75,28 @@ void GesturesPaneFrame(benchmark::State& state)
     state.counters["coreShareAt60Hz"] = cpuSeconds / double(state.iterations()) * 60;
 }
 BENCHMARK(GesturesPaneFrame)->Unit(benchmark::kMillisecond);
+
+// The Gestures pane in a window of its own on the run's platform (scripts/run-benchmarks.sh runs it
+// on Xvfb), every card on screen and playing: the process's CPU time over the frames shown.
+void GesturesPaneLive(benchmark::State& state)
+{
+    GuidePane pane(GuidePane::Kind::gestures, [] {}, systemClock());
+    pane.setReduceMotion([] { return false; });
+    pane.resize(1900, 1060);
+    pane.show();
+    LiveFrames::settle();
+    int playing = 0;
+    std::vector<QWidget*> cards;
+    for (const auto& card : pane.cards()) {
+        playing += card && card->isTicking();
+        cards.push_back(card);
+    }
+    for (auto _ : state)
+        LiveFrames::measure(state, cards, 3.0);
+    state.counters["cards"] = double(pane.cards().size());
+    state.counters["playing"] = playing;
+}
+BENCHMARK(GesturesPaneLive)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -376,7 +376,14 @@ void AppDelegate::createNotchWindow()
         m_clipboard->registerViews(*m_island, m_notch->model().animationEngine());
     if (m_downloads)
         m_downloads->registerViews(*m_island, m_notch->model().animationEngine());
-    m_island->views.merge(WelcomeViews::viewSet(*m_onboarding, m_settings ? m_settings->permissionCenter() : nullptr));
+    {
+        WelcomeUI::Motion motion;
+        motion.scheduler = m_scheduler.get();
+        motion.engine = m_notch->model().animationEngine();
+        motion.seconds = [engine = QPointer<AnimationEngine>(motion.engine)] { return engine ? engine->now() : 0.0; };
+        m_island->views.merge(WelcomeViews::viewSet(*m_onboarding, m_settings ? m_settings->permissionCenter() : nullptr,
+                                                    std::move(motion)));
+    }
     IslandNeighbours neighbours;
     if (m_clipboard)
         m_clipboard->fillIslandNeighbours(neighbours);

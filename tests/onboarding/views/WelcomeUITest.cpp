@@ -2,6 +2,7 @@
 #include "onboarding/OnboardingTestSupport.h"
 
 #include "vesk/onboarding/PermissionCenter.h"
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/onboarding/views/WelcomeDetail.h"
 #include "vesk/platform/sim/SimPermissions.h"
 #include "vesk/platform/sim/SimPrivacySettings.h"
@@ -166,6 +167,100 @@ TEST(WelcomeUI, RelaunchShowsWhileScreenRecordingIsGuidedAndAsksForANewCopy)
     center.stopGuiding();
     QCoreApplication::processEvents();
     EXPECT_TRUE(detail.relaunchButton()->isHidden());
+}
+
+int darkPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 20;
+    return n;
+}
+
+// The card with its demo on the manual scheduler and its springs on an engine stepped by hand.
+struct MovingCard {
+    TourRig rig;
+    double now = 0;
+    AnimationEngine engine{[this] { return now; }};
+    bool reduce = false;
+    std::unique_ptr<WelcomeUI::Detail> detail;
+
+    explicit MovingCard(Step step)
+    {
+        rig.beginOpen(step);
+        WelcomeUI::Motion motion;
+        motion.scheduler = rig.scheduler.get();
+        motion.seconds = [this] { return rig.scheduler->now(); };
+        motion.engine = &engine;
+        motion.reduceMotion = [this] { return reduce; };
+        detail = std::make_unique<WelcomeUI::Detail>(ActivityViewInput{*rig.welcome(), QSizeF(185, 32)}, rig.tour,
+                                                      nullptr, motion);
+        detail->resize(480, 372);
+    }
+    void frames(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            now += 1.0 / 60;
+            engine.tick();
+        }
+    }
+};
+
+TEST(WelcomeUI, TheDemoPlaysOnlyWhileTheCardShows)
+{
+    MovingCard card(Step::click);
+    ASSERT_NE(card.detail->demo(), nullptr);
+    EXPECT_EQ(card.detail->demo()->kind(), GestureDemo::Kind::of(GestureDemo::Kind::Case::click));
+    EXPECT_FALSE(card.detail->demo()->isPlaying()) << "not shown yet";
+    card.detail->show();
+    EXPECT_TRUE(card.detail->demo()->isPlaying());
+    card.detail->hide();
+    EXPECT_FALSE(card.detail->demo()->isPlaying());
+    EXPECT_EQ(card.rig.scheduler->pendingCount(), 0u) << "nothing runs while hidden";
+
+    // The still phase of `click` is the open notch: a large black area on a grey backdrop, which
+    // the card's own drawing never paints.
+    card.reduce = true;
+    card.detail->show();
+    EXPECT_FALSE(card.detail->demo()->isPlaying());
+    QImage image(card.detail->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(128, 128, 128));
+    card.detail->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_GT(darkPixels(image), 150 * 60);
+
+    MovingCard permission(Step::accessibility);
+    EXPECT_EQ(permission.detail->demo(), nullptr) << "permission steps show their tile instead";
+}
+
+TEST(WelcomeUI, StepsSlideInAndTheHintsMoveOnTheSharedSpring)
+{
+    MovingCard card(Step::click);
+    card.detail->show();
+    EXPECT_EQ(card.detail->stepChange(), 1);
+    EXPECT_LT(card.detail->hintOpacity(), 1.0) << "\"Try it now\" pulses";
+    card.frames(1.1);
+    const double pulsed = card.detail->hintOpacity();
+    EXPECT_GE(pulsed, 0.45);
+    EXPECT_LE(pulsed, 1.0);
+
+    card.rig.tour.didPerform(Onboarding::Gesture::click);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card.detail->niceProgress(), 0) << "\"Nice!\" comes in with the spring";
+    card.frames(0.1);
+    EXPECT_GT(card.detail->niceProgress(), 0.2);
+    card.frames(1.0);
+    EXPECT_EQ(card.detail->niceProgress(), 1);
+
+    card.rig.tour.advance();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card.detail->stepChange(), 0);
+    EXPECT_EQ(card.detail->demo()->kind(), GestureDemo::Kind::of(GestureDemo::Kind::Case::swipeSideways));
+    card.frames(0.1);
+    EXPECT_GT(card.detail->stepChange(), 0.2);
+    EXPECT_LT(card.detail->stepChange(), 1);
+    card.frames(1.0);
+    EXPECT_EQ(card.detail->stepChange(), 1);
 }
 
 } // namespace

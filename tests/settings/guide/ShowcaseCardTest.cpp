@@ -3,7 +3,9 @@
 
 #include "vesk/settings/guide/ShowcaseCard.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,71 @@ TEST(ShowcaseCardRender, EveryItemDrawsWithoutFault)
                 const QRectF r = card.cardRect();
                 EXPECT_EQ(qAlpha(image.pixel(r.center().toPoint())), 255) << item.title.toStdString();
             }
+}
+
+} // namespace vesk::test::showcase_card_test
+
+namespace vesk::test::showcase_card_test {
+
+struct PaintRegions final : QObject {
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+// A frame repaints only the part of the stage that moved, and nothing while the scene holds; the
+// cards of one ticker advance together and it stops when none plays.
+TEST(ShowcaseCardFrames, ATickRepaintsWhatMovedFromOneSharedTicker)
+{
+    ManualClock clock(sinceReference(0));
+    ShowcaseTicker ticker;
+    ShowcaseCard card(showcaseItem("Click to open"), clock.clock());
+    ShowcaseCard other(showcaseItem("Swipe up to close"), clock.clock());
+    for (ShowcaseCard* c : {&card, &other}) {
+        c->setReduceMotion([] { return false; });
+        c->setTicker(&ticker);
+        c->resize(c->sizeHint());
+        c->show();
+    }
+    ASSERT_TRUE(card.isTicking());
+    EXPECT_TRUE(ticker.isRunning());
+    QCoreApplication::processEvents();
+
+    PaintRegions paints;
+    card.installEventFilter(&paints);
+    const QRect canvas = card.canvasRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    card.tick();
+    QCoreApplication::processEvents();
+    int ticks = 0, quiet = 0, partial = 0;
+    const double loop = card.item().scene.duration;
+    for (double t = 1.0 / 60; t < loop; t += 1.0 / 60) {
+        clock.set(sinceReference(t));
+        ++ticks;
+        paints.regions.clear();
+        card.tick();
+        QCoreApplication::processEvents();
+        // The same instant again: nothing differs, nothing repaints.
+        const std::size_t painted = paints.regions.size();
+        card.tick();
+        QCoreApplication::processEvents();
+        quiet += paints.regions.size() == painted;
+        for (const QRegion& r : paints.regions) {
+            EXPECT_TRUE(canvas.contains(r.boundingRect())) << "only the stage repaints, at t " << t;
+            partial += r.boundingRect().height() < canvas.height() - 20;
+        }
+    }
+    EXPECT_EQ(quiet, ticks) << "a scene that holds still costs no paint";
+    EXPECT_GT(partial, 0) << "a small movement repaints a small part";
+
+    card.hide();
+    EXPECT_FALSE(card.isTicking());
+    EXPECT_TRUE(ticker.isRunning()) << "the other card still plays";
+    other.hide();
+    EXPECT_FALSE(ticker.isRunning()) << "no card plays: no timer runs";
 }
 
 } // namespace vesk::test::showcase_card_test

@@ -2,6 +2,8 @@
 
 #include "vesk/island/drawing/GlassButton.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/core/PreferenceKeys.h"
 #include "vesk/onboarding/PermissionCenter.h"
 
 #include <QFontMetricsF>
@@ -13,6 +15,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
+
+#include <chrono>
 
 namespace vesk::WelcomeUI {
 
@@ -99,13 +103,49 @@ double wrappedHeight(const QFont& f, const QString& text, double width)
 
 } // namespace
 
-Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCenter* permissions, QWidget* parent)
+// The step's permission is granted (false on steps without one).
+bool stepGranted(const FooterInput& in)
+{
+    const auto kind = permissionKind(in.step);
+    return kind && isGranted(in, *kind);
+}
+
+Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCenter* permissions, Motion motion,
+               QWidget* parent)
     : ActivityView(parent)
     , m_tour(tour)
     , m_permissions(permissions)
+    , m_motion(std::move(motion))
+    , m_shownStep(tour.step.value())
+    , m_stepChange(m_motion.engine, 1)
+    , m_shownPracticed(tour.practiced.value())
+    , m_nice(m_motion.engine, m_shownPracticed ? 1 : 0)
+    , m_badge(m_motion.engine, 0)
+    , m_hint(m_motion.engine, Animation::easeInOut(1.1), LoopingValue::Mode::autoreverse)
 {
     Q_UNUSED(input);
     setAttribute(Qt::WA_TranslucentBackground);
+    if (!m_motion.reduceMotion)
+        m_motion.reduceMotion = [] { return VeskMotion::display().reduceMotion(); };
+    if (!m_motion.seconds)
+        m_motion.seconds = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+    for (AnimatedValue* v : {&m_stepChange, &m_nice, &m_badge})
+        v->onChange = [this](double) { update(); };
+    m_hint.onChange = [this](double) { m_hintRect.isEmpty() ? update() : update(m_hintRect); };
+    m_shownGranted = stepGranted(footerInput());
+    m_badge.setImmediately(m_shownGranted ? 1 : 0);
+    m_demo = makeDemo(m_shownStep);
+    connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString& key) {
+        const auto& name = Pref::displayReduceMotion.name;
+        if (key != QLatin1String(name.data(), qsizetype(name.size())))
+            return;
+        if (m_demo && isVisible())
+            m_demo->start(); // the still phase, or the loop from its first phase
+        updateHint();
+        update();
+    });
     m_progress = new QLabel(this);
     m_progress->setFont(systemFont(11, QFont::Medium));
     m_progress->setStyleSheet(QStringLiteral("color: rgba(255,255,255,115); background: transparent;"));
@@ -146,6 +186,50 @@ Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCente
 
 Detail::~Detail() = default;
 
+bool Detail::reduced() const { return m_motion.reduceMotion && m_motion.reduceMotion(); }
+
+std::unique_ptr<GestureDemoPlayer> Detail::makeDemo(Step step)
+{
+    const auto kind = card(step).demo ? GestureDemo::Kind::named(*card(step).demo) : std::nullopt;
+    if (!kind || !m_motion.scheduler)
+        return nullptr;
+    auto demo = std::make_unique<GestureDemoPlayer>(*kind, *m_motion.scheduler, m_motion.seconds, m_motion.reduceMotion);
+    // A frame repaints the demo alone (before the first paint has placed it, the whole card).
+    demo->onFrame = [this] { m_demoRect.isEmpty() ? update() : update(m_demoRect); };
+    if (isVisible())
+        demo->start();
+    return demo;
+}
+
+double Detail::hintOpacity() const { return m_hint.isRunning() ? 0.45 + 0.55 * m_hint.value() : 1.0; }
+
+// "Try it now" pulses only while it shows and motion is not reduced.
+void Detail::updateHint()
+{
+    const bool shows = isVisible() && Onboarding::gestureOf(m_shownStep) && !m_tour.practiced.value();
+    if (shows && !reduced())
+        m_hint.start();
+    else
+        m_hint.stop(1);
+}
+
+void Detail::showEvent(QShowEvent* event)
+{
+    ActivityView::showEvent(event);
+    if (m_demo)
+        m_demo->start();
+    updateHint();
+}
+
+void Detail::hideEvent(QHideEvent* event)
+{
+    ActivityView::hideEvent(event);
+    if (m_demo)
+        m_demo->stop();
+    m_leavingDemo.reset();
+    m_hint.stop(1);
+}
+
 void Detail::update(const ActivityViewInput& input)
 {
     Q_UNUSED(input);
@@ -181,6 +265,40 @@ void Detail::refreshLater()
 void Detail::refresh()
 {
     const FooterInput in = footerInput();
+    const Animation spring = VeskMotion::choose(VeskMotion::standard, reduced());
+    if (in.step != m_shownStep) {
+        // The old column leaves to the left while the new one comes in from the right.
+        m_leavingStep = m_shownStep;
+        if (m_demo)
+            m_demo->stop();
+        m_leavingDemo = std::move(m_demo);
+        m_shownStep = in.step;
+        m_demo = makeDemo(in.step);
+        m_stepChange.setImmediately(0);
+        m_stepChange.animateTo(1, spring);
+        m_shownPracticed = in.practiced;
+        m_nice.setImmediately(in.practiced ? 1 : 0);
+        m_shownGranted = stepGranted(in);
+        m_badge.setImmediately(m_shownGranted ? 1 : 0);
+    }
+    if (in.practiced != m_shownPracticed) {
+        m_shownPracticed = in.practiced;
+        if (in.practiced) {
+            m_nice.setImmediately(0);
+            m_nice.animateTo(1, spring);
+        } else {
+            m_nice.setImmediately(0);
+        }
+    }
+    if (stepGranted(in) != m_shownGranted) {
+        m_shownGranted = stepGranted(in);
+        m_badge.animateTo(m_shownGranted ? 1 : 0, spring);
+    }
+    if (!m_stepChange.isMoving()) {
+        m_leavingStep.reset();
+        m_leavingDemo.reset();
+    }
+    updateHint();
     m_progress->setText(progressText(in));
     const QString secondary = secondaryTitle(in);
     m_secondary->setText(secondary);
@@ -225,9 +343,8 @@ QRectF Detail::columnRect() const
     return QRectF(sideInset, topBand, width() - 2 * sideInset, height() - topBand - bottomInset - footerHeight);
 }
 
-double Detail::contentHeight() const
+double Detail::contentHeight(Step step) const
 {
-    const Step step = m_tour.step.value();
     const Card c = card(step);
     const auto kind = permissionKind(step);
     const bool guided = kind && m_permissions && m_permissions->guiding.value() == kind;
@@ -244,10 +361,12 @@ double Detail::contentHeight() const
     return h;
 }
 
-QRectF Detail::switchRect(TakeOver choice) const
+QRectF Detail::switchRect(TakeOver choice) const { return switchRect(choice, m_tour.step.value()); }
+
+QRectF Detail::switchRect(TakeOver choice, Step step) const
 {
     const QRectF column = columnRect();
-    const double top = column.center().y() + contentHeight() / 2 - (3 * rowHeight + 2 * rowSpacing);
+    const double top = column.center().y() + contentHeight(step) / 2 - (3 * rowHeight + 2 * rowSpacing);
     const double left = column.center().x() - rowsWidth / 2;
     const int index = int(choice);
     const QRectF row(left, top + index * (rowHeight + rowSpacing), rowsWidth, rowHeight);
@@ -259,17 +378,51 @@ void Detail::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const Step step = m_tour.step.value();
+    const double k = m_stepChange.value();
+    if (!m_stepChange.isMoving()) {
+        m_leavingStep.reset();
+        m_leavingDemo.reset();
+    }
+    if (m_leavingStep) {
+        p.save();
+        p.setOpacity(std::clamp(1 - k, 0.0, 1.0));
+        p.translate(-16 * k, 0);
+        paintColumn(p, *m_leavingStep, m_leavingDemo.get());
+        p.restore();
+    }
+    p.save();
+    p.setOpacity(std::clamp(k, 0.0, 1.0));
+    p.translate(16 * (1 - k), 0);
+    paintColumn(p, m_shownStep, m_demo.get());
+    p.restore();
+}
+
+void Detail::paintColumn(QPainter& p, Step step, const GestureDemoPlayer* demo)
+{
+    const bool current = step == m_shownStep;
     const Card c = card(step);
     const auto kind = permissionKind(step);
     const FooterInput in = footerInput();
     const bool guided = kind && in.guiding == kind;
     const QRectF column = columnRect();
-    double y = column.center().y() - contentHeight() / 2;
+    double y = column.center().y() - contentHeight(step) / 2;
     const double cx = column.center().x();
 
     // The picture: the demonstration's frame, or the permission's tile with its badge.
     if (c.demo) {
+        if (const auto demoKind = GestureDemo::Kind::named(*c.demo)) {
+            const ShowcaseLayer scene =
+                demo ? demo->scene()
+                     : GestureDemo::phase(*demoKind, GestureDemo::stillPhase(*demoKind), GestureDemoPlayer::demoSize,
+                                          GestureDemoPlayer::notchSize);
+            const QRectF area(QPointF(cx - GestureDemoPlayer::demoSize.width() / 2, y), GestureDemoPlayer::demoSize);
+            if (current)
+                m_demoRect = area.toAlignedRect().adjusted(-1, -1, 1, 1);
+            p.save();
+            p.translate(area.topLeft());
+            m_demoPainter.paint(p, scene);
+            p.restore();
+        }
         y += 112 + 18;
     } else if (kind) {
         const Tile t = tile(*kind);
@@ -278,12 +431,20 @@ void Detail::paintEvent(QPaintEvent*)
         const QSizeF s = Symbols::sizeForPointSize(t.symbol, 26);
         Symbols::paint(p, t.symbol, QRectF(square.center() - QPointF(s.width(), s.height()) / 2, s), Qt::white,
                        Symbols::Weight::semibold);
-        if (isGranted(in, *kind)) {
+        const double b = current ? m_badge.value() : (isGranted(in, *kind) ? 1.0 : 0.0);
+        if (b > 0.001) {
+            // The badge grows from nothing while fading in.
             const QRectF badge(square.right() + 8 - 22 / 2.0 - 2, square.bottom() + 8 - 22 / 2.0 - 2, 22, 22);
+            p.save();
+            p.setOpacity(p.opacity() * std::clamp(b, 0.0, 1.0));
+            p.translate(badge.center());
+            p.scale(std::max(b, 0.00001), std::max(b, 0.00001));
+            p.translate(-badge.center());
             p.setPen(Qt::NoPen);
             p.setBrush(green());
             p.drawEllipse(badge);
             Symbols::paint(p, QStringLiteral("checkmark"), badge.adjusted(5, 5, -5, -5), Qt::white, Symbols::Weight::bold);
+            p.restore();
         }
         y += 76 + 18;
     }
@@ -326,15 +487,29 @@ void Detail::paintEvent(QPaintEvent*)
         const QString label = nice ? QStringLiteral("Nice!") : QStringLiteral("Try it now");
         const double w = QFontMetricsF(p.font()).horizontalAdvance(label) + 20;
         const QRectF hint(cx - w / 2, y, w, 18);
+        if (current)
+            m_hintRect = hint.toAlignedRect().adjusted(-2, -2, 2, 2);
+        p.save();
+        if (nice && current) {
+            // "Nice!" fades in while growing from 0.7.
+            const double n = m_nice.value();
+            p.setOpacity(p.opacity() * std::clamp(n, 0.0, 1.0));
+            p.translate(hint.center());
+            p.scale(0.7 + 0.3 * n, 0.7 + 0.3 * n);
+            p.translate(-hint.center());
+        } else if (!nice && current) {
+            p.setOpacity(p.opacity() * hintOpacity());
+        }
         Symbols::paint(p, nice ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("hand.point.up.left.fill"),
                        QRectF(hint.left(), hint.top() + 2, 14, 14), p.pen().color());
         p.drawText(hint.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+        p.restore();
     }
 
     if (step == Step::takeOver) {
         const auto chosen = m_tour.takeOver.value();
         for (const Row& row : rows()) {
-            const QRectF sw = switchRect(row.choice);
+            const QRectF sw = switchRect(row.choice, step);
             const QRectF r(cx - rowsWidth / 2, sw.center().y() - rowHeight / 2, rowsWidth, rowHeight);
             QPainterPath bg;
             bg.addRoundedRect(r, 12, 12);

@@ -4,13 +4,18 @@
 #include "vesk/core/Published.h"
 #include "vesk/onboarding/views/WelcomeUI.h"
 #endif
+#include "vesk/island/motion/LoopingValue.h"
 #include "vesk/island/views/ActivityView.h"
+#include "vesk/onboarding/scene/ShowcasePainter.h"
+#include "vesk/onboarding/views/GestureDemoPlayer.h"
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 
 namespace vesk {
@@ -20,13 +25,24 @@ class PermissionCenter;
 
 namespace WelcomeUI {
 
+// What moves the card: the scheduler and monotonic clock of the gesture demos, and the island's
+// animation engine for the springs (none: changes are immediate). `reduceMotion` defaults to the
+// app's display option.
+struct Motion {
+    Scheduler* scheduler = nullptr; // none: the demo shows its still phase
+    std::function<double()> seconds;
+    AnimationEngine* engine = nullptr;
+    std::function<bool()> reduceMotion;
+};
+
 // The tour's expanded card, 480 × 372: the step's picture and text above a footer of progress,
 // secondary and primary buttons. Everything shown comes from the tour and the permission center;
 // every control calls one of their operations.
 class Detail final : public ActivityView {
     Q_OBJECT
 public:
-    Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCenter* permissions, QWidget* parent = nullptr);
+    Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCenter* permissions, Motion motion = {},
+           QWidget* parent = nullptr);
     ~Detail() override;
 
     void update(const ActivityViewInput& input) override;
@@ -41,10 +57,22 @@ public:
     // The take-over switch of `choice` (the step `takeOver` only), in the card's coordinates.
     QRectF switchRect(Onboarding::TakeOver choice) const;
 
+    // The demo playing now (none on steps without one), and the step column's change: 0 when the
+    // step has just changed, 1 once the new column has settled.
+    const GestureDemoPlayer* demo() const { return m_demo.get(); }
+    double stepChange() const { return m_stepChange.value(); }
+    // "Nice!" coming in (0 … 1), the permission badge coming in (0 … 1), and the opacity of
+    // "Try it now".
+    double niceProgress() const { return m_nice.value(); }
+    double badgeProgress() const { return m_badge.value(); }
+    double hintOpacity() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
@@ -52,7 +80,12 @@ private:
     void secondaryPressed();
     void primaryPressed();
     QRectF columnRect() const;
-    double contentHeight() const;
+    double contentHeight(Onboarding::Step step) const;
+    QRectF switchRect(Onboarding::TakeOver choice, Onboarding::Step step) const;
+    void paintColumn(QPainter& p, Onboarding::Step step, const GestureDemoPlayer* demo);
+    std::unique_ptr<GestureDemoPlayer> makeDemo(Onboarding::Step step);
+    bool reduced() const;
+    void updateHint();
 
     Onboarding& m_tour;
     QPointer<PermissionCenter> m_permissions;
@@ -62,6 +95,20 @@ private:
     QPushButton* m_plainPrimary = nullptr;
     QPushButton* m_relaunch = nullptr;
     std::vector<Subscription> m_subscriptions;
+    Motion m_motion;
+    ShowcasePainter m_demoPainter;
+    Onboarding::Step m_shownStep;
+    std::unique_ptr<GestureDemoPlayer> m_demo;
+    std::optional<Onboarding::Step> m_leavingStep;
+    std::unique_ptr<GestureDemoPlayer> m_leavingDemo;
+    AnimatedValue m_stepChange;
+    bool m_shownPracticed = false;
+    AnimatedValue m_nice;
+    bool m_shownGranted = false;
+    AnimatedValue m_badge;
+    LoopingValue m_hint;
+    QRect m_demoRect; // where the current step's demo was last painted
+    QRect m_hintRect; // and its "Try it now"
 };
 
 } // namespace WelcomeUI

@@ -7,13 +7,13 @@
 
 namespace vesk::WelcomeViews {
 
-IslandViewSet viewSet(Onboarding& tour, PermissionCenter* permissions)
+IslandViewSet viewSet(Onboarding& tour, PermissionCenter* permissions, WelcomeUI::Motion motion)
 {
     ActivityKindViews welcome;
     welcome.pillContent = &WelcomeUI::pillContent;
     QPointer<PermissionCenter> center(permissions);
-    welcome.detailView = [&tour, center](const ActivityViewInput& in, const ActivityViewActions&) {
-        return std::make_unique<WelcomeUI::Detail>(in, tour, center.data());
+    welcome.detailView = [&tour, center, motion](const ActivityViewInput& in, const ActivityViewActions&) {
+        return std::make_unique<WelcomeUI::Detail>(in, tour, center.data(), motion);
     };
     IslandViewSet set;
     set.kinds[ActivityKind::welcome] = std::move(welcome);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/island/views/IslandViews.h"
+#include "vesk/onboarding/views/WelcomeDetail.h"
 
 namespace vesk {
 
@@ -10,7 +11,7 @@ class PermissionCenter;
 namespace WelcomeViews {
 
 // The welcome activity's pill and card, for the island's views.
-IslandViewSet viewSet(Onboarding& tour, PermissionCenter* permissions);
+IslandViewSet viewSet(Onboarding& tour, PermissionCenter* permissions, WelcomeUI::Motion motion = {});
 
 } // namespace WelcomeViews
 

@@ -259,6 +259,7 @@ void GuidePane::buildNearViewport()
         if (slot.card || !slot.rect.intersects(near))
             continue;
         auto* card = new ShowcaseCard(*slot.item, m_clock, m_engine, m_content);
+        card->setTicker(&m_ticker);
         if (m_appIcon)
             card->setAppIcon(m_appIcon);
         if (m_reduceMotion)

@@ -2,6 +2,7 @@
 
 #include "vesk/core/Clock.h"
 #include "vesk/settings/guide/Showcase.h"
+#include "vesk/settings/guide/ShowcaseTicker.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -46,6 +47,8 @@ public:
 
     // "Take the Tour" (Gestures only).
     QPushButton* tourButton() const { return m_tourButton; }
+    // The one frame timer of the pane's cards.
+    const ShowcaseTicker& ticker() const { return m_ticker; }
     // The cards made so far, in catalogue order of their making.
     const std::vector<QPointer<ShowcaseCard>>& cards() const { return m_cards; }
     // How many cards the kind's shelves hold in all.
@@ -77,6 +80,7 @@ private:
     AnimationEngine* m_engine;
     std::function<QImage(const QString&)> m_appIcon;
     std::function<bool()> m_reduceMotion;
+    ShowcaseTicker m_ticker;
     Content* m_content = nullptr;
     QWidget* m_header = nullptr;
     QPushButton* m_tourButton = nullptr;

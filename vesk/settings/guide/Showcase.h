@@ -2,7 +2,7 @@
 
 #include "vesk/island/drawing/PillContent.h"
 #include "vesk/island/drawing/VeskStyle.h"
-#include "vesk/settings/guide/ShowcaseLayer.h"
+#include "vesk/onboarding/scene/ShowcaseLayer.h"
 #include "vesk/settings/guide/ShowcaseScene.h"
 
 #include <QColor>

@@ -49,6 +49,70 @@ QStringList detailLines(const QString& text, double width)
     return lines;
 }
 
+// Qt's raster engine hands any fill of more than about a hundred spans to its worker threads and
+// waits for them; for the many mid-sized fills of a frame, waking the workers costs more than the
+// fill. An image drawn unscaled is one span per row, so drawing it in bands of fewer rows keeps
+// every fill on this thread.
+void blitInBands(QPainter& painter, const QRectF& target, const QImage& image, double dpr)
+{
+    constexpr int bandRows = 48;
+    const QRect device = QRectF(target.topLeft() * dpr, target.size() * dpr).toAlignedRect();
+    for (int y = device.top(); y <= device.bottom(); y += bandRows) {
+        const QRect band(device.left(), y, device.width(), std::min(bandRows, device.bottom() + 1 - y));
+        painter.drawImage(QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr), image, band);
+    }
+}
+
+QTransform placement(const ShowcaseLayer& l)
+{
+    QTransform t;
+    t.translate(l.offset.x(), l.offset.y());
+    if (l.scale != 1 || l.rotation != 0) {
+        const QPointF a(l.frame.left() + l.anchor.x() * l.frame.width(), l.frame.top() + l.anchor.y() * l.frame.height());
+        t.translate(a.x(), a.y());
+        t.rotate(l.rotation);
+        t.scale(l.scale, l.scale);
+        t.translate(-a.x(), -a.y());
+    }
+    t.translate(l.frame.left(), l.frame.top());
+    return t;
+}
+
+// Where `l` may draw, in its parent's coordinates: its frame, its children unless it clips them,
+// and room for blur, shadow and border.
+QRectF reach(const ShowcaseLayer& l)
+{
+    QRectF r(QPointF(0, 0), l.frame.size());
+    if (!l.clip)
+        for (const auto& c : l.children)
+            r |= reach(c);
+    double grow = l.blur * 2 + l.borderWidth + 2;
+    if (l.shadow)
+        grow += l.shadow->radius + std::max(std::abs(l.shadow->offset.x()), std::abs(l.shadow->offset.y()));
+    return placement(l).mapRect(r.adjusted(-grow, -grow, grow, grow));
+}
+
+// The part of the parent's coordinates where `a` and `b` may look different.
+QRectF changed(const ShowcaseLayer& a, const ShowcaseLayer& b)
+{
+    if (a == b)
+        return {};
+    ShowcaseLayer ownA = a, ownB = b;
+    ownA.children.clear();
+    ownB.children.clear();
+    if (!(ownA == ownB) || a.children.size() != b.children.size())
+        return reach(a) | reach(b);
+    QRectF inside;
+    for (std::size_t i = 0; i < a.children.size(); ++i)
+        inside |= changed(a.children[i], b.children[i]);
+    if (inside.isEmpty())
+        return {};
+    if (a.clip)
+        inside &= QRectF(QPointF(0, 0), a.frame.size());
+    const double grow = a.blur * 2 + 2;
+    return placement(a).mapRect(inside.adjusted(-grow, -grow, grow, grow));
+}
+
 } // namespace
 
 ShowcaseCard::ShowcaseCard(Showcase::Item item, Clock clock, AnimationEngine* engine, QWidget* parent)
@@ -70,9 +134,25 @@ ShowcaseCard::ShowcaseCard(Showcase::Item item, Clock clock, AnimationEngine* en
     setSizePolicy(policy);
 }
 
+ShowcaseCard::~ShowcaseCard()
+{
+    if (m_ticker)
+        m_ticker->remove(this);
+}
+
+void ShowcaseCard::setTicker(ShowcaseTicker* ticker)
+{
+    if (m_ticker)
+        m_ticker->remove(this);
+    m_frames.stop();
+    m_ticker = ticker;
+    updateTimer();
+}
+
 void ShowcaseCard::setFrozen(std::optional<double> seconds)
 {
     m_frozen = seconds;
+    m_shown.reset();
     updateTimer();
     update();
 }
@@ -80,6 +160,7 @@ void ShowcaseCard::setFrozen(std::optional<double> seconds)
 void ShowcaseCard::setReduceMotion(std::function<bool()> reduceMotion)
 {
     m_reduceMotion = std::move(reduceMotion);
+    m_shown.reset();
     updateTimer();
     update();
 }
@@ -113,6 +194,13 @@ bool ShowcaseCard::shouldTick() const
 
 void ShowcaseCard::updateTimer()
 {
+    if (m_ticker) {
+        if (shouldTick())
+            m_ticker->add(this);
+        else
+            m_ticker->remove(this);
+        return;
+    }
     if (shouldTick()) {
         if (!m_frames.isActive())
             m_frames.start();
@@ -126,8 +214,10 @@ void ShowcaseCard::updateVisibility()
     const bool onScreen = isVisible() && !visibleRegion().isEmpty();
     if (onScreen != m_onScreen) {
         m_onScreen = onScreen;
-        if (onScreen)
+        if (onScreen) {
+            m_shown.reset();
             update(); // pick up the clock's phase at once
+        }
     }
     updateTimer();
 }
@@ -135,8 +225,33 @@ void ShowcaseCard::updateVisibility()
 void ShowcaseCard::tick()
 {
     updateTimer();
-    if (m_frames.isActive())
-        update(canvasRect().toAlignedRect()); // only the stage moves
+    if (!isTicking())
+        return;
+    // Only what moved is repainted: nothing while the scene holds still, else the parts of the
+    // stage where this frame's description differs from the one on screen.
+    ShowcaseLayer next = scene();
+    if (!m_shown) {
+        m_shown = std::move(next);
+        update(canvasRect().toAlignedRect());
+        return;
+    }
+    const QRectF moved = changed(*m_shown, next);
+    m_shown = std::move(next);
+    if (moved.isEmpty())
+        return;
+    const QTransform stage = stageTransform(cardRect());
+    update(stage.mapRect(moved).intersected(canvasRect()).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+QTransform ShowcaseCard::stageTransform(const QRectF& card) const
+{
+    const double w = card.width();
+    const double s = stageScale(w, m_item.scene.zoom);
+    QTransform t;
+    t.translate(card.left() + w / 2, card.top());
+    t.scale(s, s);
+    t.translate(-Showcase::stageSize.width() / 2, 0);
+    return t;
 }
 
 void ShowcaseCard::setHovering(bool hovering)
@@ -201,32 +316,50 @@ void ShowcaseCard::paintCard(QPainter& painter, const QRectF& card)
         QPainter q(&m_still);
         q.setRenderHint(QPainter::Antialiasing);
         paintStill(q, card);
+        q.end();
+        // The border goes over the stage, so it has an image of its own.
+        m_border = QImage(m_still.size(), QImage::Format_ARGB32_Premultiplied);
+        m_border.setDevicePixelRatio(dpr);
+        m_border.fill(Qt::transparent);
+        QPainter b(&m_border);
+        b.setRenderHint(QPainter::Antialiasing);
+        b.setBrush(Qt::NoBrush);
+        b.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(borderOpacity())), 0.7));
+        b.drawPath(continuousRoundedRect(card.adjusted(0.35, 0.35, -0.35, -0.35), 18 - 0.35));
         m_stillSize = size();
         m_stillDpr = dpr;
         m_stillHover = h;
     }
     const QRectF dirty = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(rect());
     const QRectF source = dirty.intersected(QRectF(rect()));
-    painter.drawImage(source, m_still, QRectF(source.topLeft() * dpr, source.size() * dpr));
+    blitInBands(painter, source, m_still, dpr);
 
     // The stage, pinned at its top centre and scaled; what overflows is cut at the canvas.
     const double w = card.width();
     painter.save();
-    painter.setClipPath(continuousRoundedRect(card, 18));
+    // The outline cuts the stage only at its two top corners; a frame that repaints neither (most
+    // do) keeps to a rectangle clip, which costs nothing to set up.
+    const QRectF topCorners[] = {QRectF(card.left(), card.top(), 19, 19), QRectF(card.right() - 19, card.top(), 19, 19)};
+    if (source.intersects(topCorners[0]) || source.intersects(topCorners[1]))
+        painter.setClipPath(continuousRoundedRect(card, 18), Qt::IntersectClip);
     painter.setClipRect(QRectF(card.left(), card.top(), w, canvasHeight(w)), Qt::IntersectClip);
-    const double s = stageScale(w, m_item.scene.zoom);
-    painter.translate(card.left() + w / 2, card.top());
-    painter.scale(s, s);
-    painter.translate(-Showcase::stageSize.width() / 2, 0);
-    m_painter.paint(painter, scene());
+    painter.setTransform(stageTransform(card), true);
+    if (!m_shown)
+        m_shown = scene();
+    m_painter.paint(painter, *m_shown);
     painter.restore();
 
-    // The border inside the outline.
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(borderOpacity())), 0.7));
-    painter.drawPath(continuousRoundedRect(card.adjusted(0.35, 0.35, -0.35, -0.35), 18 - 0.35));
-    painter.restore();
+    // The border inside the outline, from its image: only the strips along the edges, which do
+    // not overlap, so no pixel is blended twice.
+    constexpr double edge = 20;
+    const QRectF strips[] = {
+        QRectF(card.left(), card.top(), card.width(), edge),
+        QRectF(card.left(), card.bottom() - edge, card.width(), edge),
+        QRectF(card.left(), card.top() + edge, edge, card.height() - 2 * edge),
+        QRectF(card.right() - edge, card.top() + edge, edge, card.height() - 2 * edge),
+    };
+    for (const QRectF& strip : strips)
+        blitInBands(painter, strip.intersected(source).toAlignedRect(), m_border, dpr);
 }
 
 void ShowcaseCard::paintStill(QPainter& painter, const QRectF& card)

@@ -3,9 +3,12 @@
 #include "vesk/core/Clock.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/settings/guide/Showcase.h"
-#include "vesk/settings/guide/ShowcasePainter.h"
+#include "vesk/onboarding/scene/ShowcasePainter.h"
+
+#include "vesk/settings/guide/ShowcaseTicker.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +28,10 @@ public:
     // `engine` moves the hover chrome on the shared spring (none: it changes at once).
     explicit ShowcaseCard(Showcase::Item item, Clock clock = systemClock(), AnimationEngine* engine = nullptr,
                           QWidget* parent = nullptr);
+    ~ShowcaseCard() override;
+
+    // Frames from a ticker shared with the other cards of a pane (none: a timer of its own).
+    void setTicker(ShowcaseTicker* ticker);
 
     const Showcase::Item& item() const { return m_item; }
 
@@ -41,7 +48,7 @@ public:
 
     // Whether the card shows and intersects the visible part of its scroll area.
     bool isOnScreen() const { return m_onScreen; }
-    bool isTicking() const { return m_frames.isActive(); }
+    bool isTicking() const { return m_ticker ? m_ticker->contains(this) : m_frames.isActive(); }
     // Looks again whether the card is on screen; the pane calls it when it scrolls.
     void updateVisibility();
     // One display frame: repaints, or stops the timer once the card should no longer play.
@@ -84,6 +91,8 @@ private:
     void updateTimer();
     void paintCard(QPainter& painter, const QRectF& card);
     void paintStill(QPainter& painter, const QRectF& card);
+    // Stage points to the card's coordinates.
+    QTransform stageTransform(const QRectF& card) const;
 
     Showcase::Item m_item;
     Clock m_clock;
@@ -93,8 +102,11 @@ private:
     bool m_hovering = false;
     AnimatedValue m_hover;
     QTimer m_frames;
+    QPointer<ShowcaseTicker> m_ticker;
     mutable ShowcasePainter m_painter;
+    std::optional<ShowcaseLayer> m_shown; // the description on screen
     QImage m_still; // shadow, backdrop and texts
+    QImage m_border; // the outline's border alone, drawn over the stage
     QSize m_stillSize;
     double m_stillDpr = 0;
     double m_stillHover = -1;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vesk/island/drawing/PillContent.h"
-#include "vesk/settings/guide/ShowcaseLayer.h"
+#include "vesk/onboarding/scene/ShowcaseLayer.h"
 
 #include <QColor>
 #include <QSizeF>

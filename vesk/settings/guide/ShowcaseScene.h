@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/settings/guide/ShowcaseLayer.h"
+#include "vesk/onboarding/scene/ShowcaseLayer.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/settings/guide/ShowcaseLayer.h"
+#include "vesk/onboarding/scene/ShowcaseLayer.h"
 
 // The scenes of the guide's items, each a pure function of the scene time t returning the 440 × 240
 // stage. The pill items play Showcase::pillScene instead.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vesk/island/views/PillView.h"
-#include "vesk/settings/guide/ShowcaseLayer.h"
+#include "vesk/onboarding/scene/ShowcaseLayer.h"
 
 #include <QImage>
 #include <QPainterPath>

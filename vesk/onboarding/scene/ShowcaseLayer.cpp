@@ -1,4 +1,4 @@
-#include "vesk/settings/guide/ShowcaseLayer.h"
+#include "vesk/onboarding/scene/ShowcaseLayer.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "vesk/settings/guide/ShowcasePainter.h"
+#include "vesk/onboarding/scene/ShowcasePainter.h"
 
 #include "vesk/island/drawing/NotchShape.h"
 #include "vesk/music/VolumeGlyph.h"
