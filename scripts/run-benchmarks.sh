@@ -24,11 +24,14 @@ if ! cmake --build "$BUILD" -j "$JOBS" >"$work/build.log" 2>&1; then
   exit 1
 fi
 
-# --- Google Benchmark: one line per benchmark, the time per operation (wall, then CPU).
+# --- Google Benchmark: one line per benchmark, the time per operation (wall, then CPU), then its
+# counters and label. The console report is read (the CSV one refuses counters that only some
+# benchmarks of a program set).
 for exe in "$BUILD"/bench/vesk_bench_*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue
-  "$exe" --benchmark_format=csv --benchmark_filter=-Live 2>/dev/null |
-    awk -F, 'NR > 1 { gsub(/"/, "", $1); printf "%-44s %10.3f %s per operation (CPU %.3f %s, %s runs)\n", $1, $3, $5, $4, $5, $2 }'
+  "$exe" --benchmark_color=false --benchmark_filter=-Live 2>/dev/null |
+    sed -nE 's/^(.*[^ ]) +([0-9.]+) (ns|us|ms|s) +([0-9.]+) (ns|us|ms|s) +([0-9]+) *(.*)$/\1\t\2\t\3\t\4\t\5\t\6\t\7/p' |
+    awk -F'\t' '{ printf "%-44s %10s %s per operation (CPU %s %s, %s runs)%s\n", $1, $2, $3, $4, $5, $6, ($7 == "" ? "" : " " $7) }'
 done
 
 # --- The whole app on a private X server.
