@@ -62,7 +62,10 @@ wait_for 30 test -e "$work/x-events"
 sleep 0.5 # let xev select its events before the app starts
 
 # A private session bus that ends with the app (else D-Bus would autolaunch one that stays).
-mkdir -p "$work/home"
+# A run that has had its tour: a first launch plays it, and its card's demos move until it ends.
+mkdir -p "$work/home/config/vesk"
+printf '{"format":"vesk-defaults","version":1,"values":{"onboarding.done":{"bool":true},"onboarding.takeOverAsked":{"bool":true}}}\n' \
+  >"$work/home/config/vesk/defaults.json"
 started=$EPOCHREALTIME
 dbus-run-session -- env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
     XDG_STATE_HOME="$work/home/state" XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work" \
