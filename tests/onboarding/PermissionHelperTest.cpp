@@ -229,6 +229,11 @@ TEST(PermissionHelper, TheCardDrawsItsMaterialInsideItsRoundedEdge)
     EXPECT_GT(qAlpha(image.pixel(220, 4)), 230) << "the material is nearly opaque";
     for (const QPoint edge : {QPoint(220, 0), QPoint(220, h - 1), QPoint(0, h / 2), QPoint(w - 1, h / 2)})
         EXPECT_GT(qGray(image.pixel(edge)), qGray(image.pixel(220, 4))) << "border at " << edge.x() << "," << edge.y();
+    // The icon's soft shadow falls below it (here with no icon drawn over it).
+    const QRectF icon = card.iconRect();
+    const int x = int(icon.center().x());
+    EXPECT_LT(qGray(image.pixel(x, int(icon.bottom()) + 2)), qGray(image.pixel(x, int(icon.top()) - 4)));
+    EXPECT_LT(qGray(image.pixel(x, int(icon.bottom()) + 2)), qGray(image.pixel(220, 4)));
 }
 
 } // namespace

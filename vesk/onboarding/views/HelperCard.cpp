@@ -2,6 +2,7 @@
 
 #include "vesk/island/drawing/NotchShape.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/VeskGlass.h"
 #include "vesk/island/drawing/VeskStyle.h"
 
 #include <QApplication>
@@ -120,9 +121,9 @@ void HelperCard::paintEvent(QPaintEvent*)
     p.restore();
 
     const QRectF icon = iconRect();
-    QPainterPath shadow;
-    shadow.addRoundedRect(icon.translated(0, 3).adjusted(2, 2, -2, -2), 12, 12);
-    p.fillPath(shadow, QColor(0, 0, 0, 50));
+    // Application icons are rounded squares inset a little in their frame: the soft shadow
+    // follows that outline.
+    GlassDrawing::paintShadow(p, continuousRoundedRect(icon.adjusted(3, 3, -3, -3), 11), 0.35, 6, QPointF(0, 3));
     m_icon.paint(&p, icon.toAlignedRect());
 
     const double textLeft = icon.right() + spacing;
