@@ -160,5 +160,81 @@ TEST(PermissionHelper, TheCardClosesDragsItsWindowOffersOurFileAndShowsTheSwitch
     EXPECT_TRUE(card->switchOn()) << "and again";
 }
 
+TEST(PermissionHelper, TheSwitchSlidesOnUnderASpringAndBackUnderAnEase)
+{
+    auto scheduler = std::make_shared<ManualScheduler>();
+    bool reduce = false;
+    HelperCard::Callbacks callbacks;
+    callbacks.reduceMotion = [&] { return reduce; };
+    HelperCard card(PermissionKind::accessibility, QIcon(), QStringLiteral("/opt/vesk/bin/vesk"), scheduler, callbacks);
+    // Steps frame by frame; returns the extremes the knob reached.
+    const auto run = [&](double seconds) {
+        std::pair<double, double> range{card.switchPosition(), card.switchPosition()};
+        for (double t = 0; t < seconds - 1e-9; t += HelperCard::frameSeconds) {
+            scheduler->advance(HelperCard::frameSeconds);
+            range = {std::min(range.first, card.switchPosition()), std::max(range.second, card.switchPosition())};
+        }
+        return range;
+    };
+
+    scheduler->advance(HelperCard::demoOffDelay);
+    EXPECT_TRUE(card.switchOn());
+    EXPECT_EQ(card.switchPosition(), 0) << "the knob starts where it was";
+    run(0.1);
+    EXPECT_GT(card.switchPosition(), 0.2);
+    EXPECT_LT(card.switchPosition(), 1);
+    const auto on = run(0.9);
+    EXPECT_GT(on.second, 1.0) << "the spring overshoots a little";
+    EXPECT_LT(on.second, 1.05);
+    EXPECT_EQ(card.switchPosition(), 1);
+    EXPECT_FALSE(card.switchMoving()) << "no frames once it rests";
+
+    const auto untilFlipped = [&] {
+        for (const bool was = card.switchOn(); card.switchOn() == was;)
+            scheduler->advance(HelperCard::frameSeconds);
+    };
+    untilFlipped();
+    EXPECT_FALSE(card.switchOn());
+    const auto half = run(0.125);
+    EXPECT_GT(card.switchPosition(), 0.3);
+    EXPECT_LT(card.switchPosition(), 0.7);
+    const auto off = run(0.15);
+    EXPECT_EQ(card.switchPosition(), 0) << "a 0.25 s ease";
+    EXPECT_GE(std::min(half.first, off.first), 0) << "an ease never passes its end";
+
+    // With less motion the short ease is used both ways; stopping leaves nothing pending.
+    reduce = true;
+    untilFlipped();
+    const auto reduced = run(VeskMotion::reduced.duration + HelperCard::frameSeconds);
+    EXPECT_EQ(card.switchPosition(), 1);
+    EXPECT_LE(reduced.second, 1.0);
+    untilFlipped();
+    run(0.05);
+    ASSERT_TRUE(card.switchMoving());
+    card.stopDemo();
+    EXPECT_EQ(scheduler->pendingCount(), 0u);
+}
+
+// The card is a rounded dark card on a clear window: clear past its corners, its faint border
+// inside the edge (not cut off by it), the plain material just within.
+TEST(PermissionHelper, TheCardDrawsItsMaterialInsideItsRoundedEdge)
+{
+    HelperCard card(PermissionKind::contacts, QIcon(), QString(), nullptr, {});
+    QImage image(HelperCard::cardSize, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int w = image.width(), h = image.height();
+    for (const QPoint corner : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)})
+        EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_GT(qAlpha(image.pixel(220, 4)), 230) << "the material is nearly opaque";
+    for (const QPoint edge : {QPoint(220, 0), QPoint(220, h - 1), QPoint(0, h / 2), QPoint(w - 1, h / 2)})
+        EXPECT_GT(qGray(image.pixel(edge)), qGray(image.pixel(220, 4))) << "border at " << edge.x() << "," << edge.y();
+    // The icon's soft shadow falls below it (here with no icon drawn over it).
+    const QRectF icon = card.iconRect();
+    const int x = int(icon.center().x());
+    EXPECT_LT(qGray(image.pixel(x, int(icon.bottom()) + 2)), qGray(image.pixel(x, int(icon.top()) - 4)));
+    EXPECT_LT(qGray(image.pixel(x, int(icon.bottom()) + 2)), qGray(image.pixel(220, 4)));
+}
+
 } // namespace
 } // namespace vesk::test::permission_helper_test

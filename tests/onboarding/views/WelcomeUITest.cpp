@@ -2,6 +2,7 @@
 #include "onboarding/OnboardingTestSupport.h"
 
 #include "vesk/onboarding/PermissionCenter.h"
+#include "vesk/island/drawing/GlassButton.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/onboarding/views/WelcomeDetail.h"
 #include "vesk/platform/sim/SimPermissions.h"
@@ -184,10 +185,16 @@ struct MovingCard {
     double now = 0;
     AnimationEngine engine{[this] { return now; }};
     bool reduce = false;
+    SimPermissions permissions;
+    SimPrivacySettings privacy;
+    std::unique_ptr<PermissionCenter> center; // with `withPermissions` only
     std::unique_ptr<WelcomeUI::Detail> detail;
 
-    explicit MovingCard(Step step)
+    explicit MovingCard(Step step, bool withPermissions = false)
     {
+        if (withPermissions)
+            center = std::make_unique<PermissionCenter>(permissions, privacy, nullptr, rig.scheduler,
+                                                        PermissionCenter::Hooks{});
         rig.beginOpen(step);
         WelcomeUI::Motion motion;
         motion.scheduler = rig.scheduler.get();
@@ -195,7 +202,7 @@ struct MovingCard {
         motion.engine = &engine;
         motion.reduceMotion = [this] { return reduce; };
         detail = std::make_unique<WelcomeUI::Detail>(ActivityViewInput{*rig.welcome(), QSizeF(185, 32)}, rig.tour,
-                                                      nullptr, motion);
+                                                      center.get(), motion);
         detail->resize(480, 372);
     }
     void frames(double seconds)
@@ -261,6 +268,60 @@ TEST(WelcomeUI, StepsSlideInAndTheHintsMoveOnTheSharedSpring)
     EXPECT_LT(card.detail->stepChange(), 1);
     card.frames(1.0);
     EXPECT_EQ(card.detail->stepChange(), 1);
+}
+
+// Starting a guidance and its grant arriving move the layout instead of jumping: the content
+// re-centres, the card text crossfades with the guided panel and the footer's buttons slide.
+TEST(WelcomeUI, GuidingAndGrantsMoveTheLayoutOnTheSpring)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "less motion" : "full motion");
+        const double settle = reduce ? VeskMotion::reduced.duration + 1.0 / 30 : 1.5;
+        MovingCard card(Step::screenRecording, true);
+        card.reduce = reduce;
+        card.detail->show();
+        auto* primary = card.detail->findChild<GlassButton*>();
+        ASSERT_NE(primary, nullptr);
+        const double plainHeight = card.detail->shownContentHeight();
+        const int primaryX = primary->x();
+        EXPECT_EQ(card.detail->guidedProgress(), 0);
+
+        card.center->request(K::screenRecording);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(card.center->guiding.value(), K::screenRecording);
+        EXPECT_EQ(card.detail->footerChange(), 0);
+        EXPECT_EQ(primary->x(), primaryX) << "the button starts where it stood";
+        card.frames(reduce ? 0.05 : 0.1);
+        const double midHeight = card.detail->shownContentHeight();
+        const int midX = primary->x();
+        EXPECT_GT(card.detail->guidedProgress(), 0.1);
+        EXPECT_LT(card.detail->guidedProgress(), 1);
+        card.frames(settle);
+        EXPECT_EQ(card.detail->guidedProgress(), 1);
+        EXPECT_EQ(card.detail->footerChange(), 1);
+        const double guidedHeight = card.detail->shownContentHeight();
+        ASSERT_NE(guidedHeight, plainHeight);
+        EXPECT_GT(std::abs(midHeight - plainHeight), 0);
+        EXPECT_LT(std::abs(midHeight - plainHeight), std::abs(guidedHeight - plainHeight));
+        ASSERT_LT(primary->x(), primaryX) << "\"Relaunch\" pushes the button left";
+        EXPECT_LT(midX, primaryX);
+        EXPECT_GT(midX, primary->x());
+
+        // The grant ends the guidance: back to the card text, with the badge coming in.
+        card.permissions.screenCapture = true;
+        card.center->refresh();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(card.center->guiding.value(), std::nullopt);
+        EXPECT_EQ(card.detail->footerChange(), 0);
+        EXPECT_EQ(card.detail->badgeProgress(), 0);
+        card.frames(reduce ? 0.05 : 0.1);
+        EXPECT_GT(card.detail->guidedProgress(), 0);
+        EXPECT_GT(card.detail->badgeProgress(), 0);
+        card.frames(settle);
+        EXPECT_EQ(card.detail->guidedProgress(), 0);
+        EXPECT_EQ(card.detail->badgeProgress(), 1);
+        EXPECT_EQ(card.detail->shownContentHeight(), plainHeight);
+    }
 }
 
 } // namespace

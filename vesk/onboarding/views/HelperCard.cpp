@@ -1,6 +1,8 @@
 #include "vesk/onboarding/views/HelperCard.h"
 
+#include "vesk/island/drawing/NotchShape.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/VeskGlass.h"
 #include "vesk/island/drawing/VeskStyle.h"
 
 #include <QApplication>
@@ -12,6 +14,9 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vesk {
 
@@ -73,27 +78,52 @@ QMimeData* HelperCard::iconDragData() const
 void HelperCard::demoStep(bool turnOn)
 {
     m_on = turnOn;
-    update();
+    const bool reduce = m_callbacks.reduceMotion ? m_callbacks.reduceMotion() : VeskMotion::display().reduceMotion();
+    m_motion = VeskMotion::choose(turnOn ? switchOnMotion : switchOffMotion, reduce);
+    m_elapsed = 0;
+    m_from = m_position;
+    m_spring = {m_position, 0};
+    m_frame = m_scheduler->schedule(frameSeconds, [this] { switchFrame(); });
     m_demo = m_scheduler->schedule(turnOn ? demoOnDelay : demoOffDelay, [this, turnOn] { demoStep(!turnOn); });
+}
+
+void HelperCard::switchFrame()
+{
+    const double target = m_on ? 1 : 0;
+    m_elapsed += frameSeconds;
+    bool settled = false;
+    if (m_motion.kind == Animation::Kind::spring) {
+        m_spring = stepSpring(m_motion.spring, m_spring, target, frameSeconds);
+        settled = springSettled(m_spring, target);
+    } else {
+        const double t = m_motion.duration > 0 ? std::min(1.0, m_elapsed / m_motion.duration) : 1.0;
+        m_spring = {m_from + (target - m_from) * curveProgress(m_motion.kind, t), 0};
+        settled = t >= 1;
+    }
+    m_position = settled ? target : m_spring.value;
+    update(switchRect().adjusted(-2, -2, 2, 2).toAlignedRect());
+    if (!settled)
+        m_frame = m_scheduler->schedule(frameSeconds, [this] { switchFrame(); });
 }
 
 void HelperCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // The dark material in a continuous-cornered card, with a faint border kept inside its edge
+    // (a stroke twice as wide, clipped to the shape).
     const QRectF card(0, 0, cardSize.width(), cardSize.height());
-    QPainterPath shape;
-    shape.addRoundedRect(card, radius, radius);
+    const QPainterPath shape = continuousRoundedRect(card, radius);
     p.fillPath(shape, QColor(36, 36, 40, 242));
-    QPainterPath inner;
-    inner.addRoundedRect(card.adjusted(0.3, 0.3, -0.3, -0.3), radius - 0.3, radius - 0.3);
-    p.setPen(QPen(QColor(255, 255, 255, 26), 0.6));
-    p.drawPath(inner);
+    p.save();
+    p.setClipPath(shape);
+    p.strokePath(shape, QPen(QColor(255, 255, 255, 26), 1.2));
+    p.restore();
 
     const QRectF icon = iconRect();
-    QPainterPath shadow;
-    shadow.addRoundedRect(icon.translated(0, 3).adjusted(2, 2, -2, -2), 12, 12);
-    p.fillPath(shadow, QColor(0, 0, 0, 50));
+    // Application icons are rounded squares inset a little in their frame: the soft shadow
+    // follows that outline.
+    GlassDrawing::paintShadow(p, continuousRoundedRect(icon.adjusted(3, 3, -3, -3), 11), 0.35, 6, QPointF(0, 3));
     m_icon.paint(&p, icon.toAlignedRect());
 
     const double textLeft = icon.right() + spacing;
@@ -114,11 +144,18 @@ void HelperCard::paintEvent(QPaintEvent*)
     p.setFont(bodyFont);
     p.drawText(QRectF(textLeft, y, textRight - textLeft, bodyBounds.height()), Qt::AlignLeft | Qt::TextWordWrap, bodyText);
 
+    // The fill blends from grey to the accent as the knob travels (a spring may overshoot: the
+    // blend stops at the ends, the knob does not).
     const QRectF sw = switchRect();
+    const double k = std::clamp(m_position, 0.0, 1.0);
+    const QColor off(142, 142, 147, 115);
+    const QColor on = VeskStyle::accent();
+    const auto mix = [k](int a, int b) { return int(std::lround(a + (b - a) * k)); };
     p.setPen(Qt::NoPen);
-    p.setBrush(m_on ? VeskStyle::accent() : QColor(142, 142, 147, 115));
+    p.setBrush(QColor(mix(off.red(), on.red()), mix(off.green(), on.green()), mix(off.blue(), on.blue()),
+                      mix(off.alpha(), on.alpha())));
     p.drawRoundedRect(sw, sw.height() / 2, sw.height() / 2);
-    const QRectF knob(m_on ? sw.right() - 20 : sw.left() + 2, sw.top() + 2, 18, 18);
+    const QRectF knob(sw.left() + 2 + (sw.width() - 22) * m_position, sw.top() + 2, 18, 18);
     p.setBrush(QColor(0, 0, 0, 84));
     p.drawEllipse(knob.translated(0, 0.5));
     p.setBrush(Qt::white);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/core/Scheduler.h"
+#include "vesk/island/motion/VeskMotion.h"
 #include "vesk/onboarding/PermissionKind.h"
 
 #include <QIcon>
@@ -29,7 +30,12 @@ public:
         std::function<void()> close;
         std::function<void()> dragBegan;
         std::function<void(QPointF movedBy)> dragged; // global pixels, y down
+        std::function<bool()> reduceMotion;           // none: the app's display option
     };
+    // The switch moves on under a spring and back under a short ease, one frame every 1/60 s.
+    static constexpr Animation switchOnMotion = Animation::springWith(SpringParameters::response(0.35, 0.8));
+    static constexpr Animation switchOffMotion = Animation::easeInOut(0.25);
+    static constexpr double frameSeconds = 1.0 / 60;
 
     HelperCard(PermissionKind kind, QIcon icon, QString executablePath, std::shared_ptr<Scheduler> scheduler,
                Callbacks callbacks, QWidget* parent = nullptr);
@@ -38,8 +44,15 @@ public:
     PermissionKind kind() const { return m_kind; }
     QString title() const; // "Turn on vesk for <kind>"
     bool switchOn() const { return m_on; }
+    // Where the drawn knob stands: 0 at the leading edge (off), 1 at the trailing edge (on).
+    double switchPosition() const { return m_position; }
+    bool switchMoving() const { return m_frame.isPending(); }
     // Ends the demonstration (the card is off screen); a new card starts its own.
-    void stopDemo() { m_demo.cancel(); }
+    void stopDemo()
+    {
+        m_demo.cancel();
+        m_frame.cancel();
+    }
 
     QRectF iconRect() const;
     QRectF switchRect() const;
@@ -57,6 +70,7 @@ protected:
 private:
     enum class Press { none, icon, close, background };
     void demoStep(bool turnOn);
+    void switchFrame();
 
     PermissionKind m_kind;
     QIcon m_icon;
@@ -65,6 +79,13 @@ private:
     Callbacks m_callbacks;
     bool m_on = false;
     ScheduledWork m_demo;
+    // The knob's movement: its animation, the time into it, and where it started.
+    Animation m_motion;
+    double m_elapsed = 0;
+    double m_from = 0;
+    SpringState m_spring;
+    double m_position = 0;
+    ScheduledWork m_frame;
     Press m_press = Press::none;
     QPointF m_pressGlobal;
 };

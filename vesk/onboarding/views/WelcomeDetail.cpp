@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <initializer_list>
 
 namespace vesk::WelcomeUI {
 
@@ -110,6 +111,13 @@ bool stepGranted(const FooterInput& in)
     return kind && isGranted(in, *kind);
 }
 
+// The step's own permission is being guided: the guided panel replaces the card text.
+bool stepGuided(const FooterInput& in)
+{
+    const auto kind = permissionKind(in.step);
+    return kind && in.guiding == kind;
+}
+
 Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCenter* permissions, Motion motion,
                QWidget* parent)
     : ActivityView(parent)
@@ -122,6 +130,9 @@ Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCente
     , m_nice(m_motion.engine, m_shownPracticed ? 1 : 0)
     , m_badge(m_motion.engine, 0)
     , m_hint(m_motion.engine, Animation::easeInOut(1.1), LoopingValue::Mode::autoreverse)
+    , m_height(m_motion.engine, 0)
+    , m_guided(m_motion.engine, 0)
+    , m_footer(m_motion.engine, 1)
 {
     Q_UNUSED(input);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -131,11 +142,16 @@ Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCente
         m_motion.seconds = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
-    for (AnimatedValue* v : {&m_stepChange, &m_nice, &m_badge})
+    for (AnimatedValue* v : {&m_stepChange, &m_nice, &m_badge, &m_height, &m_guided})
         v->onChange = [this](double) { update(); };
+    m_footer.onChange = [this](double) { placeFooter(); };
     m_hint.onChange = [this](double) { m_hintRect.isEmpty() ? update() : update(m_hintRect); };
     m_shownGranted = stepGranted(footerInput());
     m_badge.setImmediately(m_shownGranted ? 1 : 0);
+    m_shownGuiding = footerInput().guiding;
+    m_shownGuided = stepGuided(footerInput());
+    m_guided.setImmediately(m_shownGuided ? 1 : 0);
+    m_height.setImmediately(contentHeight(m_shownStep));
     m_demo = makeDemo(m_shownStep);
     connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString& key) {
         const auto& name = Pref::displayReduceMotion.name;
@@ -280,6 +296,12 @@ void Detail::refresh()
         m_nice.setImmediately(in.practiced ? 1 : 0);
         m_shownGranted = stepGranted(in);
         m_badge.setImmediately(m_shownGranted ? 1 : 0);
+        m_shownGuiding = in.guiding;
+        m_shownGuided = stepGuided(in);
+        m_guided.setImmediately(m_shownGuided ? 1 : 0);
+        m_height.setImmediately(contentHeight(in.step));
+        m_footerFrom.clear();
+        m_footer.setImmediately(1);
     }
     if (in.practiced != m_shownPracticed) {
         m_shownPracticed = in.practiced;
@@ -289,6 +311,21 @@ void Detail::refresh()
         } else {
             m_nice.setImmediately(0);
         }
+    }
+    if (in.guiding != m_shownGuiding || stepGranted(in) != m_shownGranted) {
+        // A guidance starting or ending, or a grant arriving: the layout moves to its new shape.
+        m_shownGuiding = in.guiding;
+        m_footerFrom.clear();
+        for (QWidget* w : std::initializer_list<QWidget*>{m_progress, m_secondary, m_primary, m_plainPrimary, m_relaunch})
+            if (!w->isHidden())
+                m_footerFrom.emplace_back(w, w->pos());
+        m_footer.setImmediately(0);
+        m_footer.animateTo(1, spring);
+        if (stepGuided(in) != m_shownGuided) {
+            m_shownGuided = stepGuided(in);
+            m_guided.animateTo(m_shownGuided ? 1 : 0, spring);
+        }
+        m_height.animateTo(contentHeight(in.step), spring);
     }
     if (stepGranted(in) != m_shownGranted) {
         m_shownGranted = stepGranted(in);
@@ -314,33 +351,53 @@ void Detail::refresh()
     update();
 }
 
-void Detail::resizeEvent(QResizeEvent*)
+void Detail::resizeEvent(QResizeEvent*) { placeFooter(); }
+
+void Detail::placeFooter()
 {
+    // While the layout changes, a button that was showing slides from where it stood.
+    const double k = m_footer.isMoving() ? m_footer.value() : 1;
+    const auto place = [&](QWidget* w, int x, int y) {
+        const QPoint to(x, y);
+        for (const auto& [widget, from] : m_footerFrom) {
+            if (widget == w && k < 1) {
+                w->move(from + (to - from) * k);
+                return;
+            }
+        }
+        w->move(to);
+    };
     const double footerTop = height() - bottomInset - footerHeight;
     const double right = width() - sideInset;
     m_progress->adjustSize();
-    m_progress->move(int(sideInset), int(footerTop + (footerHeight - m_progress->height()) / 2));
+    place(m_progress, int(sideInset), int(footerTop + (footerHeight - m_progress->height()) / 2));
     double x = right;
     if (!m_relaunch->isHidden()) {
         m_relaunch->adjustSize();
         x -= m_relaunch->width();
-        m_relaunch->move(int(x), int(footerTop + (footerHeight - m_relaunch->height()) / 2));
+        place(m_relaunch, int(x), int(footerTop + (footerHeight - m_relaunch->height()) / 2));
         x -= 14;
     }
     QPushButton* primaryButton = m_plainPrimary->isVisible() ? m_plainPrimary : m_primary;
     primaryButton->adjustSize();
     x -= primaryButton->width();
-    primaryButton->move(int(x), int(footerTop + (footerHeight - primaryButton->height()) / 2));
+    place(primaryButton, int(x), int(footerTop + (footerHeight - primaryButton->height()) / 2));
     if (m_secondary->isVisible()) {
         m_secondary->adjustSize();
         x -= 14 + m_secondary->width();
-        m_secondary->move(int(x), int(footerTop + (footerHeight - m_secondary->height()) / 2));
+        place(m_secondary, int(x), int(footerTop + (footerHeight - m_secondary->height()) / 2));
     }
 }
 
 QRectF Detail::columnRect() const
 {
     return QRectF(sideInset, topBand, width() - 2 * sideInset, height() - topBand - bottomInset - footerHeight);
+}
+
+// The content is centred in the column by its shown height, which moves with the layout.
+double Detail::contentTop(Step step) const
+{
+    return columnRect().center().y() - (step == m_shownStep ? m_height.value() : contentHeight(step)) / 2;
 }
 
 double Detail::contentHeight(Step step) const
@@ -366,7 +423,8 @@ QRectF Detail::switchRect(TakeOver choice) const { return switchRect(choice, m_t
 QRectF Detail::switchRect(TakeOver choice, Step step) const
 {
     const QRectF column = columnRect();
-    const double top = column.center().y() + contentHeight(step) / 2 - (3 * rowHeight + 2 * rowSpacing);
+    const double bottom = 2 * column.center().y() - contentTop(step);
+    const double top = bottom - (3 * rowHeight + 2 * rowSpacing);
     const double left = column.center().x() - rowsWidth / 2;
     const int index = int(choice);
     const QRectF row(left, top + index * (rowHeight + rowSpacing), rowsWidth, rowHeight);
@@ -405,7 +463,7 @@ void Detail::paintColumn(QPainter& p, Step step, const GestureDemoPlayer* demo)
     const FooterInput in = footerInput();
     const bool guided = kind && in.guiding == kind;
     const QRectF column = columnRect();
-    double y = column.center().y() - contentHeight(step) / 2;
+    double y = contentTop(step);
     const double cx = column.center().x();
 
     // The picture: the demonstration's frame, or the permission's tile with its badge.
@@ -449,25 +507,48 @@ void Detail::paintColumn(QPainter& p, Step step, const GestureDemoPlayer* demo)
         y += 76 + 18;
     }
 
-    p.setPen(Qt::white);
-    if (guided) {
-        p.setFont(systemFont(17, QFont::DemiBold));
-        const QString head = QStringLiteral("Turn on vesk in System Settings");
-        p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, 22), Qt::AlignCenter, head);
-        y += 22 + 10;
-        p.setFont(systemFont(13));
-        p.setPen(white(0.72));
-        const QString body = QStringLiteral(
-            "It’s open on the right page — look for the card below it. I’ll close it when the switch is on.");
-        const double bodyHeight = wrappedHeight(systemFont(13), body, rowsWidth);
-        p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, bodyHeight), Qt::AlignHCenter | Qt::TextWordWrap, body);
-        y += bodyHeight + 10;
-        p.setFont(systemFont(12));
-        p.setPen(white(0.6));
-        p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, 16), Qt::AlignCenter, QStringLiteral("Waiting for the switch…"));
-        return;
+    // The card text gives way to the guided panel, crossfading in place.
+    const double g = current ? std::clamp(m_guided.value(), 0.0, 1.0) : (guided ? 1.0 : 0.0);
+    const double opacity = p.opacity();
+    if (g > 0.001) {
+        p.setOpacity(opacity * g);
+        paintGuidedPanel(p, y);
     }
+    if (g < 0.999) {
+        p.setOpacity(opacity * (1 - g));
+        paintCardText(p, step, y);
+    }
+    p.setOpacity(opacity);
+}
 
+void Detail::paintGuidedPanel(QPainter& p, double y)
+{
+    const double cx = columnRect().center().x();
+    p.setPen(Qt::white);
+    p.setFont(systemFont(17, QFont::DemiBold));
+    const QString head = QStringLiteral("Turn on vesk in System Settings");
+    p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, 22), Qt::AlignCenter, head);
+    y += 22 + 10;
+    p.setFont(systemFont(13));
+    p.setPen(white(0.72));
+    const QString body = QStringLiteral(
+        "It’s open on the right page — look for the card below it. I’ll close it when the switch is on.");
+    const double bodyHeight = wrappedHeight(systemFont(13), body, rowsWidth);
+    p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, bodyHeight), Qt::AlignHCenter | Qt::TextWordWrap, body);
+    y += bodyHeight + 10;
+    p.setFont(systemFont(12));
+    p.setPen(white(0.6));
+    p.drawText(QRectF(cx - rowsWidth / 2, y, rowsWidth, 16), Qt::AlignCenter, QStringLiteral("Waiting for the switch…"));
+}
+
+void Detail::paintCardText(QPainter& p, Step step, double y)
+{
+    const bool current = step == m_shownStep;
+    const Card c = card(step);
+    const FooterInput in = footerInput();
+    const QRectF column = columnRect();
+    const double cx = column.center().x();
+    p.setPen(Qt::white);
     const QFont titleFont = systemFont(20, QFont::DemiBold);
     const double titleHeight = QFontMetricsF(titleFont).height();
     p.setFont(titleFont);

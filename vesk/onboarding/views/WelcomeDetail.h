@@ -66,6 +66,12 @@ public:
     double niceProgress() const { return m_nice.value(); }
     double badgeProgress() const { return m_badge.value(); }
     double hintOpacity() const;
+    // Starting or ending a guidance and a grant arriving move the card's layout under the spring:
+    // the height the content is centred by, the card text giving way to the guided panel (0 … 1),
+    // and the footer's buttons sliding to their new places (0 when the change begins, 1 settled).
+    double shownContentHeight() const { return m_height.value(); }
+    double guidedProgress() const { return m_guided.value(); }
+    double footerChange() const { return m_footer.value(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +92,10 @@ private:
     std::unique_ptr<GestureDemoPlayer> makeDemo(Onboarding::Step step);
     bool reduced() const;
     void updateHint();
+    void paintCardText(QPainter& p, Onboarding::Step step, double y);
+    void paintGuidedPanel(QPainter& p, double y);
+    double contentTop(Onboarding::Step step) const;
+    void placeFooter();
 
     Onboarding& m_tour;
     QPointer<PermissionCenter> m_permissions;
@@ -107,6 +117,12 @@ private:
     bool m_shownGranted = false;
     AnimatedValue m_badge;
     LoopingValue m_hint;
+    AnimatedValue m_height;
+    bool m_shownGuided = false;
+    std::optional<PermissionKind> m_shownGuiding;
+    AnimatedValue m_guided;
+    AnimatedValue m_footer;
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> m_footerFrom; // where the sliding buttons stood
     QRect m_demoRect; // where the current step's demo was last painted
     QRect m_hintRect; // and its "Try it now"
 };
