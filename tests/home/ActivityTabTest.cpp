@@ -1,9 +1,13 @@
 // The activity tab: what each card names and shows, the empty and earlier states, the four-card
-// list, the actions its cards and header send, and marking unseen entries read 1.2 s after showing.
+// list, the actions its cards and header send, marking unseen entries read 1.2 s after showing, and
+// how the rows move when the list changes.
 #include "vesk/core/Scheduler.h"
 #include "vesk/home/views/ActivityTab.h"
 #include "vesk/home/views/HomeEmpty.h"
 #include "vesk/home/views/HomeHeader.h"
+#include "vesk/island/motion/ViewModifiers.h"
+#include "support/TestSupport.h"
+#include "vesk/core/PreferenceKeys.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -61,6 +65,7 @@ struct TabRig {
     QList<QStringList> marked;
     bool showingEarlier = false;
     HomeActions actions;
+    AnimationEngine* engine = nullptr;
 
     TabRig()
     {
@@ -84,7 +89,7 @@ struct TabRig {
                 showingEarlier = !showingEarlier;
                 calls << QStringLiteral("toggle");
             },
-            actions, ActivityTab::Environment{scheduler.clockFrom(noon()), &scheduler, nullptr, {}});
+            actions, ActivityTab::Environment{scheduler.clockFrom(noon()), &scheduler, engine, {}});
         tab->resize(392, 320);
         tab->show();
         settle();
@@ -263,6 +268,67 @@ TEST(ActivityTab, UnseenEntriesAreMarkedRead1point2SecondsAfterShowing)
     tab.reset();
     rig.scheduler.advance(1.2);
     EXPECT_EQ(rig.marked.size(), 1);
+}
+
+} // namespace vesk::test::activity_tab_test
+
+namespace vesk::test::activity_tab_test {
+
+// A change of the shown list: staying cards glide from their old places over 0.42 s, new ones grow
+// from 96 % and fade in, gone ones shrink and fade out without taking the pointer; reduced motion
+// only fades, on the short curve. A change to or from the empty state does not animate.
+TEST(ActivityTab, ListChangesMoveFadeAndScaleTheRows)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        ScopedDefaults defaults;
+        defaults->write(Pref::displayReduceMotion, reduced);
+        TabRig rig;
+        double now = 0;
+        AnimationEngine engine{[&now] { return now; }};
+        rig.engine = &engine;
+        const Activity a = activity("a", ActivityKind::screenshot), b = activity("b", ActivityKind::download),
+                       c = activity("c", ActivityKind::fileTray), d = activity("d", ActivityKind::recording);
+        auto tab = rig.make({a, b, c}, {});
+        EXPECT_EQ(tab->listChange(), 1) << "the first list shows at once";
+
+        tab->setLists({d, c, a}, {}, false);
+        ASSERT_EQ(tab->cards().size(), 3);
+        EXPECT_EQ(tab->cards().first()->activity().id, "d");
+        ASSERT_EQ(tab->leavingRows().size(), 1);
+        EXPECT_TRUE(tab->leavingRows().first()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const double duration = reduced ? 0.16 : 0.42;
+        now = duration / 2;
+        engine.tick();
+        const double t = tab->listChange();
+        ASSERT_GT(t, 0.1);
+        ASSERT_LT(t, 0.9);
+        const double pitch = ActivityCard::cardHeight + ActivityTab::rowSpacing;
+        EXPECT_DOUBLE_EQ(tab->rowLook("c").dy, reduced ? 0 : pitch * (1 - t)) << "from the third place up to the second";
+        EXPECT_DOUBLE_EQ(tab->rowLook("a").dy, reduced ? 0 : -2 * pitch * (1 - t)) << "from the top down to the third";
+        EXPECT_DOUBLE_EQ(tab->rowLook("c").opacity, 1);
+        const LayerEffect in = tab->rowLook("d");
+        EXPECT_DOUBLE_EQ(in.opacity, t);
+        EXPECT_DOUBLE_EQ(in.scaleX, reduced ? 1 : 0.96 + 0.04 * t);
+        EXPECT_EQ(in.anchor, centre);
+        const LayerEffect out = tab->rowLook("b");
+        EXPECT_DOUBLE_EQ(out.opacity, 1 - t);
+        EXPECT_DOUBLE_EQ(out.scaleY, reduced ? 1 : 1 - 0.04 * t);
+
+        now = duration + 0.01;
+        engine.tick();
+        EXPECT_EQ(tab->listChange(), 1);
+        EXPECT_TRUE(tab->leavingRows().isEmpty());
+        for (const char* id : {"a", "c", "d"})
+            EXPECT_EQ(tab->rowLook(id), LayerEffect{}) << id;
+
+        // A change mid-way ends the earlier one first; emptying the list does not animate.
+        tab->setLists({c}, {}, false);
+        EXPECT_EQ(tab->leavingRows().size(), 2);
+        tab->setLists({}, {}, false);
+        EXPECT_TRUE(tab->leavingRows().isEmpty());
+        EXPECT_EQ(tab->listChange(), 1);
+    }
 }
 
 } // namespace vesk::test::activity_tab_test

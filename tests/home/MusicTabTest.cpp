@@ -2,9 +2,11 @@
 // the up-next list in its place, and the tab within the panel.
 #include "support/TestSupport.h"
 #include "vesk/core/HomeModel.h"
+#include "vesk/core/PreferenceKeys.h"
 #include "vesk/home/views/Home.h"
 #include "vesk/home/views/MusicTab.h"
 #include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/motion/ViewModifiers.h"
 #include "vesk/music/PlayerVolume.h"
 #include "vesk/music/SkipFeedback.h"
 #include "vesk/music/views/QueueButton.h"
@@ -110,6 +112,16 @@ struct Rig {
         NowPlayingInfo info = track(false, std::move(album));
         lastPlayed.remember(info);
         lastPlayed.storeArtwork(std::move(artwork));
+    }
+
+    // Runs the engine for `seconds` at 60 frames a second.
+    void frames(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            animationNow += 1.0 / 60;
+            engine.tick();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     std::unique_ptr<MusicTab> make()
@@ -234,6 +246,7 @@ TEST(MusicTab, UpNextTakesTheCardsPlaceWhileSomethingPlays)
     auto tab = rig.make();
     click(tab->queueButton(), tab->queueButton()->rect().center());
     ASSERT_TRUE(tab->queuePanel());
+    rig.frames(1);
     EXPECT_TRUE(tab->seekBar()->isHidden());
     EXPECT_EQ(tab->queuePanel()->height(), MusicTab::queueHeight);
     EXPECT_EQ(rig.queueLoads, 1);
@@ -250,12 +263,58 @@ TEST(MusicTab, UpNextTakesTheCardsPlaceWhileSomethingPlays)
     // The list open when the music stops: the remembered track's card, without the toggle.
     click(tab->queueButton(), tab->queueButton()->rect().center());
     ASSERT_TRUE(tab->queuePanel());
+    rig.frames(1);
     rig.live.set(std::nullopt);
     settle();
     EXPECT_FALSE(tab->queuePanel());
     EXPECT_EQ(tab->status(), "LAST PLAYED");
     EXPECT_TRUE(tab->queueButton()->isHidden());
     EXPECT_FALSE(tab->seekBar()->isHidden());
+}
+
+// The card and the list swap with the tab spring: the card rises 8 points while it fades, the list
+// comes up from 8 points below; a closing list fades out without taking the pointer and then goes.
+// Reduced motion only cross-fades, on the short curve.
+TEST(MusicTab, CardAndUpNextSwapByFadingAndSliding)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        Rig rig;
+        rig.defaults->write(Pref::displayReduceMotion, reduced);
+        NowPlayingInfo playing = track(true);
+        playing.artwork = png(QColor(0, 200, 0));
+        rig.live.set(playing);
+        auto tab = rig.make();
+        const QPoint artwork(27, int(MusicTab::cardTop) + 27);
+        EXPECT_EQ(QColor(render(*tab).pixel(artwork)), QColor(0, 200, 0));
+
+        tab->setShowQueue(true);
+        QueuePanel* list = tab->queuePanel();
+        ASSERT_TRUE(list);
+        rig.frames(0.05);
+        const double t = tab->queueSwap();
+        ASSERT_GT(t, 0.02);
+        ASSERT_LT(t, 0.98);
+        EXPECT_TRUE(tab->card()->isVisible()) << "both show while they swap";
+        EXPECT_TRUE(tab->card()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "only the list takes the pointer";
+        EXPECT_DOUBLE_EQ(tab->cardLayer().opacity, 1 - t);
+        EXPECT_DOUBLE_EQ(tab->cardLayer().dy, reduced ? 0 : -8 * t);
+        const QColor midway(render(*tab).pixel(artwork + QPoint(0, reduced ? 0 : -qRound(8 * t))));
+        EXPECT_GT(midway.green(), 30);
+        EXPECT_LT(midway.green(), 195) << "the artwork half faded";
+        rig.frames(1);
+        EXPECT_FALSE(tab->card()->isVisible());
+
+        tab->setShowQueue(false);
+        EXPECT_FALSE(tab->queuePanel());
+        EXPECT_EQ(tab->leavingQueuePanel(), list) << "the list fades out";
+        EXPECT_TRUE(list->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_FALSE(tab->card()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        rig.frames(1);
+        EXPECT_FALSE(tab->leavingQueuePanel());
+        EXPECT_EQ(tab->cardLayer(), LayerEffect{});
+        EXPECT_EQ(QColor(render(*tab).pixel(artwork)), QColor(0, 200, 0));
+    }
 }
 
 TEST(MusicTab, ThePanelShowsItOnTheMusicTabAndBuildsItAfresh)

@@ -5,7 +5,9 @@
 #include "vesk/home/views/HomeHeader.h"
 #include "vesk/island/views/CardSwipe.h"
 #include "vesk/island/views/ClearableRow.h"
+#include "vesk/island/views/LayerGraphicsEffect.h"
 
+#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -41,8 +43,10 @@ ActivityTab::ActivityTab(QList<Activity> items, QList<Activity> earlier, bool sh
       m_toggleEarlier(std::move(toggleEarlier)),
       m_actions(std::move(actions)),
       m_env(std::move(env)),
-      m_swipe(std::make_unique<CardSwipe>(*m_env.scheduler, m_env.engine))
+      m_swipe(std::make_unique<CardSwipe>(*m_env.scheduler, m_env.engine)),
+      m_listChange(m_env.engine, 1)
 {
+    m_listChange.onChange = [this](double t) { drawListChange(t); };
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
@@ -66,6 +70,7 @@ ActivityTab::ActivityTab(QList<Activity> items, QList<Activity> earlier, bool sh
 
 ActivityTab::~ActivityTab()
 {
+    m_listChange.onChange = nullptr;
     // The rows follow the swipe model: they go first.
     delete m_scroll;
 }
@@ -131,15 +136,43 @@ void ActivityTab::refresh()
     const bool earlier = showsEarlier(m_earlier, m_showingEarlier);
     const QList<Activity>& shown = earlier ? m_earlier : m_items;
 
+    // A change during a change starts from where the list stands: the earlier one ends at once.
+    m_listChange.setImmediately(1);
+    drawListChange(1);
+
+    QHash<QString, qsizetype> before;
+    QStringList beforeIds;
+    for (qsizetype i = 0; i < m_shownRows.size(); ++i) {
+        before.insert(m_shownRows[i].id, i);
+        beforeIds << m_shownRows[i].id;
+    }
+    // Keyed on the shown identifiers in order; only a list that stays a list moves, the empty state
+    // comes and goes at once.
+    const bool animate =
+        m_env.engine && isVisible() && !m_shownRows.isEmpty() && !shown.isEmpty() && beforeIds != ids(shown);
+    QHash<QString, qsizetype> after;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        after.insert(shown[i].id, i);
+
     // Every refresh runs on a later turn than the click that caused it, so the old parts can go now.
     delete m_header;
     m_header = nullptr;
     delete m_empty;
     m_empty = nullptr;
-    while (QLayoutItem* old = m_rows->takeAt(0)) {
-        delete old->widget();
+    while (QLayoutItem* old = m_rows->takeAt(0))
         delete old;
+    for (Row& old : m_shownRows) {
+        if (animate && !after.contains(old.id) && old.widget) {
+            // Stays where it stood, under the moving rows, and no longer takes the pointer.
+            old.change = Row::Change::leaves;
+            old.widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            old.widget->lower();
+            m_leaving << old;
+        } else {
+            delete old.widget;
+        }
     }
+    m_shownRows.clear();
 
     if (shown.isEmpty()) {
         std::optional<HeaderButton> button;
@@ -167,15 +200,98 @@ void ActivityTab::refresh()
                               this);
     }
     m_column->insertWidget(0, m_header);
-    for (const auto& activity : shown)
-        m_rows->addWidget(row(activity, earlier));
+    constexpr double pitch = ActivityCard::cardHeight + rowSpacing;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        Row r;
+        r.id = shown[i].id;
+        r.widget = row(shown[i], earlier);
+        r.layer = new LayerGraphicsEffect(r.widget);
+        r.widget->setGraphicsEffect(r.layer);
+        if (animate) {
+            const auto was = before.constFind(r.id);
+            r.change = was == before.cend() ? Row::Change::enters : Row::Change::stays;
+            if (was != before.cend())
+                r.fromDy = double(*was - i) * pitch;
+        }
+        m_rows->addWidget(r.widget);
+        m_shownRows << r;
+    }
     m_scroll->setFixedHeight(int(listHeight(shown.size())));
     m_scroll->verticalScrollBar()->setEnabled(shown.size() > visibleRows);
     m_scroll->verticalScrollBar()->setValue(0);
     m_scroll->show();
+
+    if (animate) {
+        m_reducedChange = VeskMotion::display().reduceMotion();
+        m_listChange.setImmediately(0);
+        m_listChange.animateTo(1, VeskMotion::choose(VeskMotion::listChange, m_reducedChange));
+    }
 }
 
-QList<ActivityCard*> ActivityTab::cards() const { return m_scroll->widget()->findChildren<ActivityCard*>(); }
+void ActivityTab::drawListChange(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const bool moving = !m_reducedChange;
+    for (Row& r : m_shownRows) {
+        if (!r.widget)
+            continue;
+        LayerEffect look;
+        if (t < 1 && r.change == Row::Change::stays)
+            look.dy = moving ? r.fromDy * (1 - t) : 0;
+        if (t < 1 && r.change == Row::Change::enters) {
+            look.scaleX = look.scaleY = moving ? 0.96 + 0.04 * t : 1;
+            look.opacity = t;
+        }
+        if (t >= 1)
+            r.change = Row::Change::stays;
+        r.layer->setLayer(look);
+    }
+    if (t >= 1) {
+        for (Row& r : m_leaving)
+            delete r.widget;
+        m_leaving.clear();
+        return;
+    }
+    for (Row& r : m_leaving) {
+        if (!r.widget)
+            continue;
+        LayerEffect look;
+        look.scaleX = look.scaleY = moving ? 1 - 0.04 * t : 1;
+        look.opacity = 1 - t;
+        r.layer->setLayer(look);
+    }
+}
+
+LayerEffect ActivityTab::rowLook(const QString& id) const
+{
+    for (const QList<Row>* rows : {&m_shownRows, &m_leaving})
+        for (const Row& r : *rows)
+            if (r.id == id && r.widget)
+                return r.layer->layer();
+    return {};
+}
+
+QList<QWidget*> ActivityTab::leavingRows() const
+{
+    QList<QWidget*> out;
+    for (const Row& r : m_leaving)
+        if (r.widget)
+            out << r.widget.data();
+    return out;
+}
+
+QList<ActivityCard*> ActivityTab::cards() const
+{
+    QList<ActivityCard*> out;
+    for (const Row& r : m_shownRows) {
+        auto* card = qobject_cast<ActivityCard*>(r.widget.data());
+        if (!card && r.widget)
+            card = r.widget->findChild<ActivityCard*>();
+        if (card)
+            out << card;
+    }
+    return out;
+}
 
 bool ActivityTab::scrollingEnabled() const { return m_scroll->verticalScrollBar()->isEnabled(); }
 

@@ -7,6 +7,7 @@
 #include "vesk/island/motion/AnimationEngine.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -18,7 +19,9 @@ class QVBoxLayout;
 
 namespace vesk {
 class CardSwipe;
+class LayerGraphicsEffect;
 class Scheduler;
+struct LayerEffect;
 }
 
 namespace vesk::HomeUI {
@@ -29,7 +32,9 @@ class Header;
 // The home panel's activity tab: what happened recently (notifications, calls, downloads,
 // recordings, screenshots, file trays), newest first, as cards that open their activity and swipe
 // away; or the earlier list, whose cards reopen and which restores all at once. Unseen activities
-// are marked seen 1.2 s after the tab shows them. It keeps no state of its own.
+// are marked seen 1.2 s after the tab shows them. It keeps no state of its own. When the shown list
+// changes, the cards that stay glide to their new places over 0.42 s while new cards grow in from
+// 96 % and fade in and gone ones shrink and fade out; with reduced motion cards only fade.
 class ActivityTab final : public QWidget {
     Q_OBJECT
 public:
@@ -59,7 +64,14 @@ public:
     // For tests: the parts shown now.
     Header* header() const { return m_header; }
     Empty* empty() const { return m_empty; }
+    // The cards of the shown list, in order (not those fading out).
     QList<ActivityCard*> cards() const;
+    // Progress of the list's last change, 0 to 1 (1 at rest).
+    double listChange() const { return m_listChange.value(); }
+    // How the row of `id` draws now (identity at rest); for a row fading out too.
+    LayerEffect rowLook(const QString& id) const;
+    // Rows still fading out after leaving the list.
+    QList<QWidget*> leavingRows() const;
     QScrollArea* scrollArea() const { return m_scroll; }
     bool scrollingEnabled() const;
 
@@ -72,6 +84,17 @@ private:
     void restoreAll();
     void scheduleMarkRead();
     QWidget* row(const Activity& activity, bool earlierList);
+    void drawListChange(double t);
+
+    // A row while the list changes: where it came from, or that it is leaving.
+    struct Row {
+        enum class Change { stays, enters, leaves };
+        QString id;
+        QPointer<QWidget> widget;
+        LayerGraphicsEffect* layer = nullptr; // owned by the widget
+        Change change = Change::stays;
+        double fromDy = 0;
+    };
 
     QList<Activity> m_items;
     QList<Activity> m_earlier;
@@ -85,6 +108,10 @@ private:
     Empty* m_empty = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rows = nullptr;
+    QList<Row> m_shownRows;
+    QList<Row> m_leaving;
+    bool m_reducedChange = false;
+    AnimatedValue m_listChange;
 };
 
 } // namespace vesk::HomeUI

@@ -2,6 +2,7 @@
 
 #include "vesk/core/MainThread.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/views/LayerGraphicsEffect.h"
 #include "vesk/music/views/HoverBrighten.h"
 #include "vesk/music/views/HoverLift.h"
 #include "vesk/music/views/QueueButton.h"
@@ -88,34 +89,61 @@ QString MusicTab::transportAction(const QString& action, bool playing)
     return action;
 }
 
+// The card's parts and texts on one layer. It takes no clicks of its own: they reach the tab.
+class MusicTab::Card final : public QWidget {
+public:
+    explicit Card(MusicTab* tab) : QWidget(tab), m_tab(tab)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        // Hover reaches the tab through the card, which takes no moves of its own.
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_tab->paintCard(painter);
+    }
+
+private:
+    MusicTab* m_tab;
+};
+
 MusicTab::MusicTab(Inputs inputs, HomeActions actions, QWidget* parent)
     : QWidget(parent),
       m_in(std::move(inputs)),
       m_actions(std::move(actions)),
-      m_art(new MusicUI::Art(m_in.env.art, artSize, 13, this, tabArtLiftMargin)),
-      m_seek(new SeekBar(*m_in.env.scheduler, m_in.env.clock, {10, 0.62}, this)),
+      m_card(new Card(this)),
+      m_cardLayer(new LayerGraphicsEffect(m_card)),
+      m_art(new MusicUI::Art(m_in.env.art, artSize, 13, m_card, tabArtLiftMargin)),
+      m_seek(new SeekBar(*m_in.env.scheduler, m_in.env.clock, {10, 0.62}, m_card)),
       m_transport(new TransportControls({44, 50, 24, 28, 12}, m_in.env.engine, m_in.env.skip.get(),
                                         [this](const QString& action) {
                                             send(transportAction(action, m_shown && m_shown->isPlaying));
                                         },
-                                        this)),
-      m_queueButton(new QueueButton(m_in.env.engine, this)),
+                                        m_card)),
+      m_queueButton(new QueueButton(m_in.env.engine, m_card)),
+      m_swap(m_in.env.engine, 0),
       m_lift(std::make_unique<HoverLift>(1.04, m_in.env.engine)),
       m_brighten(std::make_unique<HoverBrighten>(0.6, m_in.env.engine))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
+    m_card->setGraphicsEffect(m_cardLayer);
+    m_swap.onChange = [this](double) { drawSwap(); };
     m_art->setAccessibleName(QStringLiteral("Open the app it’s playing in"));
     m_art->setAttribute(Qt::WA_TransparentForMouseEvents); // the tab takes its clicks and hover
     if (m_in.env.appIcon) {
-        m_badge = new SourceBadge(tabBadgeSize, m_in.env.appIcon, m_in.env.sourceName, this);
+        m_badge = new SourceBadge(tabBadgeSize, m_in.env.appIcon, m_in.env.sourceName, m_card);
         m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_badge->raise();
     }
     if (m_in.env.volume)
-        m_volume = new VolumeButton(*m_in.env.volume, m_in.env.engine, this);
+        m_volume = new VolumeButton(*m_in.env.volume, m_in.env.engine, m_card);
     m_lift->onChange = [this] { m_art->setLift(m_lift->scale(), m_lift->brightness()); };
-    m_brighten->onChange = [this] { QWidget::update(); };
+    m_brighten->onChange = [this] { m_card->update(); };
     m_seek->setOnSeek([this](double seconds) { send(MusicUI::seekAction(seconds)); });
     connect(m_queueButton, &QAbstractButton::clicked, this, [this] { setShowQueue(!m_showQueue); });
 
@@ -130,7 +158,11 @@ MusicTab::MusicTab(Inputs inputs, HomeActions actions, QWidget* parent)
     refresh();
 }
 
-MusicTab::~MusicTab() = default;
+MusicTab::~MusicTab() { m_swap.onChange = nullptr; }
+
+QWidget* MusicTab::card() const { return m_card; }
+
+const LayerEffect& MusicTab::cardLayer() const { return m_cardLayer->layer(); }
 
 void MusicTab::send(const QString& action)
 {
@@ -167,27 +199,24 @@ void MusicTab::refresh()
         setup.art = m_in.env.art;
         setup.engine = m_in.env.engine;
         setup.queueArtwork = m_in.env.queueArtwork;
+        // A list still fading out makes way at once for the new one.
+        delete m_leavingQueue;
         m_queue = new QueuePanel(std::move(setup), this);
+        m_queue->setGraphicsEffect(new LayerGraphicsEffect(m_queue));
         m_queue->setTrackID(m_live->trackID); // before it shows: showing loads the list
         m_queue->show();
     } else if (!queue && m_queue) {
-        delete m_queue;
+        delete m_leavingQueue;
+        m_leavingQueue = m_queue;
         m_queue = nullptr;
+        m_leavingQueue->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_leavingQueue->leave();
     }
     if (m_queue)
         m_queue->setTrackID(m_live->trackID);
     m_queueButton->setShowing(m_showQueue);
 
-    const bool card = cardShown();
-    for (QWidget* part : {static_cast<QWidget*>(m_art), static_cast<QWidget*>(m_seek), static_cast<QWidget*>(m_transport)})
-        part->setVisible(card);
-    if (m_badge)
-        m_badge->setVisible(card);
-    if (m_volume)
-        m_volume->setVisible(card);
-    // Only a live track can be listed; a remembered one keeps the toggle's place empty.
-    m_queueButton->setVisible(card && m_live);
-    if (!card) {
+    if (!cardShown()) {
         m_lift->setHovering(false);
         m_brighten->setHovering(false);
     }
@@ -203,6 +232,49 @@ void MusicTab::refresh()
             m_volume->setTint(m_in.env.averageColor ? m_in.env.averageColor(artwork) : std::nullopt);
     }
     place();
+    const double swapTo = queue ? 1 : 0;
+    if (m_swap.target() != swapTo)
+        m_swap.animateTo(swapTo, VeskMotion::choose(VeskMotion::standard));
+    drawSwap();
+}
+
+void MusicTab::showParts()
+{
+    // The card stays drawn while it fades out under the list.
+    const bool card = m_shown && (cardShown() || m_swap.value() != m_swap.target());
+    for (QWidget* part : {static_cast<QWidget*>(m_art), static_cast<QWidget*>(m_seek), static_cast<QWidget*>(m_transport)})
+        part->setVisible(card);
+    if (m_badge)
+        m_badge->setVisible(card);
+    if (m_volume)
+        m_volume->setVisible(card);
+    // Only a live track can be listed; a remembered one keeps the toggle's place empty.
+    m_queueButton->setVisible(card && m_live);
+    m_card->setVisible(card);
+    m_card->setAttribute(Qt::WA_TransparentForMouseEvents, !cardShown());
+}
+
+void MusicTab::drawSwap()
+{
+    // The card leaves upwards as the list comes up from below, both fading; with less motion they
+    // only cross-fade.
+    const double t = std::clamp(m_swap.value(), 0.0, 1.0);
+    const bool reduced = VeskMotion::display().reduceMotion();
+    LayerEffect card;
+    card.dy = reduced ? 0 : -8 * t;
+    card.opacity = 1 - t;
+    m_cardLayer->setLayer(card);
+    LayerEffect list;
+    list.dy = reduced ? 0 : 8 * (1 - t);
+    list.opacity = t;
+    for (QueuePanel* panel : {m_queue, m_leavingQueue.data()})
+        if (panel)
+            if (auto* layer = qobject_cast<LayerGraphicsEffect*>(panel->graphicsEffect()))
+                layer->setLayer(list);
+    if (m_swap.value() == m_swap.target() && m_leavingQueue)
+        m_leavingQueue->deleteLater();
+    showParts();
+    m_card->update();
     QWidget::update();
 }
 
@@ -260,6 +332,7 @@ QRectF MusicTab::artistRect() const
 
 void MusicTab::place()
 {
+    m_card->setGeometry(rect());
     m_art->move(-tabArtLiftMargin, int(cardTop) - tabArtLiftMargin);
     if (m_badge) // over the artwork's bottom-trailing corner, 5 points further out
         m_badge->placeAt(QPointF(artSize - tabBadgeSize + 5, cardTop + artSize - tabBadgeSize + 5));
@@ -271,8 +344,9 @@ void MusicTab::place()
                              t.height());
     if (m_volume)
         m_volume->move(width() - m_volume->width(), int(std::lround(rowMid - m_volume->height() / 2.0)));
-    if (m_queue)
-        m_queue->setGeometry(0, 0, width(), int(queueHeight));
+    for (QueuePanel* panel : {m_queue, m_leavingQueue.data()})
+        if (panel)
+            panel->setGeometry(0, 0, width(), int(queueHeight));
 }
 
 void MusicTab::resizeEvent(QResizeEvent*) { place(); }
@@ -338,11 +412,13 @@ void MusicTab::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!m_shown) {
+    if (!m_shown)
         paintEmpty(painter);
-        return;
-    }
-    if (!cardShown())
+}
+
+void MusicTab::paintCard(QPainter& painter)
+{
+    if (!m_shown)
         return;
     const QRectF title = titleRect();
     const double statusTop = title.top() - 1 - fontLineHeight(tabStatusFont());

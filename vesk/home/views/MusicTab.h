@@ -6,8 +6,10 @@
 #include "vesk/core/SystemEventRecords.h"
 #include "vesk/home/HomeActions.h"
 #include "vesk/music/LastPlayedStore.h"
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/music/views/MusicUI.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -15,6 +17,8 @@
 
 namespace vesk {
 class HoverBrighten;
+class LayerGraphicsEffect;
+struct LayerEffect;
 class HoverLift;
 class QueueButton;
 class QueuePanel;
@@ -29,7 +33,9 @@ namespace vesk::HomeUI {
 // The home panel's first tab: one card for the track playing now or, when nothing plays, for the
 // last one played — artwork, texts, seek bar, transport and volume — or the up-next list in its
 // place while something plays; an invitation to play something when there is neither. Every action
-// leaves as a text through the panel's music action.
+// leaves as a text through the panel's music action. The card and the list swap with the tab
+// spring: the card rises 8 points as it fades, the list comes up 8 points from below; with reduced
+// motion they only cross-fade.
 class MusicTab final : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +85,13 @@ public:
     QueueButton* queueButton() const { return m_queueButton; }
     VolumeButton* volumeButton() const { return m_volume; }
     QueuePanel* queuePanel() const { return m_queue; }
+    // The list still fading out after it closed.
+    QueuePanel* leavingQueuePanel() const { return m_leavingQueue; }
+    // The card's layer, children and texts together.
+    QWidget* card() const;
+    // 0 with the card shown, 1 with the list; between while they swap.
+    double queueSwap() const { return m_swap.value(); }
+    const LayerEffect& cardLayer() const;
     QRectF artRect() const;
     QRectF titleRect() const;
     QRectF artistRect() const;
@@ -92,7 +105,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Card;
     void send(const QString& action);
+    void paintCard(QPainter& painter);
+    void drawSwap();
+    void showParts();
     void scheduleRefresh();
     void place();
     void paintEmpty(QPainter& painter);
@@ -104,6 +121,8 @@ private:
     std::optional<NowPlayingInfo> m_shown;
     bool m_showQueue = false;
     bool m_refreshPending = false;
+    Card* m_card; // holds the card's parts, so they move and fade as one
+    LayerGraphicsEffect* m_cardLayer;
     MusicUI::Art* m_art;
     SourceBadge* m_badge = nullptr;
     SeekBar* m_seek;
@@ -111,6 +130,8 @@ private:
     QueueButton* m_queueButton;
     VolumeButton* m_volume = nullptr;
     QueuePanel* m_queue = nullptr;
+    QPointer<QueuePanel> m_leavingQueue;
+    AnimatedValue m_swap;
     std::unique_ptr<HoverLift> m_lift;
     std::unique_ptr<HoverBrighten> m_brighten;
     Subscription m_liveWatch;
