@@ -68,6 +68,27 @@ public:
     }
 };
 
+// A FakeFileManager holding the file manager's name on the app's bus for as long as it lives.
+struct FileManagerOnBus {
+    FakeFileManager manager;
+    QDBusConnection bus;
+
+    explicit FileManagerOnBus(const QString& address)
+        : bus(QDBusConnection::connectToBus(address, QStringLiteral("file-manager")))
+    {
+    }
+    ~FileManagerOnBus()
+    {
+        bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    }
+    bool registered()
+    {
+        return bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager)
+               && bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+};
+
 // The notch's centre on the rig's 1280 × 800 screen, which has no notch: the simulated one is
 // centred at its top (185 × 24, or 120 × 30 for the floating island).
 const QPoint notchCentre(640, 12);
@@ -120,10 +141,9 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
     RunningApp a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
-    FakeFileManager manager;
-    QDBusConnection bus = QDBusConnection::connectToBus(a.bus.address, QStringLiteral("file-manager"));
-    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    FileManagerOnBus fileManager(a.bus.address);
+    ASSERT_TRUE(fileManager.registered());
+    const FakeFileManager& manager = fileManager.manager;
     a.start();
 
     const QString partial = a.downloads() + "/big file.iso.part";
@@ -162,8 +182,6 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     ASSERT_EQ(manager.shown[0].size(), 1);
     EXPECT_EQ(manager.shown[0][0], QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded))
         << "the partial file itself, percent-encoded";
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }
 
 TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
@@ -171,10 +189,9 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
     VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
     RunningApp a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
-    FakeFileManager manager;
-    QDBusConnection bus = QDBusConnection::connectToBus(a.bus.address, QStringLiteral("file-manager"));
-    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    FileManagerOnBus fileManager(a.bus.address);
+    ASSERT_TRUE(fileManager.registered());
+    const FakeFileManager& manager = fileManager.manager;
     // A held file puts the tray beside the download, so the two share the wings of the notched
     // island (the floating one would show only one of them). The tray shows from the launch on.
     const QString held = a.path("held.txt");
@@ -214,8 +231,6 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
     ASSERT_EQ(manager.shown.size(), 1);
     EXPECT_EQ(manager.shown[0], QStringList{QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded)});
     EXPECT_TRUE(a.linesWith("presenter surface → detail-").isEmpty()) << "a lone download is shown, not opened";
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }
 
 TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)

@@ -125,6 +125,16 @@ struct Rig {
 
     IslandModel& model() { return controller->model(); }
     void settle(double seconds = 0) { scheduler->advance(seconds); }
+    // Shows `widget` as the island's 760 × 500 panel window; its window, or null.
+    QWindow* showAsPanel(QWidget& widget)
+    {
+        widget.resize(760, 500);
+        widget.show();
+        QWindow* window = widget.windowHandle();
+        if (window)
+            panel->setWindowNumber(quint64(window->winId()));
+        return window;
+    }
     void pointAt(double x, double y = 960) { input.moveTo(QPointF(x, y)); }
     QStringList trace(const QString& prefix) { return traceLinesSince(traceStart, prefix); }
 
@@ -510,11 +520,8 @@ TEST(NotchInteraction, LocalMonitorsOnOurWindows)
 {
     Rig r;
     QWidget panelWindow;
-    panelWindow.resize(760, 500);
-    panelWindow.show();
-    QWindow* window = panelWindow.windowHandle();
+    QWindow* window = r.showAsPanel(panelWindow);
     ASSERT_TRUE(window);
-    r.panel->setWindowNumber(quint64(window->winId()));
     r.pointAt(756);
 
     // A touchpad with natural scrolling: three wheel events with the fingers moving down, 45 pt in
@@ -562,11 +569,8 @@ TEST(NotchInteraction, AWingClickIsPlacedByThePanelsEvent)
 {
     Rig r;
     QWidget panelWindow;
-    panelWindow.resize(760, 500);
-    panelWindow.show();
-    QWindow* window = panelWindow.windowHandle();
+    QWindow* window = r.showAsPanel(panelWindow);
     ASSERT_TRUE(window);
-    r.panel->setWindowNumber(quint64(window->winId()));
     r.model().islandRect.set(QRectF(80, 0, 600, 37)); // on screen 456–1056, the notch 656–856
     r.present(settled("shot", ActivityKind::screenshot, ActivityCategory::transient, ActivityState::active, 1));
     r.present(settled("dl", ActivityKind::download, ActivityCategory::live, ActivityState::active, 2));
