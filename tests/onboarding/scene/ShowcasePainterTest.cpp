@@ -1,5 +1,5 @@
 // The scene painter's shapes: a tall shape, which is filled a few rows at a time, matches one
-// plain fill of its outline pixel for pixel (no seam, gap or row blended twice).
+// plain fill of its outline pixel for pixel (no seam, gap or row blended twice), clipped or not.
 #include "support/TestSupport.h"
 
 #include "vesk/onboarding/scene/ShowcasePainter.h"
@@ -21,8 +21,11 @@ QImage blank()
     return image;
 }
 
-void place(QPainter& p)
+// Tilted and scaled as a stage is, optionally cut to the part a frame repaints.
+void place(QPainter& p, bool clipped)
 {
+    if (clipped)
+        p.setClipRect(QRect(30, 70, 150, 130));
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(20.3, 10.6);
     p.scale(1.15, 1.15);
@@ -63,22 +66,23 @@ TEST(ShowcasePainter, TallShapesMatchOnePlainFill)
         {ShowcaseLayer::circle(frame, fill), fill},
         {gradient, g},
     };
-    for (const Case& c : cases) {
-        QImage banded = blank();
-        {
-            QPainter p(&banded);
-            place(p);
-            ShowcasePainter().paint(p, c.layer);
+    for (const bool clipped : {false, true})
+        for (const Case& c : cases) {
+            QImage banded = blank();
+            {
+                QPainter p(&banded);
+                place(p, clipped);
+                ShowcasePainter().paint(p, c.layer);
+            }
+            QImage plain = blank();
+            {
+                QPainter p(&plain);
+                place(p, clipped);
+                p.translate(frame.topLeft());
+                p.fillPath(ShowcasePainter::shapePath(c.layer), c.reference);
+            }
+            EXPECT_LE(largestDifference(banded, plain), 1) << int(c.layer.shape) << " clipped " << clipped;
         }
-        QImage plain = blank();
-        {
-            QPainter p(&plain);
-            place(p);
-            p.translate(frame.topLeft());
-            p.fillPath(ShowcasePainter::shapePath(c.layer), c.reference);
-        }
-        EXPECT_LE(largestDifference(banded, plain), 1) << int(c.layer.shape);
-    }
 }
 
 } // namespace vesk::test::showcase_painter_test

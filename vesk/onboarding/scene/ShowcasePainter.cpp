@@ -45,7 +45,12 @@ template<typename Draw>
 void inBands(QPainter& p, const QRectF& bounds, Draw&& draw)
 {
     constexpr int bandRows = 24;
-    const QRect device = p.worldTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    QRect device = p.worldTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    // Only the rows the clip lets through are worth a band (a frame repaints what moved).
+    if (p.hasClipping())
+        device &= p.worldTransform().mapRect(p.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (device.isEmpty())
+        return;
     if (device.height() <= bandRows || !p.worldTransform().isInvertible()) {
         draw();
         return;
@@ -53,7 +58,7 @@ void inBands(QPainter& p, const QRectF& bounds, Draw&& draw)
     const QTransform transform = p.worldTransform();
     for (int y = device.top(); y <= device.bottom(); y += bandRows) {
         p.save();
-        p.resetTransform();
+        p.setWorldTransform(QTransform());
         p.setClipRect(QRect(device.left(), y, device.width(), std::min(bandRows, device.bottom() + 1 - y)),
                       Qt::IntersectClip);
         p.setWorldTransform(transform);
