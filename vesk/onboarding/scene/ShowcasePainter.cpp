@@ -37,6 +37,41 @@ double deviceScale(const QPainter& p)
     return std::sqrt(std::abs(t.determinant()));
 }
 
+// Qt's raster engine hands a fill of more than about a hundred spans to its thread pool and waits
+// for the workers; for the mid-sized shapes of a frame, waking them costs more than the fill. A
+// tall shape is filled in bands of rows cut by the clip, so each fill keeps to this thread. The
+// coverage of every pixel is the same as in one fill.
+template<typename Draw>
+void inBands(QPainter& p, const QRectF& bounds, Draw&& draw)
+{
+    constexpr int bandRows = 24;
+    QRect device = p.worldTransform().mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    // Only the rows the clip lets through are worth a band (a frame repaints what moved).
+    if (p.hasClipping())
+        device &= p.worldTransform().mapRect(p.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (device.isEmpty())
+        return;
+    if (device.height() <= bandRows || !p.worldTransform().isInvertible()) {
+        draw();
+        return;
+    }
+    const QTransform transform = p.worldTransform();
+    for (int y = device.top(); y <= device.bottom(); y += bandRows) {
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.setClipRect(QRect(device.left(), y, device.width(), std::min(bandRows, device.bottom() + 1 - y)),
+                      Qt::IntersectClip);
+        p.setWorldTransform(transform);
+        draw();
+        p.restore();
+    }
+}
+
+void fillInBands(QPainter& p, const QPainterPath& path, const QBrush& brush)
+{
+    inBands(p, path.controlPointRect(), [&] { p.fillPath(path, brush); });
+}
+
 } // namespace
 
 ShowcasePainter::ShowcasePainter()
@@ -121,7 +156,8 @@ void ShowcasePainter::paintLayer(QPainter& p, const ShowcaseLayer& l, double par
             inset.frame = QRectF(0, 0, std::max(0.0, l.frame.width() - l.borderWidth),
                                  std::max(0.0, l.frame.height() - l.borderWidth));
             inset.radius = std::max(0.0, l.radius - h);
-            p.drawPath(shapePath(inset).translated(h, h));
+            const QPainterPath outline = shapePath(inset).translated(h, h);
+            inBands(p, outline.controlPointRect().adjusted(-h, -h, h, h), [&] { p.drawPath(outline); });
         }
     }
     p.restore();
@@ -174,19 +210,19 @@ void ShowcasePainter::paintOwn(QPainter& p, const ShowcaseLayer& l)
                 ShowcaseLayer s = l;
                 s.frame = QRectF(0, 0, r.width() + 2 * spread, r.height() + 2 * spread);
                 s.radius = l.radius + spread;
-                p.setBrush(withOpacity(l.shadow->color, 1.0 / (steps + 1)));
-                p.drawPath(shapePath(s).translated(l.shadow->offset - QPointF(spread, spread)));
+                fillInBands(p, shapePath(s).translated(l.shadow->offset - QPointF(spread, spread)),
+                            withOpacity(l.shadow->color, 1.0 / (steps + 1)));
             }
             p.restore();
         }
         if (l.fill.alpha() > 0 || l.gradient != L::Gradient::none) {
             if (l.gradient == L::Gradient::none)
-                p.fillPath(path, l.fill);
+                fillInBands(p, path, l.fill);
             else {
                 QLinearGradient g(r.topLeft(), l.gradient == L::Gradient::diagonal ? r.bottomRight() : r.bottomLeft());
                 g.setColorAt(0, l.fill);
                 g.setColorAt(1, l.fill2);
-                p.fillPath(path, g);
+                fillInBands(p, path, g);
             }
         }
         return;
