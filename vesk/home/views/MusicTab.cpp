@@ -256,21 +256,13 @@ void MusicTab::showParts()
 
 void MusicTab::drawSwap()
 {
-    // The card leaves upwards as the list comes up from below, both fading; with less motion they
-    // only cross-fade.
-    const double t = std::clamp(m_swap.value(), 0.0, 1.0);
-    const bool reduced = VeskMotion::display().reduceMotion();
-    LayerEffect card;
-    card.dy = reduced ? 0 : -8 * t;
-    card.opacity = 1 - t;
-    m_cardLayer->setLayer(card);
-    LayerEffect list;
-    list.dy = reduced ? 0 : 8 * (1 - t);
-    list.opacity = t;
+    // The card swaps with the list as the island's music card does.
+    const MusicUI::UpNextSwap swap = MusicUI::upNextSwap(m_swap.value(), VeskMotion::display().reduceMotion());
+    m_cardLayer->setLayer(swap.player);
     for (QueuePanel* panel : {m_queue, m_leavingQueue.data()})
         if (panel)
             if (auto* layer = qobject_cast<LayerGraphicsEffect*>(panel->graphicsEffect()))
-                layer->setLayer(list);
+                layer->setLayer(swap.list);
     if (m_swap.value() == m_swap.target() && m_leavingQueue)
         m_leavingQueue->deleteLater();
     showParts();

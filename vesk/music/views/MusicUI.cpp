@@ -401,23 +401,25 @@ const LayerEffect& Detail::playerLayer() const
     return m_playerLayer->layer();
 }
 
+UpNextSwap upNextSwap(double t, bool reduced)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    UpNextSwap swap;
+    swap.player.dy = reduced ? 0 : -8 * t;
+    swap.player.opacity = 1 - t;
+    swap.list.dy = reduced ? 0 : 8 * (1 - t);
+    swap.list.opacity = t;
+    return swap;
+}
+
 void Detail::drawSwap()
 {
-    // The player leaves upwards as the list comes up from below, both fading; with less motion they
-    // only cross-fade.
-    const double t = std::clamp(m_swap.value(), 0.0, 1.0);
-    const bool reduced = VeskMotion::display().reduceMotion();
-    LayerEffect player;
-    player.dy = reduced ? 0 : -8 * t;
-    player.opacity = 1 - t;
-    m_playerLayer->setLayer(player);
-    LayerEffect list;
-    list.dy = reduced ? 0 : 8 * (1 - t);
-    list.opacity = t;
+    const UpNextSwap swap = upNextSwap(m_swap.value(), VeskMotion::display().reduceMotion());
+    m_playerLayer->setLayer(swap.player);
     for (QueuePanel* panel : {m_queue, m_leavingQueue.data()})
         if (panel)
             if (auto* layer = qobject_cast<LayerGraphicsEffect*>(panel->graphicsEffect()))
-                layer->setLayer(list);
+                layer->setLayer(swap.list);
     const bool settled = m_swap.value() == m_swap.target();
     if (settled && m_leavingQueue)
         m_leavingQueue->deleteLater();

@@ -38,6 +38,15 @@ class VolumeButton;
 // action as a text through the view actions.
 namespace MusicUI {
 
+// The swap between a player and its Up Next list at progress `t` (0 player, 1 list): the player
+// leaves upwards as the list comes up from below, both fading; with less motion they only
+// cross-fade.
+struct UpNextSwap {
+    LayerEffect player;
+    LayerEffect list;
+};
+UpNextSwap upNextSwap(double t, bool reduced);
+
 // Decoded artwork by the hash of its bytes. Bounded by emptying it: before a tenth picture goes in,
 // the nine are dropped. Bytes that are no picture are not kept.
 class ArtCache final {
