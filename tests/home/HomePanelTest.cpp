@@ -1,5 +1,6 @@
 // The home panel: the header's tabs and hidden sections, the clipboard tab's heights, and a clip
 // card put back on the clipboard by a click.
+#include "support/TestSupport.h"
 #include "tests/home/ClipboardTestSupport.h"
 #include "vesk/home/views/ClipCard.h"
 #include "vesk/home/views/ClipboardTab.h"
@@ -67,14 +68,6 @@ struct PanelRig {
         return home;
     }
 };
-
-QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 } // namespace
 
@@ -161,7 +154,7 @@ TEST(HomePanel, FrameShowsTheTabsWithViewsLessTheHiddenOnes)
         EXPECT_EQ(home->shownTrailing()[1].tab, HomeTab::clipboard);
         ASSERT_TRUE(home->tabButton(HomeTab::clipboard));
         EXPECT_EQ(home->tabButton(HomeTab::clipboard)->accessibleName(), "Clipboard");
-        const QImage image = render(*home);
+        const QImage image = renderOnBlack(*home);
         const QPoint mark = home->tabButton(HomeTab::clipboard)->geometry().center();
         const QColor marked = image.pixelColor(mark + QPoint(9, 0));
         EXPECT_GT(marked.blue(), marked.green() + 20); // the purple selection mark
@@ -179,7 +172,7 @@ TEST(HomePanel, FrameShowsTheTabsWithViewsLessTheHiddenOnes)
     EXPECT_TRUE(home->settingsButton()->isVisible());
     // The tab hidden while shown stays shown below.
     EXPECT_TRUE(home->clipboardTab());
-    const QImage image = render(*home);
+    const QImage image = renderOnBlack(*home);
     const QColor header = image.pixelColor(home->width() - 50, 20);
     EXPECT_EQ(header, QColor(Qt::black)); // no glass group where the trailing group would be
 }
@@ -206,7 +199,7 @@ TEST(HomePanel, AClickOnACardPutsTheEntryBackAndSaysCopiedFor1point6Seconds)
     EXPECT_FALSE(card->copied());
 
     // The card draws its glass tile and its text.
-    const QImage image = render(*home);
+    const QImage image = renderOnBlack(*home);
     const QRect onCard(card->mapTo(home.get(), QPoint(4, card->height() / 2)), QSize(1, 1));
     EXPECT_GT(qGray(image.pixel(onCard.topLeft())), 0);
 

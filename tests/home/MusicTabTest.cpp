@@ -134,14 +134,6 @@ struct Rig {
     }
 };
 
-QImage render(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 } // namespace
 
 TEST(MusicTab, CardOfTheLiveOrRememberedTrack)
@@ -196,7 +188,7 @@ TEST(MusicTab, CardOfTheLiveOrRememberedTrack)
 
         // The artwork: the live track has none, so the remembered picture shows.
         if (c.remembered) {
-            const QImage image = render(*tab);
+            const QImage image = renderOnBlack(*tab);
             const QColor art = image.pixelColor(tab->artRect().center().toPoint());
             EXPECT_GT(art.green(), 150);
             EXPECT_LT(art.red(), 60);
@@ -213,7 +205,7 @@ TEST(MusicTab, EmptyWithNothingPlayedAndFollowsTheInputs)
                           static_cast<QWidget*>(tab->queueButton()), static_cast<QWidget*>(tab->volumeButton())})
         EXPECT_TRUE(part->isHidden());
     // The invitation's circle sits in the middle of the tab.
-    const QImage empty = render(*tab);
+    const QImage empty = renderOnBlack(*tab);
     bool circle = false;
     for (int y = 0; y < empty.height() / 2 && !circle; ++y)
         circle = empty.pixelColor(empty.width() / 2 - 15, y).red() > 15;
@@ -286,7 +278,7 @@ TEST(MusicTab, CardAndUpNextSwapByFadingAndSliding)
         rig.live.set(playing);
         auto tab = rig.make();
         const QPoint artwork(27, int(MusicTab::cardTop) + 27);
-        EXPECT_EQ(QColor(render(*tab).pixel(artwork)), QColor(0, 200, 0));
+        EXPECT_EQ(QColor(renderOnBlack(*tab).pixel(artwork)), QColor(0, 200, 0));
 
         tab->setShowQueue(true);
         QueuePanel* list = tab->queuePanel();
@@ -299,7 +291,7 @@ TEST(MusicTab, CardAndUpNextSwapByFadingAndSliding)
         EXPECT_TRUE(tab->card()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "only the list takes the pointer";
         EXPECT_DOUBLE_EQ(tab->cardLayer().opacity, 1 - t);
         EXPECT_DOUBLE_EQ(tab->cardLayer().dy, reduced ? 0 : -8 * t);
-        const QColor midway(render(*tab).pixel(artwork + QPoint(0, reduced ? 0 : -qRound(8 * t))));
+        const QColor midway(renderOnBlack(*tab).pixel(artwork + QPoint(0, reduced ? 0 : -qRound(8 * t))));
         EXPECT_GT(midway.green(), 30);
         EXPECT_LT(midway.green(), 195) << "the artwork half faded";
         rig.frames(1);
@@ -313,7 +305,7 @@ TEST(MusicTab, CardAndUpNextSwapByFadingAndSliding)
         rig.frames(1);
         EXPECT_FALSE(tab->leavingQueuePanel());
         EXPECT_EQ(tab->cardLayer(), LayerEffect{});
-        EXPECT_EQ(QColor(render(*tab).pixel(artwork)), QColor(0, 200, 0));
+        EXPECT_EQ(QColor(renderOnBlack(*tab).pixel(artwork)), QColor(0, 200, 0));
     }
 }
 

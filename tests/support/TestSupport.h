@@ -3,8 +3,10 @@
 #include "vesk/core/Defaults.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,15 @@ bool underCi();
 
 // The trace lines recorded since `since` (all when invalid) that start with `prefix`, oldest first.
 QStringList traceLinesSince(const QDateTime& since, const QString& prefix = {});
+
+// `widget` and its children drawn over black, at the widget's size.
+inline QImage renderOnBlack(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
 
 // Path of a helper program built from tests/fixtures.
 QString fixtureProgram(const QString& name);

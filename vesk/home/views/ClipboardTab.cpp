@@ -174,9 +174,7 @@ void ClipboardTab::refresh()
     }
 
     if (earlier)
-        m_header = new Header(QStringLiteral("EARLIER"), QStringLiteral("clock.arrow.circlepath"),
-                              HeaderButton{QStringLiteral("Back"), m_toggleEarlier},
-                              HeaderButton{QStringLiteral("Restore All"), [this] { restoreAll(); }}, this);
+        m_header = Header::earlier(m_toggleEarlier, [this] { restoreAll(); }, this);
     else {
         std::optional<HeaderButton> secondary;
         if (!m_store.earlier.value().isEmpty())

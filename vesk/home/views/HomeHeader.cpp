@@ -50,6 +50,13 @@ Header::Header(const QString& title, std::optional<QString> symbol, std::optiona
     row->addWidget(smallButton(action, this));
 }
 
+Header* Header::earlier(std::function<void()> back, std::function<void()> restoreAll, QWidget* parent)
+{
+    return new Header(QStringLiteral("EARLIER"), QStringLiteral("clock.arrow.circlepath"),
+                      HeaderButton{QStringLiteral("Back"), std::move(back)},
+                      HeaderButton{QStringLiteral("Restore All"), std::move(restoreAll)}, parent);
+}
+
 void Header::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -22,6 +22,9 @@ public:
     Header(const QString& title, std::optional<QString> symbol, std::optional<HeaderButton> secondary, HeaderButton action,
            QWidget* parent = nullptr);
 
+    // The header of a tab's earlier list: "Back" and "Restore All".
+    static Header* earlier(std::function<void()> back, std::function<void()> restoreAll, QWidget* parent);
+
     QString title() const { return m_title; }
 
 protected:
