@@ -55,12 +55,13 @@ struct TourRun : AppRun {
                && xdotool({"mousemove_relative", "--sync", "2", "0"}) && xdotool({"click", "1"});
     }
 
-    // The card opens by itself 1.6 s after the tour starts; clicks wait until it has grown.
+    // The card opens by itself 1.6 s after the tour starts; clicks wait until it has grown and
+    // settled (on a loaded machine its entrance runs late: a click on it before then is lost).
     bool waitForCard()
     {
         if (!waitFor(QStringLiteral("onboarding: start at hello")) || !waitFor(QStringLiteral("→ expanded")))
             return false;
-        QTest::qWait(1500);
+        QTest::qWait(3000);
         return true;
     }
 };
