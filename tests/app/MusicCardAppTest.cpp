@@ -1,8 +1,13 @@
-// The real app with mpv playing on its private bus: on the music card plucked out of the island the
-// play/pause button pauses mpv, and a drag on its seek line let go at the middle moves mpv there.
+// The real app with mpv playing on its private bus: on the music card plucked out of the island, and
+// on the home panel's music tab a click on the island opens, the play/pause button pauses mpv and a
+// drag on the seek line let go at its middle moves mpv there.
 #include "app/AppTestSupport.h"
 #include "music/MusicTestSupport.h"
 #include "platform/PlatformTestSupport.h"
+#include "vesk/home/views/Home.h"
+#include "vesk/home/views/MusicTab.h"
+#include "vesk/island/layout/IslandLayout.h"
+#include "vesk/island/shell/NotchPanel.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,6 +16,9 @@
 namespace vesk::test::music_card_app_test {
 
 namespace {
+
+// The simulated notch, centred at the top of the 1280 wide screen.
+constexpr QPoint notch(640, 12);
 
 struct RunningApp : AppRun {
     // Runs a tool on the app's display and bus; its standard output, or none when it failed.
@@ -30,7 +38,6 @@ struct RunningApp : AppRun {
     // its own window. Its top-left corner on the screen, or none.
     std::optional<QPoint> pluck()
     {
-        const QPoint notch(640, 12); // the simulated notch, centred at the top of the 1280 wide screen
         for (int attempt = 0; attempt < 5; ++attempt) {
             // The pointer comes in from elsewhere: a move to where it already is never ends.
             if (!to({10, 700}) || !to(notch) || !xdotool({"mousedown", "1"}))
@@ -62,7 +69,90 @@ struct RunningApp : AppRun {
         }
         return std::nullopt;
     }
+
+    // Clicks `button` until mpv's play/pause action goes out; `where` finds it again on each try
+    // (a card may still be settling), and each try waits longer for the button to grow in.
+    bool clickPlayPause(const std::function<std::optional<QPoint>()>& where)
+    {
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            const std::optional<QPoint> button = where();
+            if (!button || !to({10, 700}) || !to(*button + QPoint(0, 20)) || !to(*button))
+                return false;
+            QTest::qWait(500 * attempt);
+            if (!xdotool({"click", "1"}))
+                return false;
+            if (waitFor(QStringLiteral("music action: playPause via mpv Media Player"), 3000))
+                return true;
+        }
+        return false;
+    }
+
+    // Presses the seek line `width` long from `left` a quarter along, drags to its middle and lets
+    // go there, until mpv's seek action goes out.
+    bool seekToMiddle(const std::function<std::optional<QPoint>()>& left, int width)
+    {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const std::optional<QPoint> start = left();
+            if (!start)
+                return false;
+            const QPoint from = *start + QPoint(width / 4, 0);
+            if (!to({10, 700}) || !to(from) || !xdotool({"mousedown", "1"}))
+                return false;
+            for (int step = 1; step <= 4; ++step)
+                if (!to(from + QPoint(width / 16 * step, 0)))
+                    return false;
+            if (!to(*start + QPoint(width / 2, 0)) || !xdotool({"mouseup", "1"}))
+                return false;
+            if (waitFor(QStringLiteral("music action: seek via mpv Media Player"), 3000))
+                return true;
+        }
+        return false;
+    }
 };
+
+// mpv playing a twenty second song (the seek line's middle is ten) on the app's bus until the
+// test ends; `ready` tells whether it started.
+struct Mpv {
+    explicit Mpv(RunningApp& app)
+        : a(app)
+    {
+        QFile song(a.path("song.wav"));
+        if (!song.open(QIODevice::WriteOnly))
+            return;
+        song.write(taggedWav(20));
+        song.close();
+        player.setProcessEnvironment(a.environment());
+        player.setStandardOutputFile(QProcess::nullDevice());
+        player.start(findTool("mpv"), {"--no-video", "--ao=null", "--loop=inf", "--no-terminal", song.fileName()});
+        ready = player.waitForStarted(patienceMs);
+    }
+    ~Mpv()
+    {
+        player.terminate();
+        player.waitForFinished(patienceMs);
+    }
+    QString status() { return a.run("playerctl", {"-p", "mpv", "status"}).value_or(QString()); }
+    // Waits until mpv's position is about ten; the last one read.
+    double positionNearTen()
+    {
+        double position = -1;
+        waitFor([&] {
+            position = a.run("playerctl", {"-p", "mpv", "position"}).value_or("-1").toDouble();
+            return std::abs(position - 10) < 1.5;
+        });
+        return position;
+    }
+
+    RunningApp& a;
+    QProcess player;
+    bool ready = false;
+};
+
+#define REQUIRE_MUSIC_TOOLS()                                                                                           \
+    VESK_REQUIRE_TOOL(findTool("mpv"), "mpv");                                                                          \
+    VESK_REQUIRE(QFile::exists("/etc/mpv/scripts/mpris.so"), "mpv-mpris");                                              \
+    VESK_REQUIRE_TOOL(findTool("xdotool"), "xdotool");                                                                  \
+    VESK_REQUIRE_TOOL(findTool("playerctl"), "playerctl")
 
 // In the floating window (408 × 144) the card is 320 × 64 at (44, 40): its control sits 29 from
 // the card's right end, its seek line runs 14 in from either end, 7 above its bottom.
@@ -71,72 +161,141 @@ constexpr int seekLeft = 44 + 14;
 constexpr int seekWidth = 320 - 28;
 constexpr int seekY = 40 + 64 - 7;
 
+// Where a point of the island's surface shows on the screen: `inSurface` runs from the top centre
+// of the surface, the panel's top left comes from the "geometry … panel=" line (whose y runs up from
+// the bottom of the 800 high screen). Xvfb has no notch, so the island floats: scaled about the
+// panel's top centre under a top padding, as the island's layout places it.
+std::optional<QPoint> surfacePointOnScreen(RunningApp& a, QPointF inSurface)
+{
+    const QStringList geometry = a.linesWith(QStringLiteral("geometry display="));
+    if (geometry.isEmpty() || !geometry.last().contains(QStringLiteral("source=simulated")))
+        return std::nullopt;
+    const auto m = QRegularExpression(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"))
+                       .match(geometry.last());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QPointF panel(m.captured(1).toDouble(), 800 - m.captured(2).toDouble() - m.captured(4).toDouble());
+    IslandLayoutInput in;
+    in.canvas = QSizeF(NotchPanel::width, NotchPanel::height);
+    in.floating = true;
+    const IslandLayout layout = IslandLayout::compute(in);
+    return (panel + layout.canvas.map(QPointF(layout.centreX, layout.topPadding) + inSurface)).toPoint();
+}
+
 } // namespace
 
 TEST(MusicCardApp, PlayPauseAndSeekOnTheFloatingCardReachThePlayer)
 {
-    const QString mpv = findTool("mpv");
-    VESK_REQUIRE_TOOL(mpv, "mpv");
-    VESK_REQUIRE(QFile::exists("/etc/mpv/scripts/mpris.so"), "mpv-mpris");
-    VESK_REQUIRE_TOOL(findTool("xdotool"), "xdotool");
-    VESK_REQUIRE_TOOL(findTool("playerctl"), "playerctl");
+    REQUIRE_MUSIC_TOOLS();
     RunningApp a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
-
-    // Twenty seconds, so the seek line's middle is ten.
-    QFile song(a.path("song.wav"));
-    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
-    song.write(taggedWav(20));
-    song.close();
-    QProcess player;
-    player.setProcessEnvironment(a.environment());
-    player.setStandardOutputFile(QProcess::nullDevice());
-    player.start(mpv, {"--no-video", "--ao=null", "--loop=inf", "--no-terminal", song.fileName()});
-    ASSERT_TRUE(player.waitForStarted(patienceMs));
-    auto status = [&] { return a.run("playerctl", {"-p", "mpv", "status"}).value_or(QString()); };
+    Mpv mpv(a);
+    ASSERT_TRUE(mpv.ready);
 
     a.start();
     ASSERT_TRUE(a.waitFor("music:active")) << a.trace.constData();
-    const std::optional<QPoint> window = a.pluck();
-    ASSERT_TRUE(window) << a.trace.constData();
+    ASSERT_TRUE(a.pluck()) << a.trace.constData();
 
-    // Under the pointer the spectrum turns into the play/pause button; a click pauses mpv. The card
-    // may still settle where it was let go, so each try finds it again and waits longer.
-    bool paused = false;
-    for (int attempt = 1; attempt <= 5 && !paused; ++attempt) {
-        const std::optional<QPoint> at = a.floatingWindow();
-        ASSERT_TRUE(at) << a.trace.constData();
-        ASSERT_TRUE(a.to({10, 700}) && a.to(*at + QPoint(200, 60)) && a.to(*at + control));
-        QTest::qWait(500 * attempt); // the button grows in
-        ASSERT_TRUE(a.xdotool({"click", "1"}));
-        paused = a.waitFor("music action: playPause via ", 3000);
-    }
-    ASSERT_TRUE(paused) << a.trace.constData();
-    EXPECT_TRUE(waitFor([&] { return status() == "Paused"; })) << status().toStdString();
+    // Under the pointer the spectrum turns into the play/pause button; a click pauses mpv.
+    const auto window = [&] { return a.floatingWindow(); };
+    ASSERT_TRUE(a.clickPlayPause([&]() -> std::optional<QPoint> {
+        if (const auto at = window())
+            return *at + control;
+        return std::nullopt;
+    })) << a.trace.constData();
+    EXPECT_TRUE(waitFor([&] { return mpv.status() == "Paused"; })) << mpv.status().toStdString();
+
+    ASSERT_TRUE(a.seekToMiddle(
+        [&]() -> std::optional<QPoint> {
+            if (const auto at = window())
+                return *at + QPoint(seekLeft, seekY);
+            return std::nullopt;
+        },
+        seekWidth))
+        << a.trace.constData();
+    const double position = mpv.positionNearTen();
+    EXPECT_NEAR(position, 10, 1.5);
+    EXPECT_EQ(mpv.status(), "Paused") << "a seek leaves the player paused";
+}
+
+// A click on the music's wing opens the home panel at its music tab, whose transport and seek line
+// reach mpv as the floating card's do.
+TEST(MusicCardApp, PlayPauseAndSeekOnTheIslandsMusicTabReachThePlayer)
+{
+    REQUIRE_MUSIC_TOOLS();
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    Mpv mpv(a);
+    ASSERT_TRUE(mpv.ready);
+
+    a.start();
+    ASSERT_TRUE(a.waitFor("music:active")) << a.trace.constData();
+
+    // Laid out from the top centre of the panel: the music tab fills the panel's content area, its
+    // transport and seek line centred across it.
+    using HomeUI::Home;
+    using HomeUI::MusicTab;
+    const std::optional<QPoint> wing = surfacePointOnScreen(a, {-84, 15}); // the artwork, beside the notch
+    const std::optional<QPoint> playPause =
+        surfacePointOnScreen(a, {0, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
+    const double seekY = Home::contentTop + MusicTab::seekTop + 7; // the seek bar is 14 high
+    const std::optional<QPoint> seekMiddle = surfacePointOnScreen(a, {0, seekY});
+    const std::optional<QPoint> seekLeft = surfacePointOnScreen(a, {-60, seekY});
+    ASSERT_TRUE(wing && playPause && seekMiddle && seekLeft) << a.trace.constData();
+
+    // Until the view has laid the island out a click there passes through, so click until one
+    // lands; one while the panel still grows counts as one outside it, so each try reopens it.
+    const auto openMusicTab = [&] {
+        bool opened = false;
+        for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
+            if (!a.to({10, 700}) || !a.to(*wing) || !a.xdotool({"click", "1"}))
+                return false;
+            opened = a.waitFor(QStringLiteral("presenter surface → home"), 3000);
+        }
+        if (!opened || !a.waitFor(QStringLiteral("→ expanded")))
+            return false;
+        QTest::qWait(1000);
+        return true;
+    };
+    const auto clickPlayPause = [&] {
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            if (attempt == 1 || !a.linesAfterMark(QStringLiteral("island expanded → ")).isEmpty())
+                if (!openMusicTab())
+                    return false;
+            if (!a.to({10, 700}) || !a.to(*playPause + QPoint(0, 10)) || !a.to(*playPause))
+                return false;
+            QTest::qWait(500 * attempt);
+            if (!a.xdotool({"click", "1"}))
+                return false;
+            if (a.waitFor(QStringLiteral("music action: playPause via mpv Media Player"), 5000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(clickPlayPause()) << a.trace.constData();
+    EXPECT_TRUE(waitFor([&] { return mpv.status() == "Paused"; })) << mpv.status().toStdString();
 
     // Pressed on the seek line left of its middle, dragged to the middle and let go there.
-    bool sought = false;
-    for (int attempt = 1; attempt <= 3 && !sought; ++attempt) {
-        const std::optional<QPoint> at = a.floatingWindow();
-        ASSERT_TRUE(at) << a.trace.constData();
-        const QPoint from = *at + QPoint(seekLeft + seekWidth / 4, seekY);
-        ASSERT_TRUE(a.to({10, 700}) && a.to(from) && a.xdotool({"mousedown", "1"}));
-        for (int step = 1; step <= 4; ++step)
-            ASSERT_TRUE(a.to(from + QPoint(seekWidth / 16 * step, 0)));
-        ASSERT_TRUE(a.to(*at + QPoint(seekLeft + seekWidth / 2, seekY)));
-        ASSERT_TRUE(a.xdotool({"mouseup", "1"}));
-        sought = a.waitFor("music action: seek via ", 3000);
-    }
-    ASSERT_TRUE(sought) << a.trace.constData();
-    double position = -1;
-    EXPECT_TRUE(waitFor([&] {
-        position = a.run("playerctl", {"-p", "mpv", "position"}).value_or("-1").toDouble();
-        return std::abs(position - 10) < 1.5;
-    })) << position;
-    EXPECT_EQ(status(), "Paused") << "a seek leaves the player paused";
-
-    player.terminate();
-    player.waitForFinished(patienceMs);
+    const auto seekToMiddle = [&] {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            if (!a.linesAfterMark(QStringLiteral("island expanded → ")).isEmpty() && !openMusicTab())
+                return false;
+            if (!a.to({10, 700}) || !a.to(*seekLeft) || !a.xdotool({"mousedown", "1"}))
+                return false;
+            for (int step = 1; step <= 4; ++step)
+                if (!a.to(*seekLeft + (*seekMiddle - *seekLeft) * step / 4))
+                    return false;
+            if (!a.xdotool({"mouseup", "1"}))
+                return false;
+            if (a.waitFor(QStringLiteral("music action: seek via mpv Media Player"), 5000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(seekToMiddle()) << a.trace.constData();
+    const double position = mpv.positionNearTen();
+    EXPECT_NEAR(position, 10, 1.5);
+    EXPECT_EQ(mpv.status(), "Paused") << "a seek leaves the player paused";
 }
 
 } // namespace vesk::test::music_card_app_test

@@ -177,6 +177,8 @@ void Home::update(const SurfaceViewInput&)
     showContent();
 }
 
+ClipboardTab* Home::clipboardTab() const { return m_clipboardTab; }
+
 ActivityTab* Home::activityTab() const { return m_activityTab; }
 
 TimerTab* Home::timerTab() const { return m_timerTab; }

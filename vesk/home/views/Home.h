@@ -83,7 +83,7 @@ public:
     // The current accent of a tab: the music tab's is the tint of what plays or played last.
     QColor accentOf(HomeTab tab) const;
     QAbstractButton* settingsButton() const { return m_settings; }
-    ClipboardTab* clipboardTab() const { return m_clipboardTab; }
+    ClipboardTab* clipboardTab() const;
     ActivityTab* activityTab() const;
     TimerTab* timerTab() const;
     TimerUI::Running* runningTimer() const { return m_runningTimer; }
