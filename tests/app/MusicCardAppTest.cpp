@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <functional>
+
 namespace vesk::test::music_card_app_test {
 
 namespace {
@@ -70,8 +72,8 @@ struct RunningApp : AppRun {
         return std::nullopt;
     }
 
-    // Clicks `button` until mpv's play/pause action goes out; `where` finds it again on each try
-    // (a card may still be settling), and each try waits longer for the button to grow in.
+    // Clicks the play/pause button until mpv's play/pause action goes out; `where` finds it again on
+    // each try (a card may still be settling), and each try waits longer for the button to grow in.
     bool clickPlayPause(const std::function<std::optional<QPoint>()>& where)
     {
         for (int attempt = 1; attempt <= 5; ++attempt) {
@@ -81,7 +83,7 @@ struct RunningApp : AppRun {
             QTest::qWait(500 * attempt);
             if (!xdotool({"click", "1"}))
                 return false;
-            if (waitFor(QStringLiteral("music action: playPause via mpv Media Player"), 3000))
+            if (waitFor(QStringLiteral("music action: playPause via mpv Media Player"), 5000))
                 return true;
         }
         return false;
@@ -98,12 +100,14 @@ struct RunningApp : AppRun {
             const QPoint from = *start + QPoint(width / 4, 0);
             if (!to({10, 700}) || !to(from) || !xdotool({"mousedown", "1"}))
                 return false;
-            for (int step = 1; step <= 4; ++step)
-                if (!to(from + QPoint(width / 16 * step, 0)))
+            // In steps, none onto where the pointer already is (such a move never ends).
+            const QPoint middle = *start + QPoint(width / 2, 0);
+            for (int step = 1; step <= 3; ++step)
+                if (!to(from + (middle - from) * step / 4))
                     return false;
-            if (!to(*start + QPoint(width / 2, 0)) || !xdotool({"mouseup", "1"}))
+            if (!to(middle) || !xdotool({"mouseup", "1"}))
                 return false;
-            if (waitFor(QStringLiteral("music action: seek via mpv Media Player"), 3000))
+            if (waitFor(QStringLiteral("music action: seek via mpv Media Player"), 5000))
                 return true;
         }
         return false;
@@ -167,12 +171,16 @@ constexpr int seekY = 40 + 64 - 7;
 // panel's top centre under a top padding, as the island's layout places it.
 std::optional<QPoint> surfacePointOnScreen(RunningApp& a, QPointF inSurface)
 {
-    const QStringList geometry = a.linesWith(QStringLiteral("geometry display="));
-    if (geometry.isEmpty() || !geometry.last().contains(QStringLiteral("source=simulated")))
-        return std::nullopt;
-    const auto m = QRegularExpression(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"))
-                       .match(geometry.last());
-    if (!m.hasMatch())
+    static const QRegularExpression panelFrame(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"));
+    QString line;
+    waitFor([&] {
+        const QStringList geometry = a.linesWith(QStringLiteral("geometry display="));
+        if (!geometry.isEmpty())
+            line = geometry.last();
+        return !line.isEmpty();
+    });
+    const QRegularExpressionMatch m = panelFrame.match(line);
+    if (!m.hasMatch() || !line.contains(QStringLiteral("source=simulated")))
         return std::nullopt;
     const QPointF panel(m.captured(1).toDouble(), 800 - m.captured(2).toDouble() - m.captured(4).toDouble());
     IslandLayoutInput in;
@@ -235,64 +243,38 @@ TEST(MusicCardApp, PlayPauseAndSeekOnTheIslandsMusicTabReachThePlayer)
     // transport and seek line centred across it.
     using HomeUI::Home;
     using HomeUI::MusicTab;
-    const std::optional<QPoint> wing = surfacePointOnScreen(a, {-84, 15}); // the artwork, beside the notch
+    // The artwork at the leading end of the music pill (164 wide on the floating island).
+    const std::optional<QPoint> wing = surfacePointOnScreen(a, {-60, 15});
     const std::optional<QPoint> playPause =
         surfacePointOnScreen(a, {0, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
-    const double seekY = Home::contentTop + MusicTab::seekTop + 7; // the seek bar is 14 high
-    const std::optional<QPoint> seekMiddle = surfacePointOnScreen(a, {0, seekY});
-    const std::optional<QPoint> seekLeft = surfacePointOnScreen(a, {-60, seekY});
-    ASSERT_TRUE(wing && playPause && seekMiddle && seekLeft) << a.trace.constData();
+    const double lineY = Home::contentTop + MusicTab::seekTop + 7; // the seek bar is 14 high
+    const std::optional<QPoint> lineMiddle = surfacePointOnScreen(a, {0, lineY});
+    const std::optional<QPoint> lineStart = surfacePointOnScreen(a, {-120, lineY}); // inside the line
+    ASSERT_TRUE(wing && playPause && lineMiddle && lineStart) << a.trace.constData();
 
-    // Until the view has laid the island out a click there passes through, so click until one
-    // lands; one while the panel still grows counts as one outside it, so each try reopens it.
+    // A click can come before the pill is laid out (it passes through), or, while the panel still
+    // grows, count as one outside it (which closes it): each try opens the tab again when it closed.
+    bool tabOpen = false;
     const auto openMusicTab = [&] {
-        bool opened = false;
-        for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
+        if (tabOpen && a.linesAfterMark(QStringLiteral("island expanded → ")).isEmpty())
+            return true;
+        tabOpen = false;
+        for (int attempt = 0; attempt < 10 && !tabOpen; ++attempt) {
             if (!a.to({10, 700}) || !a.to(*wing) || !a.xdotool({"click", "1"}))
                 return false;
-            opened = a.waitFor(QStringLiteral("presenter surface → home"), 3000);
+            tabOpen = a.waitFor(QStringLiteral("presenter surface → home"), 3000);
         }
-        if (!opened || !a.waitFor(QStringLiteral("→ expanded")))
+        if (!tabOpen || !a.waitFor(QStringLiteral("→ expanded")))
             return false;
         QTest::qWait(1000);
         return true;
     };
-    const auto clickPlayPause = [&] {
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            if (attempt == 1 || !a.linesAfterMark(QStringLiteral("island expanded → ")).isEmpty())
-                if (!openMusicTab())
-                    return false;
-            if (!a.to({10, 700}) || !a.to(*playPause + QPoint(0, 10)) || !a.to(*playPause))
-                return false;
-            QTest::qWait(500 * attempt);
-            if (!a.xdotool({"click", "1"}))
-                return false;
-            if (a.waitFor(QStringLiteral("music action: playPause via mpv Media Player"), 5000))
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(clickPlayPause()) << a.trace.constData();
+    const auto at = [&](QPoint p) { return openMusicTab() ? std::optional<QPoint>(p) : std::nullopt; };
+    ASSERT_TRUE(a.clickPlayPause([&] { return at(*playPause); })) << a.trace.constData();
     EXPECT_TRUE(waitFor([&] { return mpv.status() == "Paused"; })) << mpv.status().toStdString();
 
-    // Pressed on the seek line left of its middle, dragged to the middle and let go there.
-    const auto seekToMiddle = [&] {
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            if (!a.linesAfterMark(QStringLiteral("island expanded → ")).isEmpty() && !openMusicTab())
-                return false;
-            if (!a.to({10, 700}) || !a.to(*seekLeft) || !a.xdotool({"mousedown", "1"}))
-                return false;
-            for (int step = 1; step <= 4; ++step)
-                if (!a.to(*seekLeft + (*seekMiddle - *seekLeft) * step / 4))
-                    return false;
-            if (!a.xdotool({"mouseup", "1"}))
-                return false;
-            if (a.waitFor(QStringLiteral("music action: seek via mpv Media Player"), 5000))
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(seekToMiddle()) << a.trace.constData();
+    ASSERT_TRUE(a.seekToMiddle([&] { return at(*lineStart); }, 2 * (lineMiddle->x() - lineStart->x())))
+        << a.trace.constData();
     const double position = mpv.positionNearTen();
     EXPECT_NEAR(position, 10, 1.5);
     EXPECT_EQ(mpv.status(), "Paused") << "a seek leaves the player paused";
