@@ -56,6 +56,11 @@ int runApplication(int argc, char** argv)
         return 2;
     }
 
+    // Qt's shared-memory uploads to the X server wait for it (a round trip) before each repaint of a
+    // region still being uploaded, which a moving spectrum repaints on every frame; plain uploads
+    // cost a third less there and the same for large repaints. A user's own setting wins.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vesk"));
     QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));

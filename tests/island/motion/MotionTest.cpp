@@ -194,6 +194,53 @@ TEST(Motion, EngineTimerRunsOnlyWhileSomethingMovesAndIsVisible)
     EXPECT_FALSE(engine.isTicking());
 }
 
+// A value that only repaints its own small view neither makes the island lay out again nor, when it
+// asks for fewer frames, keeps the engine at its full rate; anything else moving brings both back.
+TEST(Motion, LocalAndSlowValuesPaceTheEngine)
+{
+    TestClock clock;
+    AnimationEngine engine(clock.clock());
+    int frames = 0;
+    int layouts = 0;
+    QObject::connect(&engine, &AnimationEngine::frame, [&] { ++frames; });
+    QObject::connect(&engine, &AnimationEngine::layoutFrame, [&] { ++layouts; });
+    auto step = [&](double seconds) {
+        clock.now += seconds;
+        engine.tick();
+    };
+
+    AnimatedValue bars(&engine, 0);
+    bars.setLocal(true);
+    bars.setFrameInterval(33);
+    bars.animateTo(1, Animation::linear(1));
+    EXPECT_TRUE(engine.isTicking());
+    EXPECT_EQ(engine.interval(), 33);
+    step(0.1);
+    step(0.1);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(layouts, 0) << "only a local value moved";
+
+    AnimatedValue width(&engine, 0);
+    width.animateTo(1, Animation::linear(0.25));
+    EXPECT_EQ(engine.interval(), AnimationEngine::frameIntervalMs) << "the fastest moving value sets the pace";
+    step(0.1);
+    EXPECT_EQ(layouts, 1);
+    step(0.2); // the width settles
+    EXPECT_EQ(layouts, 2) << "its last frame lays out too";
+    EXPECT_EQ(engine.interval(), 33) << "back to the slow pace";
+
+    // Finished while unseen: only a non-local value's end asks for a layout.
+    engine.setVisible(false);
+    EXPECT_EQ(layouts, 2);
+    EXPECT_EQ(frames, 5);
+    EXPECT_FALSE(engine.isTicking());
+    engine.setVisible(true);
+    width.animateTo(0, Animation::linear(1));
+    bars.animateTo(0, Animation::linear(1));
+    engine.setVisible(false);
+    EXPECT_EQ(layouts, 3);
+}
+
 TEST(Motion, DelayedAnimationHoldsUntilItsStart)
 {
     TestClock clock;

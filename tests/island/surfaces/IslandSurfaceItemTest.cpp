@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 #include <gtest/gtest.h>
 
@@ -136,7 +138,7 @@ TEST(SurfaceLayer, MenuAndLabel)
 
 namespace vesk::test::island_surface_item_test {
 
-// Every animation frame lays the island out again, a looping spectrum's too: the surface is only
+// Every frame of an island animation lays the island out again: the surface is only
 // painted again when its material or its geometry changed.
 TEST(SurfaceItem, AnUnchangedLayoutPaintsNothingAgain)
 {
@@ -166,6 +168,70 @@ TEST(SurfaceItem, AnUnchangedLayoutPaintsNothingAgain)
     item->setMaterial(material, {});
     QCoreApplication::processEvents();
     EXPECT_FALSE(dirty.isEmpty());
+}
+
+} // namespace vesk::test::island_surface_item_test
+
+namespace vesk::test::island_surface_item_test {
+
+namespace {
+
+// The item painted into a transparent image with only `exposed` (item coordinates) to draw, as a
+// view repainting that part does.
+QImage paintExposed(IslandSurfaceItem& item, const QRectF& exposed)
+{
+    QImage image(260, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(30, 30);
+    painter.setClipRect(exposed);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = exposed;
+    item.paint(&painter, &option, nullptr);
+    return image;
+}
+
+} // namespace
+
+// A small repaint draws exactly what a whole one draws there, inside the outline, across it and
+// in the shadow alone; the kept shadow follows every change of outline and shadow.
+TEST(SurfaceItem, SmallRepaintsMatchTheWholeSurface)
+{
+    IslandSurfaceItem item;
+    const QRectF rect(0, 0, 200, 40);
+    QPainterPath shape;
+    shape.addRoundedRect(rect, 20, 20);
+    item.setGeometry(rect, shape, {});
+    VeskMaterial material;
+    material.metrics.width = 200;
+    material.metrics.height = 40;
+    item.setMaterial(material, {});
+    item.setShadow(0.5, 8, 4);
+
+    const QImage whole = paintExposed(item, item.boundingRect());
+    const QRectF parts[] = {{120, 12, 17, 15}, {-4, -4, 22, 22}, {60, 36, 30, 20}};
+    for (const QRectF& part : parts) {
+        const QImage partial = paintExposed(item, part);
+        const QRect pixels = part.translated(30, 30).toAlignedRect() & whole.rect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                ASSERT_EQ(partial.pixel(x, y), whole.pixel(x, y)) << "part " << part.x() << "," << part.y() << " at " << x << "," << y;
+    }
+    EXPECT_EQ(qAlpha(whole.pixel(30 + 1, 30 + 1)), qAlpha(paintExposed(item, {-4, -4, 22, 22}).pixel(31, 31)));
+    EXPECT_LT(qAlpha(whole.pixel(31, 31)), 255) << "the rounded corner stays outside the fill";
+
+    const QPoint below(30 + 100, 30 + 40 + 5);
+    const int shadow = qAlpha(whole.pixel(below));
+    EXPECT_GT(shadow, 0);
+    item.setShadow(0.9, 8, 4);
+    EXPECT_GT(qAlpha(paintExposed(item, item.boundingRect()).pixel(below)), shadow) << "a stronger shadow is drawn";
+    item.setShadow(0, 8, 4);
+    EXPECT_EQ(qAlpha(paintExposed(item, item.boundingRect()).pixel(below)), 0) << "no shadow at all";
+    item.setShadow(0.5, 8, 4);
+    QPainterPath taller;
+    taller.addRoundedRect(QRectF(0, 0, 200, 60), 20, 20);
+    item.setGeometry(QRectF(0, 0, 200, 60), taller, {});
+    EXPECT_EQ(qAlpha(paintExposed(item, item.boundingRect()).pixel(below)), 255) << "the shadow follows the new outline";
 }
 
 } // namespace vesk::test::island_surface_item_test

@@ -63,13 +63,17 @@ TEST(SpectrumView, RestingStillAndMoving)
 
     // Moving: the loop plays linearly between its samples and starts over after six seconds.
     const auto moving = SpectrumView::input(true, false, std::nullopt, false, true);
+    int layouts = 0;
+    QObject::connect(&engine, &AnimationEngine::layoutFrame, [&] { ++layouts; });
     view.apply(moving);
     EXPECT_TRUE(engine.isTicking());
+    EXPECT_EQ(engine.interval(), SpectrumView::frameIntervalMs) << "the bars alone need no more frames";
     const auto loop = SpectrumView::levels(1, false);
     EXPECT_NEAR(view.heights()[1], loop[0], 1e-9);
     now = 1.5 * 6.0 / 72; // halfway between the second and third samples
     engine.tick();
     EXPECT_NEAR(view.heights()[1], (loop[1] + loop[2]) / 2, 1e-6);
+    EXPECT_EQ(layouts, 0) << "the bars repaint themselves; the island around them stays laid out";
 
     // The same input again does not restart it; a new tint does.
     view.apply(moving);

@@ -106,15 +106,15 @@ void fillEllipticalGlow(QPainter& painter, const QRectF& frame, const QColor& in
     painter.restore();
 }
 
-void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, double radius, QPointF offset)
+Shadow shadow(const QPainterPath& path, double opacity, double radius, double dpr)
 {
     const double o = std::clamp(finiteOrZero(opacity), 0.0, 1.0);
     if (o <= 0 || path.isEmpty())
-        return;
+        return {};
     const double r = finiteNonNegative(radius);
     const double pad = std::ceil(r * 1.5) + 2;
     const QRectF bounds = path.boundingRect().adjusted(-pad, -pad, pad, pad);
-    const double dpr = std::max(1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    dpr = std::max(1.0, finiteOrZero(dpr));
     // The same outline at the same size blurs to the same shadow: keep the last few.
     static QCache<QString, QImage> cache(16);
     const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
@@ -124,10 +124,8 @@ void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, do
                             .arg(o)
                             .arg(r)
                             .arg(dpr);
-    if (QImage* hit = cache.object(key)) {
-        painter.drawImage(bounds.topLeft() + offset, *hit);
-        return;
-    }
+    if (QImage* hit = cache.object(key))
+        return {*hit, bounds.topLeft()};
     QImage img = transparentImage(bounds.size(), dpr);
     {
         QPainter p(&img);
@@ -138,7 +136,15 @@ void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, do
     if (r > 0)
         img = BlurScaleFade::blurred(img, r * dpr);
     cache.insert(key, new QImage(img));
-    painter.drawImage(bounds.topLeft() + offset, img);
+    return {img, bounds.topLeft()};
+}
+
+void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, double radius, QPointF offset)
+{
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const Shadow s = shadow(path, opacity, radius, dpr);
+    if (!s.image.isNull())
+        painter.drawImage(s.origin + offset, s.image);
 }
 
 } // namespace GlassDrawing

@@ -83,6 +83,13 @@ void fillEllipticalGlow(QPainter& painter, const QRectF& frame, const QColor& in
 // A soft shadow of `path`: black at `opacity`, blurred by `radius`, offset by `offset`; drawn with
 // the painter's current transform.
 void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, double radius, QPointF offset);
+// The same shadow as an image at `dpr` to draw at `origin` (plus the offset); null for an empty path
+// or no opacity. Items that repaint small parts often keep it rather than looking it up each time.
+struct Shadow {
+    QImage image;
+    QPointF origin;
+};
+Shadow shadow(const QPainterPath& path, double opacity, double radius, double dpr);
 
 // Clears everything of `image` (in its own point coordinates) that lies outside `path`.
 void keepInside(QImage& image, const QPainterPath& path);

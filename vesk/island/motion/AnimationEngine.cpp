@@ -54,31 +54,55 @@ void AnimationEngine::setVisible(bool visible)
     // Nobody sees the frames: finish every movement now and let the timer rest.
     m_timer.stop();
     const auto moving = std::exchange(m_moving, {});
-    for (AnimatedValue* value : moving)
+    bool laidOut = false;
+    for (AnimatedValue* value : moving) {
         value->finish();
+        laidOut = laidOut || !value->m_local;
+    }
     if (!moving.empty())
-        emit frame();
+        announce(laidOut);
+}
+
+void AnimationEngine::announce(bool laidOut)
+{
+    if (laidOut)
+        emit layoutFrame();
+    emit frame();
 }
 
 void AnimationEngine::start(AnimatedValue* value)
 {
     if (!m_visible) {
         value->finish();
-        emit frame();
+        announce(!value->m_local);
         return;
     }
     if (std::find(m_moving.begin(), m_moving.end(), value) == m_moving.end())
         m_moving.push_back(value);
     value->m_moving = true;
-    if (!m_timer.isActive())
-        m_timer.start();
+    pace();
 }
 
 void AnimationEngine::remove(AnimatedValue* value)
 {
     std::erase(m_moving, value);
-    if (m_moving.empty())
+    pace();
+}
+
+void AnimationEngine::pace()
+{
+    if (m_moving.empty()) {
         m_timer.stop();
+        return;
+    }
+    int interval = m_moving.front()->m_frameInterval;
+    for (const AnimatedValue* value : m_moving)
+        interval = std::min(interval, value->m_frameInterval);
+    // Setting the interval restarts the timer: only when it changes, so frames keep their rhythm.
+    if (m_timer.interval() != interval)
+        m_timer.setInterval(interval);
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void AnimationEngine::tick()
@@ -87,21 +111,24 @@ void AnimationEngine::tick()
     // Values may be retargeted or destroyed from onChange; work on a snapshot and re-check.
     const auto snapshot = m_moving;
     bool changed = false;
+    bool laidOut = false;
     for (AnimatedValue* value : snapshot) {
         if (std::find(m_moving.begin(), m_moving.end(), value) == m_moving.end())
             continue;
         const double before = value->m_value;
+        const bool local = value->m_local;
         const bool settled = value->advance(t);
-        changed = changed || value->m_value != before || settled;
+        const bool moved = value->m_value != before || settled;
+        changed = changed || moved;
+        laidOut = laidOut || (moved && !local);
         if (settled) {
             value->m_moving = false;
             std::erase(m_moving, value);
         }
     }
-    if (m_moving.empty())
-        m_timer.stop();
+    pace();
     if (changed)
-        emit frame();
+        announce(laidOut);
 }
 
 AnimatedValue::AnimatedValue(AnimationEngine* engine, double initial)
@@ -115,6 +142,13 @@ AnimatedValue::~AnimatedValue()
 {
     if (m_engine && m_moving)
         m_engine->remove(this);
+}
+
+void AnimatedValue::setFrameInterval(int ms)
+{
+    m_frameInterval = std::max(1, ms);
+    if (m_moving && m_engine)
+        m_engine->pace();
 }
 
 void AnimatedValue::setEngine(AnimationEngine* engine)

@@ -42,8 +42,9 @@ public:
     void setVisible(bool visible);
     bool isVisible() const { return m_visible; }
 
-    // True while the frame timer runs.
+    // True while the frame timer runs, and its period: the shortest frame interval of the moving values.
     bool isTicking() const { return m_timer.isActive(); }
+    int interval() const { return m_timer.interval(); }
     std::size_t movingCount() const { return m_moving.size(); }
 
     // Advances every moving value to now(), drops the settled ones and announces the frame; stops
@@ -51,13 +52,20 @@ public:
     void tick();
 
 signals:
-    // After every frame in which at least one value changed; views repaint on it.
+    // After every frame in which at least one value changed.
     void frame();
+    // After every frame in which a value other than a local one changed: the island lays itself out
+    // again on it. A frame that moved only local values (which repaint their own small view) skips
+    // that work.
+    void layoutFrame();
 
 private:
     friend class AnimatedValue;
     void start(AnimatedValue* value);
     void remove(AnimatedValue* value);
+    void announce(bool laidOut);
+    // Runs the timer at the pace the moving values ask for, or stops it when none moves.
+    void pace();
 
     SecondsClock m_clock;
     QTimer m_timer;
@@ -85,6 +93,15 @@ public:
     void setEngine(AnimationEngine* engine);
     AnimationEngine* engine() const { return m_engine; }
 
+    // A local value affects nothing but its own view, which repaints from onChange: its frames do
+    // not make the island lay itself out again.
+    void setLocal(bool local) { m_local = local; }
+    bool isLocal() const { return m_local; }
+    // Milliseconds between frames while this value moves (the engine's rate unless a value that
+    // changes slowly asks for fewer frames); the engine ticks at the shortest interval of all that move.
+    void setFrameInterval(int ms);
+    int frameInterval() const { return m_frameInterval; }
+
     void animateTo(double target, const Animation& animation);
     // Jumps to `value` at rest, ending any movement.
     void setImmediately(double value);
@@ -105,6 +122,8 @@ private:
     double m_target = 0;
     Animation m_animation{};
     bool m_moving = false;
+    bool m_local = false;
+    int m_frameInterval = AnimationEngine::frameIntervalMs;
     double m_lastTime = 0;  // springs: time of the last step
     double m_startTime = 0; // when the animation (after its delay) begins
     double m_from = 0;      // curves: where the value stood at the start

@@ -26,6 +26,9 @@ public:
     void stop(double rest = 0);
     bool isRunning() const { return m_running; }
     double value() const { return m_value.value(); }
+    // See AnimatedValue::setLocal and AnimatedValue::setFrameInterval.
+    void setLocal(bool local) { m_value.setLocal(local); }
+    void setFrameInterval(int ms) { m_value.setFrameInterval(ms); }
 
     // Called with every new value.
     std::function<void(double)> onChange;

@@ -4,6 +4,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ QString islandAccessibilityLabel(const std::optional<QString>& primaryTitle)
 IslandSurfaceItem::IslandSurfaceItem(QGraphicsItem* parent) : QGraphicsObject(parent)
 {
     setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption); // paint() learns what needs drawing
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
@@ -28,6 +30,7 @@ void IslandSurfaceItem::setGeometry(const QRectF& rect, const QPainterPath& shap
         prepareGeometryChange();
         m_rect = rect;
         m_shape = shape;
+        m_shadowImage.reset();
         update();
     }
     if (transform != this->transform())
@@ -36,8 +39,7 @@ void IslandSurfaceItem::setGeometry(const QRectF& rect, const QPainterPath& shap
 
 void IslandSurfaceItem::setMaterial(const VeskMaterial& material, const GlassContext& context)
 {
-    // Laid out again on every frame of any animation (a spectrum's loop among them): an unchanged
-    // surface is not painted again.
+    // Laid out again on every frame of any island animation: an unchanged surface is not painted again.
     if (material == m_material && context == m_context)
         return;
     m_material = material;
@@ -50,6 +52,8 @@ void IslandSurfaceItem::setShadow(double opacity, double radius, double offsetY)
     if (opacity == m_shadowOpacity && radius == m_shadowRadius && offsetY == m_shadowY)
         return;
     prepareGeometryChange();
+    if (opacity != m_shadowOpacity || radius != m_shadowRadius)
+        m_shadowImage.reset();
     m_shadowOpacity = opacity;
     m_shadowRadius = radius;
     m_shadowY = offsetY;
@@ -62,14 +66,22 @@ QRectF IslandSurfaceItem::boundingRect() const
     return m_rect.adjusted(-pad, -pad, pad, pad);
 }
 
-void IslandSurfaceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void IslandSurfaceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     if (m_rect.isEmpty())
         return;
     painter->setRenderHint(QPainter::Antialiasing);
-    GlassDrawing::paintShadow(*painter, m_shape, m_shadowOpacity, m_shadowRadius, QPointF(0, m_shadowY));
+    // Kept until the outline or the shadow changes: a small part of the surface repaints on every
+    // frame of a spectrum or progress ring, and looking the shadow up costs more than drawing it.
+    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (!m_shadowImage || m_shadowImage->image.devicePixelRatio() != std::max(1.0, dpr))
+        m_shadowImage = GlassDrawing::shadow(m_shape, m_shadowOpacity, m_shadowRadius, dpr);
+    if (!m_shadowImage->image.isNull())
+        painter->drawImage(m_shadowImage->origin + QPointF(0, m_shadowY), m_shadowImage->image);
     painter->save();
-    painter->setClipPath(m_shape, Qt::IntersectClip);
+    // Clipping to the outline rasterises it: not needed where the part to draw lies inside it.
+    if (!option || !m_shape.contains(option->exposedRect))
+        painter->setClipPath(m_shape, Qt::IntersectClip);
     m_material.paint(*painter, m_rect, m_context);
     painter->restore();
 }

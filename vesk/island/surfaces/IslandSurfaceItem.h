@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/core/IslandSurface.h"
+#include "vesk/island/drawing/VeskGlass.h"
 #include "vesk/island/drawing/VeskMaterial.h"
 #include "vesk/island/model/IslandActions.h"
 #include "vesk/island/model/IslandModel.h"
@@ -68,6 +69,7 @@ private:
     double m_shadowOpacity = 0;
     double m_shadowRadius = 0;
     double m_shadowY = 0;
+    std::optional<GlassDrawing::Shadow> m_shadowImage;
     bool m_dragEnabled = true;
     bool m_dragging = false;
     QPointF m_pressScenePos;

@@ -159,7 +159,7 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_subscriptions.push_back(m_model.swipeStretch.observe(later));
     m_subscriptions.push_back(m_model.pluckStretch.observe(later));
     if (m_engine)
-        m_frame = connect(m_engine, &AnimationEngine::frame, this, [this] { relayout(); });
+        m_frame = connect(m_engine, &AnimationEngine::layoutFrame, this, [this] { relayout(); });
     connect(&m_services.jiggle, &IslandJiggle::jiggle, this, [this] { m_states->absorbPulse(); });
 
     evaluate();
@@ -688,6 +688,15 @@ QPointF VeskIslandView::screenPoint(const QPointF& scenePos) const
     const NotchGeometry& g = m_model.geometry.value();
     const double panelX = g.notchRect.center().x() - canvasSize.width() / 2.0 - m_model.horizontalNudge.value();
     return QPointF(panelX + scenePos.x(), g.screenFrame.y() + g.screenFrame.height() - scenePos.y());
+}
+
+bool VeskIslandView::event(QEvent* event)
+{
+    // The view itself has no frame, corner or background to draw (the viewport draws the scene):
+    // the scroll area's frame painting would otherwise run through the style on every small repaint.
+    if (event->type() == QEvent::Paint)
+        return true;
+    return QGraphicsView::event(event);
 }
 
 void VeskIslandView::resizeEvent(QResizeEvent* event)

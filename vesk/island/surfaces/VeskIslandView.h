@@ -121,6 +121,7 @@ public:
     const Animation& lastSurfaceAnimation() const { return m_lastAnimation; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -53,6 +53,11 @@ SpectrumView::SpectrumView(AnimationEngine* engine, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(16, viewHeight(false));
+    // The bars repaint themselves; the island around them need not lay out again on every frame.
+    // Their loop holds twelve heights a second, so 30 frames a second still shows every step
+    // smoothly at half the cost of the island's usual rate (a redraw costs the same however small).
+    m_loop.setLocal(true);
+    m_loop.setFrameInterval(frameIntervalMs);
     m_loop.onChange = [this](double) { QWidget::update(); };
 }
 

@@ -32,6 +32,7 @@ public:
     static constexpr std::array<double, 4> barX{0, 5, 9, 14};
     static constexpr double barWidth = 3;
     static constexpr double restHeight = 5;
+    static constexpr int frameIntervalMs = 33;
 
     // The loop of one bar: 73 heights, the last equal to the first.
     static std::array<double, samples + 1> levels(int bar, bool tall);
