@@ -52,8 +52,15 @@ struct RunningApp : AppRun {
             if (plucked)
                 break;
         }
+        // The window comes out near the island and glides to where it was let go: its place counts
+        // once it has stayed put for a moment.
         std::optional<QPoint> at;
-        test::waitFor([&] { return (at = floatingWindow()).has_value(); });
+        test::waitFor([&] {
+            const std::optional<QPoint> before = floatingWindow();
+            QTest::qWait(300);
+            at = floatingWindow();
+            return before && at == before;
+        });
         return at;
     }
 
