@@ -14,8 +14,13 @@
 #include <QCursor>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
+
+#include <cstdlib>
+#include <memory>
 
 #include <xcb/xinput.h>
 
@@ -338,6 +343,97 @@ TEST(DISABLED_X11OnDesktop, DragSensingSeesFilesNotText)
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
         EXPECT_TRUE(source.waitForLine(QStringLiteral("drag ended")));
     }
+}
+
+namespace {
+
+// A drag source on its own connection that takes the drag selection and answers each request for
+// its URI list only after `delayMs` (later requests have gone out by then); requests at "now" it
+// never answers, as sources that check drag times do.
+class SlowDragSource {
+public:
+    SlowDragSource(const QByteArray& uriList, int delayMs)
+        : m_list(uriList), m_delayMs(delayMs), m_c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_selection = atom("XdndSelection");
+        xcb_set_selection_owner(m_c, m_window, m_selection, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+        m_events = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_c), QSocketNotifier::Read);
+        QObject::connect(m_events.get(), &QSocketNotifier::activated, [this] { read(); });
+    }
+    ~SlowDragSource()
+    {
+        m_events.reset();
+        xcb_disconnect(m_c);
+    }
+    int requests = 0;
+    int answered = 0;
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    }
+    void read()
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
+            if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+                ++requests;
+                if (request.time != XCB_CURRENT_TIME)
+                    QTimer::singleShot(m_delayMs, &m_answers, [this, request] { answer(request); });
+            }
+            std::free(e);
+        }
+    }
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
+                            uint32_t(m_list.size()), m_list.constData());
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = request.property;
+        xcb_send_event(m_c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(m_c);
+        ++answered;
+    }
+
+    QByteArray m_list;
+    int m_delayMs;
+    xcb_connection_t* m_c;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    std::unique_ptr<QSocketNotifier> m_events;
+    QObject m_answers; // answers still due go with the source
+};
+
+} // namespace
+
+// A busy source answers each request after the next one has gone out: its files still count.
+TEST(DISABLED_X11OnDesktop, DragSensingTakesALateAnswer)
+{
+    if (!inChild())
+        GTEST_SKIP() << "runs inside X11Desktop.PortsOnXvfbWithOpenbox";
+    X11DragSensing sensing;
+    ASSERT_TRUE(sensing.isAvailable());
+    const QString path = QStringLiteral("/tmp/late answer.pdf");
+    SlowDragSource source(QUrl::fromLocalFile(path).toEncoded() + "\r\n", 250);
+    EXPECT_TRUE(waitFor([&] { return sensing.draggedFiles() == QList<QUrl>{QUrl::fromLocalFile(path)}; }));
+    EXPECT_GE(source.requests, 2) << "the first answer came after the next request";
+    EXPECT_GE(source.answered, 1);
 }
 
 TEST(DISABLED_X11OnDesktop, ClicksReachTheWindowThereAndPutThePointerBack)

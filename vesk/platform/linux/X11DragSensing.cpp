@@ -63,7 +63,8 @@ void X11DragSensing::handle(const xcb_generic_event_t& event)
         const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
         ++m_changeCount;
         m_files.clear();
-        m_pending.reset();
+        m_asking = false;
+        m_askedNow = false;
         m_retry.stop();
         m_tries = 0;
         if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != 0) {
@@ -72,15 +73,18 @@ void X11DragSensing::handle(const xcb_generic_event_t& event)
         }
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-        // Only the answer to the latest request: an earlier drag's late answer is not this one's.
-        if (notify.requestor == m_requestor && notify.selection == m_x.atom("XdndSelection") && m_pending
-            && notify.time == *m_pending) {
-            m_pending.reset();
+        // Any answer to a request for this owner counts, also one that comes after a later request
+        // went out (a busy source answers late); an earlier drag's answer carries another time.
+        const bool forThisOwner = notify.time == m_ownerTimestamp || (m_askedNow && notify.time == XCB_CURRENT_TIME);
+        if (notify.requestor == m_requestor && notify.selection == m_x.atom("XdndSelection") && m_asking
+            && forThisOwner) {
             readAnswer(notify.property);
-            if (m_files.isEmpty() && m_tries < maxTries)
-                m_retry.start();
-            else
+            if (!m_files.isEmpty()) {
+                m_asking = false;
                 m_retry.stop();
+            } else if (m_tries < maxTries) {
+                m_retry.start();
+            }
         }
     }
 }
@@ -88,7 +92,8 @@ void X11DragSensing::handle(const xcb_generic_event_t& event)
 void X11DragSensing::requestFiles(quint32 timestamp)
 {
     // The answer arrives later as SelectionNotify; nothing waits for the dragging application.
-    m_pending = timestamp;
+    m_asking = true;
+    m_askedNow = m_askedNow || timestamp == XCB_CURRENT_TIME;
     ++m_tries;
     m_retry.start(); // also when no answer comes
     xcb_convert_selection(m_x.get(), m_requestor, m_x.atom("XdndSelection"), m_x.atom("text/uri-list"),

@@ -36,7 +36,9 @@ private:
     bool m_available = false;
     quint8 m_xfixesEventBase = 0;
     quint32 m_requestor = 0; // our invisible window that receives the answers
-    std::optional<quint32> m_pending; // the time stamp of the request awaiting its answer
+    // A request for the current owner awaits its answer; one of them asked at "now".
+    bool m_asking = false;
+    bool m_askedNow = false;
     quint32 m_ownerTimestamp = 0;
     int m_tries = 0;
     QTimer m_retry;
