@@ -96,11 +96,9 @@ public:
     // A local value affects nothing but its own view, which repaints from onChange: its frames do
     // not make the island lay itself out again.
     void setLocal(bool local) { m_local = local; }
-    bool isLocal() const { return m_local; }
     // Milliseconds between frames while this value moves (the engine's rate unless a value that
     // changes slowly asks for fewer frames); the engine ticks at the shortest interval of all that move.
     void setFrameInterval(int ms);
-    int frameInterval() const { return m_frameInterval; }
 
     void animateTo(double target, const Animation& animation);
     // Jumps to `value` at rest, ending any movement.
