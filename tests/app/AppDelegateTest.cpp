@@ -138,7 +138,12 @@ TEST_F(DelegateFixture, HomeActionsActOnTheActivityManager)
     actions.queue([&](MusicQueue q) { queue = q; });
     ASSERT_TRUE(queue.has_value());
     EXPECT_EQ(queue->unavailable, QStringLiteral("Nothing is playing"));
-    EXPECT_FALSE(actions.openSettings); // the launch makes the settings window; none here
+
+    // The gear closes the panel before the settings window opens.
+    delegate->home().open(HomeTab::timer);
+    ASSERT_TRUE(delegate->home().isOpen().value());
+    actions.openSettings();
+    EXPECT_FALSE(delegate->home().isOpen().value());
 }
 
 TEST_F(DelegateFixture, MenuPanelOffersOnlyWhatExists)

@@ -1,4 +1,5 @@
 #include "vesk/app/HangWatchdog.h"
+#include "vesk/app/Relaunch.h"
 #include "vesk/app/SingleInstance.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
@@ -318,11 +319,17 @@ TEST(HangWatchdog, AMainThreadServingItsLoopKeepsTheRealWatchdogQuiet)
     EXPECT_EQ(alarms, 0);
 }
 
-// The relaunched copy is told to wait for the dying copy's single-instance lock.
-TEST(HangWatchdog, TheRelaunchedCopyWaitsForTheLock)
+// The relaunched copy keeps this copy's arguments (a copy on another display stays there) and is
+// told, once, to wait for the dying copy's single-instance lock.
+TEST(HangWatchdog, TheRelaunchedCopyKeepsItsArgumentsAndWaitsForTheLock)
 {
-    EXPECT_EQ(HangWatchdog::relaunchArguments(), QStringList{QStringLiteral("--wait-for-lock")});
-    EXPECT_EQ(SingleInstance::waitRequested(HangWatchdog::relaunchArguments()), SingleInstance::relaunchWait);
+    const QStringList wait{QStringLiteral("--wait-for-lock")};
+    EXPECT_EQ(Relaunch::arguments(), wait);
+    EXPECT_EQ(Relaunch::arguments({QStringLiteral("/usr/bin/vesk")}), wait);
+    const QStringList launch{QStringLiteral("/usr/bin/vesk"), QStringLiteral("-display"), QStringLiteral(":7"),
+                             QStringLiteral("--wait-for-lock"), QStringLiteral("-platform"), QStringLiteral("xcb")};
+    EXPECT_EQ(Relaunch::arguments(launch), (QStringList{"-display", ":7", "-platform", "xcb", "--wait-for-lock"}));
+    EXPECT_EQ(SingleInstance::waitRequested(Relaunch::arguments(launch)), SingleInstance::relaunchWait);
 }
 
 } // namespace

@@ -14,12 +14,12 @@ namespace {
 
 const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
 
-QString summaryFor(const QString& description, const SimSystemInfo& info, const Defaults& settings, int crashes = 0,
+QString summaryFor(const QString& description, const SimSystemInfo& info, const Defaults& settings,
                    bool diagnosticsOn = true)
 {
     const QDateTime now(QDate(2026, 3, 4), QTime(9, 5, 7)); // local time
     return systemSummary(description, SummarySources{info, settings, now, QStringLiteral("1.0.3 (42)"), diagnosticsOn,
-                                                     crashes, usEnglish});
+                                                     usEnglish});
 }
 
 QStringList linesOf(const QString& text) { return text.split(QLatin1Char('\n')); }
@@ -72,7 +72,6 @@ TEST(ProblemReportSummary, LaysOutEveryLineInOrder)
         "  notch.openOnHover: on\n"
         "  notifications.onlyInVesk: off (default)\n"
         "\n"
-        "Crash reports: none found\n"
         "Diagnostics log: on\n");
     EXPECT_EQ(summaryFor(QStringLiteral("the card stayed open"), info, *defaults).toStdString(), expected.toStdString());
 }
@@ -120,17 +119,17 @@ TEST(ProblemReportSummary, OnlyInVeskDefaultLineOnlyWhenTheKeyIsAbsent)
     }
 }
 
-TEST(ProblemReportSummary, NoScreensAndCrashReportCount)
+TEST(ProblemReportSummary, NoScreensAndTheDiagnosticsLogLast)
 {
     test::ScopedDefaults defaults;
     SimSystemInfo info;
     info.memoryBytes = 17'179'869'184ULL;
-    const QStringList lines = linesOf(summaryFor({}, info, *defaults, 2, false));
+    const QStringList lines = linesOf(summaryFor({}, info, *defaults, false));
     const qsizetype hardware = lines.indexOf(QStringLiteral("Computer Sim Computer 1,1 \u00b7 Sim CPU @ 3.00GHz \u00b7 16 GB"));
     ASSERT_GE(hardware, 0);
     EXPECT_TRUE(lines.at(hardware + 1).startsWith(QStringLiteral("Reduce Motion off")));
     EXPECT_EQ(lines.mid(lines.size() - 3),
-              (QStringList{QStringLiteral("Crash reports: 2 included"), QStringLiteral("Diagnostics log: off"), QString()}));
+              (QStringList{QString(), QStringLiteral("Diagnostics log: off"), QString()}));
 }
 
 } // namespace vesk::test::problem_report_summary_test

@@ -1,5 +1,7 @@
 #include "vesk/music/BrowserVideoProvider.h"
 #include "vesk/core/PreferenceKeys.h"
+#include "vesk/music/MusicActivityController.h"
+#include "vesk/music/MusicSourceRouter.h"
 #include "vesk/music/MusicTrace.h"
 
 #include "music/ScriptPlayerTestSupport.h"
@@ -184,6 +186,33 @@ TEST(BrowserVideoProviderTest, PollsThroughItsGatesAndFollowsWhatPlays)
     rig.poll();
     EXPECT_EQ(rig.scripts().size(), scripts);
     EXPECT_EQ(rig.source->status().value(), BrowserVideoProvider::Status::off);
+}
+
+// The music activity's "pip" and its show-the-player actions reach the browser source the router
+// follows: picture in picture in the followed tab, and that tab brought forward.
+TEST(BrowserVideoProviderTest, TheMusicActivityAsksTheFollowedTabForPictureInPictureAndFocus)
+{
+    BrowserRig rig;
+    rig.answer({ScriptRig::rule(QStringLiteral("starts with \"http\""),
+                                {line({"playing", "Song", "Artist", "200", "5", "youtube:abc", "", "www.youtube.com"},
+                                      QStringLiteral("https://www.youtube.com/watch?v=abc"))
+                                 + QLatin1Char('\n')})});
+    MusicSourceRouter router({std::shared_ptr<MusicProvider>(rig.source.get(), [](MusicProvider*) {})}, rig.clock);
+    rig.poll();
+    ASSERT_EQ(router.active().get(), rig.source.get());
+    ActivityManager manager(std::shared_ptr<Scheduler>(&rig.scheduler, [](Scheduler*) {}), rig.clock);
+    MusicActivityController controller({&manager, &router, &rig.scheduler, nullptr, &rig.workspace, nullptr});
+    const Activity music = MusicActivityController::activity(*router.nowPlayingInfo(rig.clock()), rig.clock());
+
+    rig.answer({});
+    controller.perform(QStringLiteral("pip"), music);
+    EXPECT_TRUE(ScriptRig::waitFor([&] {
+        return rig.scriptsWith(QStringLiteral("requestPictureInPicture")).size() == 1;
+    }));
+    controller.perform(QStringLiteral("showApp"), music);
+    EXPECT_TRUE(ScriptRig::waitFor([&] { return rig.scriptsWith(QStringLiteral("active tab index")).size() == 1; }));
+    controller.perform(QStringLiteral("showSong"), music);
+    EXPECT_TRUE(ScriptRig::waitFor([&] { return rig.scriptsWith(QStringLiteral("active tab index")).size() == 2; }));
 }
 
 TEST(BrowserVideoProviderTest, WithoutAScriptRunnerNothingPolls)

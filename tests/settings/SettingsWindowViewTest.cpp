@@ -8,6 +8,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 namespace vesk {
 namespace {
 
@@ -100,6 +102,28 @@ TEST(SettingsView, EachPaneComesFromItsFactoryAndIsBuiltAfreshWhenShown)
     router.pane.set(SettingsPane::abilities);
     EXPECT_EQ(built, 2);
     EXPECT_EQ(view.findChildren<QLabel*>("abilitiesPane").size(), 1);
+}
+
+// An "off" feature's application icon keeps a trace of its colour: saturation 0.15, not grey.
+TEST(IconTile, SaturationMovesEachPixelTowardsItsLuminanceAndKeepsAlpha)
+{
+    QImage red(2, 1, QImage::Format_ARGB32_Premultiplied);
+    red.setPixel(0, 0, qRgba(200, 0, 0, 255));
+    red.setPixel(1, 0, qRgba(100, 0, 0, 128)); // premultiplied: half-transparent red
+    const double grey = 0.2126 * 200;
+    struct Case {
+        double saturation;
+        int red, green;
+    };
+    for (const Case c : {Case{0.15, int(std::lround(grey + (200 - grey) * 0.15)), int(std::lround(grey * 0.85))},
+                         Case{0, int(std::lround(grey)), int(std::lround(grey))}, Case{1, 200, 0}}) {
+        const QImage out = IconTile::saturated(red, c.saturation);
+        EXPECT_EQ(qRed(out.pixel(0, 0)), c.red) << c.saturation;
+        EXPECT_EQ(qGreen(out.pixel(0, 0)), c.green) << c.saturation;
+        EXPECT_EQ(qAlpha(out.pixel(1, 0)), 128) << c.saturation;
+    }
+    const QRgb dim = IconTile::saturated(red, 0.15).pixel(0, 0);
+    EXPECT_GT(qRed(dim), qGreen(dim)) << "still reads as red";
 }
 
 } // namespace

@@ -30,7 +30,9 @@
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandServices.h"
+#include "vesk/music/MusicSourceRouter.h"
 #include "vesk/system/RecordingActivityController.h"
+#include "vesk/system/TimerActivityController.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -96,13 +98,14 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
 
     if (options.startHangWatchdog) {
         const HangWatchdog::Timing timing;
-        m_watchdog = std::make_unique<HangWatchdog>(timing, HangWatchdog::applicationHooks(timing));
+        m_watchdog = std::make_unique<HangWatchdog>(timing, HangWatchdog::applicationHooks(timing, options.arguments));
         m_watchdog->start();
     }
 
     Trace::launched(QString::fromLatin1(bundleIdentifier), appVersionText());
 
     m_platform = options.platform;
+    m_launchArguments = options.arguments;
     if (m_platform)
         m_island = std::make_unique<IslandServices>(*m_scheduler, m_platform->session.get());
     QPointer<AppDelegate> self(this);
@@ -139,6 +142,12 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         if (self)
             self->scrubTick();
     };
+    // A finished timer pauses what plays.
+    if (m_system && m_system->timers())
+        m_system->timers()->setPauseMedia([self] {
+            if (self)
+                self->pauseMedia();
+        });
     if (m_downloads)
         m_downloads->createController();
 
@@ -222,6 +231,7 @@ void AppDelegate::createSettingsWindow()
     QPointer<AppDelegate> self(this);
     SettingsWindow::Setup setup;
     setup.platform = m_platform;
+    setup.launchArguments = m_launchArguments;
     setup.registry = &m_registry;
     setup.scheduler = m_scheduler;
     setup.notifications = m_notifications ? m_notifications->controller() : nullptr;
@@ -566,11 +576,13 @@ HomeActions AppDelegate::makeHomeActions()
         else
             answer(MusicSourceRouter::nothingPlaying());
     };
-    if (m_settings)
-        actions.openSettings = [self] {
-            if (self)
-                self->openSettings(SettingsPane::general);
-        };
+    // The gear: the panel closes before the window comes up in front of it.
+    actions.openSettings = [self] {
+        if (!self)
+            return;
+        self->m_home.close();
+        self->openSettings(SettingsPane::general);
+    };
     actions.openNotification = [self](const QString& id) {
         if (!self)
             return;
@@ -634,10 +646,18 @@ void AppDelegate::scrubTick()
     if (!m_platform || !m_platform->sounds)
         return;
     const QDateTime now = m_activities.now();
-    if (m_lastScrubTick.isValid() && m_lastScrubTick.msecsTo(now) < scrubTickSpacingMs)
+    if (m_lastScrubTick.isValid() && m_lastScrubTick.msecsTo(now) <= scrubTickSpacingMs)
         return;
     m_lastScrubTick = now;
     m_platform->sounds->play(QStringLiteral("Tink"), 0.25);
+}
+
+void AppDelegate::pauseMedia()
+{
+    if (!m_music)
+        return;
+    if (const std::shared_ptr<MusicProvider>& active = m_music->router().active())
+        active->pause();
 }
 
 void AppDelegate::airDropResult(bool sent)

@@ -109,6 +109,8 @@ public:
     // The home model's scrub tick: "Tink" at a quarter of full loudness, at most one per 45 ms.
     void scrubTick();
     static constexpr qint64 scrubTickSpacingMs = 45;
+    // Pauses the music source that plays now, if any (a finished timer asks for it).
+    void pauseMedia();
     // The pill that reports whether files went out by AirDrop.
     void airDropResult(bool sent);
     bool musicExpanded() const;
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<SingleInstance> m_instanceLock;
     std::unique_ptr<HangWatchdog> m_watchdog;
     PlatformBackends* m_platform = nullptr;
+    QStringList m_launchArguments; // as main() saw them, for a relaunch
     std::unique_ptr<SystemActivities> m_system;
     std::unique_ptr<Downloads> m_downloads;
     std::unique_ptr<IslandServices> m_island;

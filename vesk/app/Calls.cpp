@@ -64,9 +64,11 @@ bool Calls::textRecognitionReady() const { return m_alertText->ready(); }
 
 void Calls::requestContactsLater()
 {
+    // Decided now, at launch: finishing the tour within the next 10 s does not ask.
+    if (!Defaults::standard().read(Pref::onboardingDone))
+        return;
     m_contactsRequest = m_scheduler->schedule(10.0, [this] {
-        if (Defaults::standard().read(Pref::onboardingDone)
-            && m_platform.systemInfo->contactsAuthorization() == ContactsAuthorization::notDetermined)
+        if (m_platform.systemInfo->contactsAuthorization() == ContactsAuthorization::notDetermined)
             m_photos->requestAccess();
     });
 }

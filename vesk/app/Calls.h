@@ -33,8 +33,8 @@ public:
 
     static bool canRunOn(const PlatformBackends& platform);
 
-    // 10 s from now, once onboarding is done and while the answer is still open, asks for the
-    // contacts the callers' photos come from.
+    // When the tour was done before this launch: 10 s from now, while the answer is still open,
+    // asks for the contacts the callers' photos come from. A tour finished later does not count.
     void requestContactsLater();
     // 15 s from now, when screen capture is allowed, loads the text recognition that reads call
     // alerts' pictures, off the main thread, so the first call does not wait for it.

@@ -120,7 +120,7 @@ bool debuggerSample(qint64 pid, const QString& path, double timeLimit)
 
 } // namespace
 
-HangWatchdog::Hooks HangWatchdog::applicationHooks(const Timing& timing)
+HangWatchdog::Hooks HangWatchdog::applicationHooks(const Timing& timing, const QStringList& launch)
 {
     Hooks hooks;
     hooks.uptimeNanoseconds = monotonicNanoseconds;
@@ -130,7 +130,7 @@ HangWatchdog::Hooks HangWatchdog::applicationHooks(const Timing& timing)
     hooks.writeLine = [](const QString& line) { writeDiagnosticLine(line); };
     hooks.postToMain = [](std::function<void()> fn) { vesk::postToMain(std::move(fn)); };
     hooks.sample = [limit = timing.samplerTimeLimit](const QString& path) { writeStackSample(::getpid(), path, limit); };
-    hooks.relaunch = [program = QCoreApplication::applicationFilePath()] { relaunchProgram(program); };
+    hooks.relaunch = [program = QCoreApplication::applicationFilePath(), launch] { relaunchProgram(program, launch); };
     hooks.killProcess = [] { ::kill(::getpid(), SIGKILL); };
     return hooks;
 }
@@ -266,16 +266,11 @@ void HangWatchdog::relaunchAfterHang(double stallSeconds)
         m_hooks.killProcess();
 }
 
-QStringList HangWatchdog::relaunchArguments()
+void HangWatchdog::relaunchProgram(const QString& program, const QStringList& launch)
 {
     // The new copy starts while we still hold the single-instance lock; the flag makes it wait
     // for the lock (freed by the kernel when we are killed) instead of quitting.
-    return Relaunch::arguments();
-}
-
-void HangWatchdog::relaunchProgram(const QString& program)
-{
-    Relaunch::startDetached(program, relaunchArguments());
+    Relaunch::startDetached(program, Relaunch::arguments(launch));
 }
 
 std::unique_ptr<HangWatchdog> startHangWatchdog()

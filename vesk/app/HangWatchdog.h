@@ -47,8 +47,9 @@ public:
     };
     // The real ones: CLOCK_MONOTONIC, the system clock, the standard settings store, the
     // diagnostics folder and log, the main event loop, writeStackSample, relaunchProgram with this
-    // program's path (read now, not by the hung process later) and SIGKILL. Call on the main thread.
-    static Hooks applicationHooks(const Timing& timing);
+    // program's path (read now, not by the hung process later) and `launch`, this copy's command
+    // line as main() saw it, and SIGKILL. Call on the main thread.
+    static Hooks applicationHooks(const Timing& timing, const QStringList& launch = {});
 
     HangWatchdog(Timing timing, Hooks hooks);
     // Stops and joins the thread. The application keeps its watchdog until it quits.
@@ -75,11 +76,9 @@ public:
     // mode ("gdb -p <pid> -batch -ex 'thread apply all bt'") given `timeLimit` seconds, and when that
     // gives nothing, a dump of /proc/<pid>/task/*/{comm,stat,wchan,stack}.
     static void writeStackSample(qint64 pid, const QString& path, double timeLimit);
-    // Starts a new copy of `program` that waits for our single-instance lock (detached, its output
-    // to the null device). Failures are ignored.
-    static void relaunchProgram(const QString& program);
-    // The new copy's arguments.
-    static QStringList relaunchArguments();
+    // Starts a new copy of `program` with `launch`'s arguments that waits for our single-instance
+    // lock (detached, its output to the null device). Failures are ignored.
+    static void relaunchProgram(const QString& program, const QStringList& launch);
 
 private:
     struct PingBox;

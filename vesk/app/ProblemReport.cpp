@@ -293,8 +293,7 @@ void buildProblemReport(const QString& description, const ProblemReportSetup& se
         return;
     }
     const QString summary = systemSummary(description, SummarySources{*setup.systemInfo, Defaults::standard(), now,
-                                                                      appVersionText(), diagnosticsEnabled(),
-                                                                      int(crashes.size())});
+                                                                      appVersionText(), diagnosticsEnabled()});
     if (const WriteResult written =
             writeFileAtomically(folder + QStringLiteral("/About this report.txt"), summary.toUtf8());
         !written.ok) {

@@ -115,9 +115,6 @@ QString systemSummary(const QString& description, const SummarySources& src)
         lines << QStringLiteral("  ") + onlyInVesk + QStringLiteral(": ") + onOff(Pref::notificationsOnlyInVesk.fallback)
                      + QStringLiteral(" (default)");
     lines << QString();
-    lines << QStringLiteral("Crash reports: ")
-                 + (src.crashReportCount > 0 ? QString::number(src.crashReportCount) + QStringLiteral(" included")
-                                             : QStringLiteral("none found"));
     lines << QStringLiteral("Diagnostics log: ") + onOff(src.diagnosticsOn);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

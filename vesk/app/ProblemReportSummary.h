@@ -16,13 +16,12 @@ struct SummarySources {
     QDateTime now;
     QString versionText;          // appVersionText()
     bool diagnosticsOn = true;    // the diagnostics log is switched on
-    int crashReportCount = 0;     // crash reports that go into the report
     QLocale locale = QLocale();
 };
 
 // The text of "About this report.txt": the user's description, the version, the system, the
 // screens, the accessibility display options, three permissions, every stored on/off setting,
-// whether the diagnostics log is on and whether crash reports are included. Apart from the
+// and whether the diagnostics log is on (the crash reports travel beside it in the zip). Apart from the
 // description it holds no free text, and settings appear only as on or off.
 QString systemSummary(const QString& description, const SummarySources& sources);
 

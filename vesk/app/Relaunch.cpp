@@ -10,11 +10,19 @@
 
 namespace vesk {
 
-QStringList Relaunch::arguments() { return {QString::fromLatin1(SingleInstance::waitFlag)}; }
-
-bool Relaunch::run(const QString& program, const Starter& start, const std::function<void()>& quit)
+QStringList Relaunch::arguments(const QStringList& launch)
 {
-    if (program.isEmpty() || !start || !start(program, arguments())) {
+    const QString wait = QString::fromLatin1(SingleInstance::waitFlag);
+    QStringList args = launch.mid(1);
+    args.removeAll(wait);
+    args << wait;
+    return args;
+}
+
+bool Relaunch::run(const QString& program, const Starter& start, const std::function<void()>& quit,
+                   const QStringList& launch)
+{
+    if (program.isEmpty() || !start || !start(program, arguments(launch))) {
         Trace::write(QStringLiteral("relaunch: couldn't start ") + traceSafe(program) + QStringLiteral(" — staying"));
         return false;
     }
@@ -35,12 +43,15 @@ bool Relaunch::startDetached(const QString& program, const QStringList& argument
     return process.startDetached();
 }
 
-bool Relaunch::relaunchThisApplication()
+bool Relaunch::relaunchThisApplication(const QStringList& launch)
 {
-    return run(QCoreApplication::applicationFilePath(), &Relaunch::startDetached, [] {
-        // On the next turn, so the button that asked finishes its click first.
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
-    });
+    return run(
+        QCoreApplication::applicationFilePath(), &Relaunch::startDetached,
+        [] {
+            // On the next turn, so the button that asked finishes its click first.
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+        },
+        launch);
 }
 
 } // namespace vesk

@@ -114,7 +114,7 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
             hooks.showHelper = [helper = m_helper.get()](PermissionKind kind) { helper->show(kind); };
             hooks.hideHelper = [helper = m_helper.get()] { helper->hide(); };
         }
-        hooks.relaunch = [] { Relaunch::relaunchThisApplication(); };
+        hooks.relaunch = [launch = m_setup.launchArguments] { Relaunch::relaunchThisApplication(launch); };
         m_center = std::make_unique<PermissionCenter>(*p->permissions, *p->privacySettings, m_appleEvents.get(),
                                                       m_setup.scheduler, std::move(hooks));
         PermissionCenter* center = m_center.get();

@@ -5,6 +5,7 @@
 #include "vesk/settings/SettingsServices.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ class SettingsWindow final : public QObject {
 public:
     struct Setup {
         PlatformBackends* platform = nullptr;
+        QStringList launchArguments; // this copy's command line, kept by a relaunch
         CapabilityRegistry* registry = nullptr;
         std::shared_ptr<Scheduler> scheduler;
         NotificationActivityController* notifications = nullptr; // null: a stand-in on the key

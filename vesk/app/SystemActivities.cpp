@@ -66,7 +66,7 @@ void SystemActivities::createControllers(std::function<void()> jiggle)
                                                                    *m_platform.fileOpener);
     m_timers = std::make_unique<TimerActivityController>(m_manager, m_perform, *m_platform.sounds, m_scheduler,
                                                          std::move(jiggle));
-    // A finished timer does not pause the media.
+    // Until the composition root hands over its own, a finished timer pauses nothing.
     m_timers->setPauseMedia([] {});
 }
 

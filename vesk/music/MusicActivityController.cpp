@@ -3,6 +3,8 @@
 #include "vesk/core/AppleEvents.h"
 #include "vesk/core/Preferences.h"
 #include "vesk/core/Trace.h"
+#include "vesk/music/BrowserVideoProvider.h"
+#include "vesk/music/MusicSourceRouter.h"
 #include "vesk/music/MusicTrace.h"
 #include "vesk/platform/WindowList.h"
 #include "vesk/platform/Workspace.h"
@@ -217,12 +219,25 @@ void MusicActivityController::perform(const QString& actionID, const Activity&)
     } else if (actionID.startsWith(QLatin1String("seek:"))) {
         if (const std::optional<double> seconds = parseSeconds(actionID.mid(5)))
             m_provider.seek(*seconds);
+    } else if (actionID == QLatin1String("pip")) {
+        if (BrowserVideoProvider* browser = activeBrowser())
+            browser->pictureInPicture();
     }
-    // "pip" reaches browser tabs only, and no browser source reports here.
+}
+
+BrowserVideoProvider* MusicActivityController::activeBrowser() const
+{
+    const auto* router = dynamic_cast<const MusicSourceRouter*>(&m_provider);
+    return router ? dynamic_cast<BrowserVideoProvider*>(router->active().get()) : nullptr;
 }
 
 void MusicActivityController::showInPlayerApp(const NowPlayingInfo& info, bool song)
 {
+    // A browser's media is shown by bringing its tab forward.
+    if (BrowserVideoProvider* browser = activeBrowser()) {
+        browser->focusTab();
+        return;
+    }
     if (!info.sourceID)
         return;
     const QString source = *info.sourceID;

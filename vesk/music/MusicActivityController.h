@@ -14,6 +14,7 @@
 namespace vesk {
 
 class AppleEvents;
+class BrowserVideoProvider;
 class WindowList;
 class Workspace;
 
@@ -55,6 +56,8 @@ private:
     void updateInPlace(const NowPlayingInfo& info);
     void showInPlayerApp(const NowPlayingInfo& info, bool song);
     void openApplication(const QString& id);
+    // The browser source the router follows now, when the provider is the router; else null.
+    BrowserVideoProvider* activeBrowser() const;
 
     ActivityManager& m_manager;
     MusicProvider& m_provider;

@@ -96,7 +96,7 @@ protected:
         if (!m_icon.isNull()) {
             QImage image = m_icon.pixmap(QSize(30, 30) * devicePixelRatioF()).toImage();
             if (dim)
-                image = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+                image = IconTile::saturated(image, 0.15);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(QRectF(-2, -2, 30, 30), image);
             return;

@@ -41,8 +41,8 @@ LabsPane::LabsPane(CapabilityRegistry& registry, QWidget* parent) : QWidget(pare
     trials->setPlainHeader(QStringLiteral("Trials"));
     trials->addRow(SettingRows::row(
         SettingRows::label(QStringLiteral("Dynamic Island"),
-                           QStringLiteral("On screens without a notch, vesk floats as an island, like iPhone’s. Off: a "
-                                          "notch-sized bar, and vesk stays on the MacBook’s notch.")),
+                           QStringLiteral("On screens without a notch, vesk floats as an island, like iPhone's. Off: a "
+                                          "notch-sized bar, and vesk stays on the MacBook's notch.")),
         SettingRows::boundSwitch(this, Pref::trialDynamicIsland)));
 
     FormSection* features = form->addSection();

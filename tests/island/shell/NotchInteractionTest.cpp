@@ -494,6 +494,33 @@ TEST(NotchInteraction, SidewaysSwipeOnTheNotchAddsATimerMinute)
     EXPECT_EQ(r.controller->swipeTarget(), SwipeTarget::timer);
 }
 
+// On the home panel's timer tab with no timer, a sideways swipe scrubs the ruler on every event
+// and never fires; its end lets the drag value go.
+TEST(NotchInteraction, SidewaysSwipeOnTheTimerTabScrubsTheRuler)
+{
+    Rig r;
+    r.pointAt(756);
+    r.clickIsland();
+    r.home.tab().set(HomeTab::timer);
+    r.settle();
+    ASSERT_EQ(r.controller->swipeTarget(), SwipeTarget::ruler);
+    const int start = r.home.timerMinutes().value();
+    auto scroll = [&](ScrollPhase phase, QPointF fingers) {
+        return r.controller->handleScroll(ScrollEvent{phase, false, fingers, true, panelNumber});
+    };
+    EXPECT_TRUE(scroll(ScrollPhase::began, {-22, 0}));
+    ASSERT_TRUE(r.home.dragValue().value().has_value());
+    EXPECT_DOUBLE_EQ(*r.home.dragValue().value(), start + 2.0) << "left adds a minute per 11 pt";
+    EXPECT_TRUE(scroll(ScrollPhase::changed, {-88, 0}));
+    EXPECT_EQ(r.home.timerMinutes().value(), start + 10);
+    EXPECT_TRUE(scroll(ScrollPhase::changed, {33, 0}));
+    EXPECT_EQ(r.home.timerMinutes().value(), start + 7);
+    EXPECT_TRUE(scroll(ScrollPhase::ended, {}));
+    EXPECT_FALSE(r.home.dragValue().value().has_value());
+    EXPECT_EQ(r.home.timerMinutes().value(), start + 7);
+    EXPECT_TRUE(r.trace("swipe ").isEmpty()) << "a scrub never fires";
+}
+
 TEST(NotchInteraction, SwipesOnACompletedDownloadPill)
 {
     Rig r;

@@ -117,7 +117,8 @@ TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
     EXPECT_EQ(detail.secondaryText(), "Skip");
     EXPECT_EQ(detail.primaryText(), "Next");
 
-    rig.tour.advance(); // to `click`
+    QTest::keyClick(&detail, Qt::Key_Return);
+    EXPECT_EQ(rig.tour.step.value(), Step::click) << "Return presses the coloured button";
     QCoreApplication::processEvents();
     EXPECT_EQ(detail.primaryText(), "Skip");
     QTest::mouseClick(&detail, Qt::LeftButton, {}, QPoint(240, 150));
@@ -321,6 +322,13 @@ TEST(WelcomeUI, GuidingAndGrantsMoveTheLayoutOnTheSpring)
         EXPECT_EQ(card.detail->guidedProgress(), 0);
         EXPECT_EQ(card.detail->badgeProgress(), 1);
         EXPECT_EQ(card.detail->shownContentHeight(), plainHeight);
+        // The badge's corner sits 8 pt right and 8 pt below the tile's.
+        const QImage drawn = render(*card.detail);
+        const QRectF tile = card.detail->tileRect();
+        ASSERT_FALSE(tile.isEmpty());
+        const QPoint corner(qRound(tile.right()), qRound(tile.bottom()));
+        EXPECT_GT(greenPixels(drawn, QRect(corner - QPoint(14, 14), corner + QPoint(8, 8))), 100);
+        EXPECT_EQ(greenPixels(drawn, QRect(corner + QPoint(10, 10), corner + QPoint(16, 16))), 0);
     }
 }
 

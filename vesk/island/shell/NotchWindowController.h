@@ -83,8 +83,6 @@ public:
         std::function<bool()> suggestionsRowHovered;
         std::function<bool()> queuePanelShown;
         std::function<void(bool forward)> skipFeedback;
-        std::function<void(double swipeDistance)> scrubTimer;    // the home panel's timer ruler
-        std::function<void()> endScrub;
         CardSwipe* cardSwipe = nullptr; // the home panel's swipe-to-clear rows
         // Home panel.
         std::function<void(std::optional<HomeTab> tab)> openHome;

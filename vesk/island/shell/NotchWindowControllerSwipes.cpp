@@ -3,6 +3,7 @@
 
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/EventEngine.h"
+#include "vesk/core/HomeModel.h"
 #include "vesk/core/IslandPresenter.h"
 #include "vesk/core/Preferences.h"
 #include "vesk/island/model/IslandTrace.h"
@@ -160,11 +161,12 @@ bool NotchWindowController::swipeOnNotch(const ScrollEvent&, QPointF delta, bool
         }
         const auto target = swipeTarget();
         if (target == SwipeTarget::ruler) {
-            if (m_hooks.scrubTimer)
-                m_hooks.scrubTimer(m_swipeDistance);
+            // A swipe to the left adds minutes, as a drag on the ruler does.
+            if (m_hooks.home)
+                m_hooks.home->scrubTimer(QSizeF(m_swipeDistance, 0));
             if (ending) {
-                if (m_hooks.endScrub)
-                    m_hooks.endScrub();
+                if (m_hooks.home)
+                    m_hooks.home->dragValue().set(std::nullopt);
                 swipeEndReset();
             }
             return true;

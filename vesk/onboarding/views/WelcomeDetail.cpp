@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -458,6 +459,8 @@ void Detail::paintEvent(QPaintEvent*)
 void Detail::paintColumn(QPainter& p, Step step, const GestureDemoPlayer* demo)
 {
     const bool current = step == m_shownStep;
+    if (current)
+        m_tileRect = QRectF();
     const Card c = card(step);
     const auto kind = permissionKind(step);
     const FooterInput in = footerInput();
@@ -485,14 +488,17 @@ void Detail::paintColumn(QPainter& p, Step step, const GestureDemoPlayer* demo)
     } else if (kind) {
         const Tile t = tile(*kind);
         const QRectF square(cx - 32, y + 76 - 64, 64, 64);
+        if (current)
+            m_tileRect = square;
         fillGradient(p, square, 17, t.colour);
         const QSizeF s = Symbols::sizeForPointSize(t.symbol, 26);
         Symbols::paint(p, t.symbol, QRectF(square.center() - QPointF(s.width(), s.height()) / 2, s), Qt::white,
                        Symbols::Weight::semibold);
         const double b = current ? m_badge.value() : (isGranted(in, *kind) ? 1.0 : 0.0);
         if (b > 0.001) {
-            // The badge grows from nothing while fading in.
-            const QRectF badge(square.right() + 8 - 22 / 2.0 - 2, square.bottom() + 8 - 22 / 2.0 - 2, 22, 22);
+            // The badge grows from nothing while fading in. Its corner meets the tile's, moved 8 pt
+            // right and 8 pt down.
+            const QRectF badge(square.right() + 8 - 22, square.bottom() + 8 - 22, 22, 22);
             p.save();
             p.setOpacity(p.opacity() * std::clamp(b, 0.0, 1.0));
             p.translate(badge.center());
@@ -635,6 +641,19 @@ void Detail::mousePressEvent(QMouseEvent* event)
     }
     if (columnRect().contains(at) && m_tour.step.value() == Step::click)
         m_tour.didPerform(Onboarding::Gesture::click);
+}
+
+void Detail::keyPressEvent(QKeyEvent* event)
+{
+    // Return presses the coloured button, as a dialog's default button; a push button's own
+    // default only works inside a dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_primary->isVisible()
+        && m_primary->isEnabled()) {
+        m_primary->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Detail::secondaryPressed()

@@ -65,6 +65,8 @@ public:
     // "Try it now".
     double niceProgress() const { return m_nice.value(); }
     double badgeProgress() const { return m_badge.value(); }
+    // Where the current step's permission tile was last painted; empty on steps without one.
+    QRectF tileRect() const { return m_tileRect; }
     double hintOpacity() const;
     // Starting or ending a guidance and a grant arriving move the card's layout under the spring:
     // the height the content is centred by, the card text giving way to the guided panel (0 … 1),
@@ -76,6 +78,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -124,6 +127,7 @@ private:
     AnimatedValue m_footer;
     std::vector<std::pair<QPointer<QWidget>, QPoint>> m_footerFrom; // where the sliding buttons stood
     QRect m_demoRect; // where the current step's demo was last painted
+    QRectF m_tileRect;
     QRect m_hintRect; // and its "Try it now"
 };
 
