@@ -1,11 +1,18 @@
 #include "SettingsTestSupport.h"
 
+#include "vesk/core/AppleEvents.h"
 #include "vesk/core/CapabilityProvider.h"
+#include "vesk/music/BrowserVideoProvider.h"
+#include "vesk/music/VideoBrowser.h"
+#include "vesk/platform/sim/SimAutomationPermissions.h"
+#include "vesk/platform/sim/SimUrlLoader.h"
+#include "vesk/platform/sim/SimWorkspace.h"
 #include "vesk/settings/CapabilitiesPane.h"
 #include "vesk/settings/GeneralPane.h"
 #include "vesk/settings/LabsPane.h"
 #include "vesk/settings/PermissionsPane.h"
 #include "vesk/settings/SettingSwitch.h"
+#include "vesk/settings/WebMediaRow.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -45,6 +52,52 @@ TEST(GeneralPane, ShowsTheDefaultsAndWritesNothingUntilAControlChanges)
     // An unknown stored value selects nothing.
     rig.defaults->write(Pref::notchShortcut, QStringLiteral("hyperN"));
     EXPECT_EQ(pane.findChild<QComboBox*>("notch.shortcut")->currentIndex(), -1);
+}
+
+// One row per installed browser in Web media. Where no script runner can read a browser's tabs the
+// switch is disabled and says why; where one can, the switch shows the stored opt-in.
+TEST(GeneralPane, WebMediaShowsOneRowPerBrowserAndSaysWhyItCannotBeTurnedOn)
+{
+    for (const bool runner : {false, true}) {
+        SCOPED_TRACE(runner ? "with a script runner" : "without a script runner");
+        SettingsRig rig;
+        const VideoBrowser browser = VideoBrowser::all()[1];
+        rig.defaults->write(Pref::webMediaOptIn, browser.bundleID, true);
+        auto automation = std::make_shared<SimAutomationPermissions>();
+        if (!runner)
+            automation->setUnavailableReason(QStringLiteral("no runner"));
+        const Clock clock = rig.scheduler->clockFrom(QDateTime::currentDateTimeUtc());
+        AppleEvents events(automation, *rig.scheduler, clock);
+        if (runner)
+            events.setRunner({QStringLiteral("/bin/false"), {}}); // never asked: nothing polls here
+        SimWorkspace workspace;
+        SimUrlLoader loader;
+        BrowserVideoProvider::Setup setup;
+        setup.browser = browser;
+        setup.appleEvents = &events;
+        setup.workspace = &workspace;
+        setup.loader = &loader;
+        setup.defaults = &*rig.defaults;
+        setup.scheduler = rig.scheduler.get();
+        setup.clock = clock;
+        rig.services.videoSources = {std::make_shared<BrowserVideoProvider>(setup)};
+        GeneralPane pane(rig.services);
+        settle();
+        EXPECT_FALSE(texts(pane).contains("No supported browser is installed."));
+        QList<WebMediaRow*> rows;
+        for (QWidget* w : pane.findChildren<QWidget*>(QStringLiteral("webMediaRow")))
+            rows << static_cast<WebMediaRow*>(w);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0]->toggle()->isEnabled(), runner);
+        EXPECT_EQ(rows[0]->toggle()->isChecked(), runner);
+        if (!runner)
+            EXPECT_EQ(rows[0]->caption(), WebMediaRow::unavailableCaption(browser.name));
+    }
+    using St = BrowserVideoProvider::Status;
+    EXPECT_EQ(WebMediaRow::statusCaption(St::off, "Firefox", "x"), std::nullopt);
+    EXPECT_EQ(WebMediaRow::statusCaption(St::active, "Firefox", "x"), "Working.");
+    EXPECT_EQ(WebMediaRow::statusCaption(St::notRunning, "Firefox", "x"), "Works while Firefox is open.");
+    EXPECT_EQ(WebMediaRow::statusCaption(St::needsJavaScript, "Firefox", "View › Allow"), "Turn on: View › Allow");
 }
 
 TEST(GeneralPane, NotificationAndVolumeRowsFollowTheirSwitches)

@@ -127,6 +127,26 @@ TEST(StatusRules, MissingPermissionsAndSwitchesOff)
     EXPECT_EQ(detail(spotify), "Spotify isn’t installed");
 }
 
+// Where no script runner exists, the scripted features say why instead of waiting for an
+// application or pointing at a switch that could not help.
+TEST(StatusRules, WithoutAScriptRunnerScriptedFeaturesSayWhy)
+{
+    Inputs in;
+    in.checks = allGranted();
+    in.checks.spotifyInstalled = true;
+    in.checks.automationUnavailable = QStringLiteral("No script runner here");
+    for (const QList<BrowserSource>& browsers : {QList<BrowserSource>{}, QList<BrowserSource>{{"Firefox", true, "No script runner here"}}}) {
+        in.browsers = browsers;
+        const auto groups = StatusRules::groups(in);
+        for (const char* name : {"Reply to iMessage", "Apple Music", "Spotify", "Browser media"})
+            EXPECT_EQ(named(groups, name).status, S::unavailable("No script runner here")) << name;
+    }
+    // A browser whose tabs cannot be read does not count as opted in, whatever it stored.
+    in.checks.automationUnavailable.clear();
+    in.browsers = {{"Firefox", true, "Tabs unreadable"}};
+    EXPECT_EQ(named(StatusRules::groups(in), "Browser media").status, S::unavailable("Tabs unreadable"));
+}
+
 TEST(StatusRules, SummaryAndChipTexts)
 {
     auto feature = [](S status) { return Feature{"f", "how", "timer", Qt::red, status, std::nullopt}; };

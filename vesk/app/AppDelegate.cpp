@@ -237,6 +237,8 @@ void AppDelegate::createSettingsWindow()
     setup.notifications = m_notifications ? m_notifications->controller() : nullptr;
     setup.mediaKeys = m_system ? &m_system->mediaKeys() : nullptr;
     setup.nowPlaying = m_music ? &m_music->systemNowPlaying() : nullptr;
+    if (m_music)
+        setup.videoSources = m_music->videoSources();
     setup.reportProblem = [self] {
         if (self)
             emit self->reportProblemRequested();

@@ -148,7 +148,7 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
         m_services.nowPlayingStatus = [np] { return std::optional(nowPlayingState(np->status().value())); };
         m_services.runNowPlaying = [np](bool on) { on ? np->start() : np->stop(); };
     }
-    m_services.browsers = [] { return QList<StatusRules::BrowserSource>{}; };
+    m_services.videoSources = m_setup.videoSources;
     m_services.loginItem = p ? p->loginItem.get() : nullptr;
     m_services.sounds = p ? p->sounds.get() : nullptr;
     m_services.reveal = p ? p->reveal.get() : nullptr;

@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vesk {
 
 class AppleEvents;
+class BrowserVideoProvider;
 class CapabilityRegistry;
 class MediaKeyTap;
 class NotificationActivityController;
@@ -38,6 +40,7 @@ public:
         NotificationActivityController* notifications = nullptr; // null: a stand-in on the key
         MediaKeyTap* mediaKeys = nullptr;                         // null: a stand-in on the key
         SystemNowPlayingProvider* nowPlaying = nullptr;           // null: none exists
+        std::vector<std::shared_ptr<BrowserVideoProvider>> videoSources; // one per installed browser
         std::function<void()> reportProblem;
     };
 

@@ -580,6 +580,11 @@ void BrowserVideoProvider::playQueueItem(const QString& id)
     runCommand(queueItemCommand(id));
 }
 
+QString BrowserVideoProvider::unavailableReason() const
+{
+    return m_appleEvents.unavailableReason();
+}
+
 void BrowserVideoProvider::pictureInPicture()
 {
     if (!m_current || m_current->url.isEmpty())

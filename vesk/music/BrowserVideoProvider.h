@@ -71,6 +71,8 @@ public:
     const VideoBrowser& browser() const { return m_browser; }
     const Published<Status>& status() const { return m_status; }
     const Published<bool>& isOptedIn() const { return m_optedIn; }
+    // Why this system cannot read the browser's tabs at all; empty when it can.
+    QString unavailableReason() const;
     const std::optional<Media>& current() const { return m_current; }
     int pollCount() const { return m_pollCount; }
     bool isPolling() const { return m_polling; }

@@ -1,6 +1,7 @@
 #include "vesk/settings/CapabilitiesPane.h"
 
 #include "vesk/core/CapabilityRegistry.h"
+#include "vesk/music/BrowserVideoProvider.h"
 #include "vesk/settings/FeatureSwitch.h"
 #include "vesk/settings/FormSection.h"
 #include "vesk/settings/IconTile.h"
@@ -168,8 +169,8 @@ StatusRules::Inputs CapabilitiesPane::inputs() const
     in.registry = m_services.registry;
     in.notificationsEnabled = m_services.notifications ? m_services.notifications->enabled().value() : true;
     in.volumeKeysEnabled = m_services.volumeKeys ? m_services.volumeKeys->enabled().value() : false;
-    if (m_services.browsers)
-        in.browsers = m_services.browsers();
+    for (const auto& source : m_services.videoSources)
+        in.browsers << StatusRules::BrowserSource{source->browser().name, source->isOptedIn().value(), source->unavailableReason()};
     if (m_services.nowPlayingStatus)
         in.nowPlaying = m_services.nowPlayingStatus();
     return in;

@@ -36,6 +36,11 @@ void ChecksRefresher::refresh(QObject* context, std::function<void(const Checks&
         finish();
         return;
     }
+    checks->automationUnavailable = m_appleEvents->unavailableReason();
+    if (!checks->automationUnavailable.isEmpty()) {
+        finish();
+        return;
+    }
     QPointer<AppleEvents> events = m_appleEvents;
     // Messages, then Music, then Spotify: never in parallel.
     events->status(QStringLiteral("com.apple.MobileSMS"), false, context, [=](AutomationStatus messages) {

@@ -24,6 +24,8 @@ struct Checks {
     AutomationStatus music = AutomationStatus::notRunning;
     AutomationStatus spotify = AutomationStatus::notRunning;
     bool spotifyInstalled = false;
+    // Why scripting other applications cannot work on this system at all; empty when it can.
+    QString automationUnavailable;
     Intelligence intelligence = Intelligence::unsupported;
 
     bool operator==(const Checks&) const = default;

@@ -12,6 +12,7 @@
 #include "vesk/settings/SettingRows.h"
 #include "vesk/settings/SettingSwitch.h"
 #include "vesk/settings/SettingsStyle.h"
+#include "vesk/settings/WebMediaRow.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -223,8 +224,7 @@ void GeneralPane::buildScreenshots(FormSection* s)
 
 void GeneralPane::buildWebMedia(FormSection* s)
 {
-    const QList<StatusRules::BrowserSource> browsers = m_services.browsers ? m_services.browsers() : QList<StatusRules::BrowserSource>{};
-    if (browsers.isEmpty()) {
+    if (m_services.videoSources.empty()) {
         auto* none = new QLabel(QStringLiteral("No supported browser is installed."));
         none->setObjectName(QStringLiteral("noBrowser"));
         SettingsStyle::styleLabel(*none, 13, QFont::Normal, SettingsStyle::secondary(*this));
@@ -239,6 +239,8 @@ void GeneralPane::buildWebMedia(FormSection* s)
     s->addRow(SettingRows::row(rowLabel(QStringLiteral("Show media playing anywhere on the Mac"),
                                         QStringLiteral("Any app or browser tab. A macOS update could stop it — vesk then uses the sources below.")),
                                systemWide));
+    for (const auto& source : m_services.videoSources)
+        s->addRow(new WebMediaRow(source));
 }
 
 void GeneralPane::setLaunchAtLogin(bool on)

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vesk {
 
 class AppleEvents;
+class BrowserVideoProvider;
 class CapabilityRegistry;
 class FeatureSwitch;
 class FileReveal;
@@ -32,8 +34,8 @@ struct SettingsServices {
     // The system-wide now-playing source: its status (none when it doesn't exist) and its start/stop.
     std::function<std::optional<StatusRules::NowPlaying>()> nowPlayingStatus;
     std::function<void(bool)> runNowPlaying;
-    // The browsers whose media can be read; none is supported on Linux yet.
-    std::function<QList<StatusRules::BrowserSource>()> browsers;
+    // A media source for each installed browser, in table order.
+    std::vector<std::shared_ptr<BrowserVideoProvider>> videoSources;
     LoginItem* loginItem = nullptr;
     Sounds* sounds = nullptr;
     FileReveal* reveal = nullptr;

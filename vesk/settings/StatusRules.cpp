@@ -121,19 +121,29 @@ QList<FeatureGroup> groups(const Inputs& in)
     const Checks& c = in.checks;
     const S accessibility = accessibilityStatus(c);
     bool anyBrowser = false;
-    for (const BrowserSource& b : in.browsers)
-        anyBrowser = anyBrowser || b.optedIn;
-    const S spotify = c.spotifyInstalled ? automationStatus(c.spotify, QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"))
+    QString browsersUnreadable = c.automationUnavailable;
+    for (const BrowserSource& b : in.browsers) {
+        anyBrowser = anyBrowser || (b.optedIn && b.unavailable.isEmpty());
+        if (browsersUnreadable.isEmpty())
+            browsersUnreadable = b.unavailable;
+    }
+    // Without a script runner there is nothing to turn on: each scripted feature says why.
+    const auto scripted = [&c](AutomationStatus status, const QString& bundleID, const QString& app) {
+        return c.automationUnavailable.isEmpty() ? automationStatus(status, bundleID, app) : S::unavailable(c.automationUnavailable);
+    };
+    const S spotify = c.spotifyInstalled ? scripted(c.spotify, QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"))
                                          : S::unavailable(QStringLiteral("Spotify isn’t installed"));
     Feature browser = feature("Browser media", "", "play.rectangle.fill", indigo,
-                              anyBrowser ? S::ready() : S::off(QStringLiteral("Settings › General › Web media")));
+                              anyBrowser                     ? S::ready()
+                              : !browsersUnreadable.isEmpty() ? S::unavailable(browsersUnreadable)
+                                                              : S::off(QStringLiteral("Settings › General › Web media")));
     browser.how = browserMediaLine(in.browsers);
 
     FeatureGroup music{QStringLiteral("Music"), QStringLiteral("music.note"), orange, {
         feature("Anything playing", "Album art, a spectrum and controls for whatever plays on the Mac", "waveform", orange,
                 nowPlayingStatus(in.nowPlaying)),
         feature("Apple Music", "Artwork, seeking, Up Next and opening the song in Music", "music.note", red,
-                automationStatus(c.music, QStringLiteral("com.apple.Music"), QStringLiteral("Music")),
+                scripted(c.music, QStringLiteral("com.apple.Music"), QStringLiteral("Music")),
                 QStringLiteral("com.apple.Music")),
         feature("Spotify", "Artwork, seeking and opening the song in Spotify", "dot.radiowaves.left.and.right", green, spotify,
                 QStringLiteral("com.spotify.client")),
@@ -148,7 +158,7 @@ QList<FeatureGroup> groups(const Inputs& in)
         feature("Notifications in the notch", "Every app’s notifications as pills, kept in the bell tab", "bell.fill", red,
                 in.notificationsEnabled ? accessibility : S::off(QStringLiteral("Settings › General › Notifications"))),
         feature("Reply to iMessage", "Sent through Messages, to the right chat", "message.fill", green,
-                automationStatus(c.messages, QStringLiteral("com.apple.MobileSMS"), QStringLiteral("Messages"))),
+                scripted(c.messages, QStringLiteral("com.apple.MobileSMS"), QStringLiteral("Messages"))),
         feature("Reply to WhatsApp and others", "Through the notification’s own Reply — the app stays closed",
                 "arrowshape.turn.up.left.fill", green, accessibility),
         feature("Reply suggestions", "Written on this Mac by Apple Intelligence", "sparkles", indigo, intelligenceStatus(c.intelligence)),

@@ -20,6 +20,7 @@ enum class NowPlaying { off, running, failed };
 struct BrowserSource {
     QString name;
     bool optedIn = false;
+    QString unavailable; // why its tabs cannot be read here; empty when they can
 };
 
 struct Inputs {
