@@ -229,11 +229,12 @@ std::optional<CallBanner> BannerParser::readCallBanner(const AXElement& alert)
         if (!matched) {
             if (identifier == QLatin1String("AvatarView")) {
                 avatar = description;
-            } else if (role == QLatin1String("AXGenericElement") && identifier == QLatin1String("caller") && !nameSlot
-                       && !axText(m_ax, e, kTitle).value_or(QString()).trimmed().isEmpty()) {
-                // The caller and the detail as separate values: a name with a comma stays whole.
-                nameSlot = axText(m_ax, e, kTitle)->trimmed();
-                if (const QString detail = axText(m_ax, e, kValue).value_or(QString()).trimmed(); !detail.isEmpty())
+            } else if (const QHash<QString, QString> parts = role == QLatin1String("AXGenericElement") && !nameSlot
+                                                                 ? labelledTexts(e) : QHash<QString, QString>();
+                       !parts.value(QStringLiteral("name")).isEmpty()) {
+                // The caller and the detail as values of their own: a name with a comma stays whole.
+                nameSlot = parts.value(QStringLiteral("name"));
+                if (const QString detail = parts.value(QStringLiteral("detail")); !detail.isEmpty())
                     detailSlot = detail;
             } else if (role == QLatin1String("AXGenericElement") && description && !description->isEmpty() && !nameSlot) {
                 const QStringList parts = description->split(kComma);

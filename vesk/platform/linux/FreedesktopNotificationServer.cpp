@@ -65,9 +65,6 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
         else
             QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
     });
-    m_layoutTimer.setSingleShot(true);
-    m_layoutTimer.setInterval(0);
-    connect(&m_layoutTimer, &QTimer::timeout, this, [this] { layout(); });
 
     m_adaptor = new NotificationsAdaptor(this);
     m_watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
@@ -238,7 +235,7 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
         m_live.erase(id);
         replacing = false;
         keepID = true;
-        scheduleLayout();
+        layout();
     }
     if (!replacing) {
         if (!keepID)
@@ -274,14 +271,14 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
     if (!replacing)
         placeLast(live.element);
     else if (hadReplyRow)
-        scheduleLayout();
-    else if (!m_layoutTimer.isActive()) {
+        layout();
+    else {
         // Same place, same height: only its own frames are set again.
         const auto at = m_tree.value(live.element, QStringLiteral("AXPosition"));
         if (const QPointF* p = at ? std::get_if<QPointF>(&*at) : nullptr)
             place(live, *p);
         else
-            scheduleLayout();
+            layout();
     }
     if (!replacing && m_tree.children(m_window).size() == 1)
         m_tree.post(m_window, QStringLiteral("AXWindowCreated"));
@@ -412,8 +409,12 @@ void FreedesktopNotificationServer::fillCall(uint id, const QString& summary, co
                     body.isEmpty() ? summary : summary + QStringLiteral(", ") + body);
     // The caller and the detail apart as well: a name with a comma is not cut.
     m_tree.setValue(caller, QStringLiteral("AXIdentifier"), QStringLiteral("caller"));
-    m_tree.setValue(caller, QStringLiteral("AXTitle"), summary);
-    m_tree.setValue(caller, QStringLiteral("AXValue"), body);
+    for (const auto& [identifier, text] : {std::pair{QStringLiteral("name"), summary}, std::pair{QStringLiteral("detail"), body}}) {
+        const AXElement part = m_tree.addElement(caller);
+        m_tree.setValue(part, QStringLiteral("AXRole"), QStringLiteral("AXStaticText"));
+        m_tree.setValue(part, QStringLiteral("AXIdentifier"), identifier);
+        m_tree.setValue(part, QStringLiteral("AXValue"), text);
+    }
 
     const auto button = [&](const QString& title, const QString& key) {
         const AXElement b = m_tree.addElement(e);
@@ -478,7 +479,7 @@ void FreedesktopNotificationServer::openReplyField(uint id)
     m_tree.setValue(button, QStringLiteral("AXRole"), QStringLiteral("AXButton"));
     m_tree.setValue(button, QStringLiteral("AXTitle"), QStringLiteral("Send"));
     m_tree.setActions(button, {{QStringLiteral("AXPress"), QStringLiteral("send"), send}});
-    scheduleLayout();
+    layout();
 }
 
 void FreedesktopNotificationServer::sendReply(uint id)
@@ -511,7 +512,7 @@ void FreedesktopNotificationServer::close(uint id, uint reason)
     // Closing the banners above moves the ones below up; with many live that costs the whole list
     // per close, so the gap stays (frames stay apart) until few are left.
     if (m_live.size() <= compactBelow)
-        scheduleLayout();
+        layout();
     emit notificationClosed(id, reason);
 }
 
@@ -527,7 +528,6 @@ void setFrame(AccessibilityTree& tree, const AXElement& element, const QRectF& f
 
 QRectF FreedesktopNotificationServer::windowFrame() const
 {
-    settleLayout();
     const auto position = m_tree.value(m_window, QStringLiteral("AXPosition"));
     const auto size = m_tree.value(m_window, QStringLiteral("AXSize"));
     const QPointF* p = position ? std::get_if<QPointF>(&*position) : nullptr;
@@ -552,8 +552,6 @@ double FreedesktopNotificationServer::place(const Live& live, QPointF at)
 
 void FreedesktopNotificationServer::placeLast(const AXElement& element)
 {
-    if (m_layoutTimer.isActive())
-        return; // the full layout to come places it
     const QRectF window = windowFrame();
     // The window's height ends at the last banner's bottom: the new one goes below it.
     const double y = window.height() > 0 ? window.height() + bannerGap : 0;
@@ -564,21 +562,8 @@ void FreedesktopNotificationServer::placeLast(const AXElement& element)
     m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, y + height), false);
 }
 
-void FreedesktopNotificationServer::scheduleLayout()
-{
-    m_layoutTimer.start();
-}
-
-void FreedesktopNotificationServer::settleLayout() const
-{
-    // Frames are read from the tree: a layout still to come is done first.
-    if (m_layoutTimer.isActive())
-        const_cast<FreedesktopNotificationServer*>(this)->layout();
-}
-
 void FreedesktopNotificationServer::layout()
 {
-    m_layoutTimer.stop();
     const QPointF origin = windowFrame().topLeft();
     double y = 0;
     for (const AXElement& element : m_tree.children(m_window)) {
@@ -601,7 +586,6 @@ std::vector<FreedesktopNotificationServer::BannerPicture> FreedesktopNotificatio
             return {};
         return QRectF(std::get<QPointF>(*p), std::get<QSizeF>(*z));
     };
-    settleLayout();
     std::vector<BannerPicture> pictures;
     for (const AXElement& element : m_tree.children(m_window)) {
         const auto found = m_byElement.constFind(element.id());

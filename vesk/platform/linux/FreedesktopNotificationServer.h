@@ -145,10 +145,6 @@ private:
     std::function<std::int32_t()> later(uint id, const QString& key);
     // Sets every banner's frame from the window's position, oldest at the top.
     void layout();
-    // One full layout at the next turn, however many banners went or grew meanwhile.
-    void scheduleLayout();
-    // Runs a scheduled layout now, for a reader of the frames.
-    void settleLayout() const;
     // Frames of one banner whose top-left is `at`; answers its height.
     double place(const Live& live, QPointF at);
     // Lays out a new last banner below the one before it, without touching the others.
@@ -175,7 +171,6 @@ private:
     uint m_lastID = 0;
     std::map<uint, Live> m_live;
     QHash<quint64, uint> m_byElement; // banner element id → notification id
-    QTimer m_layoutTimer;
 };
 
 } // namespace vesk
