@@ -234,7 +234,7 @@ QByteArray gdbusNotify(const Services& s, const QString& app, uint replaces, con
 {
     return s.bus.run(s.gdbus, {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
                                "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify", app,
-                               QString::number(replaces), "", summary, body, "[]", "{}", "-1"});
+                               QString::number(replaces), "", summary, body, "[]", "{}", "int32 -1"});
 }
 
 } // namespace
