@@ -216,6 +216,44 @@ TEST(NotificationBannerReader, ATakenBannerIsMarkedForItsServer)
     EXPECT_EQ(writes, 1) << "once";
 }
 
+TEST(NotificationBannerReader, ABurstIsDeliveredAFewPerTurnAndEachMarkedWhenDelivered)
+{
+    ScopedTrace trace;
+    ScopedDefaults defaults;
+    LookRig r;
+    r.reader->start();
+    r.deferMain = true;
+    const QString taken = QString::fromLatin1(bannerTakenAttribute);
+    QList<AXElement> burst;
+    for (int i = 0; i < 40; ++i) {
+        burst << r.nc.banner(QStringLiteral("Feed"), QString::number(i), QStringLiteral("x"));
+        r.nc.ax.setValue(burst.back(), taken, false, true);
+    }
+    r.scheduler->advance(3);
+    ASSERT_EQ(r.heldMain.size(), 1u) << "the scan's result";
+    const auto turn = [&] {
+        auto job = std::move(r.heldMain.front());
+        r.heldMain.pop_front();
+        job();
+    };
+    turn();
+    EXPECT_EQ(trace->starting("notification banners:"), QStringList{"notification banners: 40 new"});
+    EXPECT_EQ(r.delivered.size(), 16);
+    EXPECT_EQ(r.nc.ax.value(burst[15], taken), AXValue(true));
+    EXPECT_EQ(r.nc.ax.value(burst[16], taken), AXValue(false)) << "kept by its server until delivered";
+    // Changed while it waits: delivered once, with its new texts.
+    for (const AXElement& child : r.nc.ax.children(burst[39]))
+        if (r.nc.ax.value(child, QStringLiteral("AXValue")) == AXValue(QStringLiteral("x")))
+            r.nc.ax.setValue(child, QStringLiteral("AXValue"), QStringLiteral("y"));
+    r.scheduler->advance(0.6);
+    while (!r.heldMain.empty())
+        turn();
+    ASSERT_EQ(r.delivered.size(), 40);
+    EXPECT_EQ(r.delivered.back().body, "y");
+    for (const AXElement& b : burst)
+        EXPECT_EQ(r.nc.ax.value(b, taken), AXValue(true));
+}
+
 TEST(NotificationBannerReader, SongBannersAreClosedAndCallRepeatsDropped)
 {
     ScopedTrace trace;

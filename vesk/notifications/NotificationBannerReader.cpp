@@ -300,22 +300,56 @@ void NotificationBannerReader::handleScan(const QList<Banner>& banners, const st
             Trace::musicAppBannerClosed([&] { return closeSongBanner(b); });
             return true;
         });
-    if (!fresh.isEmpty()) {
-        Trace::newNotificationBanners(fresh.size());
-        for (const Banner& b : fresh)
-            if (onBanner)
-                onBanner(b);
-    }
+    // A banner still waiting for its turn takes its new texts there.
+    changed.removeIf([&](const Banner& b) {
+        for (Banner& waiting : m_pending)
+            if (bannerIdentity(waiting) == bannerIdentity(b)) {
+                waiting = b;
+                return true;
+            }
+        return false;
+    });
     if (!changed.isEmpty()) {
         Trace::changedNotificationBanners(changed.size());
         for (const Banner& b : changed)
             if (onBannerChanged)
                 onBannerChanged(b);
     }
-    // Told last, so a server keeps each banner until the step that took it has run.
+    // Those left out (call repeats) are handled: the server may let them go. The others are marked
+    // as they are delivered.
+    QSet<quint64> delivering;
+    for (const Banner& b : fresh)
+        if (b.element)
+            delivering.insert(b.element->id());
     for (const AXElement& element : taken)
-        m_ax.setAttribute(element, QString::fromLatin1(bannerTakenAttribute), true);
+        if (!delivering.contains(element.id()))
+            m_ax.setAttribute(element, QString::fromLatin1(bannerTakenAttribute), true);
+    if (!fresh.isEmpty()) {
+        Trace::newNotificationBanners(fresh.size());
+        m_pending += fresh;
+        deliverPending();
+    }
     finishLook(start);
+}
+
+void NotificationBannerReader::deliverPending()
+{
+    const QList<Banner> slice = m_pending.mid(0, deliveredPerTurn);
+    m_pending.remove(0, slice.size());
+    for (const Banner& b : slice) {
+        if (onBanner)
+            onBanner(b);
+        // Told after the step that took it, so a server keeps the banner until then.
+        if (b.element && !b.element->isNull())
+            m_ax.setAttribute(*b.element, QString::fromLatin1(bannerTakenAttribute), true);
+    }
+    if (m_pending.isEmpty() || m_drainPosted)
+        return;
+    m_drainPosted = true;
+    m_queues.main([this] {
+        m_drainPosted = false;
+        deliverPending();
+    });
 }
 
 QString NotificationBannerReader::closeBanner(Accessibility& ax, const AXElement& element)

@@ -103,6 +103,9 @@ private:
     void startCallWatch();
     void callWatchTick();
     void callAlertSpotted();
+    // Hands on the banners taken but not yet delivered, a few per turn of the main queue, so a
+    // burst of thousands never holds the main thread for long.
+    void deliverPending();
     bool containsCallAlert(const AXElement& element, int depth) const;
     std::optional<qint64> readyPID() const;
 
@@ -132,6 +135,9 @@ private:
     QSet<QString> m_lastKeys;
     QDateTime m_changedAt;
     bool m_resumeRegistered = false;
+    QList<Banner> m_pending;
+    bool m_drainPosted = false;
+    static constexpr qsizetype deliveredPerTurn = 16;
     // Last, so it is stopped (and its queued reads finished) before anything it reads goes away.
     std::unique_ptr<SerialQueue> m_scanQueue;
 };
