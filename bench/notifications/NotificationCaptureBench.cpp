@@ -166,7 +166,7 @@ void NotifyBurstToActivities(benchmark::State& state)
     }
     QDBusConnection::disconnectFromBus(connection);
 }
-BENCHMARK(NotifyBurstToActivities)->Name("Notify ×200 burst → last activity listed")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(NotifyBurstToActivities)->Name("Notify ×200 burst → last activity listed")->Unit(benchmark::kMillisecond);
 
 // One Notify call with 100, 1,000 and 10,000 notifications live: the same cost whatever the count.
 void NotifyWithLiveNotifications(benchmark::State& state)
