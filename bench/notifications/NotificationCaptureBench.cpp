@@ -11,6 +11,7 @@
 #include "vesk/platform/sim/SimSounds.h"
 #include "vesk/platform/sim/SimWorkspace.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QEventLoop>
 #include <QTimer>
@@ -105,6 +106,88 @@ void NotifyToActivity(benchmark::State& state)
     QDBusConnection::disconnectFromBus(connection);
 }
 BENCHMARK(NotifyToActivity)->Name("Notify → notification activity")->Unit(benchmark::kMillisecond);
+
+// A burst of 200 Notify calls at once, until the last is listed: the server answers each at once,
+// the reader takes them all in its next look.
+void NotifyBurstToActivities(benchmark::State& state)
+{
+    AccessibilityTree tree;
+    const QString connection = QStringLiteral("vesk-bench-burst");
+    {
+        FreedesktopNotificationServer server(tree, QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"), connection));
+        tree.setUnavailableReason(std::nullopt);
+        SimScreens screens;
+        screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+        IslandVisibility visibility;
+        SimWorkspace workspace;
+        SimSounds sounds;
+        ActivityManager manager(std::make_shared<MainQueueScheduler>());
+        NotificationActivityController controller(manager, tree, screens, visibility, workspace, sounds,
+                                                  std::make_shared<MainQueueScheduler>());
+        qint64 listed = 0;
+        const auto present = controller.reader().onBanner;
+        controller.reader().onBanner = [&](const Banner& banner) {
+            present(banner);
+            ++listed;
+        };
+        const auto runUntil = [](const std::function<bool()>& done) {
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (done())
+                    loop.quit();
+            });
+            poll.start(1);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+            return done();
+        };
+        if (!runUntil([&] { return controller.reader().primed(); })) {
+            state.SkipWithError("the reader never looked");
+            QDBusConnection::disconnectFromBus(connection);
+            return;
+        }
+        int sent = 0;
+        for (auto _ : state) {
+            const qint64 target = listed + 200;
+            for (int i = 0; i < 200; ++i)
+                server.notify(QStringLiteral("Chat"), 0, QStringLiteral("Anna %1").arg(++sent), QStringLiteral("See you at 6"), {}, {}, -1);
+            if (!runUntil([&] { return listed >= target; })) {
+                state.SkipWithError("not all 200 listed within 60 s");
+                break;
+            }
+            state.PauseTiming();
+            // Closed again, so every round starts from the same live count.
+            for (uint id = uint(sent - 199); id <= uint(sent); ++id)
+                server.closeNotification(id);
+            runUntil([&] { return server.liveCount() == 0; });
+            state.ResumeTiming();
+        }
+    }
+    QDBusConnection::disconnectFromBus(connection);
+}
+BENCHMARK(NotifyBurstToActivities)->Name("Notify ×200 burst → last activity listed")->Unit(benchmark::kMillisecond);
+
+// One Notify call with 100, 1,000 and 10,000 notifications live: the same cost whatever the count.
+void NotifyWithLiveNotifications(benchmark::State& state)
+{
+    AccessibilityTree tree;
+    const QString connection = QStringLiteral("vesk-bench-live");
+    {
+        FreedesktopNotificationServer server(tree, QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"), connection));
+        for (int i = 0; i < state.range(0); ++i)
+            server.notify(QStringLiteral("Chat"), 0, QStringLiteral("Anna %1").arg(i), QStringLiteral("See you at 6"), {}, {}, 0);
+        for (auto _ : state) {
+            const uint id = server.notify(QStringLiteral("Chat"), 0, QStringLiteral("Ben"), QStringLiteral("Hello"), {}, {}, 0);
+            state.PauseTiming();
+            server.closeNotification(id);
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    QDBusConnection::disconnectFromBus(connection);
+}
+BENCHMARK(NotifyWithLiveNotifications)->Name("Notify with N live")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A full day of 300 records, read back.
 void ArchiveLoad(benchmark::State& state)

@@ -21,6 +21,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QRegularExpression>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -200,6 +202,142 @@ TEST(AppNotificationCapture, NotificationsBecomeActivitiesAndSurviveARestart)
     again.process.kill();
     again.process.waitForFinished(patienceMs);
     EXPECT_EQ(Subreaper::exitStatus(*helper), std::optional(0));
+}
+
+namespace {
+
+// How many banners the app has taken so far, by its "notification banners: <n> new" lines.
+int takenBanners(const QByteArray& trace)
+{
+    static const QRegularExpression line(QStringLiteral("notification banners: (\\d+) new"));
+    int total = 0;
+    for (auto it = line.globalMatch(QString::fromUtf8(trace)); it.hasNext();)
+        total += it.next().captured(1).toInt();
+    return total;
+}
+
+// Posts through `count` notify-send clients running at once, and waits until each has its answer.
+void postAtOnce(const Services& s, int count, const QString& app)
+{
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < count; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(s.bus.environment());
+        p->start(s.notifySend, {"-a", app, QStringLiteral("Member %1").arg(i), QStringLiteral("message %1").arg(i)});
+        clients.push_back(std::move(p));
+    }
+    for (auto& p : clients)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p->state() == QProcess::NotRunning; }, patienceMs));
+}
+
+QByteArray gdbusNotify(const Services& s, const QString& app, uint replaces, const QString& summary, const QString& body)
+{
+    return s.bus.run(s.gdbus, {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                               "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify", app,
+                               QString::number(replaces), "", summary, body, "[]", "{}", "int32 -1"});
+}
+
+} // namespace
+
+TEST(AppNotificationCapture, EveryNotificationSentIsKeptWholeAndOnce)
+{
+    Services s;
+    if (!s.ready())
+        return;
+    QTemporaryDir home;
+    {
+        App app(s.bus, s.x, home);
+        ASSERT_TRUE(app.waitFor("capability notificationsRead: experimental via ax.notification-banners")) << app.trace.constData();
+        ASSERT_TRUE(app.waitFor("notifications: restored 0 + 0 earlier")) << app.trace.constData();
+        const auto takenReach = [&](int count) {
+            return QTest::qWaitFor([&] {
+                app.trace += app.process.readAllStandardError();
+                return takenBanners(app.trace) >= count;
+            }, patienceMs);
+        };
+
+        // A group chat's four messages within a second, then a burst of twenty: every one is taken.
+        postAtOnce(s, 4, QStringLiteral("Chat"));
+        ASSERT_TRUE(takenReach(4)) << app.trace.constData();
+        postAtOnce(s, 20, QStringLiteral("Feed"));
+        ASSERT_TRUE(takenReach(24)) << app.trace.constData();
+
+        // The same text twice: two notifications.
+        s.bus.run(s.notifySend, {"-a", "Chat", "Anna", "ok"});
+        s.bus.run(s.notifySend, {"-a", "Chat", "Anna", "ok"});
+        ASSERT_TRUE(takenReach(26)) << app.trace.constData();
+
+        // A progress replaced by its id: one activity, with the new text.
+        const QByteArray first = gdbusNotify(s, QStringLiteral("Files"), 0, QStringLiteral("Upload"), QStringLiteral("10 %"));
+        const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(QString::fromUtf8(first));
+        ASSERT_TRUE(id.hasMatch()) << first.constData();
+        ASSERT_TRUE(takenReach(27)) << app.trace.constData();
+        gdbusNotify(s, QStringLiteral("Files"), id.captured(1).toUInt(), QStringLiteral("Upload"), QStringLiteral("100 %"));
+        ASSERT_TRUE(app.waitFor("notification banners: 1 changed")) << app.trace.constData();
+
+        // Names with commas and colons, and a summary with a comma under no application name.
+        s.bus.run(s.notifySend, {"-a", "Acme, Inc.", "Smith, John", "Re: the plan, again"});
+        gdbusNotify(s, QString(), 0, QStringLiteral("Hi, Bob"), QStringLiteral("see you"));
+        ASSERT_TRUE(takenReach(29)) << app.trace.constData();
+        EXPECT_EQ(takenBanners(app.trace), 29) << app.trace.constData();
+        ASSERT_TRUE(app.terminate()) << app.trace.constData();
+    }
+    QFile archive(home.filePath(QStringLiteral("data/vesk/History/notifications.json")));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray saved = archive.readAll();
+    for (const char* whole : {"\"Smith, John\"", "\"Acme, Inc.\"", "\"Re: the plan, again\"", "\"Hi, Bob\"", "\"100 %\""})
+        EXPECT_TRUE(saved.contains(whole)) << whole << "\n" << saved.constData();
+    EXPECT_FALSE(saved.contains("\"10 %\"")) << "replaced in place";
+    EXPECT_FALSE(saved.contains("\"Smith\"") || saved.contains("\"Hi\"") || saved.contains("\"Acme\""));
+
+    App again(s.bus, s.x, home);
+    ASSERT_TRUE(again.waitFor("notifications: restored ")) << again.trace.constData();
+    ASSERT_TRUE(again.waitFor(" earlier")) << again.trace.constData();
+    const QRegularExpressionMatch restored = QRegularExpression(QStringLiteral("notifications: restored (\\d+) \\+ (\\d+) earlier"))
+                                                 .match(QString::fromUtf8(again.trace));
+    ASSERT_TRUE(restored.hasMatch()) << again.trace.constData();
+    EXPECT_EQ(restored.captured(1).toInt() + restored.captured(2).toInt(), 29) << again.trace.constData();
+}
+
+TEST(AppNotificationCapture, ANotificationSentWhileLockedIsShownOnceUnlocked)
+{
+    Services s;
+    if (!s.ready())
+        return;
+    // The screensaver: this process owns its name on the private bus and says when the screen locks.
+    const QString fixture = QStringLiteral("vesk-screensaver-fixture");
+    {
+        QDBusConnection saver = QDBusConnection::connectToBus(s.bus.address, fixture);
+        ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        const auto activeChanged = [&](bool active) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                             QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
+            signal << active;
+            ASSERT_TRUE(saver.send(signal));
+        };
+        QTemporaryDir home;
+        App app(s.bus, s.x, home);
+        ASSERT_TRUE(app.waitFor("capability notificationsRead: experimental via ax.notification-banners")) << app.trace.constData();
+        ASSERT_TRUE(app.waitFor("notifications: restored 0 + 0 earlier")) << app.trace.constData();
+        Client monitor(s.bus, s.gdbus, {"monitor", "--session", "--dest", "org.freedesktop.Notifications"});
+        ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+        activeChanged(true);
+        ASSERT_TRUE(app.waitFor("vesk not visible: pausing animations and checks")) << app.trace.constData();
+        // The client's own expiry, far shorter than the server's minute, stands in for it.
+        s.bus.run(s.notifySend, {"-a", "Chat", "-t", "200", "Anna", "Sent while you were away"});
+        EXPECT_FALSE(monitor.waitFor("NotificationClosed (uint32 1, uint32 1)", 3000))
+            << "not expired before it was taken: " << monitor.output.constData();
+        EXPECT_FALSE(app.trace.contains("notification banners:")) << "no scan while the island cannot be seen";
+
+        activeChanged(false);
+        ASSERT_TRUE(app.waitFor("vesk visible again: resuming")) << app.trace.constData();
+        ASSERT_TRUE(app.waitFor("notification banners: 1 new")) << app.trace.constData();
+        ASSERT_TRUE(app.waitFor("activities → notification-")) << app.trace.constData();
+        // Taken, it expires as its client asked.
+        EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 1, uint32 1)")) << monitor.output.constData();
+    }
+    QDBusConnection::disconnectFromBus(fixture);
 }
 
 TEST(AppNotificationCapture, AnotherServerOwningTheNameIsLeftAlone)

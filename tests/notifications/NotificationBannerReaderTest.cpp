@@ -137,60 +137,121 @@ TEST(NotificationBannerReader, ObserversPerProcessAndTheirTraces)
     EXPECT_EQ(trace->starting(QStringLiteral("banner observer: ")).size(), 6);
 }
 
-TEST(NotificationBannerReader, DeliversOnlyNewBannersOnce)
+TEST(NotificationBannerReader, EveryBannerIsTakenOnceWhateverTheCount)
 {
     ScopedTrace trace;
     ScopedDefaults defaults;
     LookRig r;
+    QList<Banner> changed;
+    r.reader->onBannerChanged = [&](const Banner& b) { changed << b; };
+    const auto titles = [&] {
+        QStringList t;
+        for (const Banner& b : r.delivered)
+            t << b.title;
+        return t;
+    };
+    // What is on screen at the first scan was never taken: it is delivered.
     r.nc.banner(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("Hi"));
     r.nc.banner(QStringLiteral("Mail"), QStringLiteral("Bob"), QStringLiteral("Invoice"));
     r.reader->start();
-    EXPECT_TRUE(r.delivered.isEmpty()) << "the first scan only learns what is on screen";
-
-    r.nc.banner(QStringLiteral("Chat"), QStringLiteral("Cleo"), QStringLiteral("Lunch?"));
-    r.scheduler->advance(0.6);
-    ASSERT_EQ(r.delivered.size(), 1);
-    EXPECT_EQ(r.delivered[0].title, "Cleo");
+    EXPECT_EQ(titles(), (QStringList{"Anna", "Bob"}));
     EXPECT_TRUE(r.delivered[0].element.has_value());
-    EXPECT_EQ(trace->starting("notification banners:"), QStringList{"notification banners: 1 new"});
 
-    // Four at once: none now, none later.
-    for (int i = 0; i < 4; ++i)
+    // A burst of twenty in one scan: all, in walk order, after one trace.
+    trace->clear();
+    for (int i = 0; i < 20; ++i)
         r.nc.banner(QStringLiteral("Feed"), QString::number(i), QStringLiteral("x"));
     r.scheduler->advance(0.6);
-    r.scheduler->advance(0.6);
-    EXPECT_EQ(r.delivered.size(), 1);
+    ASSERT_EQ(r.delivered.size(), 22);
+    EXPECT_EQ(r.delivered[2].title, "0");
+    EXPECT_EQ(r.delivered[21].title, "19");
+    EXPECT_EQ(trace->starting("notification banners:"), QStringList{"notification banners: 20 new"});
 
-    // Three at once: three, in walk order, after one trace.
-    trace->clear();
-    for (int i = 0; i < 3; ++i)
-        r.nc.banner(QStringLiteral("Ping"), QString::number(i), QStringLiteral("y"));
+    // The same texts posted twice are two notifications; staying on screen, neither comes again.
+    r.nc.banner(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("ok"));
     r.scheduler->advance(0.6);
-    ASSERT_EQ(r.delivered.size(), 4);
-    EXPECT_EQ(r.delivered[1].title, "0");
-    EXPECT_EQ(r.delivered[3].title, "2");
-    EXPECT_EQ(trace->starting("notification banners:"), QStringList{"notification banners: 3 new"});
+    r.nc.banner(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("ok"));
+    r.scheduler->advance(0.6);
+    r.scheduler->advance(3);
+    EXPECT_EQ(r.delivered.size(), 24);
+
+    // A banner whose texts change in place is an update of the one taken, not a new one.
+    trace->clear();
+    const AXElement upload = r.nc.banner(QStringLiteral("Files"), QStringLiteral("Upload"), QStringLiteral("10 %"));
+    r.scheduler->advance(0.6);
+    for (const AXElement& child : r.nc.ax.children(upload))
+        if (r.nc.ax.value(child, QStringLiteral("AXValue")) == AXValue(QStringLiteral("10 %")))
+            r.nc.ax.setValue(child, QStringLiteral("AXValue"), QStringLiteral("100 %"));
+    r.scheduler->advance(0.6);
+    EXPECT_EQ(r.delivered.size(), 25);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0].body, "100 %");
+    EXPECT_EQ(changed[0].element, std::optional(upload));
+    EXPECT_EQ(trace->starting("notification banners:"),
+              (QStringList{"notification banners: 1 new", "notification banners: 1 changed"}));
+
+    // Stopped and started again, nothing already taken comes twice; one posted meanwhile does.
+    r.reader->stop();
+    r.nc.banner(QStringLiteral("Chat"), QStringLiteral("Cleo"), QStringLiteral("Lunch?"));
+    r.reader->start();
+    EXPECT_EQ(r.delivered.size(), 26);
+    EXPECT_EQ(r.delivered.back().title, "Cleo");
 }
 
-TEST(NotificationBannerReader, ABannerBackWithin120SecondsIsNotNewAgain)
+TEST(NotificationBannerReader, ATakenBannerIsMarkedForItsServer)
 {
     ScopedDefaults defaults;
     LookRig r;
+    const QString taken = QString::fromLatin1(bannerTakenAttribute);
+    const AXElement banner = r.nc.banner(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("Hi"));
+    r.nc.ax.setValue(banner, taken, false, true);
+    QList<bool> seenWhenDelivered;
+    r.reader->onBanner = [&](const Banner&) { seenWhenDelivered << std::get<bool>(*r.nc.ax.value(banner, taken)); };
+    int writes = 0;
+    r.nc.ax.setOnClientWrite([&](const AXElement& e, const QString& attribute) { writes += e == banner && attribute == taken; });
     r.reader->start();
-    const auto show = [&] { return r.nc.banner(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("Hi")); };
-    AXElement b = show();
+    EXPECT_EQ(seenWhenDelivered, QList<bool>{false}) << "marked after the step that took it";
+    EXPECT_EQ(r.nc.ax.value(banner, taken), AXValue(true));
     r.scheduler->advance(3);
-    ASSERT_EQ(r.delivered.size(), 1);
-    r.nc.ax.removeElement(b);
-    r.scheduler->advance(100);
-    b = show();
+    EXPECT_EQ(writes, 1) << "once";
+}
+
+TEST(NotificationBannerReader, ABurstIsDeliveredAFewPerTurnAndEachMarkedWhenDelivered)
+{
+    ScopedTrace trace;
+    ScopedDefaults defaults;
+    LookRig r;
+    r.reader->start();
+    r.deferMain = true;
+    const QString taken = QString::fromLatin1(bannerTakenAttribute);
+    QList<AXElement> burst;
+    for (int i = 0; i < 40; ++i) {
+        burst << r.nc.banner(QStringLiteral("Feed"), QString::number(i), QStringLiteral("x"));
+        r.nc.ax.setValue(burst.back(), taken, false, true);
+    }
     r.scheduler->advance(3);
-    EXPECT_EQ(r.delivered.size(), 1);
-    r.nc.ax.removeElement(b);
-    r.scheduler->advance(130);
-    show();
-    r.scheduler->advance(3);
-    EXPECT_EQ(r.delivered.size(), 2);
+    ASSERT_EQ(r.heldMain.size(), 1u) << "the scan's result";
+    const auto turn = [&] {
+        auto job = std::move(r.heldMain.front());
+        r.heldMain.pop_front();
+        job();
+    };
+    turn();
+    EXPECT_EQ(trace->starting("notification banners:"), QStringList{"notification banners: 40 new"});
+    EXPECT_EQ(r.delivered.size(), 16);
+    EXPECT_EQ(r.nc.ax.value(burst[15], taken), AXValue(true));
+    EXPECT_EQ(r.nc.ax.value(burst[16], taken), AXValue(false)) << "kept by its server until delivered";
+    // Changed while it waits: delivered once, with its new texts.
+    for (const AXElement& child : r.nc.ax.children(burst[39]))
+        if (r.nc.ax.value(child, QStringLiteral("AXValue")) == AXValue(QStringLiteral("x")))
+            r.nc.ax.setValue(child, QStringLiteral("AXValue"), QStringLiteral("y"));
+    r.scheduler->advance(0.6);
+    while (!r.heldMain.empty())
+        turn();
+    ASSERT_EQ(r.delivered.size(), 40);
+    EXPECT_EQ(r.delivered.back().body, "y");
+    for (const AXElement& b : burst)
+        EXPECT_EQ(r.nc.ax.value(b, taken), AXValue(true));
 }
 
 TEST(NotificationBannerReader, SongBannersAreClosedAndCallRepeatsDropped)
@@ -255,15 +316,16 @@ TEST(NotificationBannerReader, HiddenIslandStoppedReaderAndCallWatch)
     EXPECT_EQ(r.heldScans.size(), 1u) << "unlocking looks at once";
     r.runHeldScans();
 
-    // A scan finishing after stop changes nothing but the timing; start again delivers nothing first.
+    // A scan finishing after stop changes nothing but the timing; the next start takes the banner.
     r.scheduler->advance(3);
     r.reader->stop();
     r.nc.banner(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("Hi"));
     r.runHeldScans();
     EXPECT_FALSE(r.reader->primed());
+    EXPECT_TRUE(r.delivered.isEmpty());
     r.reader->start();
     r.runHeldScans();
-    EXPECT_TRUE(r.delivered.isEmpty());
+    EXPECT_EQ(r.delivered.size(), 1);
 
     // The call watch: one timer however often it is turned on; a spotted alert looks at once.
     int started = 0;

@@ -8,6 +8,7 @@
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
 #include "vesk/platform/sim/SimSounds.h"
+#include "vesk/platform/sim/SimWorkspace.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -74,6 +75,77 @@ TEST(NotificationCapture, NotifySendBecomesAnActivityAndSongBannersAreClosed)
         EXPECT_EQ(manager.activities().value().size(), 1);
     }
     QDBusConnection::disconnectFromBus(connection);
+}
+
+TEST(NotificationCapture, WhatTheServerIsSentArrivesWholeAndReplacedInPlace)
+{
+    ScopedTrace trace;
+    ScopedDefaults defaults;
+    AccessibilityTree tree;
+    // No bus: the protocol's methods are called directly.
+    FreedesktopNotificationServer server(tree, QDBusConnection(QStringLiteral("vesk-no-bus")));
+    SimScreens screens;
+    screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+    IslandVisibility visibility;
+    SimWorkspace workspace;
+    SimSounds sounds;
+    auto scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager(scheduler);
+    const auto now = [](std::function<void()> job) { job(); };
+    NotificationActivityController controller(manager, tree, screens, visibility, workspace, sounds, scheduler,
+                                              steadyClock(), NotificationBannerReader::Queues{now, now});
+    const auto post = [&](const QString& app, const QString& summary, const QString& body, uint replaces = 0) {
+        const uint id = server.notify(app, replaces, summary, body, {}, {}, -1);
+        scheduler->advance(3.0);
+        return id;
+    };
+    const auto titled = [&](const QString& title) {
+        for (const Activity& a : manager.activities().value())
+            if (a.title == title)
+                return a;
+        ADD_FAILURE() << "no activity titled " << title.toStdString();
+        return Activity{};
+    };
+    const auto infoOf = [](const Activity& a) { return a.payload ? std::get<NotificationInfo>(*a.payload) : NotificationInfo{}; };
+
+    struct Case {
+        const char* app;
+        const char* summary;
+        const char* body;
+        std::optional<QString> appName;
+    };
+    const std::vector<Case> cases{
+        {"Chat", "Smith, John", "Lunch, then: the plan\nsecond line", QStringLiteral("Chat")},
+        {"Acme, Inc.", "Anna", "Hi", QStringLiteral("Acme, Inc.")},
+        {"", "Hi, Bob", "see you", std::nullopt},
+        {"Chat: Work", "Dana", "", QStringLiteral("Chat: Work")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summary);
+        post(QString::fromUtf8(c.app), QString::fromUtf8(c.summary), QString::fromUtf8(c.body));
+        const NotificationInfo info = infoOf(titled(QString::fromUtf8(c.summary)));
+        EXPECT_EQ(info.appName, c.appName);
+        EXPECT_EQ(info.title, QString::fromUtf8(c.summary));
+        EXPECT_EQ(info.body, QString::fromUtf8(c.body));
+        EXPECT_FALSE(info.fromPhone && !c.appName) << "no application read out of the title";
+    }
+    ASSERT_EQ(manager.activities().value().size(), qsizetype(cases.size()));
+
+    // A replaced notification changes its activity in place: no second one, no missed one.
+    const uint upload = post(QStringLiteral("Files"), QStringLiteral("Upload"), QStringLiteral("10 %"));
+    const QString activityID = titled(QStringLiteral("Upload")).id;
+    EXPECT_EQ(post(QStringLiteral("Files"), QStringLiteral("Upload"), QStringLiteral("100 %"), upload), upload);
+    ASSERT_EQ(manager.activities().value().size(), qsizetype(cases.size() + 1));
+    EXPECT_EQ(titled(QStringLiteral("Upload")).id, activityID);
+    EXPECT_EQ(titled(QStringLiteral("Upload")).subtitle, "100 %");
+    EXPECT_EQ(infoOf(titled(QStringLiteral("Upload"))).body, "100 %");
+    EXPECT_TRUE(manager.history().value().isEmpty());
+    EXPECT_TRUE(trace->lines().contains(QStringLiteral("notification banners: 1 changed")));
+
+    // The same text twice is two notifications.
+    post(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("ok"));
+    post(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("ok"));
+    EXPECT_EQ(manager.activities().value().size(), qsizetype(cases.size() + 3));
 }
 
 TEST(NotificationCapture, DesktopEntriesNameApplicationsExactly)

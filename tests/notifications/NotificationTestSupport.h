@@ -123,6 +123,9 @@ struct ReaderRig {
     std::shared_ptr<std::atomic<double>> extra = std::make_shared<std::atomic<double>>(0.0);
     bool deferScans = false;
     std::deque<std::function<void()>> heldScans;
+    // Steps posted to the main queue wait here while set, one turn each.
+    bool deferMain = false;
+    std::deque<std::function<void()>> heldMain;
     std::unique_ptr<NotificationBannerReader> reader;
 
     ReaderRig()
@@ -135,7 +138,12 @@ struct ReaderRig {
             else
                 job();
         };
-        queues.main = [](std::function<void()> job) { job(); };
+        queues.main = [this](std::function<void()> job) {
+            if (deferMain)
+                heldMain.push_back(std::move(job));
+            else
+                job();
+        };
         reader = std::make_unique<NotificationBannerReader>(nc.ax, screens, visibility, scheduler, clock(), monotonic(),
                                                             std::move(queues));
     }

@@ -85,11 +85,14 @@ TEST(FreedesktopNotificationServer, ShowsNotificationsAsBannersAndClosesThemOnce
     const AXElement banner = r.banners()[0];
     EXPECT_EQ(r.text(banner, "AXSubrole"), "AXNotificationCenterBanner");
     EXPECT_EQ(r.text(banner, "AXDescription"), "Chat, Anna, See you at 6");
+    // Each field also by itself, so no reader cuts the description at its commas.
     const auto texts = r.tree.children(banner);
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(r.text(texts[0], "AXIdentifier"), "title");
-    EXPECT_EQ(r.text(texts[0], "AXValue"), "Anna");
-    EXPECT_EQ(r.text(texts[1], "AXValue"), "See you at 6");
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(r.text(texts[0], "AXIdentifier"), "app");
+    EXPECT_EQ(r.text(texts[0], "AXValue"), "Chat");
+    EXPECT_EQ(r.text(texts[1], "AXIdentifier"), "title");
+    EXPECT_EQ(r.text(texts[1], "AXValue"), "Anna");
+    EXPECT_EQ(r.text(texts[2], "AXValue"), "See you at 6");
     EXPECT_EQ(*r.tree.actionNames(banner).value, (QStringList{"AXPress", "AXCancel"}));
 
     EXPECT_EQ(r.tree.performAction(banner, QStringLiteral("AXCancel")), AXError::success);
@@ -121,11 +124,17 @@ TEST(FreedesktopNotificationServer, ShowsNotificationsAsBannersAndClosesThemOnce
     EXPECT_EQ(monitor.output.count("ActionInvoked"), 1);
     EXPECT_EQ(monitor.output.count("NotificationClosed (uint32 2"), 1);
 
-    // A client closing its own notification; a short time-out expiring.
+    // A client closing its own notification; a short time-out expiring, but only once a reader took
+    // the banner: until then vesk holds the only copy.
     r.call("Notify", {"Mail", "0", "", "Invoice", "", "[]", "{}", "int32 -1"});
     r.call("CloseNotification", {"3"});
     EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 3, uint32 3)"));
     r.call("Notify", {"Mail", "0", "", "Soon gone", "", "[]", "{}", "50"});
+    ASSERT_EQ(r.banners().size(), 1);
+    const QString taken = QString::fromLatin1(bannerTakenAttribute);
+    EXPECT_EQ(r.tree.value(r.banners()[0], taken), AXValue(false));
+    EXPECT_FALSE(monitor.waitFor("NotificationClosed (uint32 4", 1000)) << "expired before it was taken";
+    EXPECT_EQ(r.tree.setAttribute(r.banners()[0], taken, true), AXError::success);
     EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 4, uint32 1)"));
     EXPECT_TRUE(r.banners().isEmpty());
 }

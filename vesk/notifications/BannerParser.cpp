@@ -132,8 +132,27 @@ std::optional<Banner> BannerParser::readBanner(const AXElement& element) const
             appCandidate = parts.first();
     }
     Banner banner;
+    const QHash<QString, QString> labels = labelledTexts(element);
+    // A banner that names its application in a child of its own says each field apart: nothing is
+    // cut out of the joined description, so commas and colons in names arrive whole.
+    if (const auto app = labels.constFind(QStringLiteral("app")); app != labels.cend()) {
+        if (!app->isEmpty())
+            banner.appName = *app;
+        QStringList body;
+        for (const char* key : {"subtitle", "body"})
+            if (const QString v = labels.value(QString::fromLatin1(key)); !v.isEmpty())
+                body << v;
+        banner.title = labels.value(QStringLiteral("title"));
+        banner.body = body.join(kDot);
+        if (banner.title.isEmpty() && !body.isEmpty())
+            banner.title = body.takeFirst(), banner.body = body.join(kDot);
+        if (banner.title.isEmpty() && banner.appName)
+            banner.title = *banner.appName;
+        if (banner.title.isEmpty())
+            return std::nullopt;
+        return banner;
+    }
     if (!texts.isEmpty()) {
-        const QHash<QString, QString> labels = labelledTexts(element);
         if (!labels.value(QStringLiteral("title")).isEmpty()) {
             banner.title = labels.value(QStringLiteral("title"));
             QStringList body;
@@ -210,6 +229,13 @@ std::optional<CallBanner> BannerParser::readCallBanner(const AXElement& alert)
         if (!matched) {
             if (identifier == QLatin1String("AvatarView")) {
                 avatar = description;
+            } else if (const QHash<QString, QString> parts = role == QLatin1String("AXGenericElement") && !nameSlot
+                                                                 ? labelledTexts(e) : QHash<QString, QString>();
+                       !parts.value(QStringLiteral("name")).isEmpty()) {
+                // The caller and the detail as values of their own: a name with a comma stays whole.
+                nameSlot = parts.value(QStringLiteral("name"));
+                if (const QString detail = parts.value(QStringLiteral("detail")); !detail.isEmpty())
+                    detailSlot = detail;
             } else if (role == QLatin1String("AXGenericElement") && description && !description->isEmpty() && !nameSlot) {
                 const QStringList parts = description->split(kComma);
                 nameSlot = parts.first();

@@ -65,6 +65,7 @@ NotificationActivityController::NotificationActivityController(ActivityManager& 
                                                           std::move(queues));
     m_registration = m_manager.registerController(ActivityKind::notification, this);
     m_reader->onBanner = [this](const Banner& banner) { presentBanner(banner); };
+    m_reader->onBannerChanged = [this](const Banner& banner) { updateBanner(banner); };
     m_reader->onCall = [this](const std::optional<CallBanner>& call) {
         if (onCall)
             onCall(call);
@@ -175,6 +176,10 @@ void NotificationActivityController::presentBanner(const Banner& banner)
 
     const QString id = QStringLiteral("notification-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (banner.element) {
+        // Entries of activities gone from the live list are dropped as new ones come.
+        if (m_activityOfElement.size() > 2 * m_manager.activities().value().size() + 64)
+            m_activityOfElement.removeIf([this](const auto& entry) { return !m_manager.activity(entry.value()); });
+        m_activityOfElement.insert(banner.element->id(), id);
         m_bannerElements.insert(id, *banner.element);
         m_forgetSteps[id] = m_scheduler->schedule(60.0, [this, id] {
             m_bannerElements.remove(id);
@@ -229,6 +234,39 @@ void NotificationActivityController::presentBanner(const Banner& banner)
         retireFromNotch(id);
         m_retireSteps.erase(id);
     });
+}
+
+void NotificationActivityController::updateBanner(const Banner& banner)
+{
+    const QString id = banner.element ? m_activityOfElement.value(banner.element->id()) : QString();
+    std::optional<Activity> activity = id.isEmpty() ? std::nullopt : m_manager.activity(id);
+    const NotificationInfo* known = activity ? notificationOf(*activity) : nullptr;
+    if (!known) {
+        presentBanner(banner);
+        return;
+    }
+    NotificationInfo info = *known;
+    info.title = banner.title;
+    info.body = banner.body;
+    if (!info.fromPhone) {
+        const QStringList names = axActionNames(m_ax, *banner.element);
+        info.canReply = std::any_of(names.cbegin(), names.cend(), [](const QString& n) { return actionLabel(n) == QLatin1String("reply"); });
+        info.appActions = appActions(m_ax, *banner.element);
+        if (info.appActions.size() >= 4)
+            info.appActions = info.appActions.mid(0, 3);
+    }
+    activity->title = banner.title;
+    activity->subtitle = banner.body;
+    activity->payload = info;
+    activity->updatedAt = m_manager.now();
+    m_manager.upsert(*activity);
+    m_bannerElements.insert(id, *banner.element);
+    m_forgetSteps[id] = m_scheduler->schedule(60.0, [this, id] {
+        m_bannerElements.remove(id);
+        m_forgetSteps.erase(id);
+    });
+    if (onBannerPresented)
+        onBannerPresented(*banner.element, id, info);
 }
 
 void NotificationActivityController::retireFromNotch(const QString& id)

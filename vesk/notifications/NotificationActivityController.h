@@ -35,6 +35,9 @@ public:
     void setEnabled(bool on);
     void start();
     void presentBanner(const Banner& banner);
+    // A banner its sender replaced: the activity it became takes the new texts, actions and picture
+    // in place; one no longer live is presented anew.
+    void updateBanner(const Banner& banner);
     void perform(const QString& actionID, const Activity& activity) override;
 
     std::function<void(const std::optional<CallBanner>&)> onCall;
@@ -76,6 +79,7 @@ private:
     std::shared_ptr<Scheduler> m_scheduler;
     std::unique_ptr<NotificationBannerReader> m_reader;
     QHash<QString, AXElement> m_bannerElements;
+    QHash<quint64, QString> m_activityOfElement; // banner element id → the activity it became
     std::map<QString, ScheduledWork> m_forgetSteps;
     std::map<QString, ScheduledWork> m_retireSteps;
     ScheduledWork m_trustTimer;

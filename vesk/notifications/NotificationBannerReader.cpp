@@ -73,6 +73,13 @@ QString NotificationBannerReader::bannerKey(const Banner& banner)
     return banner.appName.value_or(QString()) + u'|' + banner.title + u'|' + banner.body;
 }
 
+QString NotificationBannerReader::bannerIdentity(const Banner& banner)
+{
+    if (banner.element && !banner.element->isNull())
+        return QStringLiteral("element:") + QString::number(banner.element->id());
+    return QStringLiteral("text:") + bannerKey(banner);
+}
+
 QString NotificationBannerReader::callKey(const CallBanner& banner)
 {
     const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
@@ -102,7 +109,6 @@ void NotificationBannerReader::stop()
     m_window.setObserver(nullptr);
     m_observedPID = 0;
     m_primed = false;
-    m_seen.clear();
 }
 
 void NotificationBannerReader::watchCalls(bool on)
@@ -255,41 +261,95 @@ void NotificationBannerReader::handleScan(const QList<Banner>& banners, const st
             onCall(callBanner);
     }
 
-    for (auto it = m_seen.begin(); it != m_seen.end();)
-        it = it->msecsTo(now) >= 120000 ? m_seen.erase(it) : std::next(it);
+    // vesk is the desktop's only keeper of notifications: every banner is taken once, by identity,
+    // whatever the count of a scan or the first scan after a start; one changed in place is an update.
     QList<Banner> fresh;
-    for (const Banner& b : banners)
-        if (!m_seen.contains(bannerKey(b)))
+    QList<Banner> changed;
+    QList<AXElement> taken;
+    QHash<QString, QString> onScreen;
+    for (const Banner& b : banners) {
+        const QString identity = bannerIdentity(b);
+        const QString textKey = bannerKey(b);
+        if (onScreen.contains(identity))
+            continue;
+        onScreen.insert(identity, textKey);
+        const auto known = m_seen.constFind(identity);
+        if (known == m_seen.cend()) {
             fresh << b;
-    for (const Banner& b : banners)
-        m_seen.insert(bannerKey(b), now);
+            if (b.element && !b.element->isNull())
+                taken << *b.element;
+        }
+        else if (*known != textKey)
+            changed << b;
+    }
+    m_seen = onScreen;
+    m_primed = true;
 
-    if (!m_primed) {
-        m_primed = true;
-    } else if (fresh.size() <= 3) {
-        if (callBanner) {
-            const QString caller = matchKey(callBanner->name);
-            fresh.removeIf([&](const Banner& b) {
-                if (isCallApp(b.appName) && !missedCallName(b, isCallApp))
-                    return true;
-                return !b.appName && matchKey(b.title) == caller;
-            });
-        }
-        if (hideMusicBanners())
-            fresh.removeIf([&](const Banner& b) {
-                if (!BannerWords::isMusicApp(b.appName))
-                    return false;
-                Trace::musicAppBannerClosed([&] { return closeSongBanner(b); });
+    if (callBanner) {
+        const QString caller = matchKey(callBanner->name);
+        fresh.removeIf([&](const Banner& b) {
+            if (isCallApp(b.appName) && !missedCallName(b, isCallApp))
                 return true;
-            });
-        if (!fresh.isEmpty()) {
-            Trace::newNotificationBanners(fresh.size());
-            for (const Banner& b : fresh)
-                if (onBanner)
-                    onBanner(b);
-        }
+            return !b.appName && matchKey(b.title) == caller;
+        });
+    }
+    if (hideMusicBanners())
+        fresh.removeIf([&](const Banner& b) {
+            if (!BannerWords::isMusicApp(b.appName))
+                return false;
+            Trace::musicAppBannerClosed([&] { return closeSongBanner(b); });
+            return true;
+        });
+    // A banner still waiting for its turn takes its new texts there.
+    changed.removeIf([&](const Banner& b) {
+        for (Banner& waiting : m_pending)
+            if (bannerIdentity(waiting) == bannerIdentity(b)) {
+                waiting = b;
+                return true;
+            }
+        return false;
+    });
+    if (!changed.isEmpty()) {
+        Trace::changedNotificationBanners(changed.size());
+        for (const Banner& b : changed)
+            if (onBannerChanged)
+                onBannerChanged(b);
+    }
+    // Those left out (call repeats) are handled: the server may let them go. The others are marked
+    // as they are delivered.
+    QSet<quint64> delivering;
+    for (const Banner& b : fresh)
+        if (b.element)
+            delivering.insert(b.element->id());
+    for (const AXElement& element : taken)
+        if (!delivering.contains(element.id()))
+            m_ax.setAttribute(element, QString::fromLatin1(bannerTakenAttribute), true);
+    if (!fresh.isEmpty()) {
+        Trace::newNotificationBanners(fresh.size());
+        m_pending += fresh;
+        deliverPending();
     }
     finishLook(start);
+}
+
+void NotificationBannerReader::deliverPending()
+{
+    const QList<Banner> slice = m_pending.mid(0, deliveredPerTurn);
+    m_pending.remove(0, slice.size());
+    for (const Banner& b : slice) {
+        if (onBanner)
+            onBanner(b);
+        // Told after the step that took it, so a server keeps the banner until then.
+        if (b.element && !b.element->isNull())
+            m_ax.setAttribute(*b.element, QString::fromLatin1(bannerTakenAttribute), true);
+    }
+    if (m_pending.isEmpty() || m_drainPosted)
+        return;
+    m_drainPosted = true;
+    m_queues.main([this] {
+        m_drainPosted = false;
+        deliverPending();
+    });
 }
 
 QString NotificationBannerReader::closeBanner(Accessibility& ax, const AXElement& element)

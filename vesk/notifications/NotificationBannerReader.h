@@ -52,6 +52,8 @@ public:
     ~NotificationBannerReader() override;
 
     std::function<void(const Banner&)> onBanner;
+    // A banner already delivered whose texts changed in place (its sender replaced it).
+    std::function<void(const Banner&)> onBannerChanged;
     std::function<void(const std::optional<CallBanner>&)> onCall;
     std::function<void()> onCallSpotted;
     // Runs when the call watch starts, so cached readings of an earlier call's picture are dropped.
@@ -61,8 +63,7 @@ public:
     CallAppTest isCallApp = BannerWords::isCallApp;
 
     void start();
-    // Ends the look cycle and forgets what was seen, so the first scan after the next start only
-    // learns what is already on screen.
+    // Ends the look cycle. What was taken stays known, so nothing is delivered twice after a start.
     void stop();
     void watchCalls(bool on);
 
@@ -87,6 +88,8 @@ public:
     QString closeSongBanner(const Banner& banner);
 
     static QString bannerKey(const Banner& banner);
+    // Which notification a banner is: its element while it has one, else its texts.
+    static QString bannerIdentity(const Banner& banner);
     static QString callKey(const CallBanner& banner);
 
 private:
@@ -100,6 +103,9 @@ private:
     void startCallWatch();
     void callWatchTick();
     void callAlertSpotted();
+    // Hands on the banners taken but not yet delivered, a few per turn of the main queue, so a
+    // burst of thousands never holds the main thread for long.
+    void deliverPending();
     bool containsCallAlert(const AXElement& element, int depth) const;
     std::optional<qint64> readyPID() const;
 
@@ -115,7 +121,8 @@ private:
 
     std::optional<QString> m_lastCallKey;
     ScheduledWork m_timer;
-    QHash<QString, QDateTime> m_seen;
+    // Banner identity → its key when last delivered; an entry lives while its banner is on screen.
+    QHash<QString, QString> m_seen;
     bool m_primed = false;
     int m_slowLooks = 0;
     bool m_busy = false;
@@ -128,6 +135,9 @@ private:
     QSet<QString> m_lastKeys;
     QDateTime m_changedAt;
     bool m_resumeRegistered = false;
+    QList<Banner> m_pending;
+    bool m_drainPosted = false;
+    static constexpr qsizetype deliveredPerTurn = 16;
     // Last, so it is stopped (and its queued reads finished) before anything it reads goes away.
     std::unique_ptr<SerialQueue> m_scanQueue;
 };

@@ -67,6 +67,11 @@ void newNotificationBanners(qsizetype count)
     log([count] { return QStringLiteral("notification banners: ") + QString::number(count) + QStringLiteral(" new"); });
 }
 
+void changedNotificationBanners(qsizetype count)
+{
+    log([count] { return QStringLiteral("notification banners: ") + QString::number(count) + QStringLiteral(" changed"); });
+}
+
 void callAlertDescription(const QStringList& parts, bool generic)
 {
     log([&] {

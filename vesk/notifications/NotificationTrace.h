@@ -31,6 +31,8 @@ void callBannerState(const std::optional<CallBanner>& banner);
 void musicAppBannerClosed(const std::function<QString()>& closeSongBanner);
 // "notification banners: <count> new"
 void newNotificationBanners(qsizetype count);
+// "notification banners: <count> changed": banners already taken whose texts their sender replaced
+void changedNotificationBanners(qsizetype count);
 // "call alert description: <n> parts [...], generic|a caller[ (digits)]"
 void callAlertDescription(const QStringList& parts, bool generic);
 

@@ -106,4 +106,8 @@ public:
     virtual AXResult<std::shared_ptr<AXObserver>> createObserver(qint64 pid, ObserverCallback callback) = 0;
 };
 
+// A settable flag a notification server may put on each banner element; the reader sets it once it
+// took the banner, and the server keeps a banner it has not been told about (it never expires it).
+inline constexpr auto bannerTakenAttribute = "VeskTaken";
+
 } // namespace vesk

@@ -53,12 +53,17 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
     m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, 0));
     // Moving the window moves its banners with it (the picture is composed from these frames).
     m_tree.setOnClientWrite([this, window = m_window](const AXElement& element, const QString& attribute) {
-        if (element != window || attribute != QLatin1String("AXPosition"))
+        std::function<void()> work;
+        if (element == window && attribute == QLatin1String("AXPosition"))
+            work = [this] { layout(); };
+        else if (attribute == QLatin1String(bannerTakenAttribute))
+            work = [this, element] { takenByReader(element); };
+        else
             return;
         if (QThread::currentThread() == thread())
-            layout();
+            work();
         else
-            QMetaObject::invokeMethod(this, [this] { layout(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
     });
 
     m_adaptor = new NotificationsAdaptor(this);
@@ -225,18 +230,23 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
     // is shown anew under the same id.
     bool keepID = false;
     if (replacing && (m_live.at(id).call == CallKind::none) != (callKind == CallKind::none)) {
+        m_byElement.remove(m_live.at(id).element.id());
         m_tree.removeElement(m_live.at(id).element);
         m_live.erase(id);
         replacing = false;
         keepID = true;
+        layout();
     }
     if (!replacing) {
         if (!keepID)
             id = nextID();
         Live live;
         live.element = m_tree.addElement(m_window);
+        m_tree.setValue(live.element, QString::fromLatin1(bannerTakenAttribute), false, true);
+        m_byElement.insert(live.element.id(), id);
         m_live.emplace(id, std::move(live));
     }
+    const bool hadReplyRow = replacing && !m_live.at(id).replyField.isNull();
     {
         Live& live = m_live.at(id);
         live.icon = iconFor(appIcon, app, hints);
@@ -253,17 +263,50 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
     live.timeout.reset();
     // -1: the server's choice, as long as vesk keeps a banner's element; 0 or critical: until closed.
     const int milliseconds = expireTimeout < 0 ? 60000 : expireTimeout;
-    if (milliseconds > 0 && !critical) {
-        live.timeout = std::make_unique<QTimer>();
-        live.timeout->setSingleShot(true);
-        connect(live.timeout.get(), &QTimer::timeout, this, [this, id] { close(id, expired); });
-        live.timeout->start(milliseconds);
+    live.expireAfter = milliseconds > 0 && !critical ? milliseconds : 0;
+    // A banner is not expired before the reader took it (vesk keeps no other copy); a call alert is
+    // the call side's, read while it rings.
+    if (live.taken || live.call != CallKind::none)
+        startExpiry(id, live);
+    if (!replacing)
+        placeLast(live.element);
+    else if (hadReplyRow)
+        layout();
+    else {
+        // Same place, same height: only its own frames are set again.
+        const auto at = m_tree.value(live.element, QStringLiteral("AXPosition"));
+        if (const QPointF* p = at ? std::get_if<QPointF>(&*at) : nullptr)
+            place(live, *p);
+        else
+            layout();
     }
-    layout();
     if (!replacing && m_tree.children(m_window).size() == 1)
         m_tree.post(m_window, QStringLiteral("AXWindowCreated"));
     m_tree.post(live.element, QStringLiteral("AXCreated"));
     return id;
+}
+
+void FreedesktopNotificationServer::startExpiry(uint id, Live& live)
+{
+    live.timeout.reset();
+    if (live.expireAfter <= 0)
+        return;
+    live.timeout = std::make_unique<QTimer>();
+    live.timeout->setSingleShot(true);
+    connect(live.timeout.get(), &QTimer::timeout, this, [this, id] { close(id, expired); });
+    live.timeout->start(live.expireAfter);
+}
+
+void FreedesktopNotificationServer::takenByReader(const AXElement& element)
+{
+    const auto found = m_byElement.constFind(element.id());
+    if (found == m_byElement.cend())
+        return;
+    Live& live = m_live.at(*found);
+    if (live.taken)
+        return;
+    live.taken = true;
+    startExpiry(*found, live);
 }
 
 void FreedesktopNotificationServer::fill(uint id, const QString& appName, const QString& summary, const QString& body,
@@ -280,6 +323,11 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
     m_tree.setValue(e, QStringLiteral("AXRole"), QStringLiteral("AXGroup"));
     m_tree.setValue(e, QStringLiteral("AXSubrole"), QStringLiteral("AXNotificationCenterBanner"));
     m_tree.setValue(e, QStringLiteral("AXDescription"), description.join(QStringLiteral(", ")));
+    // Each field also stands alone, so no reader has to cut the description at its commas.
+    const AXElement appElement = m_tree.addElement(e);
+    m_tree.setValue(appElement, QStringLiteral("AXRole"), QStringLiteral("AXGenericElement"));
+    m_tree.setValue(appElement, QStringLiteral("AXIdentifier"), QStringLiteral("app"));
+    m_tree.setValue(appElement, QStringLiteral("AXValue"), appName);
     live.iconImage = live.pictureImage = AXElement();
     const auto image = [&](const QString& label) {
         const AXElement i = m_tree.addElement(e);
@@ -359,6 +407,14 @@ void FreedesktopNotificationServer::fillCall(uint id, const QString& summary, co
     m_tree.setValue(caller, QStringLiteral("AXRole"), QStringLiteral("AXGenericElement"));
     m_tree.setValue(caller, QStringLiteral("AXDescription"),
                     body.isEmpty() ? summary : summary + QStringLiteral(", ") + body);
+    // The caller and the detail apart as well: a name with a comma is not cut.
+    m_tree.setValue(caller, QStringLiteral("AXIdentifier"), QStringLiteral("caller"));
+    for (const auto& [identifier, text] : {std::pair{QStringLiteral("name"), summary}, std::pair{QStringLiteral("detail"), body}}) {
+        const AXElement part = m_tree.addElement(caller);
+        m_tree.setValue(part, QStringLiteral("AXRole"), QStringLiteral("AXStaticText"));
+        m_tree.setValue(part, QStringLiteral("AXIdentifier"), identifier);
+        m_tree.setValue(part, QStringLiteral("AXValue"), text);
+    }
 
     const auto button = [&](const QString& title, const QString& key) {
         const AXElement b = m_tree.addElement(e);
@@ -450,9 +506,13 @@ void FreedesktopNotificationServer::close(uint id, uint reason)
     if (it == m_live.end())
         return;
     const AXElement element = it->second.element;
+    m_byElement.remove(element.id());
     m_live.erase(it);
     m_tree.removeElement(element);
-    layout();
+    // Closing the banners above moves the ones below up; with many live that costs the whole list
+    // per close, so the gap stays (frames stay apart) until few are left.
+    if (m_live.size() <= compactBelow)
+        layout();
     emit notificationClosed(id, reason);
 }
 
@@ -475,27 +535,42 @@ QRectF FreedesktopNotificationServer::windowFrame() const
     return QRectF(p ? *p : QPointF(), z ? *z : QSizeF());
 }
 
+double FreedesktopNotificationServer::place(const Live& live, QPointF at)
+{
+    const bool replying = !live.replyField.isNull();
+    const QRectF banner(at, QSizeF(bannerWidth, bannerHeight + (replying ? replyRowHeight : 0)));
+    setFrame(m_tree, live.element, banner);
+    const double textRight = live.pictureImage.isNull() ? bannerWidth - 12 : pictureFrame.left() - 8;
+    setFrame(m_tree, live.title, QRectF(textLeft, 12, textRight - textLeft, 22).translated(at));
+    setFrame(m_tree, live.body, QRectF(textLeft, 38, textRight - textLeft, 30).translated(at));
+    setFrame(m_tree, live.iconImage, iconFrame.translated(at));
+    setFrame(m_tree, live.pictureImage, pictureFrame.translated(at));
+    setFrame(m_tree, live.replyField, QRectF(textLeft, bannerHeight, 200, 24).translated(at));
+    setFrame(m_tree, live.replyButton, QRectF(pictureFrame.left(), bannerHeight, pictureFrame.width(), 24).translated(at));
+    return banner.height();
+}
+
+void FreedesktopNotificationServer::placeLast(const AXElement& element)
+{
+    const QRectF window = windowFrame();
+    // The window's height ends at the last banner's bottom: the new one goes below it.
+    const double y = window.height() > 0 ? window.height() + bannerGap : 0;
+    const auto found = m_byElement.constFind(element.id());
+    if (found == m_byElement.cend())
+        return;
+    const double height = place(m_live.at(*found), window.topLeft() + QPointF(0, y));
+    m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, y + height), false);
+}
+
 void FreedesktopNotificationServer::layout()
 {
     const QPointF origin = windowFrame().topLeft();
     double y = 0;
     for (const AXElement& element : m_tree.children(m_window)) {
-        const auto it = std::find_if(m_live.begin(), m_live.end(), [&](const auto& entry) { return entry.second.element == element; });
-        if (it == m_live.end())
+        const auto found = m_byElement.constFind(element.id());
+        if (found == m_byElement.cend())
             continue;
-        const Live& live = it->second;
-        const bool replying = !live.replyField.isNull();
-        const QRectF banner(origin.x(), origin.y() + y, bannerWidth, bannerHeight + (replying ? replyRowHeight : 0));
-        const QPointF at = banner.topLeft();
-        setFrame(m_tree, live.element, banner);
-        const double textRight = live.pictureImage.isNull() ? bannerWidth - 12 : pictureFrame.left() - 8;
-        setFrame(m_tree, live.title, QRectF(textLeft, 12, textRight - textLeft, 22).translated(at));
-        setFrame(m_tree, live.body, QRectF(textLeft, 38, textRight - textLeft, 30).translated(at));
-        setFrame(m_tree, live.iconImage, iconFrame.translated(at));
-        setFrame(m_tree, live.pictureImage, pictureFrame.translated(at));
-        setFrame(m_tree, live.replyField, QRectF(textLeft, bannerHeight, 200, 24).translated(at));
-        setFrame(m_tree, live.replyButton, QRectF(pictureFrame.left(), bannerHeight, pictureFrame.width(), 24).translated(at));
-        y += banner.height() + bannerGap;
+        y += place(m_live.at(*found), origin + QPointF(0, y)) + bannerGap;
     }
     m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, std::max(0.0, y - bannerGap)), false);
 }
@@ -513,10 +588,10 @@ std::vector<FreedesktopNotificationServer::BannerPicture> FreedesktopNotificatio
     };
     std::vector<BannerPicture> pictures;
     for (const AXElement& element : m_tree.children(m_window)) {
-        const auto it = std::find_if(m_live.begin(), m_live.end(), [&](const auto& entry) { return entry.second.element == element; });
-        if (it == m_live.end())
+        const auto found = m_byElement.constFind(element.id());
+        if (found == m_byElement.cend())
             continue;
-        const Live& live = it->second;
+        const Live& live = m_live.at(*found);
         BannerPicture picture;
         picture.frame = frameOf(live.element);
         picture.title = live.summaryText;

@@ -105,6 +105,8 @@ public:
     static inline const QRectF iconFrame{10, 9, 62, 62};
     static inline const QRectF pictureFrame{292, 12, 56, 56};
     static constexpr double textLeft = 84;
+    // Up to this many live banners, a close moves the ones below it up at once.
+    static constexpr std::size_t compactBelow = 256;
     // Largest picture a client may hand over, in pixels.
     static constexpr qint64 maxImagePixels = 4096LL * 4096;
 
@@ -128,6 +130,9 @@ private:
         QString summaryText, bodyText;
         QImage icon, picture;
         std::unique_ptr<QTimer> timeout;
+        // The reader took it; until then it is never expired (the expiry starts at the take).
+        bool taken = false;
+        int expireAfter = 0; // milliseconds, 0 for never
     };
 
     void requestName();
@@ -140,6 +145,12 @@ private:
     std::function<std::int32_t()> later(uint id, const QString& key);
     // Sets every banner's frame from the window's position, oldest at the top.
     void layout();
+    // Frames of one banner whose top-left is `at`; answers its height.
+    double place(const Live& live, QPointF at);
+    // Lays out a new last banner below the one before it, without touching the others.
+    void placeLast(const AXElement& element);
+    void takenByReader(const AXElement& element);
+    void startExpiry(uint id, Live& live);
     QImage iconFor(const QString& appIcon, const QString& appName, const QVariantMap& hints) const;
     void close(uint id, uint reason);
     void invoke(uint id, const QString& key);
@@ -159,6 +170,7 @@ private:
     bool m_ownsName = false;
     uint m_lastID = 0;
     std::map<uint, Live> m_live;
+    QHash<quint64, uint> m_byElement; // banner element id → notification id
 };
 
 } // namespace vesk
