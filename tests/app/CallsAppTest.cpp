@@ -136,4 +136,28 @@ TEST(CallsApp, ADeclinedCallAndAMissedOneThatComesBackAfterARestart)
     EXPECT_FALSE(a.linesWith(QStringLiteral("notifications: restored 1 + 0 earlier")).isEmpty()) << a.trace.constData();
 }
 
+TEST(CallsApp, AMissedNoticeForAnotherCallerWhileOneRingsIsItsOwnMissedCall)
+{
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady() && !findTool("notify-send").isEmpty(), "Xvfb, pulseaudio, dbus-daemon and notify-send");
+    a.start();
+
+    auto alert = a.ring();
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: ringing (mic: none; sound: none)"))) << a.trace.constData();
+    // Ben's missed call, noticed while Anna's call rings, is recorded at once.
+    auto notice = a.client(QStringLiteral("notify-send"), {"-a", "Softphone", "-c", "call.unanswered", "Ben Ode", "Missed call"});
+    ASSERT_TRUE(notice->waitForFinished(patienceMs));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: missed"))) << a.trace.constData();
+    EXPECT_TRUE(a.linesWith(QStringLiteral("call: declined")).isEmpty());
+
+    // Anna's call ends on the softphone after a few seconds of ringing: with no notice of her
+    // own, it was taken elsewhere, and Ben's notice is not counted as hers.
+    auto ended = a.client(QStringLiteral("notify-send"), {"-a", "Softphone", "-c", "call.ended", "Anna Lopez", "Call ended"});
+    ASSERT_TRUE(ended->waitForFinished(patienceMs));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("call: taken elsewhere"))) << a.trace.constData();
+    EXPECT_EQ(a.linesWith(QStringLiteral("call: missed")).size(), 1) << a.trace.constData();
+    alert->kill();
+    alert->waitForFinished(patienceMs);
+}
+
 } // namespace vesk::test::calls_app_test

@@ -151,6 +151,31 @@ TEST(NotificationReplyApp, AReplyTypedInTheCardReachesTheSender)
     EXPECT_TRUE(a.waitFor(QStringLiteral("banner reply (Chat): sent"))) << a.trace.constData();
 }
 
+TEST(NotificationReplyApp, AReplySentAsTheCardClosesStillReachesTheSender)
+{
+    RunningApp a;
+    VESK_REQUIRE(a.ready(), "Xvfb, pulseaudio, dbus-daemon, gdbus and xdotool");
+    a.installChat();
+    a.start();
+    Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+    const QString id = a.notify();
+    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
+    const auto pill = a.pillOnScreen();
+    ASSERT_TRUE(pill) << a.trace.constData();
+    ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
+    // Return, then Escape a few milliseconds later: the card goes while its send is still waiting
+    // for the paper plane to fly.
+    ASSERT_TRUE(a.xdotool({"type", "--delay", "60", "Be right there"}));
+    ASSERT_TRUE(a.xdotool({"key", "--delay", "5", "Return", "Escape"}));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("(escape)"))) << a.trace.constData();
+    ASSERT_TRUE(monitor.waitFor("NotificationReplied (uint32 " + id.toLatin1() + ", 'Be right there')"))
+        << monitor.output.constData() << a.trace.constData();
+    EXPECT_TRUE(a.waitFor(QStringLiteral("banner reply (Chat): sent"))) << a.trace.constData();
+}
+
 TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
 {
     RunningApp a;

@@ -170,6 +170,17 @@ TEST(CallActions, AMessageDeclinesSendsAndKeepsItsTextOutOfTheLog)
     EXPECT_EQ(none.messages[0].second, "Ben Ode");
     EXPECT_TRUE(none.traced("call message: failed"));
     EXPECT_EQ(none.opened, QStringList{QStringLiteral("com.apple.MobileSMS")});
+
+    // With no route to send it, a chosen message does not decline the call: the text would be
+    // lost with it. The call keeps ringing for the user to answer or decline.
+    ActionsRig routeless;
+    routeless.controller.sendMessage = nullptr;
+    routeless.controller.callBannerChanged(CallRig::alert(QStringLiteral("Anna Lopez")));
+    routeless.act(QStringLiteral("message:On my way."));
+    EXPECT_TRUE(routeless.presses.isEmpty());
+    EXPECT_FALSE(routeless.traced("call: declined"));
+    EXPECT_TRUE(routeless.traced("call message: failed"));
+    EXPECT_EQ(routeless.shown()->phase, CallInfo::Phase::ringing());
 }
 
 TEST(CallActions, AnOptionIsChosenOnTheMenuOnlyByItsExactLabel)
@@ -242,11 +253,21 @@ TEST(CallActions, EndPressesTheBannersEndElseTheVideoCallAppUntilItsWindowGoes)
 TEST(CallActions, FaceTimeAndClearEndTheActivitiesTheyNameButNotTheLiveCallsFields)
 {
     ActionsRig rig;
-    rig.controller.missedCallNoticed(QStringLiteral("Ben Ode"));
+    QStringList calledBack;
+    rig.controller.callBackApp = [](const std::optional<QString>& postedBy) { return postedBy; };
+    rig.controller.callBack = [&](const QString& app) { calledBack << app; };
+    rig.controller.missedCallNoticed(QStringLiteral("Ben Ode"), QStringLiteral("Linphone"));
     ASSERT_EQ(rig.missedCalls().size(), 1);
     rig.manager.perform(QStringLiteral("facetime"), rig.missedCalls()[0].id);
     EXPECT_TRUE(rig.missedCalls().isEmpty());
-    EXPECT_EQ(rig.opened, QStringList{QStringLiteral("com.apple.FaceTime")});
+    EXPECT_EQ(calledBack, QStringList{QStringLiteral("Linphone")});
+    // A missed call that offers no call-back button is left alone by the action.
+    rig.controller.missedCallNoticed(QStringLiteral("Cleo"));
+    ASSERT_EQ(rig.missedCalls().size(), 1);
+    rig.manager.perform(QStringLiteral("facetime"), rig.missedCalls()[0].id);
+    EXPECT_EQ(rig.missedCalls().size(), 1);
+    EXPECT_EQ(calledBack.size(), 1);
+    EXPECT_TRUE(rig.opened.isEmpty());
 
     const CallBanner b = CallRig::alert(QStringLiteral("Anna"));
     rig.controller.callBannerChanged(b);

@@ -240,6 +240,21 @@ TEST(CallActivityController, AnInCallBannerReadFromItsPictureSearchesOnceForEnd)
     EXPECT_EQ(rig.controller.endPoint(), QPointF(300, 30));
     EXPECT_TRUE(rig.shown()->canEnd);
     EXPECT_TRUE(rig.traced("call: End in the in-call banner's picture: true"));
+
+    // No video-call window is on screen, yet the End found in the picture stays for the whole
+    // call: the polls do not take the button away.
+    rig.controller.callWindowFound = [] { return false; };
+    rig.mic = true;
+    rig.at(rig.scheduler->now() + 3);
+    EXPECT_TRUE(rig.controller.ongoing());
+    EXPECT_TRUE(rig.shown()->canEnd);
+    rig.controller.callBannerChanged(picture);
+    rig.at(rig.scheduler->now() + 1);
+    EXPECT_TRUE(rig.shown()->canEnd);
+    // Once the banner is gone the position means nothing, and the window decides again.
+    rig.controller.callBannerChanged(std::nullopt);
+    rig.at(rig.scheduler->now() + 1);
+    EXPECT_FALSE(rig.shown()->canEnd);
 }
 
 // The ringing phone before any alert.

@@ -54,9 +54,10 @@ TEST(MissedCalls, TheMissedCallActivity)
     EXPECT_EQ(a.icon, "phone.arrow.down.left");
     EXPECT_EQ(a.kind, ActivityKind::call);
     EXPECT_EQ(a.category, ActivityCategory::notification);
-    ASSERT_EQ(a.actions.size(), 2);
-    EXPECT_EQ(a.actions[0].id, "facetime");
-    EXPECT_EQ(a.actions[1].role, ActivityActionItem::Role::dismiss);
+    // No application can call back: Clear alone.
+    ASSERT_EQ(a.actions.size(), 1);
+    EXPECT_EQ(a.actions[0].id, "clear");
+    EXPECT_EQ(a.actions[0].role, ActivityActionItem::Role::dismiss);
     const CallInfo info = std::get<CallInfo>(*a.payload);
     EXPECT_EQ(info.detail, QStringLiteral("Mobile"));
     EXPECT_EQ(info.phase, CallInfo::Phase::ended(0));
@@ -101,6 +102,55 @@ TEST(MissedCalls, ANoticeForSomebodyElseStandsAlone)
     EXPECT_EQ(rig.missedCalls().size(), 1);
 }
 
+TEST(MissedCalls, ANoticeForAnotherCallerWhileOneRingsIsRecordedAtOnce)
+{
+    // Ben's notice while Anna rings: Ben's missed call at once; Anna's call keeps its own verdict.
+    CallRig rig;
+    rig.controller.callBannerChanged(CallRig::alert(QStringLiteral("Anna"), QStringLiteral("Mobile")));
+    rig.at(5);
+    EXPECT_TRUE(rig.controller.missedCallNoticed(QStringLiteral("Ben")));
+    ASSERT_EQ(rig.missedCalls().size(), 1);
+    EXPECT_EQ(rig.missedCalls().first().subtitle, QStringLiteral("Ben"));
+    EXPECT_TRUE(rig.traced("call: missed"));
+    EXPECT_EQ(rig.shown()->phase, CallInfo::Phase::ringing()); // Anna still rings
+    rig.controller.callBannerChanged(std::nullopt);
+    rig.at(6.2);
+    ASSERT_TRUE(rig.controller.pendingMiss()); // not marked missed by Ben's notice
+    EXPECT_EQ(rig.controller.pendingMiss()->name, QStringLiteral("Anna"));
+    rig.at(20);
+    EXPECT_TRUE(rig.traced("call: taken elsewhere"));
+    EXPECT_EQ(rig.missedCalls().size(), 1);
+
+    // Answered, Anna's call records nothing, and Ben's notice is not lost with it.
+    CallRig answered;
+    answered.controller.callBannerChanged(CallRig::alert(QStringLiteral("Anna")));
+    answered.controller.missedCallNoticed(QStringLiteral("Ben"));
+    answered.mic = true;
+    answered.controller.callBannerChanged(std::nullopt);
+    answered.at(1.3);
+    EXPECT_TRUE(answered.controller.ongoing());
+    ASSERT_EQ(answered.missedCalls().size(), 1);
+    EXPECT_EQ(answered.missedCalls().first().subtitle, QStringLiteral("Ben"));
+}
+
+TEST(MissedCalls, ANoticeWhileAProvisionalCallRingsStandsAlone)
+{
+    // Nobody knows yet who the provisional call is: the notice is recorded at once, and the
+    // provisional call ending without an alert takes nothing with it.
+    CallRig rig;
+    rig.tone = true;
+    rig.controller.ringtoneChanged();
+    rig.at(0.5);
+    rig.controller.ringtoneChanged();
+    ASSERT_TRUE(rig.controller.provisional());
+    rig.controller.missedCallNoticed(QStringLiteral("Incoming call"));
+    EXPECT_EQ(rig.missedCalls().size(), 1);
+    rig.tone = false;
+    rig.at(10);
+    EXPECT_FALSE(rig.controller.provisional());
+    EXPECT_EQ(rig.missedCalls().size(), 1);
+}
+
 TEST(MissedCalls, ANoticeWhileTheAlertRingsIsRecordedWhenItGoes)
 {
     CallRig rig;
@@ -138,6 +188,38 @@ TEST(MissedCalls, DeclinedHereAndRepeatedNotices)
         rig.controller.missedCallNoticed(QStringLiteral("ANNA"));
         EXPECT_EQ(rig.missedCalls().size(), row.missed);
     }
+}
+
+TEST(MissedCalls, TheCallBackButtonNamesTheApplicationThatPostedTheNotice)
+{
+    CallRig rig;
+    QList<std::optional<QString>> asked;
+    rig.controller.callBackApp = [&](const std::optional<QString>& postedBy) -> std::optional<QString> {
+        asked << postedBy;
+        if (postedBy == QStringLiteral("Linphone"))
+            return QStringLiteral("Linphone");
+        return std::nullopt;
+    };
+    rig.controller.missedCallNoticed(QStringLiteral("Ben"), QStringLiteral("Linphone"));
+    rig.controller.missedCallNoticed(QStringLiteral("Cleo"), QStringLiteral("Unknown Phone"));
+    ASSERT_EQ(rig.missedCalls().size(), 2);
+    const Activity ben = rig.missedCalls()[0];
+    ASSERT_EQ(ben.actions.size(), 2);
+    EXPECT_EQ(ben.actions[0].id, "facetime");
+    EXPECT_EQ(ben.actions[0].title, "Linphone");
+    EXPECT_EQ(ben.actions[0].role, ActivityActionItem::Role::primary);
+    EXPECT_EQ(rig.missedCalls()[1].actions.size(), 1); // nothing to call back with
+
+    // A notice naming the ringing caller passes its application on to the verdict.
+    CallRig ringing;
+    ringing.controller.callBackApp = rig.controller.callBackApp;
+    ringing.controller.callBannerChanged(CallRig::alert(QStringLiteral("Dana")));
+    ringing.controller.missedCallNoticed(QStringLiteral("dana"), QStringLiteral("Linphone"));
+    ringing.controller.callBannerChanged(std::nullopt);
+    ringing.at(1.3);
+    ASSERT_EQ(ringing.missedCalls().size(), 1);
+    EXPECT_EQ(ringing.missedCalls()[0].actions[0].title, "Linphone");
+    EXPECT_EQ(asked.last(), QStringLiteral("Linphone"));
 }
 
 TEST(MissedCalls, ANoticeWithNoCallSeen)

@@ -274,6 +274,19 @@ TEST(ActivityDetail, ActionsReachTheKindsControllerExceptDismiss)
     EXPECT_EQ(rig.stateOf(QStringLiteral("d")), "idle");
 }
 
+TEST(ActivityDetail, AnActionForAnActivityThatJustEndedStillReachesItsController)
+{
+    // A reply sent as its card closes lands after the activity ended: it is not dropped.
+    Rig rig;
+    RecordingController controller;
+    rig.manager.setController(ActivityKind::notification, &controller);
+    rig.manager.upsert(makeActivity(QStringLiteral("n"), ActivityKind::notification));
+    rig.manager.end(QStringLiteral("n"), ActivityState::dismissed);
+    ASSERT_FALSE(rig.manager.activity(QStringLiteral("n")));
+    rig.manager.perform(QStringLiteral("reply:On my way"), QStringLiteral("n"));
+    EXPECT_EQ(controller.calls, (std::vector<std::pair<QString, QString>>{{"reply:On my way", "n"}}));
+}
+
 TEST(ActivityDetail, ADestroyedControllerIsNotCalled)
 {
     Rig rig;

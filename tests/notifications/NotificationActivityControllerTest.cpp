@@ -143,7 +143,7 @@ TEST(NotificationActivityController, RepliesOwnActionsMissedCallsAndSound)
     // A missed call the call side takes leaves nothing; without the callback it is a notification.
     const qsizetype before = r.activities.manager.activities().value().size();
     QStringList callers;
-    r.controller->onMissedCall = [&](const QString& caller) { callers << caller; return true; };
+    r.controller->onMissedCall = [&](const QString& caller, const std::optional<QString>&) { callers << caller; return true; };
     r.controller->presentBanner(ControllerRig::banner(QStringLiteral("Phone"), QStringLiteral("Missed Call"), QStringLiteral("Bob")));
     EXPECT_EQ(callers, QStringList{"Bob"});
     EXPECT_EQ(r.activities.manager.activities().value().size(), before);

@@ -111,6 +111,28 @@ TEST(NotificationArchive, KeepsTodaysRecordsAcrossARestart)
     EXPECT_TRUE(NotificationArchive::load(kNow.addDays(1)).current.isEmpty());
 }
 
+TEST(NotificationArchive, AMissedCallKeepsTheApplicationThatCallsBack)
+{
+    Clean clean;
+    Activity linphone = missedCall(QStringLiteral("m1"), kNow);
+    linphone.actions = {ActivityActionItem{QStringLiteral("facetime"), QStringLiteral("Linphone"), std::nullopt,
+                                           ActivityActionItem::Role::primary},
+                        ActivityActionItem{QStringLiteral("clear"), QStringLiteral("Clear"), std::nullopt,
+                                           ActivityActionItem::Role::dismiss}};
+    NotificationArchive::save({linphone, missedCall(QStringLiteral("m2"), kNow)}, {}, kNow);
+    const ArchivedActivities loaded = NotificationArchive::load(kNow);
+    ASSERT_EQ(loaded.current.size(), 2);
+    const auto titles = [](const Activity& a) {
+        QStringList t;
+        for (const ActivityActionItem& item : a.actions)
+            t << item.id + QLatin1Char('=') + item.title.value_or(QString());
+        return t;
+    };
+    EXPECT_EQ(titles(loaded.current[0]), (QStringList{"facetime=Linphone", "clear=Clear"}));
+    // Nothing to call back with: no call-back button after the restart either.
+    EXPECT_EQ(titles(loaded.current[1]), QStringList{"clear=Clear"});
+}
+
 TEST(NotificationArchive, RecordRulesOnLoading)
 {
     Clean clean;

@@ -201,6 +201,18 @@ TEST(NotificationViews, ChoosingASuggestionSendsItAfterThePlaneFlies)
     r.scheduler.advance(0.01);
     EXPECT_EQ(r.performed, (QList<std::pair<QString, QString>>{{"reply:No", "n1"}}));
 
+    {
+        // A reply whose card closes before the plane has flown is sent all the same.
+        Activity lunch = activityOf(chatInfo(QStringLiteral("Lunch?")));
+        lunch.id = QStringLiteral("n2");
+        auto closing = r.card(lunch);
+        closing->replyField()->setText(QStringLiteral("Sure"));
+        QTest::keyClick(closing->replyField()->findChild<QLineEdit*>(), Qt::Key_Return);
+        closing.reset();
+        r.scheduler.advance(0.5);
+        EXPECT_EQ(r.performed.last(), (std::pair<QString, QString>{"reply:Sure", "n2"}));
+    }
+
     // The outcome: sent shows "Sent"; a failure shows its text with Retry and "Open Chat".
     r.status.setState("n1", ReplyStatus::Sent{});
     r.settle();

@@ -107,6 +107,38 @@ TEST(CallNotifications, AnIncomingCallIsACallAlertWhoseButtonsAnswerTheClient)
     }
 }
 
+TEST(PostedCallApps, OnlyTheLatestCallAppRingsWhileItsCallShowsOrJustAfter)
+{
+    ManualClock clock;
+    PostedCallApps apps(clock.clock());
+    bool shown = false;
+    apps.setCallShown([&] { return shown; });
+    const QString softphone = QStringLiteral("org.example.Softphone"), other = QStringLiteral("org.example.Other");
+    EXPECT_FALSE(apps.isRingtoneApp(softphone));
+
+    apps.add(QStringLiteral("Softphone"), softphone);
+    shown = true;
+    clock.advance(60);
+    EXPECT_TRUE(apps.isRingtoneApp(softphone)); // its call is on show, however long it rings
+    EXPECT_FALSE(apps.isRingtoneApp(other));
+    shown = false;
+    EXPECT_FALSE(apps.isRingtoneApp(softphone)); // long after its notification, with no call shown
+
+    apps.add(QStringLiteral("Softphone"), softphone);
+    clock.advance(PostedCallApps::ringtoneWindow);
+    EXPECT_TRUE(apps.isRingtoneApp(softphone));
+    clock.advance(0.1);
+    EXPECT_FALSE(apps.isRingtoneApp(softphone));
+    EXPECT_TRUE(apps.isCallApp(softphone)); // its microphone still carries calls
+
+    // Another application's call notification comes later: only that one rings now.
+    apps.add(QStringLiteral("Softphone"), softphone);
+    apps.add(QStringLiteral("Other"), other);
+    EXPECT_FALSE(apps.isRingtoneApp(softphone));
+    EXPECT_TRUE(apps.isRingtoneApp(other));
+    EXPECT_FALSE(apps.isRingtoneApp(QString()));
+}
+
 TEST(CallNotifications, TheOngoingCallEndedAndUnanswered)
 {
     CallServerRig r;

@@ -91,6 +91,18 @@ TEST(StatusRules, NineteenFeaturesInFourGroupsWithTheirTexts)
     EXPECT_EQ(named(groups, "Browser media").how, "YouTube and web players, from the browsers you choose");
 }
 
+TEST(StatusRules, CallsAdvertiseDecliningWithAMessageOnlyWhereItCanBeSent)
+{
+    Inputs in;
+    in.checks = allGranted();
+    EXPECT_EQ(detail(named(StatusRules::groups(in), "iPhone and FaceTime calls")),
+              "Answer, decline, message, and the call’s time in the notch");
+    in.callMessages = false;
+    const Feature calls = named(StatusRules::groups(in), "iPhone and FaceTime calls");
+    EXPECT_EQ(calls.status, S::ready());
+    EXPECT_EQ(detail(calls), "Answer, decline, and the call’s time in the notch; no app here can send a decline message");
+}
+
 TEST(StatusRules, MissingPermissionsAndSwitchesOff)
 {
     Inputs in;

@@ -56,6 +56,26 @@ Calls::Calls(PlatformBackends& platform, ActivityManager& manager, IslandVisibil
         if (workspace.hasApplication(id))
             workspace.openApplication(id);
     };
+    // A missed call is returned with FaceTime where it exists, else with the application that
+    // posted the call, launched from its desktop entry.
+    static const QString faceTimeID = QStringLiteral("com.apple.FaceTime");
+    c.callBackApp = [&workspace](const std::optional<QString>& postedBy) -> std::optional<QString> {
+        if (workspace.hasApplication(faceTimeID))
+            return QStringLiteral("FaceTime");
+        if (!postedBy || postedBy->isEmpty())
+            return std::nullopt;
+        const auto id = workspace.applicationIDForName(*postedBy);
+        if (!id || !workspace.hasApplication(*id))
+            return std::nullopt;
+        return workspace.applicationName(*id).value_or(*postedBy);
+    };
+    c.callBack = [&workspace](const QString& appName) {
+        const auto id = appName == QLatin1String("FaceTime") && workspace.hasApplication(faceTimeID)
+                            ? std::optional(faceTimeID)
+                            : workspace.applicationIDForName(appName);
+        if (id && workspace.hasApplication(*id))
+            workspace.openApplication(*id);
+    };
 }
 
 Calls::~Calls() = default;
@@ -121,7 +141,9 @@ void Calls::wire(NotificationCapture& notifications)
     };
 
     notes->onCall = [&calls](const std::optional<CallBanner>& banner) { calls.callBannerChanged(banner); };
-    notes->onMissedCall = [&calls](const QString& caller) { return calls.missedCallNoticed(caller); };
+    notes->onMissedCall = [&calls](const QString& caller, const std::optional<QString>& app) {
+        return calls.missedCallNoticed(caller, app);
+    };
     calls.onRinging = [weakReader = QPointer<NotificationBannerReader>(&reader)](bool on) {
         if (weakReader)
             weakReader->watchCalls(on);
@@ -140,6 +162,7 @@ void Calls::registerViews(IslandViews& views, AnimationEngine* engine)
     env.clock = [manager = &m_manager] { return manager->now(); };
     env.engine = engine;
     env.photos = m_photos.get();
+    env.canSendMessages = bool(m_controller->sendMessage);
     views.merge(CallViews::viewSet(env));
 }
 

@@ -71,6 +71,21 @@ PlatformBackends PlatformBackends::forThisSystem()
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
     auto callApps = std::make_shared<PostedCallApps>();
     b.accessibility = tree;
+    // A softphone rings while its call alert (or in-call banner) is on our server's window.
+    callApps->setCallShown([weakTree = std::weak_ptr<AccessibilityTree>(tree)] {
+        const auto t = weakTree.lock();
+        if (!t)
+            return false;
+        for (const qint64 pid : t->applicationPIDs(QStringLiteral("com.apple.notificationcenterui")))
+            for (const AXElement& window : t->children(t->applicationElement(pid)))
+                for (const AXElement& element : t->children(window)) {
+                    const auto identifier = t->value(element, QStringLiteral("AXIdentifier"));
+                    if (identifier && std::holds_alternative<QString>(*identifier)
+                        && std::get<QString>(*identifier) == QLatin1String("FACETIME_NOTIFICATION"))
+                        return true;
+                }
+        return false;
+    });
     // Launches and quits as the user's service manager reports them; none without one.
     workspace->watchApplications(QDBusConnection::sessionBus());
     b.workspace = workspace;

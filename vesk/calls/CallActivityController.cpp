@@ -194,6 +194,7 @@ void CallActivityController::newRingingCall(const CallBanner& b)
     m_answeredHere = false;
     m_handledHere = false;
     m_bannerSaysMissed = false;
+    m_noticeApp.reset();
     m_ringStartedAt = m_manager.now();
     m_answerCheck.cancel();
 
@@ -296,7 +297,7 @@ void CallActivityController::bannerGone()
         Trace::callDeclined();
         m_lastDeclined = NamedAt{shown.name, m_manager.now()};
     } else if (m_bannerSaysMissed) {
-        recordMissedCall(shown.name, shown.detail);
+        recordMissedCall(shown.name, shown.detail, m_noticeApp);
     } else {
         m_pendingMiss = PendingMiss{shown.name, shown.detail, rang};
         m_pendingMissCheck = m_scheduler->schedule(missedBannerWait, [this] { pendingMissCheck(); });
@@ -340,7 +341,9 @@ void CallActivityController::inCallTick()
     // The next poll is armed first, so that any step below that ends the call also stops it.
     armInCallTick();
     const QDateTime since = *m_ongoing->phase.since();
-    if (!m_banner || !m_banner->end) {
+    // A position found in the banner's picture keeps the End button until the call ends; only
+    // without one does FaceTime's call window decide.
+    if ((!m_banner || !m_banner->end) && !m_endPoint) {
         const bool window = callWindowFound && callWindowFound();
         if (m_info && m_info->canEnd != window) {
             m_info->canEnd = window;
@@ -483,6 +486,7 @@ void CallActivityController::startProvisional()
     m_answeredHere = false;
     m_handledHere = false;
     m_bannerSaysMissed = false;
+    m_noticeApp.reset();
     m_answerCheck.cancel();
     m_ringStartedAt = m_manager.now();
     armProvisionalTick();
@@ -524,13 +528,17 @@ void CallActivityController::callSpotted()
 
 // MARK: missed calls
 
-bool CallActivityController::missedCallNoticed(const QString& name)
+bool CallActivityController::missedCallNoticed(const QString& name, const std::optional<QString>& app)
 {
     const QString key = matchKey(name);
     if (m_lastDeclined && secondsSince(m_lastDeclined->at) < 60.0 && matchKey(m_lastDeclined->name) == key)
         return true;
-    if (rings()) {
+    // Only a notice naming the ringing caller is that call's verdict. Any other notice (another
+    // caller, or a provisional call whose caller nobody knows yet) is a missed call of its own: held
+    // back for the ringing call, it would be lost whenever that call is answered or never read.
+    if (rings() && !m_provisional && matchKey(m_info->name) == key) {
         m_bannerSaysMissed = true;
+        m_noticeApp = app;
         return true;
     }
     // A notice pairs with the call waiting for its verdict only when it names that caller; a
@@ -538,10 +546,10 @@ bool CallActivityController::missedCallNoticed(const QString& name)
     if (m_pendingMiss && (m_pendingMiss->name.isEmpty() || matchKey(m_pendingMiss->name) == key)) {
         const PendingMiss pending = *std::exchange(m_pendingMiss, std::nullopt);
         m_pendingMissCheck.cancel();
-        recordMissedCall(pending.name.isEmpty() ? name : pending.name, pending.detail);
+        recordMissedCall(pending.name.isEmpty() ? name : pending.name, pending.detail, app);
         return true;
     }
-    recordMissedCall(name, std::nullopt);
+    recordMissedCall(name, std::nullopt, app);
     return true;
 }
 
@@ -551,12 +559,13 @@ void CallActivityController::pendingMissCheck()
         return;
     const PendingMiss pending = *std::exchange(m_pendingMiss, std::nullopt);
     if (pending.rang >= ringOut)
-        recordMissedCall(pending.name, pending.detail);
+        recordMissedCall(pending.name, pending.detail, std::nullopt);
     else
         Trace::callTakenElsewhere();
 }
 
-void CallActivityController::recordMissedCall(const QString& name, const std::optional<QString>& detail)
+void CallActivityController::recordMissedCall(const QString& name, const std::optional<QString>& detail,
+                                              const std::optional<QString>& app)
 {
     if (m_lastMissed && secondsSince(m_lastMissed->at) < 90.0 && matchKey(m_lastMissed->name) == matchKey(name))
         return;
@@ -573,8 +582,10 @@ void CallActivityController::recordMissedCall(const QString& name, const std::op
     a.state = ActivityState::idle;
     a.createdAt = m_manager.now();
     a.updatedAt = a.createdAt;
-    a.actions = {item("facetime", "FaceTime", std::nullopt, ActivityActionItem::Role::primary),
-                 item("clear", "Clear", std::nullopt, ActivityActionItem::Role::dismiss)};
+    // The call-back button names the application that calls back; where none can, there is none.
+    if (const auto callBackName = callBackApp ? callBackApp(app) : std::nullopt)
+        a.actions.append(ActivityActionItem{QStringLiteral("facetime"), *callBackName, std::nullopt, ActivityActionItem::Role::primary});
+    a.actions.append(item("clear", "Clear", std::nullopt, ActivityActionItem::Role::dismiss));
     a.expiration = ActivityExpiration::untilDismissed;
     a.interaction = ActivityInteraction::none;
     CallInfo info;

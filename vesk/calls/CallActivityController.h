@@ -64,8 +64,9 @@ public:
     void audioChanged();
     void ringtoneChanged();
     void callSpotted();
-    // Always true: a missed-call notice belongs to the call side.
-    bool missedCallNoticed(const QString& name);
+    // Always true: a missed-call notice belongs to the call side. `app` is the application that
+    // posted the notice, when it says.
+    bool missedCallNoticed(const QString& name, const std::optional<QString>& app = std::nullopt);
 
     // Steps also taken by the call's actions.
     void startInCallWatch();
@@ -98,6 +99,12 @@ public:
     MessagesReply::Sender sendMessage;
     VideoCallEnd endVideoCall;
     std::function<void(const QString& bundleID)> openApplication;
+    // The application a missed call is returned with, by its name: FaceTime where it exists, else
+    // the application that posted the call when it can be launched; none offers no call-back
+    // button. Unset: none.
+    std::function<std::optional<QString>(const std::optional<QString>& postedBy)> callBackApp;
+    // Launches the named call-back application.
+    std::function<void(const QString& appName)> callBack;
 
     double answerGrace = 1.2;
     double endGrace = 1.0;
@@ -121,7 +128,7 @@ private:
     void endProvisional();
     void armProvisionalTick();
     void pendingMissCheck();
-    void recordMissedCall(const QString& name, const std::optional<QString>& detail);
+    void recordMissedCall(const QString& name, const std::optional<QString>& detail, const std::optional<QString>& app);
     double secondsSince(const QDateTime& then) const;
     bool press(const AXElement& element, const QString& action);
     void accept();
@@ -145,6 +152,7 @@ private:
     bool m_handledHere = false;
     ScheduledWork m_goneCheck;
     bool m_bannerSaysMissed = false;
+    std::optional<QString> m_noticeApp; // who posted the notice behind m_bannerSaysMissed
     std::optional<CallInfo> m_ongoing;
     ScheduledWork m_audioTimer;
     bool m_heardAudio = false;

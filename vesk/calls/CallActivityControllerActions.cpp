@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -37,9 +39,19 @@ void CallActivityController::perform(const QString& actionID, const Activity& ac
         chooseOption(actionID.mid(7));
     else if (actionID == QLatin1String("end"))
         end();
-    else if (actionID == QLatin1String("showCall") || actionID == QLatin1String("facetime")) {
+    else if (actionID == QLatin1String("showCall")) {
         if (openApplication)
             openApplication(QStringLiteral("com.apple.FaceTime"));
+        if (activity.id != liveCallID)
+            m_manager.end(activity.id, ActivityState::dismissed);
+    } else if (actionID == QLatin1String("facetime")) {
+        // The button is titled with the application that calls back; a missed call without one
+        // offers no button, and an action without one changes nothing.
+        const auto button = std::find_if(activity.actions.cbegin(), activity.actions.cend(),
+                                         [](const ActivityActionItem& a) { return a.id == QLatin1String("facetime"); });
+        if (button == activity.actions.cend() || !button->title || !callBack)
+            return;
+        callBack(*button->title);
         if (activity.id != liveCallID)
             m_manager.end(activity.id, ActivityState::dismissed);
     } else if (actionID == QLatin1String("clear") || actionID == QLatin1String("dismiss"))
@@ -92,6 +104,12 @@ void CallActivityController::decline()
 void CallActivityController::declineWithMessage(const QString& text, const Activity& activity)
 {
     const QString recipient = m_info ? m_info->name : activity.title;
+    // Without a route the text would vanish with the declined call: the call is left ringing, so
+    // the user can still answer or decline it.
+    if (!sendMessage) {
+        Trace::callMessage(MessagesReply::Result::failed);
+        return;
+    }
     if (m_banner && m_banner->decline && press(*m_banner->decline, QStringLiteral("AXPress")))
         declinedHere();
     const auto sent = [self = QPointer<CallActivityController>(this)](MessagesReply::Result result) {
@@ -101,10 +119,6 @@ void CallActivityController::declineWithMessage(const QString& text, const Activ
         if (result != MessagesReply::Result::sent && self->openApplication)
             self->openApplication(messagesID);
     };
-    if (!sendMessage) {
-        sent(MessagesReply::Result::failed);
-        return;
-    }
     sendMessage(text, recipient, sent);
 }
 

@@ -120,8 +120,18 @@ void ActivityManager::collapseAll()
 void ActivityManager::perform(const QString& actionID, const QString& activityID)
 {
     const auto taken = activity(activityID);
-    if (!taken)
+    if (!taken) {
+        // A send the user already chose (a reply, a decline message) may land just after its card
+        // closed and the activity ended: it still goes to the activity's controller, never lost.
+        const QList<Activity>& history = m_history.value();
+        const auto ended = std::find_if(history.crbegin(), history.crend(),
+                                        [&](const Activity& a) { return a.id == activityID && isEnded(a.state); });
+        if (ended == history.crend())
+            return;
+        if (ActivityController* c = controller(ended->kind))
+            c->perform(actionID, *ended);
         return;
+    }
     if (taken->state == ActivityState::interactive)
         scheduleIdleClose(); // any use of the card restarts its idle time
     const auto item = std::find_if(taken->actions.cbegin(), taken->actions.cend(),

@@ -142,7 +142,7 @@ std::optional<QString> NotificationActivityController::appNameFromTitle(const QS
 
 void NotificationActivityController::presentBanner(const Banner& banner)
 {
-    if (const auto caller = missedCallName(banner, m_reader->isCallApp); caller && onMissedCall && onMissedCall(*caller))
+    if (const auto caller = missedCallName(banner, m_reader->isCallApp); caller && onMissedCall && onMissedCall(*caller, banner.appName))
         return;
 
     const std::optional<QString> appName = banner.appName ? banner.appName : appNameFromTitle(banner.title);

@@ -43,7 +43,7 @@ public:
     std::function<void(const std::optional<CallBanner>&)> onCall;
     std::function<void()> onCallSpotted;
     // The call side answers true when it took the missed call; the banner then produces nothing.
-    std::function<bool(const QString& caller)> onMissedCall;
+    std::function<bool(const QString& caller, const std::optional<QString>& app)> onMissedCall;
     // The key of a captured icon for an application not installed here ("banner:<name>"), if any.
     std::function<std::optional<QString>(const QString& appName)> bannerIconKey;
     // Asks for reply suggestions: activity id, latest text, sender, earlier texts (oldest first).

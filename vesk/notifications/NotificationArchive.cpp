@@ -60,6 +60,10 @@ std::optional<QJsonObject> recordOf(const Activity& a, bool earlier, const QDate
         r.insert(QStringLiteral("body"), call->detail.value_or(QString()));
         r.insert(QStringLiteral("date"), *createdAt);
         r.insert(QStringLiteral("kind"), QStringLiteral("call"));
+        // The application that calls back, when the missed call offers one.
+        for (const ActivityActionItem& action : a.actions)
+            if (action.id == QLatin1String("facetime") && action.title)
+                r.insert(QStringLiteral("appName"), *action.title);
     } else if (const auto* info = std::get_if<NotificationInfo>(&*a.payload)) {
         if (a.kind != ActivityKind::notification)
             return std::nullopt;
@@ -164,7 +168,10 @@ Activity activityOf(const Record& r)
         a.title = QStringLiteral("Missed call");
         a.subtitle = r.title;
         a.icon = QStringLiteral("phone.arrow.down.left");
-        a.actions = {item("facetime", "FaceTime", ActivityActionItem::Role::primary), item("clear", "Clear", ActivityActionItem::Role::dismiss)};
+        // A record that names no application to call back with offers no call-back button.
+        if (r.appName)
+            a.actions.append(ActivityActionItem{QStringLiteral("facetime"), *r.appName, std::nullopt, ActivityActionItem::Role::primary});
+        a.actions.append(item("clear", "Clear", ActivityActionItem::Role::dismiss));
         CallInfo call;
         call.name = r.title;
         call.detail = r.body.isEmpty() ? std::nullopt : std::optional(r.body);

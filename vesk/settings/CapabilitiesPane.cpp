@@ -1,5 +1,6 @@
 #include "vesk/settings/CapabilitiesPane.h"
 
+#include "vesk/core/AppleEvents.h"
 #include "vesk/core/CapabilityRegistry.h"
 #include "vesk/music/BrowserVideoProvider.h"
 #include "vesk/settings/FeatureSwitch.h"
@@ -169,6 +170,8 @@ StatusRules::Inputs CapabilitiesPane::inputs() const
     in.registry = m_services.registry;
     in.notificationsEnabled = m_services.notifications ? m_services.notifications->enabled().value() : true;
     in.volumeKeysEnabled = m_services.volumeKeys ? m_services.volumeKeys->enabled().value() : false;
+    // Decline messages go out through Messages' scripts, which need a script runner.
+    in.callMessages = m_services.appleEvents && m_services.appleEvents->unavailableReason().isEmpty();
     for (const auto& source : m_services.videoSources)
         in.browsers << StatusRules::BrowserSource{source->browser().name, source->isOptedIn().value(), source->unavailableReason()};
     if (m_services.nowPlayingStatus)

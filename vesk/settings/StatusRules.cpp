@@ -150,8 +150,12 @@ QList<FeatureGroup> groups(const Inputs& in)
         browser,
     }};
     FeatureGroup calls{QStringLiteral("Calls"), QStringLiteral("phone.fill"), green, {
-        feature("iPhone and FaceTime calls", "Answer, decline, message, and the call’s time in the notch", "phone.fill", green,
-                accessibility),
+        in.callMessages
+            ? feature("iPhone and FaceTime calls", "Answer, decline, message, and the call’s time in the notch", "phone.fill", green,
+                      accessibility)
+            : feature("iPhone and FaceTime calls",
+                      "Answer, decline, and the call’s time in the notch; no app here can send a decline message",
+                      "phone.fill", green, accessibility),
         feature("Caller photos", "The caller’s photo from your contacts", "person.crop.circle.fill", blue, contactsStatus(c.contacts)),
     }};
     FeatureGroup messages{QStringLiteral("Messages & notifications"), QStringLiteral("bell.badge.fill"), red, {

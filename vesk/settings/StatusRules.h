@@ -28,6 +28,7 @@ struct Inputs {
     const CapabilityRegistry* registry = nullptr;
     bool notificationsEnabled = true;
     bool volumeKeysEnabled = false;
+    bool callMessages = true; // a decline with a message can be sent
     QList<BrowserSource> browsers;
     std::optional<NowPlaying> nowPlaying; // none: no system-wide source exists
 };

@@ -1,4 +1,5 @@
 // The call views: pill, wings, the live call card in each state, the composer and the missed call.
+#include "island/IslandTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "vesk/calls/ContactPhotos.h"
@@ -278,8 +279,17 @@ TEST(CallUI, MissedCardNamesTheCallerAndWhen)
 {
     ViewRig rig;
     Activity withInfo = callActivity(ringing(false, false, QStringLiteral("Ben Ode")), QStringLiteral("call-missed-1"));
+    withInfo.actions = {ActivityActionItem{QStringLiteral("facetime"), QStringLiteral("Linphone"), std::nullopt,
+                                           ActivityActionItem::Role::primary},
+                        ActivityActionItem{QStringLiteral("clear"), QStringLiteral("Clear"), std::nullopt,
+                                           ActivityActionItem::Role::dismiss}};
     auto card = rig.detail(withInfo);
     ASSERT_TRUE(card->missed());
+    // The call-back button is titled with the application that calls back, at the right end after Clear.
+    EXPECT_EQ(card->missed()->faceTimeButton()->text(), "Linphone");
+    EXPECT_TRUE(card->missed()->faceTimeButton()->isVisible());
+    EXPECT_EQ(card->missed()->faceTimeButton()->geometry().right(), 430 - 22 - 1);
+    EXPECT_LT(card->missed()->clearButton()->geometry().right(), card->missed()->faceTimeButton()->geometry().left());
     EXPECT_EQ(card->missed()->nameLine(), "Ben Ode");
     EXPECT_EQ(card->missed()->detailLine(), "Missed call \u00B7 Mobile \u00B7 Just now");
     card->missed()->faceTimeButton()->click();
@@ -294,7 +304,11 @@ TEST(CallUI, MissedCardNamesTheCallerAndWhen)
     fromArchive.subtitle = QStringLiteral("Cleo");
     fromArchive.createdAt = t0;
     rig.now = t0.addSecs(10);
-    EXPECT_EQ(rig.detail(fromArchive)->missed()->nameLine(), "Cleo");
+    auto cleo = rig.detail(fromArchive);
+    EXPECT_EQ(cleo->missed()->nameLine(), "Cleo");
+    // Nothing can call back: no such button, and Clear keeps its place at the right.
+    EXPECT_FALSE(cleo->missed()->faceTimeButton()->isVisible());
+    EXPECT_EQ(cleo->missed()->clearButton()->geometry().right(), 430 - 22 - 1);
     fromArchive.subtitle.reset();
     auto unknown = rig.detail(fromArchive);
     EXPECT_EQ(unknown->missed()->nameLine(), "Unknown caller");
@@ -334,6 +348,114 @@ TEST(CallUI, WingsShowTheRingWhileRingingAndHangUpOnlyWhenItCanEnd)
     ActivityViewInput ringHover{callActivity(ringing(true, true)), notch, 0, 0, true};
     wings.update(ringHover);
     EXPECT_EQ(wings.trailing(), CallUI::CompactWings::Trailing::ringing);
+}
+
+TEST(CallUI, NoMessageButtonWithoutARouteToSendIt)
+{
+    ViewRig rig;
+    rig.env.canSendMessages = false;
+    const Activity a = callActivity(ringing(true, true, QStringLiteral("Anna Lopez"), {QStringLiteral("Remind Me in 1 hour")}));
+    auto card = rig.detail(a);
+    EXPECT_FALSE(card->messageButton());
+    ASSERT_TRUE(card->remindButton()); // the alert's own options stay
+    // Even asked for the composer's level, the card offers none.
+    auto atLevel1 = rig.detail(a, 1);
+    EXPECT_FALSE(atLevel1->compose());
+    EXPECT_FALSE(atLevel1->messageButton());
+}
+
+TEST(CallUI, TheRingingPhoneWigglesAndTheHangUpCapsuleGrowsIn)
+{
+    ViewRig rig;
+    ManualEngine m;
+    rig.env.engine = &m.engine;
+    bool reduced = false;
+    rig.env.reduceMotion = [&] { return reduced; };
+    CallUI::CompactWings wings(ActivityViewInput{callActivity(ringing(true, true)), notch}, rig.env);
+    wings.resize(185 + 2 * 52, 32);
+    wings.show();
+    ASSERT_TRUE(wings.isWiggling());
+    // A 0.6 s wiggle after each half-second rest.
+    m.at(0.3);
+    EXPECT_DOUBLE_EQ(wings.phoneAngle(), 0);
+    m.at(0.6);
+    EXPECT_NE(wings.phoneAngle(), 0);
+    m.at(1.15);
+    m.at(1.2);
+    EXPECT_TRUE(wings.isWiggling());
+
+    // The hang-up capsule: hovered, it fades in while growing from 0.6 about its centre.
+    CallInfo active = ringing(true, true);
+    active.phase = CallInfo::Phase::active(rig.now);
+    active.canEnd = true;
+    ActivityViewInput hovered{callActivity(active), notch, 0, 0, true};
+    wings.update(hovered);
+    EXPECT_FALSE(wings.isWiggling());
+    EXPECT_DOUBLE_EQ(wings.hangUpPresence(), 0);
+    m.at(m.now + 0.05);
+    const double early = wings.hangUpPresence();
+    EXPECT_GT(early, 0);
+    EXPECT_LT(early, 0.9);
+    {
+        // The capsule is 36 wide at its centre: at 0.6 + 0.4 × presence its edges are still inside.
+        const QImage img = render(wings);
+        const double capsuleCentre = wings.width() - 12 - 18;
+        const double half = 18 * (0.6 + 0.4 * early);
+        const QColor centre = img.pixelColor(int(capsuleCentre + 0.75 * half), 16);
+        EXPECT_GT(centre.red(), 20);
+        EXPECT_LT(centre.red(), 250); // faded: red over black, not yet full
+        EXPECT_EQ(img.pixelColor(int(capsuleCentre + half) + 2, 16), QColor(Qt::black));
+    }
+    m.run();
+    EXPECT_DOUBLE_EQ(wings.hangUpPresence(), 1);
+    EXPECT_TRUE(isRed(render(wings).pixelColor(wings.width() - 12 - 4, 16)));
+    // Leaving, it fades and shrinks away rather than vanishing.
+    hovered.notchHovering = false;
+    wings.update(hovered);
+    m.at(m.now + 0.05);
+    EXPECT_GT(wings.hangUpPresence(), 0);
+    EXPECT_LT(wings.hangUpPresence(), 1);
+    m.run();
+    EXPECT_DOUBLE_EQ(wings.hangUpPresence(), 0);
+
+    // With less motion: no wiggle, and the capsule keeps its full size as it fades.
+    reduced = true;
+    CallUI::CompactWings still(ActivityViewInput{callActivity(ringing(true, true)), notch}, rig.env);
+    still.resize(185 + 2 * 52, 32);
+    still.show();
+    EXPECT_FALSE(still.isWiggling());
+    still.update(ActivityViewInput{callActivity(active), notch, 0, 0, true});
+    m.at(m.now + 0.05);
+    const double fading = still.hangUpPresence();
+    ASSERT_GT(fading, 0);
+    const QImage img = render(still);
+    EXPECT_GT(img.pixelColor(still.width() - 12 - 36 + 2, 16).red(), 0); // the full width, faded
+}
+
+TEST(CallUI, TheRipplesPhoneWiggles)
+{
+    ViewRig rig;
+    ManualEngine m;
+    rig.env.engine = &m.engine;
+    bool reduced = false;
+    rig.env.reduceMotion = [&] { return reduced; };
+    const Activity waiting = callActivity(ringing(false, false, QStringLiteral("Incoming call")));
+    auto card = rig.detail(waiting);
+    ASSERT_TRUE(card->ripple());
+    EXPECT_TRUE(card->ripple()->isWiggling());
+    m.at(0.6);
+    EXPECT_NE(card->ripple()->phoneAngle(), 0);
+    // The phone's white glyph turns with it: inside the green disc (clear of the rings) the
+    // picture differs from the still one.
+    const QRect disc(26 - 13, 26 - 13, 26, 26);
+    const QImage turning = render(*card->ripple()).copy(disc);
+    reduced = true;
+    auto still = rig.detail(waiting);
+    EXPECT_FALSE(still->ripple()->isWiggling());
+    EXPECT_DOUBLE_EQ(still->ripple()->phoneAngle(), 0);
+    const QImage upright = render(*still->ripple()).copy(disc);
+    EXPECT_TRUE(isGreen(upright.pixelColor(1, 1)));
+    EXPECT_NE(turning, upright);
 }
 
 TEST(CallUI, AvatarTakesAPhotoFoundAfterItAppeared)

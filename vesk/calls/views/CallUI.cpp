@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+#include <numbers>
+
 namespace vesk::CallUI {
 
 namespace {
@@ -25,6 +28,16 @@ void paintSymbol(QPainter& p, const QString& name, const QPointF& centre, double
 }
 
 } // namespace
+
+bool Environment::motionReduced() const { return reduceMotion ? reduceMotion() : VeskMotion::display().reduceMotion(); }
+
+double wiggleAngle(double progress)
+{
+    const double p = std::clamp(progress, 0.0, 1.0);
+    return 14.0 * std::sin(p * 4 * std::numbers::pi) * (1 - p);
+}
+
+Animation wiggleRun() { return Animation::easeInOut(0.6).delayed(0.5); }
 
 const CallInfo* callInfoOf(const Activity& a) { return a.payload ? std::get_if<CallInfo>(&*a.payload) : nullptr; }
 
@@ -288,12 +301,24 @@ Ripple::Ripple(double size, Environment env, QWidget* parent) : QWidget(parent),
         ring = std::make_unique<LoopingValue>(env.engine, Animation::easeOut(1.4), LoopingValue::Mode::restart);
         ring->onChange = [this](double) { QWidget::update(); };
     }
+    m_wiggle = std::make_unique<LoopingValue>(env.engine, wiggleRun(), LoopingValue::Mode::restart);
+    m_wiggle->setLocal(true);
+    m_wiggle->onChange = [this](double) { QWidget::update(); };
 }
 
 Ripple::~Ripple() = default;
 
+double Ripple::phoneAngle() const { return m_wiggle->isRunning() ? wiggleAngle(m_wiggle->value()) : 0.0; }
+
+bool Ripple::isWiggling() const { return m_wiggle->isRunning(); }
+
+void Ripple::hideEvent(QHideEvent*) { m_wiggle->stop(0); }
+
 void Ripple::showEvent(QShowEvent*)
 {
+    // The phone keeps still for those who asked for less motion.
+    if (!m_wiggle->isRunning() && !m_env.motionReduced())
+        m_wiggle->start();
     if (m_rings[0]->isRunning())
         return;
     m_rings[0]->start();
@@ -321,19 +346,58 @@ void Ripple::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(callGreen());
     p.drawEllipse(c, 0.36 * m_size, 0.36 * m_size);
+    if (const double angle = phoneAngle(); angle != 0) {
+        p.translate(c);
+        p.rotate(angle);
+        p.translate(-c);
+    }
     paintSymbol(p, QStringLiteral("phone.fill"), c, 0.3 * m_size, Qt::white, Symbols::Weight::semibold);
 }
 
 // --- CompactWings -------------------------------------------------------------------------------
 
 CompactWings::CompactWings(const ActivityViewInput& input, Environment env, QWidget* parent)
-    : ActivityView(parent), m_input(input), m_env(env)
+    : ActivityView(parent), m_input(input), m_env(env),
+      m_hangUp(std::make_unique<AnimatedValue>(env.engine)),
+      m_wiggle(std::make_unique<LoopingValue>(env.engine, wiggleRun(), LoopingValue::Mode::restart))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_pulse = new RingPulse(20, env.engine, this);
     m_avatar = new Avatar(QString(), 20, env.photos, this);
     m_elapsed = new Elapsed(12, Qt::AlignRight | Qt::AlignVCenter, env, this);
+    m_hangUp->setLocal(true);
+    m_hangUp->onChange = [this](double) { QWidget::update(); };
+    m_wiggle->setLocal(true);
+    m_wiggle->onChange = [this](double) { QWidget::update(); };
     place();
+    // A card built with the pointer already on an endable call shows the capsule in place.
+    m_hangUp->setImmediately(m_trailing == Trailing::hangUp ? 1 : 0);
+}
+
+CompactWings::~CompactWings() = default;
+
+double CompactWings::hangUpPresence() const { return m_hangUp->value(); }
+
+double CompactWings::phoneAngle() const { return m_wiggle->isRunning() ? wiggleAngle(m_wiggle->value()) : 0.0; }
+
+bool CompactWings::isWiggling() const { return m_wiggle->isRunning(); }
+
+void CompactWings::showEvent(QShowEvent*) { updateMotion(); }
+
+void CompactWings::hideEvent(QHideEvent*) { m_wiggle->stop(0); }
+
+void CompactWings::updateMotion()
+{
+    const bool reduced = m_env.motionReduced();
+    // The capsule comes and goes with the shared spring as the pointer enters and leaves.
+    const double presence = m_trailing == Trailing::hangUp ? 1 : 0;
+    if (m_hangUp->target() != presence)
+        m_hangUp->animateTo(presence, VeskMotion::choose(VeskMotion::standard, reduced));
+    const bool wiggle = m_trailing == Trailing::ringing && isVisible() && !reduced;
+    if (wiggle && !m_wiggle->isRunning())
+        m_wiggle->start();
+    else if (!wiggle && m_wiggle->isRunning())
+        m_wiggle->stop(0);
 }
 
 void CompactWings::update(const ActivityViewInput& input)
@@ -367,24 +431,38 @@ void CompactWings::place()
     m_pulse->setGeometry(QRectF(picture.center() - QPointF(pulse / 2, pulse / 2), QSizeF(pulse, pulse)).toRect());
     m_pulse->stackUnder(m_avatar);
     m_elapsed->setGeometry(QRectF(width() - 52, 0, 52 - 12, band).toRect());
+    updateMotion();
 }
 
 void CompactWings::resizeEvent(QResizeEvent*) { place(); }
 
 void CompactWings::paintEvent(QPaintEvent*)
 {
-    if (m_trailing != Trailing::hangUp && m_trailing != Trailing::ringing)
+    const double presence = m_hangUp->value();
+    if (m_trailing != Trailing::ringing && presence <= 0)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double band = m_input.notch.height() > 0 ? m_input.notch.height() : height();
     if (m_trailing == Trailing::ringing) {
         const QSizeF box = Symbols::sizeForPointSize(QStringLiteral("phone.fill"), 13);
-        paintSymbol(p, QStringLiteral("phone.fill"), QPointF(width() - 12 - box.width() / 2, band / 2), 13, callGreen(),
-                    Symbols::Weight::semibold);
+        const QPointF centre(width() - 12 - box.width() / 2, band / 2);
+        if (const double angle = phoneAngle(); angle != 0) {
+            p.translate(centre);
+            p.rotate(angle);
+            p.translate(-centre);
+        }
+        paintSymbol(p, QStringLiteral("phone.fill"), centre, 13, callGreen(), Symbols::Weight::semibold);
         return;
     }
+    // Fading in while growing from 0.6 about its centre, and the reverse on the way out; with less
+    // motion it only fades.
     const QRectF capsule(width() - 12 - 36, (band - 22) / 2, 36, 22);
+    const double scale = m_env.motionReduced() ? 1.0 : 0.6 + 0.4 * presence;
+    p.setOpacity(std::clamp(presence, 0.0, 1.0));
+    p.translate(capsule.center());
+    p.scale(scale, scale);
+    p.translate(-capsule.center());
     p.setPen(Qt::NoPen);
     p.setBrush(callRed());
     p.drawRoundedRect(capsule, 11, 11);

@@ -40,6 +40,13 @@ struct Environment {
     Clock clock = systemClock();
     AnimationEngine* engine = nullptr;
     ContactPhotos* photos = nullptr;
+    // A route can deliver the text of a decline with a message; without one the composer is not
+    // offered, since the call would be declined and the text lost.
+    bool canSendMessages = true;
+    // The user's wish for less motion; unset: the shared display setting.
+    std::function<bool()> reduceMotion;
+
+    bool motionReduced() const;
 };
 
 // The call information of an activity with a call payload.
@@ -54,6 +61,12 @@ PillContent pillContent(const Activity& activity);
 SurfaceBase detailSurface(const Activity& activity, int level);
 // The first letters of the first two words.
 QString initials(const QString& name);
+// The phone glyph's rotation, in degrees, `progress` (0…1) into one wiggle: two swings settling
+// back to rest.
+double wiggleAngle(double progress);
+// The phone glyph's wiggle, repeated with half a second's rest between runs.
+Animation wiggleRun();
+
 // The remind entry's title: without "Remind Me " and "Remind me ", the first letter raised.
 QString remindTitle(const QString& option);
 // The ready replies of the composer.
@@ -146,15 +159,20 @@ class Ripple final : public QWidget {
 public:
     Ripple(double size, Environment env, QWidget* parent = nullptr);
     ~Ripple() override;
+    // The phone's rotation now, in degrees.
+    double phoneAngle() const;
+    bool isWiggling() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     double m_size;
     Environment m_env;
     std::unique_ptr<LoopingValue> m_rings[2];
+    std::unique_ptr<LoopingValue> m_wiggle;
     ScheduledWork m_secondRing;
 };
 
@@ -167,9 +185,15 @@ public:
     enum class Trailing { none, hangUp, elapsed, ringing };
 
     CompactWings(const ActivityViewInput& input, Environment env, QWidget* parent = nullptr);
+    ~CompactWings() override;
     void update(const ActivityViewInput& input) override;
     using ActivityView::update;
     Trailing trailing() const { return m_trailing; }
+    // The hang-up capsule's entrance, 0 (gone) to 1 (in place): it fades in while growing from 0.6.
+    double hangUpPresence() const;
+    // The ringing phone's rotation now, in degrees.
+    double phoneAngle() const;
+    bool isWiggling() const;
     Avatar* avatar() const { return m_avatar; }
     bool ringPulseShown() const { return m_pulse && m_pulse->isVisibleTo(this); }
     Elapsed* elapsed() const { return m_elapsed; }
@@ -177,15 +201,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void place();
+    void updateMotion();
     ActivityViewInput m_input;
     Environment m_env;
     Avatar* m_avatar;
     RingPulse* m_pulse;
     Elapsed* m_elapsed;
     Trailing m_trailing = Trailing::none;
+    std::unique_ptr<AnimatedValue> m_hangUp;
+    std::unique_ptr<LoopingValue> m_wiggle;
 };
 
 // The call's glyph among shared wings: the green phone.
@@ -239,7 +268,8 @@ private:
     ScheduledWork m_focus;
 };
 
-// A missed call's card: back, the caller with "Missed call" and when, Clear and FaceTime.
+// A missed call's card: back, the caller with "Missed call" and when, Clear and the call-back
+// button where an application can call back.
 class Missed final : public QWidget {
     Q_OBJECT
 public:

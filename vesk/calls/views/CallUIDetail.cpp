@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vesk::CallUI {
 
 namespace {
@@ -201,7 +203,7 @@ void Detail::rebuild()
 
     // The second row: the composer at level 1, else remind and message.
     const bool secondRowShown = isRinging && !isWaiting;
-    const bool composing = secondRowShown && m_input.level == 1;
+    const bool composing = secondRowShown && m_input.level == 1 && m_env.canSendMessages;
     keep(m_compose, composing, [this] { return new Compose(m_input.activity, m_actions, m_env, this); });
     QStringList reminders;
     if (call)
@@ -222,7 +224,7 @@ void Detail::rebuild()
         b->setMenu(menu);
         return b;
     });
-    keep(m_message, actionRow, [this] {
+    keep(m_message, actionRow && m_env.canSendMessages, [this] {
         GlassButton* b = capsuleButton(QStringLiteral("Message"), QStringLiteral("message.fill"), this);
         connect(b, &QAbstractButton::clicked, this, [this] {
             if (m_actions.setDetailLevel)
@@ -456,6 +458,18 @@ Missed::Missed(const Activity& activity, ActivityViewActions actions, Environmen
 void Missed::setActivity(const Activity& activity)
 {
     m_activity = activity;
+    // The call-back button is the activity's own: titled with the application that calls back,
+    // and absent where none can.
+    const auto callBack = std::find_if(activity.actions.cbegin(), activity.actions.cend(),
+                                       [](const ActivityActionItem& a) { return a.id == QLatin1String("facetime"); });
+    const bool offered = callBack != activity.actions.cend() && callBack->title;
+    m_faceTime->setVisible(offered);
+    if (offered && m_faceTime->text() != *callBack->title) {
+        m_faceTime->setText(*callBack->title);
+        m_faceTime->resize(m_faceTime->sizeHint());
+    }
+    if (width() > 0)
+        resizeEvent(nullptr);
     const CallInfo* call = callInfoOf(activity);
     m_avatar->setName(call ? call->name : activity.subtitle.value_or(QString()));
     setAccessibleName(nameLine() + QStringLiteral(", ") + detailLine());
@@ -486,6 +500,8 @@ void Missed::resizeEvent(QResizeEvent*)
     const double rowY = body + 52 + 12;
     double right = width() - 22;
     for (GlassButton* b : {m_faceTime, m_clear}) {
+        if (b->isHidden())
+            continue;
         const QSize s = b->sizeHint();
         right -= s.width();
         b->setGeometry(QRectF(right, rowY + (34 - s.height()) / 2.0, s.width(), s.height()).toRect());

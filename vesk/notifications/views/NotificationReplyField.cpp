@@ -172,6 +172,7 @@ NotificationReplyField::NotificationReplyField(const Activity& activity, const A
 
 NotificationReplyField::~NotificationReplyField()
 {
+    m_sendStep.detach();
     if (m_hovered && m_env.chipsHovered)
         m_env.chipsHovered(false);
 }
@@ -207,9 +208,11 @@ void NotificationReplyField::send(const QString& text)
     }
     const QString action = QStringLiteral("reply:") + trimmed;
     if (m_env.scheduler) {
-        m_sendStep = m_env.scheduler->schedule(reduced ? 0.15 : 0.38, [this, action] {
-            if (m_actions.perform)
-                m_actions.perform(action, m_activity.id);
+        // The send owns copies of all it uses: once the user chose to send, closing the card
+        // before the plane has flown must not lose the reply.
+        m_sendStep = m_env.scheduler->schedule(reduced ? 0.15 : 0.38, [perform = m_actions.perform, id = m_activity.id, action] {
+            if (perform)
+                perform(action, id);
         });
     }
     refresh();
