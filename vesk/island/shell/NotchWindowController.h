@@ -205,6 +205,7 @@ public:
 
     // File drags from other applications.
     void startDragWatch();
+    void followDragActivity(bool buttonsChanged);
     void pollDrag();
     void resetDropPhase();
 
