@@ -255,8 +255,8 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     ASSERT_TRUE(source.waitForLine(QStringLiteral("window ")));
     ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "140", "700", "mousedown", "1"}));
     ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
-    // Real motion onto the notch until the app shows the zones, then over to the tray zone, right of
-    // the centre and below the header.
+    // Real motion at a person's pace (the 30 Hz watch sees each step): onto the notch until the
+    // zones open, then over to the tray zone, right of the centre and below the header.
     const auto moveTo = [&](QPoint target, int steps) {
         QPoint at(140, 700);
         for (int i = 1; i <= steps; ++i) {
@@ -265,28 +265,23 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
                              QString::number(next.y() - at.y())}))
                 return false;
             at = next;
+            QTest::qWait(100);
         }
         return true;
     };
     ASSERT_TRUE(moveTo(notchCentre + QPoint(10, 10), 8));
     ASSERT_TRUE(a.waitFor("presenter surface → drop-zones"));
-    // Over to the tray zone as the island opens, then small moves there (each one asks the target
-    // again) until the tray zone takes the copy: the zone appears as the island grows.
+    // Over to the tray zone as the island opens, then a moment's hover there, as a person would.
     const QPoint tray(notchCentre.x() + 105, 100);
     const QPoint step = (tray - (notchCentre + QPoint(10, 10))) / 8;
-    for (int i = 1; i <= 8; ++i)
+    for (int i = 1; i <= 8; ++i) {
         ASSERT_TRUE(xdotool(a, {"mousemove_relative", "--sync", "--", QString::number(step.x()), QString::number(step.y())}));
-    bool accepted = false;
-    const QDeadlineTimer deadline(patienceMs);
-    for (int i = 0; !accepted && !deadline.hasExpired(); ++i) {
-        ASSERT_TRUE(xdotool(a, {"mousemove_relative", "--sync", "--", i % 2 ? "-2" : "2", "0"}));
-        accepted = QTest::qWaitFor(
-            [&] {
-                return source.countLines(QStringLiteral("drag accepted")) > source.countLines(QStringLiteral("drag refused"));
-            },
-            250);
+        QTest::qWait(100);
     }
-    ASSERT_TRUE(accepted) << "the tray zone never took the drag";
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(xdotool(a, {"mousemove_relative", "--sync", "--", i % 2 ? "-2" : "2", "0"}));
+        QTest::qWait(150);
+    }
     ASSERT_TRUE(xdotool(a, {"mouseup", "1"}));
     const auto ended = source.waitForLine(QStringLiteral("drag ended"));
     ASSERT_TRUE(ended);

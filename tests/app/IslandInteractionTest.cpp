@@ -226,8 +226,10 @@ TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
     ASSERT_TRUE(tools.xdotool({"windowactivate", windowB}));
     EXPECT_TRUE(app.saw(QStringLiteral("island expanded → resting (appSwitch)")));
     ASSERT_TRUE(b->waitForLine(QStringLiteral("active")));
-    tools.xdotool({"getactivewindow"});
-    EXPECT_EQ(tools.m_lastOutput, windowB);
+    EXPECT_TRUE(waitFor([&] {
+        tools.xdotool({"getactivewindow"});
+        return tools.m_lastOutput == windowB;
+    })) << tools.m_lastOutput.toStdString();
 
     // 5. The shortcut toggles the island from any application.
     ASSERT_TRUE(tools.xdotool({"key", "ctrl+alt+space"}));
@@ -250,12 +252,16 @@ TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    // Real motion, in steps, to (x, y); each step lands before the next (--sync).
+    // Real motion (relative moves: a warp makes no input event), in steps, to `to`; each step lands
+    // before the next (--sync).
     auto moveInSteps = [&](QPoint from, QPoint to) {
         const int steps = 4;
+        QPoint at = from;
         for (int i = 1; i <= steps; ++i) {
-            const QPoint at = from + (to - from) * i / steps;
-            ASSERT_TRUE(tools.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+            const QPoint next = from + (to - from) * i / steps;
+            ASSERT_TRUE(tools.xdotool({"mousemove_relative", "--sync", "--", QString::number(next.x() - at.x()),
+                                       QString::number(next.y() - at.y())}));
+            at = next;
         }
     };
     // Below the notch, out of its zones (the approach), then just right of the notch's centre. With
