@@ -35,9 +35,11 @@ function(vesk_area name)
   target_link_libraries(vesk_${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# vesk_test_suite(<area> DEPS <targets...>): one test executable per area of tests/.
+# vesk_test_suite(<area> [DESKTOP] DEPS <targets...>): one test executable per area of tests/.
+# DESKTOP: its tests start a whole desktop (Xvfb, D-Bus, PulseAudio) and the app; each entry holds
+# one of the few "desktops" CTest hands out (cmake/VeskTestSuites.cmake).
 function(vesk_test_suite area)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "DESKTOP" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h)
   if(NOT sources)
     return()
@@ -58,6 +60,8 @@ function(vesk_test_suite area)
 "set(VESK_TEST_EXE \"$<TARGET_FILE:vesk_tests_${area}>\")
 set(VESK_TEST_AREA ${area})
 set(VESK_TEST_TIMEOUT 600)
+set(VESK_TEST_DESKTOP ${A_DESKTOP})
+set(VESK_TEST_RESOURCES \"${PROJECT_BINARY_DIR}/tests/test-resources.json\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/VeskTestSuites.cmake\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites})

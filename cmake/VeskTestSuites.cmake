@@ -4,7 +4,32 @@
 # hidden dependencies between them show; the output of a failing entry starts with the seed
 # (--gtest_random_seed=<seed> repeats the order) and ends with the list of the tests that failed.
 #
-# Expects: VESK_TEST_EXE, VESK_TEST_AREA, VESK_TEST_TIMEOUT.
+# Expects: VESK_TEST_EXE, VESK_TEST_AREA, VESK_TEST_TIMEOUT, VESK_TEST_DESKTOP, VESK_TEST_RESOURCES.
+#
+# An entry of a DESKTOP area starts Xvfb, a D-Bus session, PulseAudio and the sanitizer-built app,
+# several busy processes at once: it holds one "desktop" while it runs, and there is one desktop per
+# two cores this run may use (at least one). So `ctest -j <n>` fills the other slots with light
+# entries instead of starting <n> desktops on a small or busy machine. VESK_TEST_DESKTOPS=<n> in
+# the environment sets the number; `--resource-spec-file` on the command line overrides the file.
+if(NOT DEFINED vesk_test_desktops)
+  if(DEFINED ENV{VESK_TEST_DESKTOPS} AND "$ENV{VESK_TEST_DESKTOPS}" MATCHES "^[1-9][0-9]*$")
+    set(vesk_test_desktops "$ENV{VESK_TEST_DESKTOPS}")
+  else()
+    # nproc, not the machine's core count: it counts only the cores this process may run on (taskset).
+    execute_process(COMMAND nproc OUTPUT_VARIABLE vesk_cores OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+    if(failed OR NOT vesk_cores MATCHES "^[0-9]+$")
+      cmake_host_system_information(RESULT vesk_cores QUERY NUMBER_OF_LOGICAL_CORES)
+    endif()
+    math(EXPR vesk_test_desktops "${vesk_cores} / 2")
+    if(vesk_test_desktops LESS 1)
+      set(vesk_test_desktops 1)
+    endif()
+  endif()
+  file(WRITE "${VESK_TEST_RESOURCES}"
+    "{\"version\": {\"major\": 1, \"minor\": 0},\n"
+    " \"local\": [{\"desktops\": [{\"id\": \"0\", \"slots\": ${vesk_test_desktops}}]}]}\n")
+  set(CTEST_RESOURCE_SPEC_FILE "${VESK_TEST_RESOURCES}")
+endif()
 if(NOT EXISTS "${VESK_TEST_EXE}")
   add_test(${VESK_TEST_AREA}.NOT_BUILT "${VESK_TEST_EXE}")
   return()
@@ -31,5 +56,8 @@ foreach(line IN LISTS lines)
     add_test(${VESK_TEST_AREA}.${name} "${VESK_TEST_EXE}"
       "--gtest_filter=${suite}.*" --gtest_shuffle)
     set_tests_properties(${VESK_TEST_AREA}.${name} PROPERTIES TIMEOUT ${VESK_TEST_TIMEOUT})
+    if(VESK_TEST_DESKTOP)
+      set_tests_properties(${VESK_TEST_AREA}.${name} PROPERTIES RESOURCE_GROUPS "desktops:1")
+    endif()
   endif()
 endforeach()

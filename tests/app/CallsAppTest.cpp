@@ -3,6 +3,9 @@
 // carries the call, and an unanswered call comes back after a restart.
 #include "AppTestSupport.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QStandardPaths>
 
@@ -126,8 +129,18 @@ TEST(CallsApp, ADeclinedCallAndAMissedOneThatComesBackAfterARestart)
     ASSERT_TRUE(notice->waitForFinished(patienceMs));
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: missed"))) << a.trace.constData();
 
-    // The archive follows one second behind; a restart brings the missed call back.
-    QTest::qWait(1500);
+    // The archive follows one second behind; once it holds the missed call, a restart brings it back.
+    const auto archived = [&] {
+        QDirIterator files(a.path(QString()), {QStringLiteral("notifications.json")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly)
+                && QRegularExpression(QStringLiteral(R"("kind"\s*:\s*"call")")).match(QString::fromUtf8(file.readAll())).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(archived, patienceMs));
     a.app.terminate();
     ASSERT_TRUE(a.app.waitForFinished(patienceMs));
     a.trace.clear();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace vesk::test::island_interaction_test {
@@ -225,8 +226,10 @@ TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
     ASSERT_TRUE(tools.xdotool({"windowactivate", windowB}));
     EXPECT_TRUE(app.saw(QStringLiteral("island expanded → resting (appSwitch)")));
     ASSERT_TRUE(b->waitForLine(QStringLiteral("active")));
-    tools.xdotool({"getactivewindow"});
-    EXPECT_EQ(tools.m_lastOutput, windowB);
+    EXPECT_TRUE(waitFor([&] {
+        tools.xdotool({"getactivewindow"});
+        return tools.m_lastOutput == windowB;
+    })) << tools.m_lastOutput.toStdString();
 
     // 5. The shortcut toggles the island from any application.
     ASSERT_TRUE(tools.xdotool({"key", "ctrl+alt+space"}));
@@ -249,31 +252,44 @@ TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    auto dragToNotch = [&](FixtureProcess& source) {
-        ASSERT_TRUE(source.waitForLine(QStringLiteral("window ")));
-        ASSERT_TRUE(tools.xdotool({"mousemove", "--sync", "140", "700", "mousedown", "1"}));
-        ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
-        // Real motion, in steps, to just right of the notch's centre.
-        const int steps = 8;
-        const int dx = (centre->x() + 10 - 140) / steps;
-        const int dy = (centre->y() + 10 - 700) / steps;
-        for (int i = 0; i < steps; ++i) {
-            ASSERT_TRUE(tools.xdotool({"mousemove_relative", "--sync", "--", QString::number(dx), QString::number(dy)}));
-            QTest::qWait(100); // a person's pace, so the 30 Hz watch sees each step
+    // Real motion (relative moves: a warp makes no input event), in steps, to `to`; each step lands
+    // before the next (--sync).
+    auto moveInSteps = [&](QPoint from, QPoint to) {
+        const int steps = 4;
+        QPoint at = from;
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint next = from + (to - from) * i / steps;
+            ASSERT_TRUE(tools.xdotool({"mousemove_relative", "--sync", "--", QString::number(next.x() - at.x()),
+                                       QString::number(next.y() - at.y())}));
+            at = next;
         }
+    };
+    // Below the notch, out of its zones (the approach), then just right of the notch's centre. With
+    // `approached`, the pointer rests below the notch until the app says it saw the approach.
+    const QPoint start(140, 700);
+    const QPoint below(centre->x() + 10, 150);
+    const QPoint atNotch(centre->x() + 10, centre->y() + 10);
+    auto dragToNotch = [&](FixtureProcess& source, const std::function<bool()>& approached) {
+        ASSERT_TRUE(source.waitForLine(QStringLiteral("window ")));
+        ASSERT_TRUE(tools.xdotool({"mousemove", "--sync", QString::number(start.x()), QString::number(start.y()),
+                                   "mousedown", "1"}));
+        ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
+        moveInSteps(start, below);
+        if (approached)
+            EXPECT_TRUE(approached());
+        moveInSteps(below, atNotch);
     };
     {
         const qsizetype before = app.output().size();
         auto source = fixtureOn(desktop.display(), QStringLiteral("drag_source"), {"text", QStringLiteral("just text")});
-        dragToNotch(*source);
+        dragToNotch(*source, nullptr);
         ASSERT_TRUE(tools.xdotool({"mouseup", "1"}));
         ASSERT_TRUE(source->waitForLine(QStringLiteral("drag ended")));
         EXPECT_FALSE(app.output().mid(before).contains(QStringLiteral("presenter surface → drop")));
     }
     {
         auto source = fixtureOn(desktop.display(), QStringLiteral("drag_source"), {"file", path});
-        dragToNotch(*source);
-        EXPECT_TRUE(app.saw(QStringLiteral("presenter surface → drop-approach")));
+        dragToNotch(*source, [&] { return app.saw(QStringLiteral("presenter surface → drop-approach")); });
         EXPECT_TRUE(app.saw(QStringLiteral("presenter surface → drop-zones")));
         ASSERT_TRUE(tools.xdotool({"mouseup", "1"}));
         ASSERT_TRUE(source->waitForLine(QStringLiteral("drag ended")));

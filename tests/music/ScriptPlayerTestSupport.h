@@ -72,13 +72,28 @@ struct ScriptRig {
     QStringList scriptsWith(const QString& part) const { return scripts().filter(part); }
     // Waits for a condition that a child process or a permission query brings about.
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, patienceMs); }
-    // Lets every answer already due arrive, with no runner left running.
+    bool idle() const
+    {
+        return !events.isBusy(QStringLiteral("com.apple.Music")) && !events.isBusy(QStringLiteral("com.spotify.client"))
+               && !events.isBusy(QStringLiteral("com.google.Chrome"));
+    }
+    // Lets every answer already due arrive, with no runner left running. An answer is handed on
+    // through queued calls (a command's answer asks for the status, which runs the status script),
+    // so no runner running is not yet quiet: the queued calls are drained until none starts one.
     void settle()
     {
-        QTest::qWait(50);
-        waitFor([&] { return !events.isBusy(QStringLiteral("com.apple.Music")) && !events.isBusy(QStringLiteral("com.spotify.client"))
-                             && !events.isBusy(QStringLiteral("com.google.Chrome")); });
-        QCoreApplication::processEvents();
+        for (int quietPasses = 0; quietPasses < 3;) {
+            for (int i = 0; i < 8; ++i)
+                QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (idle()) {
+                ++quietPasses;
+                continue;
+            }
+            quietPasses = 0;
+            if (!waitFor([&] { return idle(); }))
+                return;
+        }
     }
 };
 

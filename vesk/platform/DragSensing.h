@@ -22,6 +22,10 @@ public:
     // Local file URLs of the current drag; empty when it carries no files, carries something
     // else (text, images, web links), or its data has not arrived yet.
     virtual QList<QUrl> draggedFiles() const = 0;
+
+signals:
+    // The change count moved on.
+    void changed();
 };
 
 } // namespace vesk

@@ -49,6 +49,8 @@ signals:
     // over this application's own windows are not reported here: those windows receive them.
     // Wheel "buttons" are never mouse downs.
     void mouseDownOutside(Qt::MouseButton button, QPointF location);
+    // The buttons held changed (over any window), as `pressedMouseButtons` now tells.
+    void buttonsChanged(Qt::MouseButtons buttons);
 };
 
 } // namespace vesk

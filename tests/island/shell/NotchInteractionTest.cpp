@@ -734,6 +734,56 @@ TEST(NotchInteraction, DragPhasesFollowThePointerWhileTheButtonIsHeld)
     r.settle(0.5);
 }
 
+// A busy machine reads pointer and drag news late and in any order; a drag is still followed.
+TEST(NotchInteraction, DragsReadLateAreStillFollowed)
+{
+    ScreenInfo screen = SimScreens::notchedLaptop(1);
+    screen.auxiliaryTopLeftArea = QRectF(0, 950, 663.5, 32);
+    screen.auxiliaryTopRightArea = QRectF(848.5, 950, 663.5, 32);
+    Rig r({screen});
+    auto phaseAt = [&](double dx, double dy) {
+        r.input.moveTo(QPointF(756 - dx, 982 - dy));
+        r.settle(NotchWindowController::dragPollInterval);
+        return r.drop.phase().value();
+    };
+
+    // The press is read only once the pointer is over the island, so it is no press outside; the
+    // held button and the other application's drag still start the watch, in either order.
+    r.input.moveTo(QPointF(756, 970));
+    r.input.press(Qt::LeftButton, true);
+    EXPECT_FALSE(r.controller->dragWatchRunning()) << "a press on the island alone is the island's";
+    r.drag.startDrag({QUrl::fromLocalFile("/tmp/a.txt")});
+    EXPECT_TRUE(r.controller->dragWatchRunning());
+    EXPECT_EQ(phaseAt(200, 150), DropModel::Phase::approach);
+    EXPECT_EQ(phaseAt(100, 50), DropModel::Phase::zones);
+    r.input.moveTo(QPointF(500, 500));
+    r.input.release(Qt::LeftButton);
+    r.settle(0.5);
+    EXPECT_EQ(r.drop.phase().value(), DropModel::Phase::none);
+    r.drag.startDrag({QUrl::fromLocalFile("/tmp/b.txt")});
+    r.input.moveTo(QPointF(756, 970));
+    r.input.press(Qt::LeftButton, true);
+    EXPECT_TRUE(r.controller->dragWatchRunning());
+    EXPECT_EQ(phaseAt(100, 50), DropModel::Phase::zones);
+    r.input.moveTo(QPointF(500, 500));
+    r.input.release(Qt::LeftButton);
+    r.settle(0.5);
+
+    // The release is read, then the next drag's start, and only then the poll runs: that drag
+    // belongs to the next press, not to the one that ended.
+    r.input.press(Qt::LeftButton);
+    r.settle(NotchWindowController::dragPollInterval);
+    r.input.release(Qt::LeftButton);
+    r.drag.startDrag({QUrl::fromLocalFile("/tmp/c.txt")});
+    r.settle(NotchWindowController::dragPollInterval);
+    EXPECT_FALSE(r.controller->dragWatchRunning());
+    r.input.press(Qt::LeftButton);
+    EXPECT_EQ(phaseAt(200, 150), DropModel::Phase::approach);
+    r.input.moveTo(QPointF(500, 500));
+    r.input.release(Qt::LeftButton);
+    r.settle(0.5);
+}
+
 // The drop phase's edges (strict inequalities), the expanded island keeping the zones, the side of
 // the release choosing AirDrop or the tray, and one delivery per drag whoever comes first.
 TEST(NotchInteraction, DropPhaseEdgesAndOneDeliveryPerDrag)

@@ -396,6 +396,15 @@ void NotchWindowController::installMonitors()
                                       if (self)
                                           self->handleGlobalMouseDown(button == Qt::LeftButton);
                                   }));
+    m_observers.push_back(connect(m_platform.input, &GlobalInput::buttonsChanged, this, [self](Qt::MouseButtons) {
+        if (self)
+            self->followDragActivity(true);
+    }));
+    if (m_platform.drag)
+        m_observers.push_back(connect(m_platform.drag, &DragSensing::changed, this, [self] {
+            if (self)
+                self->followDragActivity(false);
+        }));
 }
 
 void NotchWindowController::installWorkspaceObservers()

@@ -203,6 +203,7 @@ public:
 
     // File drags from other applications.
     void startDragWatch();
+    void followDragActivity(bool buttonsChanged);
     void pollDrag();
     void resetDropPhase();
 

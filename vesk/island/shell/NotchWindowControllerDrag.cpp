@@ -18,6 +18,24 @@ void NotchWindowController::startDragWatch()
     scheduleDragPoll();
 }
 
+void NotchWindowController::followDragActivity(bool buttonsChanged)
+{
+    if (!m_platform.drag || !m_platform.input)
+        return;
+    if (!(m_platform.input->pressedMouseButtons() & Qt::LeftButton)) {
+        // Released: what was dragged so far belongs to this press. Counted as the release is read,
+        // not at the next poll: by then a busy machine may have read the next drag's start. A drag
+        // that starts while no button is known to be held is the next press's (read late).
+        if (buttonsChanged)
+            m_dragChangeCount = m_platform.drag->changeCount();
+        return;
+    }
+    // Held while another drag is under way: watched even when its press never came as a press
+    // outside (read late, when the pointer was already over the island).
+    if (!m_dragPoll.isPending() && m_platform.drag->changeCount() != m_dragChangeCount)
+        startDragWatch();
+}
+
 void NotchWindowController::scheduleDragPoll()
 {
     QPointer<NotchWindowController> self(this);
@@ -33,9 +51,8 @@ void NotchWindowController::pollDrag()
         return;
     QPointer<NotchWindowController> self(this);
     if (!(m_platform.input->pressedMouseButtons() & Qt::LeftButton)) {
-        // Released: the poll ends here, and what was dragged so far belongs to this press.
+        // Released: the poll ends here (the release itself was counted in followDragActivity).
         m_dragPoll.cancel();
-        m_dragChangeCount = m_platform.drag->changeCount();
         if (m_drop->phase().value() == DropModel::Phase::zones) {
             const double x = m_platform.input->pointerLocation().x();
             const QList<QUrl> files = m_platform.drag->draggedFiles();

@@ -2,6 +2,7 @@
 
 #include "vesk/platform/linux/UriList.h"
 
+#include <QGuiApplication>
 #include <QSysInfo>
 
 #include <cstdlib>
@@ -18,6 +19,17 @@ constexpr quint32 maxAnswerWords = 1 << 20;
 // Asking again: how often, and how long to wait for each answer.
 constexpr int maxTries = 6;
 constexpr int retryIntervalMs = 200;
+
+// Whether `window` was made by this process's Qt connection (Qt drags from its own selection window):
+// X hands each client a range of ids of its own.
+bool madeByOurQt(quint32 window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    return setup && (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
 
 } // namespace
 
@@ -67,10 +79,13 @@ void X11DragSensing::handle(const xcb_generic_event_t& event)
         m_askedNow = false;
         m_retry.stop();
         m_tries = 0;
-        if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != 0) {
+        // A drag out of this application's own windows is no other application's drag: no files.
+        if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != 0
+            && !madeByOurQt(notify.owner)) {
             m_ownerTimestamp = notify.selection_timestamp;
             requestFiles(m_ownerTimestamp);
         }
+        emit changed();
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
         // Any answer to a request for this owner counts, also one that comes after a later request

@@ -148,11 +148,14 @@ void X11GlobalInput::flush()
 {
     m_flushPosted = false;
     const QPointF before = m_location;
+    const Qt::MouseButtons buttonsBefore = m_buttons;
     queryPointer();
     const bool moved = std::exchange(m_moved, false);
     const std::vector<Qt::MouseButton> presses = std::exchange(m_presses, {});
     if (moved || m_location != before)
         emit pointerMoved(m_location);
+    if (m_buttons != buttonsBefore)
+        emit buttonsChanged(m_buttons);
     if (!presses.empty() && !overOwnWindow(m_rootChild))
         for (const Qt::MouseButton button : presses)
             emit mouseDownOutside(button, m_location);

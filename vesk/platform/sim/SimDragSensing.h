@@ -19,6 +19,7 @@ public:
     {
         ++m_changeCount;
         m_files = std::move(files);
+        emit changed();
     }
 
 private:
