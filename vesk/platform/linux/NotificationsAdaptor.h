@@ -4,11 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
+#include <QDBusContext>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace vesk {
 
-// The interface as the bus sees it; everything it receives goes through the server's checks.
-class NotificationsAdaptor final : public QDBusAbstractAdaptor {
+// The interface as the bus sees it; everything it receives goes through the server's checks. A call
+// larger than any notification needs is refused with an error before anything is made of it.
+class NotificationsAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -23,6 +28,10 @@ public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap& hints, int expire_timeout)
     {
+        if (tooLarge({app_name, app_icon, summary, body}, actions, hints)) {
+            sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("notification too large"));
+            return 0;
+        }
         return m_server->notify(app_name, replaces_id, summary, body, actions, hints, expire_timeout, app_icon);
     }
     void CloseNotification(uint id) { m_server->closeNotification(id); }
@@ -42,6 +51,23 @@ signals:
     void NotificationClosed(uint id, uint reason);
     void ActionInvoked(uint id, const QString& action_key);
     void NotificationReplied(uint id, const QString& text);
+
+public:
+    // What no notification needs: a text of a mebibyte, or thousands of actions or hints. A picture's
+    // bytes are not counted; the server bounds those by the picture's size.
+    static constexpr qsizetype maxCallTextLength = 1024 * 1024;
+    static constexpr qsizetype maxCallEntries = 4096;
+    static bool tooLarge(std::initializer_list<QStringView> texts, const QStringList& actions, const QVariantMap& hints)
+    {
+        if (actions.size() > maxCallEntries || hints.size() > maxCallEntries)
+            return true;
+        qsizetype actionText = 0;
+        for (const QString& action : actions)
+            actionText += action.size();
+        if (actionText > maxCallTextLength)
+            return true;
+        return std::any_of(texts.begin(), texts.end(), [](QStringView text) { return text.size() > maxCallTextLength; });
+    }
 
 private:
     FreedesktopNotificationServer* m_server;
