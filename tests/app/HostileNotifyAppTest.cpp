@@ -35,7 +35,7 @@ TEST(AppHostileNotify, AHugeCallIsRefusedAndTheServerKeepsAnswering)
     if (gdbus.isEmpty() || notifySend.isEmpty() || !run.servicesReady())
         return;
     run.start();
-    ASSERT_TRUE(run.waitFor(QStringLiteral("capability notificationsRead: experimental"))) << run.trace.constData();
+    ASSERT_EQ(run.linesWith(QStringLiteral("capability notificationsRead: experimental")).size(), 1) << run.trace.constData();
 
     for (int round = 0; round < 2; ++round) {
         const QByteArray huge = run.bus.run(fixtureProgram(QStringLiteral("huge_notify")), {"64"});
@@ -70,7 +70,7 @@ TEST(AppHostileNotify, APicturePathThatCannotBeOpenedHoldsNothing)
     const QByteArray fifo = QFile::encodeName(photo + QStringLiteral(".png"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0666), 0);
     run.start();
-    ASSERT_TRUE(run.waitFor(QStringLiteral("capability notificationsRead: experimental"))) << run.trace.constData();
+    ASSERT_EQ(run.linesWith(QStringLiteral("capability notificationsRead: experimental")).size(), 1) << run.trace.constData();
 
     FifoReleaser releaser(fifo);
     run.bus.run(notifySend, {"-a", "Chat", "-h", "string:image-path:" + photo, "Anna", "A photo"});

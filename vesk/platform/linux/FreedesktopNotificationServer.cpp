@@ -61,7 +61,7 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
             QMetaObject::invokeMethod(this, [this] { layout(); }, Qt::QueuedConnection);
     });
 
-    m_adaptor = new NotificationsAdaptor(this);
+    m_adaptor = new NotificationsAdaptor(this, m_bus);
     m_watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         if (m_enabled && !m_ownsName)

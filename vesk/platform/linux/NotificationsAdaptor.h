@@ -4,7 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
-#include <QDBusContext>
+#include <QDBusConnection>
+#include <QDBusMessage>
 
 #include <algorithm>
 #include <initializer_list>
@@ -13,11 +14,12 @@ namespace vesk {
 
 // The interface as the bus sees it; everything it receives goes through the server's checks. A call
 // larger than any notification needs is refused with an error before anything is made of it.
-class NotificationsAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext {
+class NotificationsAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    explicit NotificationsAdaptor(FreedesktopNotificationServer* server) : QDBusAbstractAdaptor(server), m_server(server)
+    NotificationsAdaptor(FreedesktopNotificationServer* server, QDBusConnection bus)
+        : QDBusAbstractAdaptor(server), m_server(server), m_bus(std::move(bus))
     {
         connect(server, &FreedesktopNotificationServer::notificationClosed, this, &NotificationsAdaptor::NotificationClosed);
         connect(server, &FreedesktopNotificationServer::actionInvoked, this, &NotificationsAdaptor::ActionInvoked);
@@ -26,10 +28,11 @@ public:
 
 public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int expire_timeout)
+                const QStringList& actions, const QVariantMap& hints, int expire_timeout, const QDBusMessage& message)
     {
         if (tooLarge({app_name, app_icon, summary, body}, actions, hints)) {
-            sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("notification too large"));
+            message.setDelayedReply(true);
+            m_bus.send(message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("notification too large")));
             return 0;
         }
         return m_server->notify(app_name, replaces_id, summary, body, actions, hints, expire_timeout, app_icon);
@@ -71,6 +74,7 @@ public:
 
 private:
     FreedesktopNotificationServer* m_server;
+    QDBusConnection m_bus;
 };
 
 } // namespace vesk
