@@ -46,15 +46,14 @@ QImage fromImageData(const QVariant& value)
     argument.beginStructure();
     argument >> width >> height >> rowstride >> hasAlpha >> bits >> channels;
     // The shape is checked before the bytes are copied out of the message.
-    if (width <= 0 || height <= 0 || qint64(width) * height > kHintMaxPixels || bits != 8 || channels != (hasAlpha ? 4 : 3))
-        return {};
     const qint64 row = qint64(width) * channels;
-    if (rowstride < row)
-        return {};
+    const bool shaped = width > 0 && height > 0 && qint64(width) * height <= kHintMaxPixels && bits == 8
+                        && channels == (hasAlpha ? 4 : 3) && rowstride >= row;
     QByteArray bytes;
-    argument >> bytes;
+    if (shaped)
+        argument >> bytes;
     argument.endStructure();
-    if (qint64(rowstride) * (height - 1) + row > bytes.size())
+    if (!shaped || qint64(rowstride) * (height - 1) + row > bytes.size())
         return {};
     QImage image(width, height, hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (image.isNull())
