@@ -69,6 +69,8 @@ struct AppRun {
     // The trace line that tells the app is up; a run that shows an activity from its launch on
     // (a held file, say) never rests and names that activity's line here.
     QString ready = QStringLiteral("presenter surface → resting");
+    // A program (with its arguments) the app is started through, when not started directly.
+    QStringList launcher;
 
     void start()
     {
@@ -82,7 +84,11 @@ struct AppRun {
         QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         app.setProcessEnvironment(environment());
         app.setReadChannel(QProcess::StandardError);
-        app.start(QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk"), {});
+        const QString binary = QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk");
+        if (launcher.isEmpty())
+            app.start(binary, {});
+        else
+            app.start(launcher.first(), launcher.mid(1) << binary);
         ASSERT_TRUE(app.waitForStarted(patienceMs));
         ASSERT_TRUE(waitFor(ready)) << trace.constData();
     }

@@ -1,5 +1,6 @@
 #include "music/MusicTestSupport.h"
 #include "platform/PrivateServices.h"
+#include "support/FifoReleaser.h"
 #include "vesk/music/MusicSourceRouter.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace vesk::test::NowPlayingAdapterTest {
 
@@ -243,6 +245,40 @@ TEST(NowPlayingAdapter, WebArtworkOnlyFromASuccessfulAnswerThatIsAPicture)
     EXPECT_TRUE(stream.waitForState([](const QJsonObject& s) {
         return s.value("artworkData").toString() == QString::fromLatin1(pngBytes().toBase64());
     }));
+}
+
+// A local artwork path is read only as a regular file of sane size: a FIFO, a device or a huge file
+// there never holds the adapter, which goes on reporting the player.
+TEST(NowPlayingAdapter, LocalArtworkThatIsNoPlainFileIsPassedOver)
+{
+    FakePlayerRig rig;
+    VESK_REQUIRE(!rig.bus.address.isEmpty(), "dbus-daemon");
+    ASSERT_TRUE(rig.startPlayer());
+    QTemporaryDir files;
+    const QString fifo = files.filePath("fifo.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = files.filePath("huge.png");
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes());
+    ASSERT_TRUE(file.resize(2LL * 1024 * 1024 * 1024));
+    file.close();
+
+    rig.tell("title Local");
+    rig.tell("status Playing");
+    Stream stream(rig.env());
+    ASSERT_TRUE(stream.waitForState([](const QJsonObject& s) { return s.value("title") == "Local"; }));
+    FifoReleaser releaser(QFile::encodeName(fifo));
+    int track = 0;
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), huge}) {
+        SCOPED_TRACE(path.toStdString());
+        rig.tell("trackid /local/" + QByteArray::number(++track));
+        rig.tell("art " + QUrl::fromLocalFile(path).toEncoded());
+        rig.tell("album marker " + QByteArray::number(track));
+        ASSERT_TRUE(stream.waitForState([&](const QJsonObject& s) { return s.value("album") == QString("marker %1").arg(track); }));
+        EXPECT_FALSE(stream.state.contains("artworkData"));
+    }
+    EXPECT_FALSE(releaser.finish());
 }
 
 TEST(NowPlayingAdapter, TheStreamDiesWithItsParent)

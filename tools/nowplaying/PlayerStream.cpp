@@ -2,13 +2,13 @@
 
 #include "tools/nowplaying/Mpris.h"
 #include "vesk/platform/AppIdentifiers.h"
+#include "vesk/platform/OutsideFile.h"
 
 #include <QBuffer>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QFile>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -247,12 +247,10 @@ void PlayerStream::refreshArtwork(Player& player)
         player.download->abort();
     const QUrl address(url);
     if (address.isLocalFile()) {
-        QFile file(address.toLocalFile());
-        if (file.open(QIODevice::ReadOnly) && file.size() <= maxArtworkBytes) {
-            const QByteArray bytes = file.read(maxArtworkBytes + 1);
-            if (bytes.size() <= maxArtworkBytes && isImage(bytes))
-                player.artwork = bytes;
-        }
+        // The player names any path: a FIFO or a device there must not hold the adapter.
+        const auto bytes = vesk::OutsideFile::read(address.toLocalFile(), maxArtworkBytes, vesk::OutsideFile::Links::follow);
+        if (const QByteArray* read = std::get_if<QByteArray>(&bytes); read && isImage(*read))
+            player.artwork = *read;
         return;
     }
     const QString scheme = address.scheme().toLower();

@@ -1,6 +1,7 @@
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
 #include "vesk/platform/linux/PostedCallApps.h"
 
+#include "vesk/platform/linux/BusReadLimit.h"
 #include "vesk/platform/linux/NotificationImageHints.h"
 #include "vesk/platform/linux/NotificationsAdaptor.h"
 
@@ -10,7 +11,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -66,7 +66,7 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
             QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
     });
 
-    m_adaptor = new NotificationsAdaptor(this);
+    m_adaptor = new NotificationsAdaptor(this, m_bus);
     m_watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         if (m_enabled && !m_ownsName)
@@ -76,6 +76,7 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
         setUnavailable(QStringLiteral("no session bus to serve notifications on"));
         return;
     }
+    liftBusReadLimit(m_bus);
     m_bus.registerObject(kPath, this, QDBusConnection::ExportAdaptors);
     if (m_enabled)
         requestName();
@@ -145,17 +146,61 @@ void FreedesktopNotificationServer::setEnabled(bool enabled)
         releaseName();
 }
 
-QString FreedesktopNotificationServer::stripMarkup(const QString& text)
+QString FreedesktopNotificationServer::stripMarkup(QStringView text)
 {
-    static const QRegularExpression tags(QStringLiteral("<[^<>]*>"));
-    QString plain = text;
-    plain.remove(tags);
-    plain.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    plain.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    plain.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    plain.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    plain.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    // One pass each, so the work follows the text's length: a tag is "<" up to the next ">" with no
+    // "<" between; what stays then has its entities decoded, "&amp;" last so nothing is decoded twice.
+    QString untagged;
+    untagged.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == u'<') {
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end] != u'<' && text[end] != u'>')
+                ++end;
+            if (end < text.size() && text[end] == u'>') {
+                i = end + 1;
+                continue;
+            }
+        }
+        untagged += text[i++];
+    }
+    static const std::pair<QLatin1StringView, QChar> entities[] = {
+        {QLatin1StringView("&lt;"), u'<'},    {QLatin1StringView("&gt;"), u'>'},   {QLatin1StringView("&quot;"), u'"'},
+        {QLatin1StringView("&apos;"), u'\''}, {QLatin1StringView("&amp;"), u'&'},
+    };
+    QString plain;
+    plain.reserve(untagged.size());
+    const QStringView rest(untagged);
+    for (qsizetype i = 0; i < rest.size();) {
+        if (rest[i] == u'&') {
+            const QStringView here = rest.mid(i);
+            const auto entity = std::find_if(std::begin(entities), std::end(entities),
+                                             [&](const auto& e) { return here.startsWith(e.first); });
+            if (entity != std::end(entities)) {
+                plain += entity->second;
+                i += entity->first.size();
+                continue;
+            }
+        }
+        plain += rest[i++];
+    }
     return plain;
+}
+
+QString FreedesktopNotificationServer::plainText(const QString& text, qsizetype length)
+{
+    // Markup only ever shortens a text, so a stretch some times the kept length holds what any sane
+    // text shows, and bounds the work for one that is not sane.
+    QStringView head = QStringView(text).left(length * markupMargin);
+    if (head.size() < text.size()) {
+        if (!head.isEmpty() && head.back().isHighSurrogate())
+            head.chop(1);
+        // A tag cut in two is no text.
+        const qsizetype open = head.lastIndexOf(u'<');
+        if (open >= 0 && open > head.lastIndexOf(u'>'))
+            head = head.left(open);
+    }
+    return capped(stripMarkup(head), length);
 }
 
 uint FreedesktopNotificationServer::nextID()
@@ -188,7 +233,7 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
                                            const QStringList& actions, const QVariantMap& hints, int expireTimeout,
                                            const QString& appIcon)
 {
-    QString app = capped(stripMarkup(appName), maxAppNameLength).trimmed();
+    QString app = plainText(appName, maxAppNameLength).trimmed();
     if (app.isEmpty() && m_desktopEntryName) {
         const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
         if (entry.metaType().id() == QMetaType::QString && !entry.toString().isEmpty())
@@ -200,7 +245,7 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
     // Actions come in (key, label) pairs; an unpaired last key is ignored.
     QList<std::pair<QString, QString>> pairs;
     for (qsizetype i = 0; i + 1 < actions.size() && pairs.size() < maxActions; i += 2)
-        pairs.append({capped(actions[i], maxAppNameLength), capped(stripMarkup(actions[i + 1]), maxAppNameLength)});
+        pairs.append({capped(actions[i], maxAppNameLength), plainText(actions[i + 1], maxAppNameLength)});
 
     const QVariant categoryHint = hints.value(QStringLiteral("category"));
     const QString category = categoryHint.metaType().id() == QMetaType::QString ? categoryHint.toString() : QString();
@@ -255,9 +300,9 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
     m_live.at(id).call = callKind;
     m_live.at(id).app = app;
     if (callKind == CallKind::none)
-        fill(id, app, capped(stripMarkup(summary), maxTextLength), capped(stripMarkup(body), maxTextLength), pairs);
+        fill(id, app, plainText(summary, maxTextLength), plainText(body, maxTextLength), pairs);
     else
-        fillCall(id, capped(stripMarkup(summary), maxTextLength), capped(stripMarkup(body), maxTextLength), pairs);
+        fillCall(id, plainText(summary, maxTextLength), plainText(body, maxTextLength), pairs);
 
     Live& live = m_live.at(id);
     live.timeout.reset();

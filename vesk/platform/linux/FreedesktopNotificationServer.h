@@ -74,7 +74,11 @@ public:
     static constexpr qsizetype maxActions = 16;
 
     // The text without markup tags, with the protocol's entities decoded.
-    static QString stripMarkup(const QString& text);
+    static QString stripMarkup(QStringView text);
+    // The same, at most `length` characters; of a longer text only the first `length` × markupMargin
+    // characters are looked at.
+    static QString plainText(const QString& text, qsizetype length);
+    static constexpr qsizetype markupMargin = 8;
 
     // The icon of an application that names no icon of its own: its desktop entry's Icon (a theme
     // name or an absolute path), by the app name and the "desktop-entry" hint.

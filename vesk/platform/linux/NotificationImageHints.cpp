@@ -1,5 +1,8 @@
 #include "vesk/platform/linux/NotificationImageHints.h"
 
+#include "vesk/platform/OutsideFile.h"
+
+#include <QBuffer>
 #include <QDBusArgument>
 #include <QFileInfo>
 #include <QIcon>
@@ -7,6 +10,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <climits>
 #include <cstring>
 
 namespace vesk::NotificationImageHints {
@@ -15,6 +19,8 @@ namespace {
 
 constexpr qint64 kHintMaxPixels = 4096LL * 4096;
 constexpr int kHintAllocationLimitMB = 128;
+// A picture file of the largest size allowed, compressed, is far smaller.
+constexpr qint64 kHintMaxFileBytes = 64LL * 1024 * 1024;
 constexpr int kHintKeptSide = 256; // pictures are shown small; a larger one is scaled down once
 
 QImage boundedHintImage(QImage image)
@@ -37,14 +43,17 @@ QImage fromImageData(const QVariant& value)
         return {};
     int width = 0, height = 0, rowstride = 0, bits = 0, channels = 0;
     bool hasAlpha = false;
-    QByteArray bytes;
     argument.beginStructure();
-    argument >> width >> height >> rowstride >> hasAlpha >> bits >> channels >> bytes;
-    argument.endStructure();
-    if (width <= 0 || height <= 0 || qint64(width) * height > kHintMaxPixels || bits != 8 || channels != (hasAlpha ? 4 : 3))
-        return {};
+    argument >> width >> height >> rowstride >> hasAlpha >> bits >> channels;
+    // The shape is checked before the bytes are copied out of the message.
     const qint64 row = qint64(width) * channels;
-    if (rowstride < row || qint64(rowstride) * (height - 1) + row > bytes.size())
+    const bool shaped = width > 0 && height > 0 && qint64(width) * height <= kHintMaxPixels && bits == 8
+                        && channels == (hasAlpha ? 4 : 3) && rowstride >= row;
+    QByteArray bytes;
+    if (shaped)
+        argument >> bytes;
+    argument.endStructure();
+    if (!shaped || qint64(rowstride) * (height - 1) + row > bytes.size())
         return {};
     QImage image(width, height, hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (image.isNull())
@@ -56,6 +65,9 @@ QImage fromImageData(const QVariant& value)
 
 QImage fromPath(const QString& pathOrURI)
 {
+    // No path is longer than the system allows (a URI may spell each byte in three).
+    if (pathOrURI.size() > 3 * PATH_MAX)
+        return {};
     QString path = pathOrURI;
     if (pathOrURI.startsWith(QLatin1String("file:"))) {
         const QUrl url(pathOrURI);
@@ -65,10 +77,15 @@ QImage fromPath(const QString& pathOrURI)
     }
     if (!QFileInfo(path).isAbsolute())
         return {};
-    // A regular file (after links): never a device, a pipe or a folder.
-    if (!QFileInfo(path).isFile())
+    // Opened once, then checked and read from what was opened: a regular file (after links), never a
+    // device, a pipe or a folder, and never another name (a reader given a name tries others).
+    auto bytes = OutsideFile::read(path, kHintMaxFileBytes, OutsideFile::Links::follow);
+    if (!std::holds_alternative<QByteArray>(bytes))
         return {};
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(std::get<QByteArray>(std::move(bytes)));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAllocationLimit(kHintAllocationLimitMB);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kHintMaxPixels)

@@ -4,15 +4,22 @@
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace vesk {
 
-// The interface as the bus sees it; everything it receives goes through the server's checks.
+// The interface as the bus sees it; everything it receives goes through the server's checks. A call
+// larger than any notification needs is refused with an error before anything is made of it.
 class NotificationsAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    explicit NotificationsAdaptor(FreedesktopNotificationServer* server) : QDBusAbstractAdaptor(server), m_server(server)
+    NotificationsAdaptor(FreedesktopNotificationServer* server, QDBusConnection bus)
+        : QDBusAbstractAdaptor(server), m_server(server), m_bus(std::move(bus))
     {
         connect(server, &FreedesktopNotificationServer::notificationClosed, this, &NotificationsAdaptor::NotificationClosed);
         connect(server, &FreedesktopNotificationServer::actionInvoked, this, &NotificationsAdaptor::ActionInvoked);
@@ -21,8 +28,13 @@ public:
 
 public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int expire_timeout)
+                const QStringList& actions, const QVariantMap& hints, int expire_timeout, const QDBusMessage& message)
     {
+        if (tooLarge({app_name, app_icon, summary, body}, actions, hints)) {
+            message.setDelayedReply(true);
+            m_bus.send(message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("notification too large")));
+            return 0;
+        }
         return m_server->notify(app_name, replaces_id, summary, body, actions, hints, expire_timeout, app_icon);
     }
     void CloseNotification(uint id) { m_server->closeNotification(id); }
@@ -43,8 +55,26 @@ signals:
     void ActionInvoked(uint id, const QString& action_key);
     void NotificationReplied(uint id, const QString& text);
 
+public:
+    // What no notification needs: a text of a mebibyte, or thousands of actions or hints. A picture's
+    // bytes are not counted; the server bounds those by the picture's size.
+    static constexpr qsizetype maxCallTextLength = 1024 * 1024;
+    static constexpr qsizetype maxCallEntries = 4096;
+    static bool tooLarge(std::initializer_list<QStringView> texts, const QStringList& actions, const QVariantMap& hints)
+    {
+        if (actions.size() > maxCallEntries || hints.size() > maxCallEntries)
+            return true;
+        qsizetype actionText = 0;
+        for (const QString& action : actions)
+            actionText += action.size();
+        if (actionText > maxCallTextLength)
+            return true;
+        return std::any_of(texts.begin(), texts.end(), [](QStringView text) { return text.size() > maxCallTextLength; });
+    }
+
 private:
     FreedesktopNotificationServer* m_server;
+    QDBusConnection m_bus;
 };
 
 } // namespace vesk

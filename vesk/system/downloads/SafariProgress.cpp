@@ -1,6 +1,7 @@
 #include "vesk/system/downloads/SafariProgress.h"
 
-#include <QFile>
+#include "vesk/platform/OutsideFile.h"
+
 #include <QXmlStreamReader>
 
 namespace vesk {
@@ -83,12 +84,12 @@ std::optional<SafariProgress> parseSafariProgress(const QByteArray& plist)
 
 std::optional<SafariProgress> readSafariProgress(const QString& bundlePath)
 {
-    QFile file(bundlePath + QStringLiteral("/Info.plist"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    if (file.size() > maxPlistBytes)
-        return std::nullopt;
-    return parseSafariProgress(file.read(maxPlistBytes + 1));
+    // The bundle comes with whatever a download or an archive put in it: a FIFO or a device named
+    // "Info.plist" must not hold the reader, and a link must not lead it elsewhere.
+    const auto plist = OutsideFile::read(bundlePath + QStringLiteral("/Info.plist"), maxPlistBytes);
+    if (const QByteArray* bytes = std::get_if<QByteArray>(&plist))
+        return parseSafariProgress(*bytes);
+    return std::nullopt;
 }
 
 } // namespace vesk

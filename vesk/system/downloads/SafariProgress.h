@@ -15,8 +15,9 @@ struct SafariProgress {
     bool operator==(const SafariProgress&) const = default;
 };
 
-// Reads the bundle's XML "Info.plist"; none when it is missing, binary, larger than 1 MiB or not a
-// dictionary. Sizes that are negative, not whole numbers or beyond 64 bits count as missing.
+// Reads the bundle's XML "Info.plist"; none when it is missing, binary, larger than 1 MiB, not a
+// regular file (a link is not followed) or not a dictionary. Sizes that are negative, not whole
+// numbers or beyond 64 bits count as missing.
 std::optional<SafariProgress> readSafariProgress(const QString& bundlePath);
 // The same rules applied to the plist's bytes.
 std::optional<SafariProgress> parseSafariProgress(const QByteArray& plist);
