@@ -81,4 +81,36 @@ TEST(ArchiveSaver, SavesOneSecondAfterTheLastChangeAndFlushesOnQuit)
     EXPECT_EQ(saves.size(), 3u);
 }
 
+TEST(ArchiveSaver, ASteadyStreamOfChangesIsStillSaved)
+{
+    auto scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager(scheduler, scheduler->clockFrom(QDateTime::currentDateTime()));
+    std::vector<std::pair<double, qsizetype>> saves; // when, how many current entries
+    ArchiveSaver saver(manager, [&](const QList<Activity>& current, const QList<Activity>&) {
+        saves.emplace_back(scheduler->now(), current.size());
+    }, scheduler);
+    scheduler->advance(1.0);
+    saves.clear();
+
+    // A notification every 0.5 s for 20 s: the one-second wait alone would never end.
+    for (int i = 0; i < 40; ++i) {
+        manager.upsert(make(QStringLiteral("n%1").arg(i), ActivityKind::notification, ActivityState::visible));
+        scheduler->advance(0.5);
+    }
+    ASSERT_GE(saves.size(), 3u);
+    double previous = 1.0;
+    for (const auto& [at, count] : saves) {
+        EXPECT_LE(at - previous, ArchiveSaver::maxWaitSeconds + 0.5) << "saved at " << at;
+        previous = at;
+    }
+    EXPECT_GE(saves.back().second, 30) << "each save holds what had arrived by then";
+
+    // Once the stream stops, the last change is on disk within a second, and nothing is saved after.
+    scheduler->advance(1.0);
+    EXPECT_EQ(saves.back().second, 40);
+    const std::size_t settled = saves.size();
+    scheduler->advance(10.0);
+    EXPECT_EQ(saves.size(), settled);
+}
+
 } // namespace vesk::test::archive_saver_test

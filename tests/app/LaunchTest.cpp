@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -106,6 +107,40 @@ TEST(Launch, ASecondCopyQuitsAndTheFirstKeepsRunning)
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(vesk::test::patienceMs));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// A copy killed while it saved its history left temporaries holding clipboard text; the next launch
+// removes them, however fresh, and nothing else.
+TEST(Launch, RemovesTheTemporariesOfAKilledSave)
+{
+    QTemporaryDir home;
+    const QString history = home.filePath(QStringLiteral("data/vesk/History"));
+    ASSERT_TRUE(QDir().mkpath(history + QStringLiteral("/kept.tmp-folder")));
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"clipboard.json.tmp-a1B2c3", true},
+        {"clip-0F3A.img.tmp-Zz9876", true},
+        {"clipboard.json", false},
+        {"clipboard.json.tmp-toolong", false},
+    };
+    for (const auto& c : cases) {
+        QFile f(history + QLatin1Char('/') + QString::fromLatin1(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[\"secret\"]");
+    }
+    QProcess app;
+    app.setProcessEnvironment(appEnvironment(home));
+    app.start(veskExecutable(), {});
+    ASSERT_TRUE(app.waitForStarted());
+    const QByteArray err = waitForOutput(app, "launched app.vesk.mac");
+    ASSERT_TRUE(err.contains("launched app.vesk.mac")) << err.constData();
+    for (const auto& c : cases)
+        EXPECT_EQ(QFile::exists(history + QLatin1Char('/') + QString::fromLatin1(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(history + QStringLiteral("/kept.tmp-folder")).isDir());
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(vesk::test::patienceMs));
 }
 
 // Without a usable display Qt would abort; the launch ends with one line and status 2 instead.

@@ -15,6 +15,7 @@
 #include "vesk/app/SingleInstance.h"
 #include "vesk/app/SystemActivities.h"
 #include "vesk/core/DiagnosticsLog.h"
+#include "vesk/core/HistoryFolder.h"
 #include "vesk/core/KnownLimitationsProvider.h"
 #include "vesk/core/MainThread.h"
 #include "vesk/core/PreferenceKeys.h"
@@ -93,6 +94,9 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         Trace::write(QStringLiteral("single instance: not enforced (") + std::get<SingleInstance::Unavailable>(lock).reason
                      + QLatin1Char(')'));
 
+    // Before any store loads or saves: what a killed copy left half-written goes.
+    HistoryFolder::removeLeftoverTemporaries(m_instanceLock != nullptr);
+
     // Puts hidden banners back should this process end without doing it itself.
     BannerWatchdogMode::launchForThisProcess();
 
@@ -116,8 +120,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         m_system->mediaKeys();
     }
     if (options.platform && Downloads::canRunOn(*options.platform))
-        m_downloads = std::make_unique<Downloads>(*options.platform, m_activities, m_scheduler,
-                                                  [this] { return m_activities.now(); });
+        // Its folder watcher reads the clock on its own thread, up to the registry's end.
+        m_downloads = std::make_unique<Downloads>(*options.platform, m_activities, m_scheduler, m_activities.clock());
     m_notifications = std::make_unique<NotificationCapture>(m_activities, notificationPlatform(), m_scheduler);
 
     // Capability providers, in their fixed order; each registration resolves the registry.

@@ -23,6 +23,8 @@ ArchiveSaver::~ArchiveSaver() = default;
 void ArchiveSaver::changed()
 {
     m_debounce = m_scheduler->schedule(debounceSeconds, [this] { saveNow(); });
+    if (!m_deadline.isPending())
+        m_deadline = m_scheduler->schedule(maxWaitSeconds, [this] { saveNow(); });
 }
 
 void ArchiveSaver::flush()
@@ -33,7 +35,9 @@ void ArchiveSaver::flush()
 
 void ArchiveSaver::saveNow()
 {
-    m_debounce.cancel(); // a waiting debounce step no longer applies
+    // Waiting steps no longer apply; the next change starts a new wait.
+    m_debounce.cancel();
+    m_deadline.cancel();
     if (m_save)
         m_save(currentEntries(m_live), earlierEntries(m_history));
 }

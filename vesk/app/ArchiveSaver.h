@@ -16,12 +16,14 @@ class ActivityManager;
 
 // Keeps the notification archive in step with the activity manager: whenever the live list or the
 // history changes, the latest pair is saved one second after the last change (a change within the
-// second restarts the wait). flush() saves a waiting pair at once, so quitting inside that second
-// loses nothing.
+// second restarts the wait), and never later than `maxWaitSeconds` after the first unsaved change,
+// so a steady stream of changes still reaches the disk. flush() saves a waiting pair at once, so
+// quitting inside that wait loses nothing.
 class ArchiveSaver final {
 public:
     using Save = std::function<void(const QList<Activity>& current, const QList<Activity>& earlier)>;
     static constexpr double debounceSeconds = 1.0;
+    static constexpr double maxWaitSeconds = 5.0;
 
     ArchiveSaver(ActivityManager& manager, Save save, std::shared_ptr<Scheduler> scheduler = nullptr);
     ~ArchiveSaver();
@@ -46,6 +48,7 @@ private:
     QList<Activity> m_live;
     QList<Activity> m_history;
     ScheduledWork m_debounce;
+    ScheduledWork m_deadline; // armed by the first change after a save
     Subscription m_liveSubscription;
     Subscription m_historySubscription;
 };

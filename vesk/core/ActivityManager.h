@@ -42,6 +42,8 @@ public:
 
     // The manager's clock: the date every controller stamps its activities' updates with.
     QDateTime now() const { return m_now(); }
+    // The clock itself, for work that may outlive the manager or run on another thread.
+    const Clock& clock() const { return m_now; }
 
     // Expires when the manager is destroyed; deferred work of observers holds it weakly.
     std::weak_ptr<const void> lifetime() const { return m_alive; }

@@ -204,24 +204,6 @@ QString copyAside(const QString& path, const QByteArray& bytes)
     return {};
 }
 
-// A save killed between creating its temporary and renaming it leaves "<name>.tmp-XXXXXX" behind.
-// Only our own regular files old enough that no save in progress can still own them are removed.
-void removeStaleTemporaries(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString prefix = info.fileName() + QStringLiteral(".tmp-");
-    const QStringList names = QDir(info.path()).entryList({prefix + QStringLiteral("??????")},
-                                                          QDir::Files | QDir::Hidden | QDir::System);
-    const time_t staleBefore = ::time(nullptr) - 60;
-    for (const QString& name : names) {
-        const QByteArray native = QFile::encodeName(info.path() + QLatin1Char('/') + name);
-        struct stat st {};
-        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()
-            && st.st_mtime < staleBefore)
-            ::unlink(native.constData());
-    }
-}
-
 struct Slot {
     QMutex mutex;
     std::atomic<Defaults*> installed{nullptr};
@@ -331,7 +313,7 @@ QByteArray Defaults::serialize(const std::map<QString, DefaultsValue>& values)
 
 void Defaults::load()
 {
-    removeStaleTemporaries(m_path);
+    removeStaleTemporaries(QFileInfo(m_path).path(), QFileInfo(m_path).fileName());
     // No blocking on a FIFO, no following a link, nothing but a regular file of a settings file's
     // size: this runs before anything could notice a hang or a runaway read.
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -34,6 +34,13 @@ void writeHistoryFile(const QByteArray& bytes, const QString& fileName)
         Trace::storeWriteFailed(fileName);
 }
 
+void removeLeftoverTemporaries(bool soleWriter)
+{
+    const QString folder = FileLocations::historyDir();
+    if (!folder.isEmpty())
+        removeStaleTemporaries(folder, {}, soleWriter ? 0 : 60);
+}
+
 std::optional<QStringList> folderContents(const QString& folder)
 {
     const QDir dir(folder);

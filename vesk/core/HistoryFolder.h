@@ -15,6 +15,10 @@ namespace vesk::HistoryFolder {
 std::optional<QString> historyFolderURL();
 // Replaces the named file (one path component) in the folder; a failure is traced by file name only.
 void writeHistoryFile(const QByteArray& bytes, const QString& fileName);
+// Removes the temporaries of history writes a kill interrupted (they may hold clipboard text).
+// `soleWriter`: no other process writes the folder now (this one holds the single-instance lock),
+// so fresh ones are leftovers too.
+void removeLeftoverTemporaries(bool soleWriter);
 // The entry names directly inside `folder`, hidden ones included; nothing when it cannot be listed.
 std::optional<QStringList> folderContents(const QString& folder);
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,20 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
         return {false, QString::fromLocal8Bit(std::strerror(err))};
     }
     return {true, {}};
+}
+
+void removeStaleTemporaries(const QString& folder, const QString& targetName, int minAgeSeconds)
+{
+    const QString pattern = (targetName.isEmpty() ? QStringLiteral("*") : targetName) + QStringLiteral(".tmp-??????");
+    const QStringList names = QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+    const time_t staleBefore = ::time(nullptr) - minAgeSeconds;
+    for (const QString& name : names) {
+        const QByteArray native = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()
+            && (minAgeSeconds <= 0 || st.st_mtime < staleBefore))
+            ::unlink(native.constData());
+    }
 }
 
 } // namespace vesk

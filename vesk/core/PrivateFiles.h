@@ -18,4 +18,11 @@ struct WriteResult {
 // first byte, flushed to disk, then renamed over the target. The folder must exist.
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// A write killed between creating its temporary and renaming it leaves "<name>.tmp-XXXXXX" behind,
+// which may hold private data. Removes those in `folder` (only those of `targetName`, when given):
+// our own regular files, links and folders never. With `minAgeSeconds` above 0 only temporaries
+// last written longer ago than that go, so a write still running in another process keeps its own;
+// 0 removes every one, for a folder no one else writes at the moment.
+void removeStaleTemporaries(const QString& folder, const QString& targetName = {}, int minAgeSeconds = 60);
+
 } // namespace vesk
