@@ -24,10 +24,9 @@ std::optional<QString> capped(const std::optional<QString>& text)
 }
 
 // The stored track goes into the settings file: a player's runaway text must not fill it.
-LastPlayedStore::Track cappedTrack(const NowPlayingInfo& info)
+LastPlayedStore::Track cappedTrack(const LastPlayedStore::Track& t)
 {
-    return {cappedText(info.trackID), cappedText(info.title),  cappedText(info.artist),
-            capped(info.album),       info.duration,           capped(info.sourceID)};
+    return {cappedText(t.trackID), cappedText(t.title), cappedText(t.artist), capped(t.album), t.duration, capped(t.sourceID)};
 }
 
 bool sameAlbum(const LastPlayedStore::Track& a, const LastPlayedStore::Track& b)
@@ -92,7 +91,8 @@ LastPlayedStore::LastPlayedStore(const Published<QList<Activity>>& activities, D
       m_artworkPath(folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(artworkFileName)))
 {
     if (const auto data = m_defaults.dataValue(Pref::keyName(Pref::homeLastPlayed.name)))
-        m_track.set(Track::fromJson(*data));
+        if (const auto track = Track::fromJson(*data))
+            m_track.set(cappedTrack(*track)); // possibly stored before texts were capped
     if (!m_artworkPath.isEmpty()) {
         QFile file(m_artworkPath);
         if (file.open(QIODevice::ReadOnly))
@@ -111,7 +111,7 @@ LastPlayedStore::LastPlayedStore(const Published<QList<Activity>>& activities, D
 
 void LastPlayedStore::remember(const NowPlayingInfo& info)
 {
-    const Track track = cappedTrack(info);
+    const Track track = cappedTrack({info.trackID, info.title, info.artist, info.album, info.duration, info.sourceID});
     if (track != m_track.value()) {
         if (!m_track.value() || m_track.value()->trackID != track.trackID) {
             if (m_track.value() && sameAlbum(*m_track.value(), track)) {
