@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -155,6 +156,39 @@ TEST(Defaults, NonFiniteNumbersAreRefusedAndNeverReachTheFile)
     Defaults reloaded(path);
     EXPECT_TRUE(reloaded.loadProblem().isEmpty()) << reloaded.loadProblem().toStdString();
     EXPECT_EQ(reloaded.keys(), (QStringList{QStringLiteral("kept"), QStringLiteral("n")}));
+}
+
+// A file past the load limit would cost every setting at the next launch.
+TEST(Defaults, AValueThatWouldPushTheFilePastItsLoadLimitIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    Defaults d(path);
+    ASSERT_TRUE(d.set(QStringLiteral("kept"), true));
+    ASSERT_TRUE(d.set(QStringLiteral("big"), QString(1000, QLatin1Char('b'))));
+    QSignalSpy spy(&d, &Defaults::changed);
+    const QDateTime since = QDateTime::currentDateTime();
+    const QString title(3'200'000, QLatin1Char('t'));
+    EXPECT_FALSE(d.set(QStringLiteral("big"), title));
+    EXPECT_FALSE(d.set(QStringLiteral("data"), QByteArray(Defaults::maxFileSize, 'd')));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(d.textValue(QStringLiteral("big")), QString(1000, QLatin1Char('b')));
+    EXPECT_FALSE(d.contains(QStringLiteral("data")));
+    const QStringList lines = traceLinesSince(since, QStringLiteral("settings: refused"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("settings: refused the value for big: defaults.json would grow to ")))
+        << lines[0].toStdString();
+    EXPECT_LE(QFileInfo(path).size(), Defaults::maxFileSize);
+
+    // Right at the limit still fits; the next launch reads every setting.
+    const qsizetype room = Defaults::maxFileSize - Defaults::serialize({{QStringLiteral("big"), QString()},
+                                                                         {QStringLiteral("kept"), true}})
+                                                       .size();
+    EXPECT_TRUE(d.set(QStringLiteral("big"), QString(room, QLatin1Char('x'))));
+    EXPECT_EQ(QFileInfo(path).size(), Defaults::maxFileSize);
+    Defaults reloaded(path);
+    EXPECT_TRUE(reloaded.loadProblem().isEmpty()) << reloaded.loadProblem().toStdString();
+    EXPECT_EQ(reloaded.keys(), (QStringList{QStringLiteral("big"), QStringLiteral("kept")}));
 }
 
 // A bad record costs only itself; the file as it was is kept beside the store.

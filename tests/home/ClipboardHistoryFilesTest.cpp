@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vesk::test::clipboard_history_files_test {
 
 using Item = ClipboardStore::Item;
@@ -174,6 +176,68 @@ TEST(ClipboardHistoryFiles, AFileThatIsNoArrayIsMovedAsideAndNoImageIsDeletedThi
     EXPECT_EQ(readHistory(rig).size(), 1);
 }
 
+// A history the loader refuses is the user's data: set aside with a trace, never written over, and
+// the images it may name stay while it does, across launches.
+TEST(ClipboardHistoryFiles, ARefusedHistoryIsSetAsideAndItsImagesKept)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"over the load limit",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(ClipboardStore::maxHistoryFileBytes + 1)); // sparse: costs no disk
+         },
+         QStringLiteral("is larger than %1 bytes").arg(ClipboardStore::maxHistoryFileBytes)},
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         QStringLiteral("is not a regular file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardRig rig;
+        const QString image = rig.history("clip-" + newId() + ".img");
+        writeFile(image, pngBytes(10, 10));
+        c.make(rig.history("clipboard.json"));
+        const QDateTime since = QDateTime::currentDateTime();
+        rig.store->load();
+        const QStringList aside = QDir(rig.history()).entryList({"clipboard.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(traceLinesSince(since, "clipboard:"),
+                  QStringList{"clipboard: clipboard.json " + c.reason + "; moved it to " + aside[0]});
+
+        rig.record("new");
+        EXPECT_EQ(readHistory(rig).size(), 1);
+        rig.make();
+        rig.store->load();
+        rig.record("newer");
+        EXPECT_EQ(readHistory(rig).size(), 2);
+        EXPECT_TRUE(QFile::exists(image));
+        EXPECT_EQ(QDir(rig.history()).entryList({"clipboard.json.corrupt-*"}, QDir::AllEntries | QDir::System), aside);
+    }
+}
+
+TEST(ClipboardHistoryFiles, AnUnchangedHistoryIsNotWrittenAgainAtLaunch)
+{
+    ClipboardRig rig;
+    const double today = secondsAt(ClipboardRig::noon().addSecs(-60));
+    QJsonObject first = record(newId(), today, false), second = record(newId(), today, true);
+    first["text"] = "kept", first["pinned"] = true, second["text"] = "earlier";
+    writeHistory(rig, {first, second}); // indented: a save would write it compact
+    QFile file(rig.history("clipboard.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    file.close();
+
+    rig.store->load();
+    ASSERT_EQ(rig.items().size(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+}
+
 TEST(ClipboardHistoryFiles, TheCleanUpRemovesOnlyRegularClipFilesAndFollowsNoLink)
 {
     ClipboardRig rig;
@@ -201,7 +265,7 @@ TEST(ClipboardHistoryFiles, AMissingImageFileIsWrittenFromTheThumbnailAtSave)
     const QString file = rig.history(ClipboardStore::imageFileName(image.id));
     ASSERT_TRUE(QFile::remove(file));
     rig.record("more");
-    QFile written(file);
+    QFile written(rig.history(ClipboardStore::imageFileName(image.id)));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), std::get<Item::Image>(image.content).thumbnail);
 }

@@ -1,6 +1,7 @@
 // The clipboard history over the in-memory clipboard: which changes the poll takes in, what it
 // records, the list operations and the search.
 #include "home/ClipboardTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 
@@ -330,6 +331,46 @@ TEST(ClipboardStore, SearchNarrowsByTextFileNameAndTheWordsImageAndScreenshot)
     rig.store->query.set({});
     EXPECT_EQ(textOf(rig.store->filtered(false)[0]), "Meeting notes");
     EXPECT_TRUE(rig.store->filtered(true).isEmpty());
+}
+
+// A copy of megabytes must not make every save and every launch cost seconds.
+TEST(ClipboardStore, LongCopiesAreKeptAsPreviewsWithinTheDaysLimit)
+{
+    ClipboardRig rig;
+    const QDateTime since = QDateTime::currentDateTime();
+    const QString huge(ClipboardStore::maxTextLength + 1, QLatin1Char('h'));
+    rig.record(huge);
+    ASSERT_EQ(rig.items().size(), 1);
+    EXPECT_EQ(textOf(rig.items()[0]), huge.left(ClipboardStore::previewLength));
+
+    // Full-length copies until the day's texts pass the limit: the oldest becomes a preview.
+    const int full = int(ClipboardStore::maxDayTextLength / ClipboardStore::maxTextLength);
+    for (int i = 0; i < full; ++i)
+        rig.record(QString(ClipboardStore::maxTextLength, QChar(u'a' + i)));
+    ASSERT_EQ(rig.items().size(), full + 1);
+    EXPECT_EQ(textOf(rig.items()[0]).size(), ClipboardStore::maxTextLength);
+    EXPECT_EQ(textOf(rig.items()[full - 1]), QString(ClipboardStore::previewLength, QLatin1Char('a')));
+    qsizetype total = 0;
+    for (const Item& item : rig.items())
+        total += textOf(item).size();
+    EXPECT_LE(total, ClipboardStore::maxDayTextLength);
+
+    const qsizetype reached = ClipboardStore::previewLength + full * ClipboardStore::maxTextLength;
+    const QStringList lines = traceLinesSince(since, "clipboard: ");
+    EXPECT_TRUE(lines.contains(QStringLiteral("clipboard: kept a preview of a copy of %1 characters").arg(huge.size())));
+    EXPECT_TRUE(lines.contains(QStringLiteral("clipboard: the day's history reached %1 characters, over its limit of %2: "
+                                              "1 kept as previews, 0 not kept")
+                                   .arg(reached)
+                                   .arg(ClipboardStore::maxDayTextLength)))
+        << lines.join('\n').toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains("hhhh") || line.contains("aaaa"));
+
+    // What the file holds is what the lists hold, and the next launch reads it back unchanged.
+    const QList<Item> items = rig.items();
+    rig.make();
+    rig.store->load();
+    EXPECT_EQ(rig.items(), items);
 }
 
 } // namespace vesk::test::clipboard_store_test

@@ -67,8 +67,11 @@ struct ClipboardRig {
         store->onCopy = [this] { ++copies; };
     }
 
+    // Waits for the store's saves first: the path is about to be looked at.
     QString history(const QString& name = {}) const
     {
+        if (store)
+            store->waitForSaves();
         return name.isEmpty() ? FileLocations::historyDir() : QDir(FileLocations::historyDir()).filePath(name);
     }
 

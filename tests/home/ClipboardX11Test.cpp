@@ -179,6 +179,7 @@ TEST(ClipboardOnX11, RecordsOtherApplicationsCopiesAndNeverItsOwn)
     ASSERT_EQ(copies, 3);
     const Item image = store.items.value()[0];
     ASSERT_TRUE(std::holds_alternative<Item::Image>(image.content));
+    store.waitForSaves();
     QFile saved(QDir(FileLocations::historyDir()).filePath(ClipboardStore::imageFileName(image.id)));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), png);

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "vesk/core/CappedText.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/music/LastPlayedStore.h"
 
@@ -122,12 +123,55 @@ TEST(LastPlayedStore, TheOldTracksPictureIsNotTakenForTheNewOne)
     Rig rig;
     rig.open();
     rig.show(info("1", "T", QByteArray("art1")));
-    // The source still hands over the old picture while it reads the new one.
-    rig.show(info("2", "U", QByteArray("art1")));
+    // The source still hands over the old picture while it reads the new one, of another album.
+    NowPlayingInfo next = info("2", "U", QByteArray("art1"));
+    next.album = QStringLiteral("Other");
+    rig.show(next);
     EXPECT_FALSE(rig.store->artwork().value());
     EXPECT_FALSE(rig.fileBytes());
-    rig.show(info("2", "U", QByteArray("art2")));
+    next.artwork = QByteArray("art2");
+    rig.show(next);
     EXPECT_EQ(rig.fileBytes(), QByteArray("art2"));
+}
+
+TEST(LastPlayedStore, TracksOfOneAlbumKeepTheirSharedCover)
+{
+    Rig rig;
+    rig.open();
+    rig.show(info("1", "T", QByteArray("cover")));
+    // The next track either comes with the same cover at once, or first without a picture and then
+    // with the same one: either way the cover stays, in memory and on disk.
+    rig.show(info("2", "U", QByteArray("cover")));
+    EXPECT_EQ(rig.store->artwork().value(), QByteArray("cover"));
+    EXPECT_EQ(rig.fileBytes(), QByteArray("cover"));
+    for (const char* id : {"3", "4", "5"}) {
+        SCOPED_TRACE(id);
+        rig.show(info(id, "V"));
+        rig.show(info(id, "V", QByteArray("cover")));
+        EXPECT_EQ(rig.store->artwork().value(), QByteArray("cover"));
+        EXPECT_EQ(rig.fileBytes(), QByteArray("cover"));
+    }
+    // A new cover of the same album still replaces it.
+    rig.show(info("6", "W", QByteArray("other cover")));
+    EXPECT_EQ(rig.fileBytes(), QByteArray("other cover"));
+}
+
+// A player's runaway title must not fill the settings file and cost every setting at the next launch.
+TEST(LastPlayedStore, StoresCappedTexts)
+{
+    Rig rig;
+    rig.open();
+    const QString huge(3'200'000, QLatin1Char('t'));
+    NowPlayingInfo i = info(huge, huge);
+    i.artist = huge;
+    i.album = huge;
+    i.sourceID = huge;
+    rig.show(i);
+    const auto stored = LastPlayedStore::Track::fromJson(rig.defaults->dataValue(key).value_or(QByteArray()));
+    ASSERT_TRUE(stored);
+    const QString capped = huge.left(maxMetadataTextLength);
+    EXPECT_EQ(*stored, (LastPlayedStore::Track{capped, capped, capped, capped, 200, capped}));
+    EXPECT_EQ(rig.store->track().value(), stored);
 }
 
 TEST(LastPlayedStore, LargePicturesStayInMemory)

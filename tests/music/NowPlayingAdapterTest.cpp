@@ -1,6 +1,7 @@
 #include "music/MusicTestSupport.h"
 #include "platform/PrivateServices.h"
 #include "support/FifoReleaser.h"
+#include "vesk/core/CappedText.h"
 #include "vesk/music/MusicSourceRouter.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
@@ -147,6 +148,14 @@ TEST(NowPlayingAdapter, FollowsTheFakePlayerAndReachesIt)
     const auto second = stream.waitForLine([](const QJsonObject& l) { return payloadOf(l).value("title") == "Second"; });
     ASSERT_TRUE(second);
     EXPECT_EQ(second->value("diff"), true);
+
+    // Texts are cut before they are sent: a player may report megabytes.
+    rig.tell("title " + QByteArray(200'000, 'l'));
+    const auto longTitle = stream.waitForLine([](const QJsonObject& l) {
+        return payloadOf(l).value("title").toString().startsWith("llll");
+    });
+    ASSERT_TRUE(longTitle);
+    EXPECT_EQ(payloadOf(*longTitle).value("title").toString(), QString(maxMetadataTextLength, QLatin1Char('l')));
 
     rig.tell("status Paused");
     EXPECT_TRUE(stream.waitForLine([](const QJsonObject& l) { return payloadOf(l).value("playing") == false; }));

@@ -1,4 +1,5 @@
 #include "music/MusicTestSupport.h"
+#include "vesk/core/CappedText.h"
 #include "vesk/core/PreferenceKeys.h"
 
 #include <QBuffer>
@@ -101,6 +102,22 @@ TEST(SystemNowPlayingProvider, TrackFieldsFromTheMergedState)
         EXPECT_EQ(rig.source.currentTrack(), c.track);
         EXPECT_EQ(rig.source.sourceBundleID(), c.sourceID);
     }
+}
+
+// Megabytes of title would be measured by the pill and stored as the last-played track.
+TEST(SystemNowPlayingProvider, EachTextIsCappedAtTheEntry)
+{
+    const QString huge = QString(3'200'000, QLatin1Char('t'));
+    const QString capped = huge.left(maxMetadataTextLength);
+    SystemSourceRig rig;
+    rig.feed({{"title", huge}, {"artist", huge}, {"album", huge}, {"contentItemIdentifier", huge}, {"bundleIdentifier", huge}});
+    EXPECT_EQ(rig.source.currentTrack(), (MusicTrack{capped, capped, capped, capped, {}}));
+    EXPECT_EQ(rig.source.sourceBundleID(), capped);
+
+    // A cut never leaves half a surrogate pair.
+    const QString emoji = QString(maxMetadataTextLength - 1, QLatin1Char('e')) + QString::fromUtf8("\xF0\x9F\x8E\xB5");
+    rig.feed({{"title", emoji}});
+    EXPECT_EQ(rig.source.currentTrack()->title, emoji.left(maxMetadataTextLength - 1));
 }
 
 TEST(SystemNowPlayingProvider, PositionRules)

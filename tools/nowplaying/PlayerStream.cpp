@@ -1,6 +1,7 @@
 #include "tools/nowplaying/PlayerStream.h"
 
 #include "tools/nowplaying/Mpris.h"
+#include "vesk/core/CappedText.h"
 #include "vesk/platform/AppIdentifiers.h"
 #include "vesk/platform/OutsideFile.h"
 
@@ -300,20 +301,23 @@ QJsonObject PlayerStream::payloadOf(const Player& player) const
 {
     QJsonObject payload;
     const QVariantMap& m = player.metadata;
+    // Texts are cut here, before they are encoded and sent: a player may report anything.
     if (const QString title = m.value(QStringLiteral("xesam:title")).toString(); !title.isEmpty())
-        payload.insert(QStringLiteral("title"), title);
+        payload.insert(QStringLiteral("title"), vesk::cappedText(title));
     if (m.contains(QStringLiteral("xesam:artist")))
-        payload.insert(QStringLiteral("artist"), joinedText(m.value(QStringLiteral("xesam:artist"))));
+        payload.insert(QStringLiteral("artist"), vesk::cappedText(joinedText(m.value(QStringLiteral("xesam:artist")))));
     if (m.contains(QStringLiteral("xesam:album")))
-        payload.insert(QStringLiteral("album"), m.value(QStringLiteral("xesam:album")).toString());
+        payload.insert(QStringLiteral("album"), vesk::cappedText(m.value(QStringLiteral("xesam:album")).toString()));
     bool lengthOk = false;
     const double length = m.value(QStringLiteral("mpris:length")).toDouble(&lengthOk);
     if (lengthOk && length > 0)
         payload.insert(QStringLiteral("duration"), length / 1'000'000.0);
     if (m.contains(QStringLiteral("mpris:trackid")))
-        payload.insert(QStringLiteral("contentItemIdentifier"), m.value(QStringLiteral("mpris:trackid")).toString());
+        payload.insert(QStringLiteral("contentItemIdentifier"),
+                       vesk::cappedText(m.value(QStringLiteral("mpris:trackid")).toString()));
     if (!player.desktopEntry.isEmpty())
-        payload.insert(QStringLiteral("bundleIdentifier"), vesk::appIdentifierForDesktopEntry(player.desktopEntry));
+        payload.insert(QStringLiteral("bundleIdentifier"),
+                       vesk::cappedText(vesk::appIdentifierForDesktopEntry(player.desktopEntry)));
     payload.insert(QStringLiteral("playing"), player.status == QLatin1String("Playing") && player.rate != 0);
     if (player.position) {
         payload.insert(QStringLiteral("elapsedTime"), double(*player.position) / 1'000'000.0);

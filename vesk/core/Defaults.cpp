@@ -485,12 +485,27 @@ bool Defaults::set(const QString& key, const DefaultsValue& value)
         return false;
     }
     bool saved = true;
+    qsizetype refusedSize = 0;
     {
         QWriteLocker lock(&m_lock);
         auto next = m_values;
         next[key] = value;
-        saved = save(next);
-        m_values = std::move(next);
+        const QByteArray bytes = serialize(next);
+        // A file past the load limit would be set aside whole at the next launch, every setting
+        // with it: the value that would push it there is not stored.
+        if (bytes.size() > maxFileSize)
+            refusedSize = bytes.size();
+        else {
+            saved = save(bytes);
+            m_values = std::move(next);
+        }
+    }
+    if (refusedSize > 0) {
+        Trace::write(QStringLiteral("settings: refused the value for %1: %2 would grow to %3 bytes, past its limit of %4")
+                         .arg(traceSafe(key), QFileInfo(m_path).fileName())
+                         .arg(refusedSize)
+                         .arg(maxFileSize));
+        return false;
     }
     announce(key);
     return saved;
@@ -505,14 +520,14 @@ bool Defaults::remove(const QString& key)
             return true;
         auto next = m_values;
         next.erase(key);
-        saved = save(next);
+        saved = save(serialize(next));
         m_values = std::move(next);
     }
     announce(key);
     return saved;
 }
 
-bool Defaults::save(const std::map<QString, DefaultsValue>& values)
+bool Defaults::save(const QByteArray& bytes)
 {
     if (!m_persist)
         return false;
@@ -521,7 +536,7 @@ bool Defaults::save(const std::map<QString, DefaultsValue>& values)
     if (!ensurePrivateDirectory(folder))
         result = {false, QStringLiteral("cannot create %1").arg(folder)};
     else
-        result = writeFileAtomically(m_path, serialize(values));
+        result = writeFileAtomically(m_path, bytes);
     if (!result.ok) {
         const QString line = QStringLiteral("settings: could not save %1 (%2)").arg(QFileInfo(m_path).fileName(), result.error);
         // Tracing reads the store; do it once the lock is released.

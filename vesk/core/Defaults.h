@@ -62,8 +62,8 @@ public:
     bool read(const Pref::BoolPrefixKey& key, const QString& identifier) const;
 
     // Writes are stored at once and saved before returning. A failed save keeps the value in memory
-    // and returns false (the failure is traced). A non-finite double is refused: nothing changes
-    // and the answer is false.
+    // and returns false (the failure is traced). A non-finite double, or a value that would make the
+    // file larger than `maxFileSize`, is refused with a trace: nothing changes and the answer is false.
     bool set(const QString& key, const DefaultsValue& value);
     bool remove(const QString& key);
 
@@ -95,7 +95,7 @@ signals:
 private:
     void load();
     void moveAside(const QString& reason);
-    bool save(const std::map<QString, DefaultsValue>& values);
+    bool save(const QByteArray& bytes);
     void announce(const QString& key);
 
     QString m_path;

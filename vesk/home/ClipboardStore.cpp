@@ -1,7 +1,9 @@
 #include "vesk/home/ClipboardStore.h"
 
+#include "vesk/core/CappedText.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/HistoryFolder.h"
+#include "vesk/core/SerialQueue.h"
 #include "vesk/home/HomeTrace.h"
 #include "vesk/platform/Pasteboard.h"
 
@@ -14,19 +16,26 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk {
 
 namespace {
 
 const QString historyFileName = QStringLiteral("clipboard.json");
+const QString asidePrefix = QStringLiteral("clipboard.json.corrupt-");
 const QString imagePrefix = QStringLiteral("clip-");
 const QString pngType = QStringLiteral("image/png");
 const QString tiffType = QStringLiteral("image/tiff");
 const QString uriListType = QStringLiteral("text/uri-list");
-// A history file larger than this is not read.
-constexpr qint64 maxHistoryFileBytes = 512LL * 1024 * 1024;
 constexpr int decodeLimitMB = 256;
 
 const QDateTime& referenceDate()
@@ -84,6 +93,125 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 cap)
     return bytes;
 }
 
+// "clipboard.json" whole, or nothing. Absent: nothing and an empty reason; refused: the reason.
+// Opened without blocking and without following a link, so a FIFO or a link costs nothing.
+std::optional<QByteArray> readHistoryFile(const QString& path, QString& refusal)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            refusal = error == ELOOP ? QStringLiteral("is a link")
+                                     : QStringLiteral("could not be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return std::nullopt;
+    }
+    struct stat st {};
+    QByteArray bytes;
+    if (::fstat(fd, &st) != 0)
+        refusal = QStringLiteral("could not be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    else if (!S_ISREG(st.st_mode))
+        refusal = QStringLiteral("is not a regular file");
+    else if (st.st_size > ClipboardStore::maxHistoryFileBytes)
+        refusal = QStringLiteral("is larger than %1 bytes").arg(ClipboardStore::maxHistoryFileBytes);
+    else {
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            refusal = QStringLiteral("could not be read");
+        else {
+            // One byte past the size seen, to notice a file that grows while it is read.
+            bytes = file.read(qint64(st.st_size) + 1);
+            if (file.error() != QFileDevice::NoError)
+                refusal = QStringLiteral("could not be read");
+            else if (bytes.size() > ClipboardStore::maxHistoryFileBytes)
+                refusal = QStringLiteral("is larger than %1 bytes").arg(ClipboardStore::maxHistoryFileBytes);
+        }
+    }
+    ::close(fd);
+    if (!refusal.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+// What an entry costs the day's limit: a text's length, the length of its file paths.
+qsizetype contentLength(const ClipboardStore::Item::Content& content)
+{
+    if (const auto* text = std::get_if<ClipboardStore::Item::Text>(&content))
+        return text->text.size();
+    qsizetype length = 0;
+    if (const auto* files = std::get_if<ClipboardStore::Item::Files>(&content))
+        for (const QUrl& url : files->urls)
+            length += url.path().size();
+    return length;
+}
+
+// The history as "clipboard.json", missing image files written from their thumbnails, and image
+// files no record names removed. Runs on the store's queue, with its own copy of the lists.
+void writeHistory(const QList<ClipboardStore::Item>& items, const QList<ClipboardStore::Item>& earlier,
+                  bool keepImageFiles, bool writeJson)
+{
+    using Item = ClipboardStore::Item;
+    const std::optional<QString> folder = HistoryFolder::historyFolderURL();
+    QSet<QString> referenced;
+    QJsonArray records;
+    const auto add = [&](const Item& e, bool isEarlier) {
+        QJsonObject record;
+        record.insert(QStringLiteral("id"), idText(e.id));
+        record.insert(QStringLiteral("date"), secondsSinceReference(e.date));
+        if (e.appBundleID)
+            record.insert(QStringLiteral("app"), *e.appBundleID);
+        record.insert(QStringLiteral("earlier"), isEarlier);
+        if (e.pinned)
+            record.insert(QStringLiteral("pinned"), true);
+        if (const auto* text = std::get_if<Item::Text>(&e.content)) {
+            record.insert(QStringLiteral("text"), text->text);
+        } else if (const auto* files = std::get_if<Item::Files>(&e.content)) {
+            QJsonArray list;
+            for (const QUrl& url : files->urls)
+                list.append(url.toString(QUrl::FullyEncoded));
+            record.insert(QStringLiteral("files"), list);
+        } else {
+            const QString name = ClipboardStore::imageFileName(e.id);
+            record.insert(QStringLiteral("image"), name);
+            referenced.insert(name);
+            if (folder && !QFileInfo::exists(QDir(*folder).filePath(name)))
+                HistoryFolder::writeHistoryFile(std::get<Item::Image>(e.content).thumbnail, name);
+        }
+        records.append(record);
+    };
+    for (const Item& e : items)
+        add(e, false);
+    for (const Item& e : earlier)
+        add(e, true);
+    // A refused history that could not be moved aside stays where it is, and so do its images.
+    if (!writeJson)
+        return;
+    HistoryFolder::writeHistoryFile(QJsonDocument(records).toJson(QJsonDocument::Compact), historyFileName);
+
+    if (!folder || keepImageFiles)
+        return;
+    const QDir dir(*folder);
+    const QStringList names = HistoryFolder::folderContents(*folder).value_or(QStringList());
+    // Images as old as a history set aside may be its own: they stay while it does.
+    qint64 asideUntil = std::numeric_limits<qint64>::min();
+    for (const QString& name : names) {
+        struct stat st {};
+        if (name.startsWith(asidePrefix) && ::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0)
+            asideUntil = std::max(asideUntil, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
+    }
+    for (const QString& name : names) {
+        if (!name.startsWith(imagePrefix) || referenced.contains(name))
+            continue;
+        // Only our own regular files: a link is never followed nor removed.
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec <= asideUntil)
+            continue;
+        ::unlink(path.constData());
+    }
+}
+
 bool isPinnedIn(const QList<ClipboardStore::Item>& list, const ClipboardStore::Item::Content& content)
 {
     for (const auto& item : list)
@@ -103,9 +231,22 @@ const QSet<QString>& ClipboardStore::markerTypes()
     return types;
 }
 
-ClipboardStore::ClipboardStore(Environment env) : m_env(std::move(env))
+ClipboardStore::ClipboardStore(Environment env)
+    : m_env(std::move(env)), m_saves(std::make_unique<SerialQueue>("vesk.clipboard-history"))
 {
     m_changeCount = m_env.pasteboard->changeCount();
+}
+
+ClipboardStore::~ClipboardStore() = default;
+
+void ClipboardStore::waitForSaves()
+{
+    m_saves->sync([] {});
+}
+
+void ClipboardStore::writeImageFile(const QByteArray& bytes, const QString& name)
+{
+    m_saves->async([bytes, name] { HistoryFolder::writeHistoryFile(bytes, name); });
 }
 
 void ClipboardStore::start()
@@ -179,10 +320,17 @@ void ClipboardStore::poll()
         capped.resize(maxEntries);
         items.set(std::move(capped));
     }
-    save();
+    QList<Item> current = items.value();
+    QList<Item> old = earlier.value();
+    if (limitClipHistory(current, old)) {
+        items.set(std::move(current));
+        earlier.set(std::move(old));
+    }
+    // Traced once written: the line tells that the history on disk holds the copy.
+    const qsizetype count = items.value().size();
+    saveThen([count] { Trace::clipboardCount(count); });
     if (onCopy)
         onCopy();
-    Trace::clipboardCount(items.value().size());
 }
 
 std::optional<ClipboardStore::Item::Content> ClipboardStore::readContent(const QStringList& types, const QUuid& id)
@@ -205,14 +353,14 @@ std::optional<ClipboardStore::Item::Content> ClipboardStore::readContent(const Q
     // The size cap comes before any decoding; an oversized or undecodable image leaves the text.
     if (!bytes.isEmpty() && bytes.size() <= maxImageBytes) {
         if (auto thumbnail = makeClipThumbnail(bytes)) {
-            HistoryFolder::writeHistoryFile(bytes, imageFileName(id));
+            writeImageFile(bytes, imageFileName(id));
             return Item::Image{*thumbnail};
         }
     }
     const std::optional<QString> text = pb.text();
     if (pb.lastReadTimedOut() || !text || text->trimmed().isEmpty())
         return std::nullopt;
-    return Item::Text{*text};
+    return Item::Text{clipTextToKeep(*text)};
 }
 
 void ClipboardStore::prune()
@@ -237,9 +385,14 @@ void ClipboardStore::copy(Item item)
         pb.writeText(text->text);
     } else if (const auto* image = std::get_if<Item::Image>(&item.content)) {
         QByteArray bytes = image->thumbnail;
-        if (const auto folder = HistoryFolder::historyFolderURL())
-            if (auto full = readRegularFile(QDir(*folder).filePath(imageFileName(item.id)), maxImageBytes))
+        if (const auto folder = HistoryFolder::historyFolderURL()) {
+            const QString path = QDir(*folder).filePath(imageFileName(item.id));
+            // A copy taken a moment ago may still be on its way to disk.
+            if (!QFileInfo(path).isFile())
+                waitForSaves();
+            if (auto full = readRegularFile(path, maxImageBytes))
                 bytes = *full;
+        }
         pb.writeData(bytes.startsWith("\x89PNG") ? pngType : tiffType, bytes);
     } else if (const auto* files = std::get_if<Item::Files>(&item.content)) {
         pb.writeFiles(files->urls);
@@ -373,64 +526,51 @@ bool ClipboardStore::sameDay(const QDateTime& a, const QDateTime& b) { return a.
 
 void ClipboardStore::save()
 {
-    prune();
-    const std::optional<QString> folder = HistoryFolder::historyFolderURL();
-    QSet<QString> referenced;
-    QJsonArray records;
-    const auto add = [&](const Item& e, bool isEarlier) {
-        QJsonObject record;
-        record.insert(QStringLiteral("id"), idText(e.id));
-        record.insert(QStringLiteral("date"), secondsSinceReference(e.date));
-        if (e.appBundleID)
-            record.insert(QStringLiteral("app"), *e.appBundleID);
-        record.insert(QStringLiteral("earlier"), isEarlier);
-        if (e.pinned)
-            record.insert(QStringLiteral("pinned"), true);
-        if (const auto* text = std::get_if<Item::Text>(&e.content)) {
-            record.insert(QStringLiteral("text"), text->text);
-        } else if (const auto* files = std::get_if<Item::Files>(&e.content)) {
-            QJsonArray list;
-            for (const QUrl& url : files->urls)
-                list.append(url.toString(QUrl::FullyEncoded));
-            record.insert(QStringLiteral("files"), list);
-        } else {
-            const QString name = imageFileName(e.id);
-            record.insert(QStringLiteral("image"), name);
-            referenced.insert(name);
-            if (folder && !QFileInfo::exists(QDir(*folder).filePath(name)))
-                HistoryFolder::writeHistoryFile(std::get<Item::Image>(e.content).thumbnail, name);
-        }
-        records.append(record);
-    };
-    for (const Item& e : items.value())
-        add(e, false);
-    for (const Item& e : earlier.value())
-        add(e, true);
-    HistoryFolder::writeHistoryFile(QJsonDocument(records).toJson(QJsonDocument::Compact), historyFileName);
-
-    if (!folder || m_keepImageFiles)
-        return;
-    const QDir dir(*folder);
-    for (const QString& name : HistoryFolder::folderContents(*folder).value_or(QStringList())) {
-        if (!name.startsWith(imagePrefix) || referenced.contains(name))
-            continue;
-        // Only our own regular files: a link is never followed nor removed.
-        const QFileInfo info(dir.filePath(name));
-        if (info.isSymLink() || !info.isFile())
-            continue;
-        QFile::remove(info.filePath());
-    }
+    saveThen({});
 }
 
-void ClipboardStore::moveAsideCorrupt(const QString& folder)
+void ClipboardStore::saveThen(std::function<void()> written)
+{
+    prune();
+    const quint64 generation = ++*m_saveGeneration;
+    m_saves->async([items = items.value(), earlier = earlier.value(), keepImageFiles = m_keepImageFiles,
+                    writeJson = m_writeHistory, generation, latest = m_saveGeneration, written = std::move(written)] {
+        // A later save queued behind this one writes the newer lists anyway.
+        if (generation == latest->load())
+            writeHistory(items, earlier, keepImageFiles, writeJson);
+        if (written)
+            written();
+    });
+}
+
+bool ClipboardStore::moveAsideRefused(const QString& folder, const QString& reason)
 {
     const QDir dir(folder);
+    const QByteArray from = QFile::encodeName(dir.filePath(historyFileName));
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = dir.filePath(historyFileName + QStringLiteral(".corrupt-") + stamp);
-    for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = dir.filePath(historyFileName + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n));
-    if (QFile::rename(dir.filePath(historyFileName), target))
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    for (int n = 0; n < 100; ++n) {
+        const QString name = asidePrefix + stamp + (n > 0 ? QLatin1Char('-') + QString::number(n) : QString());
+        const QByteArray to = QFile::encodeName(dir.filePath(name));
+        // Never onto an earlier aside file; the entry itself is moved, whatever it is.
+        int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            struct stat st {};
+            if (::lstat(to.constData(), &st) == 0)
+                continue;
+            moved = ::rename(from.constData(), to.constData());
+        }
+        if (moved == 0) {
+            struct stat st {};
+            if (::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
+                ::chmod(to.constData(), 0600);
+            Trace::clipboardHistorySetAside(reason, name);
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    Trace::clipboardHistoryNotSetAside(reason);
+    return false;
 }
 
 void ClipboardStore::load()
@@ -441,23 +581,36 @@ void ClipboardStore::load()
     if (!folder)
         return;
     const QDir dir(*folder);
-    const std::optional<QByteArray> bytes = readRegularFile(dir.filePath(historyFileName), maxHistoryFileBytes);
-    if (!bytes)
-        return;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        // Kept for the user to inspect; the images it named stay until a readable history says otherwise.
-        moveAsideCorrupt(*folder);
+    QString refusal;
+    std::optional<QByteArray> bytes = readHistoryFile(dir.filePath(historyFileName), refusal);
+    if (!bytes && refusal.isEmpty())
+        return; // no history yet
+    QJsonDocument document;
+    if (bytes) {
+        QJsonParseError error{};
+        document = QJsonDocument::fromJson(*bytes, &error);
+        bytes.reset();
+        if (error.error != QJsonParseError::NoError || !document.isArray())
+            refusal = QStringLiteral("is not a JSON array");
+    }
+    if (!refusal.isEmpty()) {
+        // Kept for the user to inspect, with the images it may name; what cannot be moved aside is
+        // never written over.
         m_keepImageFiles = true;
+        m_writeHistory = moveAsideRefused(*folder, refusal);
         return;
     }
 
     const QDateTime now = m_env.now();
     QList<Item> current;
     QList<Item> old;
+    // Records taken as they are stored: when that is all of them, the file is not written again.
+    qsizetype unchanged = 0;
+    const QJsonArray array = document.array();
+    document = QJsonDocument();
     // Record by record: one that cannot be decoded is skipped, the rest still load.
-    for (const QJsonValue& value : document.array()) {
+    for (const QJsonValue& value : array) {
+        bool cut = false;
         if (!value.isObject())
             continue;
         const QJsonObject record = value.toObject();
@@ -476,7 +629,11 @@ void ClipboardStore::load()
         const QJsonValue text = record.value(QStringLiteral("text"));
         const QJsonValue files = record.value(QStringLiteral("files"));
         if (text.isString()) {
-            content = Item::Text{text.toString()};
+            const QString whole = text.toString();
+            QString kept = clipTextToKeep(whole);
+            if (kept.size() != whole.size())
+                cut = true;
+            content = Item::Text{std::move(kept)};
         } else if (QList<QUrl> urls = files.isArray() ? localFiles(files.toArray()) : QList<QUrl>(); !urls.isEmpty()) {
             content = Item::Files{urls};
         } else if (record.contains(QStringLiteral("image"))) {
@@ -496,11 +653,62 @@ void ClipboardStore::load()
             item.appBundleID = app.toString();
         item.pinned = pinned && !isEarlier.toBool();
         (isEarlier.toBool() ? old : current).append(item);
+        if (!cut)
+            ++unchanged;
     }
+    const bool limited = limitClipHistory(current, old);
     items.set(std::move(current));
     earlier.set(std::move(old));
-    save();
+    // Rewriting an unchanged history would only cost time at every launch.
+    if (limited || unchanged != array.size())
+        save();
     Trace::clipboardRestored(items.value().size(), earlier.value().size());
+}
+
+QString clipTextToKeep(const QString& text)
+{
+    if (text.size() <= ClipboardStore::maxTextLength)
+        return text;
+    Trace::clipboardPreviewKept(text.size());
+    return cappedText(text, ClipboardStore::previewLength);
+}
+
+bool limitClipHistory(QList<ClipboardStore::Item>& items, QList<ClipboardStore::Item>& earlier)
+{
+    using Item = ClipboardStore::Item;
+    qsizetype total = 0;
+    for (const QList<Item>* list : {&items, &earlier})
+        for (const Item& e : *list)
+            total += contentLength(e.content);
+    if (total <= ClipboardStore::maxDayTextLength)
+        return false;
+    const qsizetype before = total;
+    qsizetype previews = 0;
+    qsizetype dropped = 0;
+    // Oldest first: the end of the earlier list, then the end of the current one.
+    for (QList<Item>* list : {&earlier, &items}) {
+        for (qsizetype i = list->size() - 1; i >= 0 && total > ClipboardStore::maxDayTextLength; --i) {
+            const auto* text = std::get_if<Item::Text>(&list->at(i).content);
+            if (!text || text->text.size() <= ClipboardStore::previewLength)
+                continue;
+            QString preview = cappedText(text->text, ClipboardStore::previewLength);
+            total -= text->text.size() - preview.size();
+            (*list)[i].content = Item::Text{std::move(preview)};
+            ++previews;
+        }
+    }
+    for (QList<Item>* list : {&earlier, &items}) {
+        for (qsizetype i = list->size() - 1; i >= 0 && total > ClipboardStore::maxDayTextLength; --i) {
+            const qsizetype length = contentLength(list->at(i).content);
+            if (length == 0)
+                continue;
+            total -= length;
+            list->removeAt(i);
+            ++dropped;
+        }
+    }
+    Trace::clipboardDayLimit(before, previews, dropped);
+    return true;
 }
 
 std::optional<QByteArray> makeClipThumbnail(const QByteArray& bytes)

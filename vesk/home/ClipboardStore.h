@@ -13,19 +13,23 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
 namespace vesk {
 
 class Pasteboard;
+class SerialQueue;
 
 // The clipboard history: what the user copies (text, images, local files) recorded at the top of
 // the current list, kept for the day (pinned entries longer) in the private History folder, put
 // back on the clipboard on request, moved aside into an "earlier" list, and searched. The
 // clipboard is polled once a second; a change is judged by the application that owned the
-// clipboard when it changed. Clipboard contents are outside input and never traced. Main thread.
+// clipboard when it changed. Clipboard contents are outside input and never traced. Main thread;
+// the history files are written on the store's own queue.
 class ClipboardStore final {
 public:
     struct Item {
@@ -67,6 +71,16 @@ public:
     };
 
     static constexpr int maxEntries = 500;
+    // What the history keeps of texts, in UTF-16 units: a longer copy is kept as a preview of its
+    // first `previewLength`; once all texts together pass `maxDayTextLength`, the oldest become
+    // previews, and entries that still do not fit are not kept. Traced with sizes only.
+    static constexpr qsizetype maxTextLength = 1 << 20;
+    static constexpr qsizetype previewLength = 4096;
+    static constexpr qsizetype maxDayTextLength = 8 << 20;
+    // A "clipboard.json" the loader refuses (larger than this, not a regular file, unreadable or
+    // not a JSON array) is renamed aside, never overwritten, and no image file is deleted while an
+    // aside copy exists.
+    static constexpr qint64 maxHistoryFileBytes = 512LL * 1024 * 1024;
     static constexpr qsizetype maxImageBytes = 24'999'999;
     static constexpr int thumbnailMaxPixels = 240;
     static constexpr double pollInterval = 1.0;
@@ -78,6 +92,8 @@ public:
 
     // Takes the clipboard's change count now: what it holds already is never recorded.
     explicit ClipboardStore(Environment env);
+    // Writes the saves still queued.
+    ~ClipboardStore();
     ClipboardStore(const ClipboardStore&) = delete;
     ClipboardStore& operator=(const ClipboardStore&) = delete;
 
@@ -106,9 +122,13 @@ public:
     void poll();
     // Drops unpinned current entries and every earlier entry not dated today.
     void prune();
-    // The history files.
+    // The history files. Load reads on the calling thread and saves only what it had to change;
+    // a save takes a copy of the lists and writes it on the store's queue, a later save replacing
+    // one that has not started.
     void load();
     void save();
+    // Returns once every save queued so far is written.
+    void waitForSaves();
 
     // "clip-<ID>.img"
     static QString imageFileName(const QUuid& id);
@@ -117,10 +137,15 @@ public:
 
 private:
     void schedulePoll();
+    // Queues a save; `written` runs on the queue once it is done (or replaced by a later one).
+    void saveThen(std::function<void()> written);
     bool marked(const QStringList& types) const;
     std::optional<Item::Content> readContent(const QStringList& types, const QUuid& id);
     QStringList ignoredApps() const;
-    void moveAsideCorrupt(const QString& folder);
+    // Sets a refused "clipboard.json" aside; false when it could not be moved.
+    bool moveAsideRefused(const QString& folder, const QString& reason);
+    // A history file written by this store's queue, in order with its saves.
+    void writeImageFile(const QByteArray& bytes, const QString& name);
 
     Environment m_env;
     qint64 m_changeCount = 0;
@@ -129,7 +154,18 @@ private:
     ScheduledWork m_justCopiedReset;
     // After "clipboard.json" was found unreadable, this run deletes no image file.
     bool m_keepImageFiles = false;
+    // A refused "clipboard.json" that could not be moved aside is never replaced.
+    bool m_writeHistory = true;
+    std::shared_ptr<std::atomic<quint64>> m_saveGeneration = std::make_shared<std::atomic<quint64>>(0);
+    std::unique_ptr<SerialQueue> m_saves;
 };
+
+// A copied text as the history keeps it: longer than `ClipboardStore::maxTextLength`, its first
+// `ClipboardStore::previewLength` units (traced with its length).
+QString clipTextToKeep(const QString& text);
+// Applies the day's limit to both lists, newest first, then earlier: the oldest long texts become
+// previews, and entries that still do not fit are dropped. Answers whether anything changed.
+bool limitClipHistory(QList<ClipboardStore::Item>& items, QList<ClipboardStore::Item>& earlier);
 
 // PNG bytes of a thumbnail at most 240 px on its longer side, or nothing when the bytes are no
 // decodable image within the size and memory bounds.

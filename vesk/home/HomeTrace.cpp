@@ -1,6 +1,7 @@
 #include "vesk/home/HomeTrace.h"
 
 #include "vesk/core/Trace.h"
+#include "vesk/home/ClipboardStore.h"
 
 namespace vesk::Trace {
 
@@ -11,5 +12,30 @@ void clipboardRestored(qsizetype items, qsizetype earlier)
 }
 
 void clipboardCount(qsizetype items) { write(QStringLiteral("clipboard: ") + QString::number(items) + QStringLiteral(" items")); }
+
+void clipboardPreviewKept(qsizetype length)
+{
+    write(QStringLiteral("clipboard: kept a preview of a copy of %1 characters").arg(length));
+}
+
+void clipboardDayLimit(qsizetype length, qsizetype previews, qsizetype dropped)
+{
+    write(QStringLiteral("clipboard: the day's history reached %1 characters, over its limit of %2: %3 kept as previews, "
+                         "%4 not kept")
+              .arg(length)
+              .arg(ClipboardStore::maxDayTextLength)
+              .arg(previews)
+              .arg(dropped));
+}
+
+void clipboardHistorySetAside(const QString& reason, const QString& name)
+{
+    write(QStringLiteral("clipboard: clipboard.json %1; moved it to %2").arg(reason, name));
+}
+
+void clipboardHistoryNotSetAside(const QString& reason)
+{
+    write(QStringLiteral("clipboard: clipboard.json %1 and could not be moved aside; it is not written over").arg(reason));
+}
 
 } // namespace vesk::Trace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 // Named trace events of the home panel and the clipboard history. The lines carry counts only:
 // what was copied is never traced.
@@ -10,5 +10,14 @@ namespace vesk::Trace {
 void clipboardRestored(qsizetype items, qsizetype earlier);
 // "clipboard: <items> items"
 void clipboardCount(qsizetype items);
+// "clipboard: kept a preview of a copy of <length> characters"
+void clipboardPreviewKept(qsizetype length);
+// "clipboard: the day's history reached <length> characters, over its limit of <limit>: <previews>
+// kept as previews, <dropped> not kept"
+void clipboardDayLimit(qsizetype length, qsizetype previews, qsizetype dropped);
+// "clipboard: clipboard.json <reason>; moved it to <name>"
+void clipboardHistorySetAside(const QString& reason, const QString& name);
+// "clipboard: clipboard.json <reason> and could not be moved aside; it is not written over"
+void clipboardHistoryNotSetAside(const QString& reason);
 
 } // namespace vesk::Trace

@@ -1,5 +1,6 @@
 #include "vesk/music/LastPlayedStore.h"
 
+#include "vesk/core/CappedText.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/PreferenceKeys.h"
@@ -14,6 +15,26 @@
 #include <cmath>
 
 namespace vesk {
+
+namespace {
+
+std::optional<QString> capped(const std::optional<QString>& text)
+{
+    return text ? std::optional(cappedText(*text)) : std::nullopt;
+}
+
+// The stored track goes into the settings file: a player's runaway text must not fill it.
+LastPlayedStore::Track cappedTrack(const LastPlayedStore::Track& t)
+{
+    return {cappedText(t.trackID), cappedText(t.title), cappedText(t.artist), capped(t.album), t.duration, capped(t.sourceID)};
+}
+
+bool sameAlbum(const LastPlayedStore::Track& a, const LastPlayedStore::Track& b)
+{
+    return a.album && !a.album->isEmpty() && a.album == b.album && a.sourceID == b.sourceID;
+}
+
+} // namespace
 
 std::optional<QByteArray> LastPlayedStore::Track::toJson() const
 {
@@ -70,7 +91,8 @@ LastPlayedStore::LastPlayedStore(const Published<QList<Activity>>& activities, D
       m_artworkPath(folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(artworkFileName)))
 {
     if (const auto data = m_defaults.dataValue(Pref::keyName(Pref::homeLastPlayed.name)))
-        m_track.set(Track::fromJson(*data));
+        if (const auto track = Track::fromJson(*data))
+            m_track.set(cappedTrack(*track)); // possibly stored before texts were capped
     if (!m_artworkPath.isEmpty()) {
         QFile file(m_artworkPath);
         if (file.open(QIODevice::ReadOnly))
@@ -89,11 +111,19 @@ LastPlayedStore::LastPlayedStore(const Published<QList<Activity>>& activities, D
 
 void LastPlayedStore::remember(const NowPlayingInfo& info)
 {
-    const Track track{info.trackID, info.title, info.artist, info.album, info.duration, info.sourceID};
+    const Track track = cappedTrack({info.trackID, info.title, info.artist, info.album, info.duration, info.sourceID});
     if (track != m_track.value()) {
         if (!m_track.value() || m_track.value()->trackID != track.trackID) {
-            m_previousArtwork = m_artwork.value();
-            storeArtwork(std::nullopt);
+            if (m_track.value() && sameAlbum(*m_track.value(), track)) {
+                // Tracks of one album share their cover: the same bytes handed over for the new
+                // track, now or later, are its own picture and not a leftover of the last one.
+                m_previousArtwork.reset();
+                if (!info.artwork || *info.artwork != m_artwork.value())
+                    storeArtwork(std::nullopt);
+            } else {
+                m_previousArtwork = m_artwork.value();
+                storeArtwork(std::nullopt);
+            }
         }
         m_track.set(track);
         const QString key = Pref::keyName(Pref::homeLastPlayed.name);

@@ -1,5 +1,6 @@
 #include "vesk/music/SystemNowPlayingProvider.h"
 
+#include "vesk/core/CappedText.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/Preferences.h"
 #include "vesk/core/PrivateFiles.h"
@@ -37,10 +38,17 @@ std::optional<QByteArray> readWhole(const QString& path, qint64 limit)
     return bytes;
 }
 
-std::optional<QString> stringValue(const QJsonObject& o, const char* key)
+std::optional<QString> rawStringValue(const QJsonObject& o, const char* key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isString() ? std::optional(v.toString()) : std::nullopt;
+}
+
+// A player's text, cut before anything measures, draws or stores it.
+std::optional<QString> stringValue(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? std::optional(cappedText(v.toString())) : std::nullopt;
 }
 
 std::optional<double> numberValue(const QJsonObject& o, const char* key)
@@ -391,7 +399,7 @@ void SystemNowPlayingProvider::applyNowPlayingState()
     if (auto content = stringValue(m_state, "contentItemIdentifier"))
         trackID = *content;
     else if (const QJsonValue unique = m_state.value(QLatin1String("uniqueIdentifier")); !unique.isUndefined() && !unique.isNull())
-        trackID = valueText(unique);
+        trackID = cappedText(valueText(unique));
     else
         trackID = application.value_or(QString()) + QLatin1Char('|') + *title + QLatin1Char('|') + artist;
     if (artist.isEmpty())
@@ -426,7 +434,7 @@ void SystemNowPlayingProvider::applyNowPlayingState()
     m_lastStamp = stamp;
 
     std::optional<QByteArray> decoded;
-    if (auto base64 = stringValue(m_state, "artworkData"))
+    if (auto base64 = rawStringValue(m_state, "artworkData"))
         decoded = decodeArtwork(*base64);
 
     m_sourceID = application;

@@ -96,6 +96,25 @@ TEST(PillView, LongTextStacksWithinTwoHundredFifty)
     EXPECT_DOUBLE_EQ(PillView::estimatedWidth(longText, false), l.width);
 }
 
+TEST(PillView, ARunawayTextIsMeasuredAndDrawnOnlyAsFarAsItCouldShow)
+{
+    // A player may report a title of megabytes; the pill measures what its width could ever show.
+    const QString huge(200'000, QLatin1Char('w'));
+    const QString shown = huge.left(PillView::maxShownLength);
+    EXPECT_DOUBLE_EQ(PillView::textWidth(symbolPill(huge, huge)), PillView::textWidth(symbolPill(shown, shown)));
+    const PillLayout l = PillView::layout(symbolPill(huge, huge), false);
+    EXPECT_EQ(l, PillView::layout(symbolPill(shown, shown), false));
+    EXPECT_TRUE(l.stacked);
+
+    test::ScopedDefaults defaults;
+    ManualEngine m;
+    PillView pill(&m.engine);
+    pill.setContent(symbolPill(huge, huge));
+    pill.resize(pill.sizeHint());
+    EXPECT_FALSE(renderOnBlack(pill).isNull());
+    EXPECT_LE(pill.accessibleName().size(), 2 * PillView::maxShownLength + 2);
+}
+
 TEST(PillView, TapAndTrailingButton)
 {
     test::ScopedDefaults defaults;

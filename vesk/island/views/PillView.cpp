@@ -1,5 +1,6 @@
 #include "vesk/island/views/PillView.h"
 
+#include "vesk/core/CappedText.h"
 #include "vesk/island/drawing/NotchShape.h"
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/drawing/VeskGlass.h"
@@ -30,6 +31,13 @@ QFont titleFont()
     QFont f = VeskStyle::pillTitleFont();
     f.setLetterSpacing(QFont::AbsoluteSpacing, kTitleTracking);
     return f;
+}
+
+// What the pill measures and draws of a text: more than its widest line can show, so a runaway text
+// costs no more than a long one.
+QString shown(const QString& text)
+{
+    return cappedText(text, PillView::maxShownLength);
 }
 
 double lineHeight(const QFont& font)
@@ -63,9 +71,9 @@ private:
 
 double PillView::textWidth(const PillContent& content)
 {
-    double w = QFontMetricsF(VeskStyle::pillTitleFont()).horizontalAdvance(content.title);
+    double w = QFontMetricsF(VeskStyle::pillTitleFont()).horizontalAdvance(shown(content.title));
     if (content.subtitle)
-        w += QFontMetricsF(VeskStyle::pillSubtitleFont()).horizontalAdvance(*content.subtitle) + 8;
+        w += QFontMetricsF(VeskStyle::pillSubtitleFont()).horizontalAdvance(shown(*content.subtitle)) + 8;
     return w;
 }
 
@@ -102,7 +110,7 @@ PillLayout PillView::layout(const PillContent& content, bool hasAttachment)
     const double text = textWidth(content);
     const QFontMetricsF titleMetrics(VeskStyle::pillTitleFont());
     const QFontMetricsF subtitleMetrics(VeskStyle::pillSubtitleFont());
-    const double titleW = titleMetrics.horizontalAdvance(content.title);
+    const double titleW = titleMetrics.horizontalAdvance(shown(content.title));
     const double titleH = lineHeight(VeskStyle::pillTitleFont());
     const double subH = lineHeight(VeskStyle::pillSubtitleFont());
     l.stacked = text > kTextLimit;
@@ -110,14 +118,14 @@ PillLayout PillView::layout(const PillContent& content, bool hasAttachment)
         l.title = QRectF(x, (kHeight - titleH) / 2, titleW, titleH);
         if (content.subtitle)
             l.subtitle = QRectF(x + titleW + 8, (kHeight - subH) / 2,
-                                subtitleMetrics.horizontalAdvance(*content.subtitle), subH);
+                                subtitleMetrics.horizontalAdvance(shown(*content.subtitle)), subH);
     } else {
         const double block = content.subtitle ? titleH + 1 + subH : titleH;
         const double top = (kHeight - block) / 2;
         l.title = QRectF(x, top, std::min(titleW, kTextLimit), titleH);
         if (content.subtitle)
             l.subtitle = QRectF(x, top + titleH + 1,
-                                std::min(subtitleMetrics.horizontalAdvance(*content.subtitle), kTextLimit), subH);
+                                std::min(subtitleMetrics.horizontalAdvance(shown(*content.subtitle)), kTextLimit), subH);
     }
     x += std::min(text, kTextLimit);
 
@@ -236,7 +244,8 @@ void PillView::setContent(const PillContent& content)
         return;
     const bool idChanged = content.id != m_content.id;
     m_content = content;
-    setAccessibleName(content.subtitle ? content.title + QStringLiteral(", ") + *content.subtitle : content.title);
+    setAccessibleName(content.subtitle ? shown(content.title) + QStringLiteral(", ") + shown(*content.subtitle)
+                                       : shown(content.title));
     if (idChanged && m_attachments)
         pictureChanged(m_attachments->value());
     updateLeadState();
@@ -510,13 +519,13 @@ void PillView::paintContentUnblurred(QPainter& painter, const PillLayout& l)
     painter.setPen(Qt::white);
     const QFontMetricsF tm(tf);
     painter.drawText(l.title.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     tm.elidedText(m_content.title, Qt::ElideRight, l.title.width() + 1));
+                     tm.elidedText(shown(m_content.title), Qt::ElideRight, l.title.width() + 1));
     if (l.subtitle && m_content.subtitle) {
         const QFont sf = VeskStyle::pillSubtitleFont();
         painter.setFont(sf);
         painter.setPen(GlassDrawing::withAlpha(Qt::white, 0.62));
         painter.drawText(l.subtitle->adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(sf).elidedText(*m_content.subtitle, Qt::ElideRight, l.subtitle->width() + 1));
+                         QFontMetricsF(sf).elidedText(shown(*m_content.subtitle), Qt::ElideRight, l.subtitle->width() + 1));
     }
     painter.restore();
 

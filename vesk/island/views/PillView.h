@@ -84,6 +84,9 @@ public:
     std::function<void()> onDragBegan;
     std::function<void(bool)> onDragEnded;
 
+    // Characters of the title and of the subtitle that are measured and drawn; the rest could never
+    // show in the pill's width.
+    static constexpr qsizetype maxShownLength = 512;
     // Width of the text: the title at 13 pt medium, plus 8 and the subtitle at 11 pt when there is
     // one. Up to 250 the two sit side by side, beyond they stack.
     static double textWidth(const PillContent& content);
