@@ -17,7 +17,7 @@ PACKAGES=(
   playerctl mpv mpv-mpris
   fonts-dejavu-core
   nodejs
-  xclip libxcb-res0-dev libxcb-xtest0-dev
+  xclip libxcb-res0-dev libxcb-xtest0-dev libxcb-randr0-dev
   libtesseract-dev tesseract-ocr-eng
 )
 missing=()

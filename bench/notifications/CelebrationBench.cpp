@@ -15,7 +15,7 @@ namespace {
 void celebrationFrame(benchmark::State& state)
 {
     const auto kind = Celebration::Kind(state.range(0));
-    CelebrationOverlay overlay(kind, false, 1.0, nullptr, false);
+    CelebrationOverlay overlay(kind, false, 1.0, nullptr, [] { return false; });
     QImage canvas(368, 238, QImage::Format_ARGB32_Premultiplied);
     double t = 1.0;
     for (auto _ : state) {

@@ -305,7 +305,7 @@ TEST(NotificationViews, SuggestionMergeAndHoverFlag)
 TEST(NotificationViews, OverlayFramesEndAndUnreadViewsSlideAway)
 {
     Rig r;
-    CelebrationOverlay once(Celebration::Kind::confetti, false, 1.0, &r.engine, false);
+    CelebrationOverlay once(Celebration::Kind::confetti, false, 1.0, &r.engine, [] { return false; });
     once.resize(368, 238);
     EXPECT_TRUE(r.engine.isTicking());
     r.now += 4.21;

@@ -8,35 +8,108 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace vesk::test::ffmpeg_screen_capture_test {
 
 using namespace vesk;
 using namespace vesk::test;
 
-TEST(FfmpegScreenCapture, ArgumentsKeepEveryValueWhole)
+namespace {
+
+// Lists a RandR monitor on the X server at `display`, as a desktop does for each screen it shows.
+bool addMonitor(const QString& display, const char* name, QRect area, bool primary)
 {
-    const QStringList args =
-        FfmpegScreenCapture::arguments(":7", QSize(3025, 1964), true, "/home/u/Screen Recording 2025-03-14 at 09.05.07.mov");
-    EXPECT_TRUE(args.contains("3024x1964")) << "even pixel sizes";
-    EXPECT_EQ(args.last(), QStringLiteral("/home/u/Screen Recording 2025-03-14 at 09.05.07.mov"));
-    EXPECT_TRUE(args.contains(":7+0,0"));
-    EXPECT_TRUE(args.contains("@DEFAULT_MONITOR@"));
-    EXPECT_EQ(args.at(args.indexOf("-framerate") + 1), QStringLiteral("60"));
-    EXPECT_FALSE(FfmpegScreenCapture::arguments(":7", QSize(640, 480), false, "/m.mov").contains("pulse"));
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    // The main monitor takes Xvfb's one output, which retires the server's own monitor for it.
+    struct {
+        xcb_randr_monitor_info_t info;
+        xcb_randr_output_t output;
+    } monitor{};
+    monitor.info.name = atom ? atom->atom : 0;
+    free(atom);
+    monitor.info.primary = primary ? 1 : 0;
+    monitor.info.x = int16_t(area.x());
+    monitor.info.y = int16_t(area.y());
+    monitor.info.width = uint16_t(area.width());
+    monitor.info.height = uint16_t(area.height());
+    if (primary) {
+        auto* resources = xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr);
+        if (resources && xcb_randr_get_screen_resources_current_outputs_length(resources) > 0) {
+            monitor.output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
+            monitor.info.nOutput = 1;
+        }
+        free(resources);
+    }
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_randr_set_monitor_checked(c, root, &monitor.info));
+    const bool ok = !error;
+    free(error);
+    xcb_disconnect(c);
+    return ok;
 }
 
-TEST(FfmpegScreenCapture, RecordsAMovieAndStopsCleanly)
+} // namespace
+
+TEST(FfmpegScreenCapture, ArgumentsKeepEveryValueWhole)
 {
-    PrivateX x(QStringLiteral("1512x982x24"));
+    const QStringList args = FfmpegScreenCapture::arguments(":7", QRect(1440, 0, 3025, 1964), true,
+                                                            "/home/u/Screen Recording 2025-03-14 at 09.05.07.mov");
+    EXPECT_EQ(args.at(args.indexOf("-video_size") + 1), QStringLiteral("3024x1964")) << "even pixel sizes";
+    EXPECT_EQ(args.last(), QStringLiteral("/home/u/Screen Recording 2025-03-14 at 09.05.07.mov"));
+    EXPECT_EQ(args.at(args.indexOf("-i") + 1), QStringLiteral(":7+1440,0")) << "the main display's corner";
+    EXPECT_TRUE(args.contains("@DEFAULT_MONITOR@"));
+    EXPECT_EQ(args.at(args.indexOf("-framerate") + 1), QStringLiteral("60"));
+    EXPECT_FALSE(FfmpegScreenCapture::arguments(":7", QRect(0, 0, 640, 480), false, "/m.mov").contains("pulse"));
+}
+
+TEST(FfmpegScreenCapture, TheMainDisplayIsThePrimaryMonitorElseTheFirst)
+{
+    using M = FfmpegScreenCapture::Monitor;
+    const QSize screen(3360, 1080);
+    const QRect left(0, 0, 1440, 900), right(1440, 0, 1920, 1080);
+    struct Case {
+        const char* what;
+        std::vector<M> monitors;
+        QRect main;
+    } cases[] = {
+        {"primary second", {{left, false}, {right, true}}, right},
+        {"primary first", {{left, true}, {right, false}}, left},
+        {"no primary: the first", {{right, false}, {left, false}}, right},
+        {"no monitors: the whole screen", {}, QRect(0, 0, 3360, 1080)},
+        {"a primary off the screen: the first", {{left, false}, {QRect(4000, 0, 800, 600), true}}, left},
+        {"a monitor reaching past the screen is cut to it", {{QRect(3000, 0, 1920, 1080), true}}, QRect(3000, 0, 360, 1080)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FfmpegScreenCapture::mainArea(c.monitors, screen), c.main) << c.what;
+}
+
+TEST(FfmpegScreenCapture, RecordsTheMainDisplayAndStopsCleanly)
+{
+    PrivateX x(QStringLiteral("2000x982x24"));
     PrivatePulse pulse;
     const QString ffprobe = findTool("ffprobe");
     VESK_REQUIRE(!x.display.isEmpty() && !findTool("ffmpeg").isEmpty() && !ffprobe.isEmpty() && pulse.running,
                  "Xvfb, ffmpeg, ffprobe and pulseaudio");
-    EXPECT_EQ(FfmpegScreenCapture::screenPixels(x.display), QSize(1512, 982));
+    EXPECT_EQ(FfmpegScreenCapture::mainDisplay(x.display), QRect(0, 0, 2000, 982)) << "one screen: all of it";
+    // Two displays side by side, the main one on the right.
+    ASSERT_TRUE(addMonitor(x.display, "VESK-LEFT", QRect(0, 0, 488, 982), false));
+    ASSERT_TRUE(addMonitor(x.display, "VESK-MAIN", QRect(488, 0, 1512, 982), true));
+    EXPECT_EQ(FfmpegScreenCapture::mainDisplay(x.display), QRect(488, 0, 1512, 982));
 
     QTemporaryDir dir;
     const QString movie = dir.filePath("Screen Recording 2025-03-14 at 09.05.07.mov");
     FfmpegScreenCapture capture(x.display);
+    EXPECT_TRUE(capture.ownWindowsAlwaysIncluded());
     QSignalSpy capturing(&capture, &ScreenCapture::capturing);
     QSignalSpy finished(&capture, &ScreenCapture::finished);
     QSignalSpy failed(&capture, &ScreenCapture::failed);

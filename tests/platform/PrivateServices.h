@@ -165,14 +165,20 @@ struct PrivatePulse {
     QProcess daemon;
     bool running = false;
 
-    PrivatePulse()
+    // Not started at once (`startNow` false): the folders exist, the daemon comes with `start`.
+    explicit PrivatePulse(bool startNow = true)
+    {
+        QDir().mkpath(runtime());
+        QDir().mkpath(dir.path() + "/home");
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (startNow)
+            start();
+    }
+    void start()
     {
         const QString program = findTool("pulseaudio");
         if (program.isEmpty() || findTool("pactl").isEmpty())
             return;
-        QDir().mkpath(runtime());
-        QDir().mkpath(dir.path() + "/home");
-        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         daemon.setProcessEnvironment(env());
         daemon.setProcessChannelMode(QProcess::MergedChannels);
         daemon.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L", "module-native-protocol-unix auth-anonymous=1",

@@ -49,6 +49,63 @@ TEST(PulseOutputAudio, FollowsTheDefaultSinkAndWritesAtOnce)
     EXPECT_NE(audio.setVolume(*index, 0.5f), 0);
 }
 
+TEST(PulseOutputAudio, AServerStartedLaterOrRestartedIsFollowed)
+{
+    VESK_REQUIRE(!findTool("pulseaudio").isEmpty() && !findTool("pactl").isEmpty(), "pulseaudio and pactl");
+    PrivatePulse pulse(false);
+    qputenv("PULSE_SERVER", QFile::encodeName(pulse.server()));
+    PulseOutputAudio audio;
+    EXPECT_FALSE(audio.isConnected());
+    EXPECT_FALSE(audio.defaultSink());
+    QSignalSpy moved(&audio, &OutputAudio::defaultSinkChanged);
+
+    // The sound server starts after us: its socket appearing brings the connection.
+    pulse.start();
+    ASSERT_TRUE(pulse.running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio.defaultSink().has_value(); }, patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !moved.isEmpty(); }, patienceMs));
+    ASSERT_EQ(audio.setVolume(*audio.defaultSink(), 0.25f), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.volumePercent() == 25; }, patienceMs)) << pulse.volumePercent();
+
+    // It restarts: gone, then back.
+    pulse.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio.defaultSink(); }, patienceMs));
+    pulse.start();
+    ASSERT_TRUE(pulse.running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio.defaultSink().has_value(); }, patienceMs));
+    ASSERT_EQ(audio.setMuted(*audio.defaultSink(), true), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.pactl({"get-sink-mute", "@DEFAULT_SINK@"}) == QStringLiteral("Mute: yes"); },
+                                patienceMs));
+}
+
+TEST(PulseConnection, FindsTheSocketWhereLibpulseLooks)
+{
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const QByteArray runtime = qgetenv("PULSE_RUNTIME_PATH");
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("PULSE_RUNTIME_PATH");
+    qputenv("XDG_RUNTIME_DIR", "/run/user/7");
+    struct Case {
+        const char* server;
+        const char* socket;
+    } cases[] = {{"", "/run/user/7/pulse/native"},
+                 {"unix:/tmp/p/native", "/tmp/p/native"},
+                 {"tcp:host:4713 unix:/tmp/q", "/tmp/q"},
+                 {"/tmp/r", "/tmp/r"},
+                 {"tcp:host:4713", ""}};
+    for (const Case& c : cases) {
+        qputenv("PULSE_SERVER", c.server);
+        if (!*c.server)
+            qunsetenv("PULSE_SERVER");
+        EXPECT_EQ(PulseConnection::socketPath(), QString::fromLatin1(c.socket)) << c.server;
+    }
+    qputenv("PULSE_RUNTIME_PATH", "/tmp/pulse-rt");
+    qunsetenv("PULSE_SERVER");
+    EXPECT_EQ(PulseConnection::socketPath(), QStringLiteral("/tmp/pulse-rt/native"));
+    for (const auto& [name, value] : {std::pair{"PULSE_SERVER", server}, {"PULSE_RUNTIME_PATH", runtime}, {"XDG_RUNTIME_DIR", xdg}})
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+}
+
 TEST(PulseOutputAudio, WithoutAServerEverythingIsAbsent)
 {
     qputenv("PULSE_SERVER", "unix:/nonexistent/vesk-pulse");

@@ -141,6 +141,24 @@ TEST(GeneralPane, ScreenshotSwitchWritesFalseOrRemovesTheKey)
     EXPECT_TRUE(switchNamed(again, "show-thumbnail")->isChecked());
 }
 
+TEST(GeneralPane, RecordingsThatAlwaysShowVeskSayWhyInPlaceOfTheSwitch)
+{
+    SettingsRig rig;
+    {
+        GeneralPane pane(rig.services);
+        EXPECT_TRUE(switchNamed(pane, "recording.includesVesk")->isEnabled());
+    }
+    rig.services.recordingAlwaysShowsVesk = "x11grab records the screen as drawn, so the island is always in it.";
+    rig.defaults->write(Pref::recordingIncludesVesk, false);
+    GeneralPane pane(rig.services);
+    auto* sw = switchNamed(pane, "recording.includesVesk");
+    EXPECT_FALSE(sw->isEnabled());
+    EXPECT_TRUE(sw->isChecked()) << "what every recording does here";
+    EXPECT_TRUE(texts(pane).contains(rig.services.recordingAlwaysShowsVesk));
+    sw->click();
+    EXPECT_FALSE(rig.defaults->read(Pref::recordingIncludesVesk)) << "the key is left as it was";
+}
+
 TEST(GeneralPane, ARefusedLoginItemShowsTheReasonAndTheRealState)
 {
     SettingsRig rig;

@@ -1,7 +1,10 @@
 // Test entry: a QApplication on the offscreen platform, every XDG root inside a temporary folder so
-// no test touches the real home, and the test-runner switch set before anything traces.
+// no test touches the real home, the test-runner switch set before anything traces, and the display
+// options switched by the standard store's test keys.
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/Trace.h"
+#include "vesk/island/motion/VeskMotion.h"
+#include "vesk/platform/sim/SimDisplayOptions.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,6 +42,8 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
     vesk::FileLocations::setTestRoot(root.path());
+    vesk::SimDisplayOptions displayOptions;
+    vesk::VeskMotion::display().follow(&displayOptions);
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTraceClock);
     return RUN_ALL_TESTS();

@@ -264,8 +264,24 @@ TEST(TimerActivityController, CancellingStopsTheChimeAndEndsTheActivity)
     EXPECT_EQ(rig.sounds.played.size(), 1);
     rig.send(SystemCommand::cancelTimer(rig.info()->id));
     EXPECT_EQ(rig.activities.stateOf("timer"), "ended dismissed");
+    EXPECT_EQ(rig.sounds.stopped, (QList<Sounds::SoundID>{1})) << "the chime sounding is stopped too";
     rig.activities.at(10);
     EXPECT_EQ(rig.sounds.played.size(), 1) << "the cancellation stopped the pending chimes";
+}
+
+TEST(TimerActivityController, DismissingStopsTheLastChimeStarted)
+{
+    TimerActivityRig rig;
+    rig.send(SystemCommand::startTimer(5));
+    rig.activities.at(6.5);
+    ASSERT_EQ(rig.sounds.played.size(), 2);
+    const Activity timer = *rig.activities.manager.activity(QStringLiteral("timer"));
+    rig.controller.perform(QStringLiteral("dismiss"), timer);
+    // The first chime was let go when the second started; only the second is still held.
+    EXPECT_EQ(rig.sounds.stopped, (QList<Sounds::SoundID>{2}));
+    rig.activities.at(10);
+    EXPECT_EQ(rig.sounds.played.size(), 2);
+    EXPECT_EQ(rig.sounds.stopped.size(), 1);
 }
 
 TEST(TimerActivityController, ActionsBecomeCommandsAndRefusalsAreTraced)

@@ -26,8 +26,10 @@
 #include "vesk/onboarding/views/WelcomeViews.h"
 #include "vesk/settings/guide/GuidePane.h"
 #include "vesk/notifications/NotificationsCapability.h"
+#include "vesk/platform/DisplayOptions.h"
 #include "vesk/platform/Sounds.h"
 
+#include "vesk/island/motion/VeskMotion.h"
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandServices.h"
@@ -35,6 +37,7 @@
 #include "vesk/system/RecordingActivityController.h"
 #include "vesk/system/TimerActivityController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
@@ -112,6 +115,7 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     m_launchArguments = options.arguments;
     if (m_platform)
         m_island = std::make_unique<IslandServices>(*m_scheduler, m_platform->session.get());
+    followDisplayOptions();
     QPointer<AppDelegate> self(this);
     // The volume-key tap exists from here, so a tap left on starts with the launch.
     if (options.platform && SystemActivities::canRunOn(*options.platform)) {
@@ -204,6 +208,17 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     m_onboarding->setPermissions(m_settings ? m_settings->permissionCenter() : nullptr);
     m_onboarding->scheduleAtLaunch();
     return LaunchOutcome::running;
+}
+
+void AppDelegate::followDisplayOptions()
+{
+    if (m_platform && m_platform->displayOptions)
+        VeskMotion::display().follow(m_platform->displayOptions.get());
+    // Animations read the options as they start; glass and still frames are drawn again now.
+    connect(&VeskMotion::display(), &VeskMotion::AccessibilityDisplay::changed, this, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->update();
+    });
 }
 
 void AppDelegate::startMusicSources(PlatformBackends* platform)

@@ -123,6 +123,8 @@ signals:
 
 private:
     void traceCapabilities();
+    // The desktop's reduce-motion and high-contrast switches, followed for the whole run.
+    void followDisplayOptions();
     void startMusicSources(PlatformBackends* platform);
     void subscribePresenterTraces();
     void createNotchWindow();

@@ -7,6 +7,7 @@
 #include "vesk/platform/linux/CanberraSounds.h"
 #include "vesk/platform/linux/ComposedBannerCapture.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
+#include "vesk/platform/linux/DesktopDisplayOptions.h"
 #include "vesk/platform/linux/DesktopFileOpener.h"
 #include "vesk/platform/linux/FfmpegScreenCapture.h"
 #include "vesk/platform/linux/FileManagerReveal.h"
@@ -62,6 +63,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.windows = std::make_unique<X11WindowList>();
     b.hotKey = std::make_unique<X11GlobalHotKey>();
     b.drag = std::make_unique<X11DragSensing>();
+    b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals());
     b.systemInfo = std::make_shared<LinuxSystemInfo>();
     b.sharing = std::make_shared<XdgEmailSharing>();
     b.reveal = std::make_shared<FileManagerReveal>();

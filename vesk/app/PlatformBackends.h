@@ -21,6 +21,7 @@ class CallApps;
 class Contacts;
 class TextRecognizer;
 class DesktopEntryWorkspace;
+class DisplayOptions;
 class DragSensing;
 class FileEvents;
 class FileOpener;
@@ -67,6 +68,8 @@ struct PlatformBackends {
     std::unique_ptr<WindowList> windows;
     std::unique_ptr<GlobalHotKey> hotKey;
     std::unique_ptr<DragSensing> drag;
+    // The desktop's reduce-motion and high-contrast switches, which every view's motion follows.
+    std::shared_ptr<DisplayOptions> displayOptions;
     // The problem report's.
     std::shared_ptr<SystemInfo> systemInfo;
     std::shared_ptr<Sharing> sharing;

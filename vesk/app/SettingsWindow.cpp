@@ -23,6 +23,7 @@
 #include "vesk/settings/PermissionsPane.h"
 #include "vesk/settings/SettingsView.h"
 #include "vesk/system/MediaKeyTap.h"
+#include "vesk/platform/ScreenCapture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,6 +153,8 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
     m_services.loginItem = p ? p->loginItem.get() : nullptr;
     m_services.sounds = p ? p->sounds.get() : nullptr;
     m_services.reveal = p ? p->reveal.get() : nullptr;
+    if (p && p->screenCapture)
+        m_services.recordingAlwaysShowsVesk = p->screenCapture->ownWindowsAlwaysIncluded().value_or(QString());
     m_services.reportProblem = m_setup.reportProblem;
     m_services.setDiagnosticsEnabled = [](bool on) { setDiagnosticsEnabled(on); };
     m_services.versionText = appVersionText();

@@ -53,7 +53,7 @@ inline constexpr std::array<std::string_view, 7> defaultIgnoredApps{
 // display
 inline constexpr TextKey displayScreen{"display.screen.v2", "builtInNotch"};
 inline constexpr TextKey displayActivate{"display.activate.v2", "clickIsland"};
-// The desktop has no setting every Linux desktop honours for these, so they are our own.
+// The in-memory display options' switches for tests; the app follows the desktop's own switches.
 inline constexpr BoolKey displayReduceMotion{"display.reduceMotion", false};
 inline constexpr BoolKey displayReduceTransparency{"display.reduceTransparency", false};
 // notch

@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace vesk {
 
-// Records the whole screen, with the pointer and the sound of the default output, to a movie file.
+// Records the main display, with the pointer and the sound of the default output, to a movie file.
 // One recording at a time. Signals arrive on the main thread.
 class ScreenCapture : public QObject {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
     virtual void stop() = 0;
     // Ends it at once; failed() follows unless it already ended.
     virtual void kill() = 0;
+    // Why this capture cannot leave the application's own windows out of a recording; none when
+    // it leaves them out on request.
+    virtual std::optional<QString> ownWindowsAlwaysIncluded() const = 0;
 
 signals:
     void capturing();

@@ -66,9 +66,18 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
     buildVolume();
     buildScreenshots(section("Screenshots", "camera.viewfinder", purple));
     FormSection* recording = section("Screen recording", "record.circle", red);
-    recording->addRow(SettingRows::row(rowLabel(QStringLiteral("Show vesk in screen recordings"),
-                                                QStringLiteral("Leave it on to record the notch too.")),
-                                       SettingRows::boundSwitch(this, Pref::recordingIncludesVesk)));
+    if (m_services.recordingAlwaysShowsVesk.isEmpty()) {
+        recording->addRow(SettingRows::row(rowLabel(QStringLiteral("Show vesk in screen recordings"),
+                                                    QStringLiteral("Leave it on to record the notch too.")),
+                                           SettingRows::boundSwitch(this, Pref::recordingIncludesVesk)));
+    } else {
+        // Shown on and disabled: that is what every recording here does.
+        auto* always = SettingRows::plainSwitch(this, true, [](bool) {});
+        always->setObjectName(Pref::keyName(Pref::recordingIncludesVesk.name));
+        always->setEnabled(false);
+        recording->addRow(SettingRows::row(
+            rowLabel(QStringLiteral("Show vesk in screen recordings"), m_services.recordingAlwaysShowsVesk), always));
+    }
     buildWebMedia(section("Web media", "play.rectangle.fill", orange,
                           "Shows audio and video playing in these browsers (YouTube, SoundCloud, web players) in the notch. "
                           "Each browser needs “Allow JavaScript from Apple Events” turned on."));

@@ -39,6 +39,9 @@ struct SettingsServices {
     LoginItem* loginItem = nullptr;
     Sounds* sounds = nullptr;
     FileReveal* reveal = nullptr;
+    // Why screen recordings always show vesk here (the recorder cannot leave its windows out);
+    // empty where "Show vesk in screen recordings" works.
+    QString recordingAlwaysShowsVesk;
     std::function<void()> reportProblem;
     std::function<void(bool)> setDiagnosticsEnabled;
     QString versionText;

@@ -4,6 +4,8 @@
 #include "vesk/core/TimerText.h"
 #include "vesk/system/SystemTrace.h"
 
+#include <utility>
+
 namespace vesk {
 
 namespace {
@@ -137,11 +139,17 @@ void TimerActivityController::chime()
 {
     stopChime();
     for (int k = 0; k < 3; ++k)
-        m_chimeSteps.push_back(m_scheduler->schedule(k, [this] { m_sounds.play(QStringLiteral("Glass")); }));
+        // Each chime replaces the one kept before without stopping it.
+        m_chimeSteps.push_back(m_scheduler->schedule(k, [this] { m_chimeSound = m_sounds.play(QStringLiteral("Glass")); }));
     if (m_jiggle)
         m_jiggle();
 }
 
-void TimerActivityController::stopChime() { m_chimeSteps.clear(); }
+void TimerActivityController::stopChime()
+{
+    m_chimeSteps.clear();
+    if (const auto sound = std::exchange(m_chimeSound, std::nullopt); sound && *sound != 0)
+        m_sounds.stop(*sound);
+}
 
 } // namespace vesk

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -45,6 +46,7 @@ private:
     std::function<void()> m_jiggle;
     std::function<void()> m_pauseMedia;
     std::vector<ScheduledWork> m_chimeSteps;
+    std::optional<Sounds::SoundID> m_chimeSound; // the last chime started
     Subscription m_registration; // this kind's slot in the manager, given back when we go
 };
 

@@ -1,6 +1,9 @@
 // The card's time base, its still frames, its chrome and what it draws.
 #include "ShowcaseTestSupport.h"
 
+#include "support/TestSupport.h"
+#include "vesk/island/motion/VeskMotion.h"
+#include "vesk/platform/sim/SimDisplayOptions.h"
 #include "vesk/settings/guide/ShowcaseCard.h"
 
 #include <QCoreApplication>
@@ -149,6 +152,31 @@ struct PaintRegions final : QObject {
         return false;
     }
 };
+
+// The desktop's animations switch, flipped while a card plays, holds it on its still frame and lets
+// it play again, without the card being made anew.
+TEST(ShowcaseCardFrames, TheDesktopsAnimationSwitchStopsAndResumesAPlayingCard)
+{
+    ScopedDefaults defaults;
+    auto* options = dynamic_cast<SimDisplayOptions*>(VeskMotion::display().followed());
+    ASSERT_TRUE(options);
+    ManualClock clock(sinceReference(1));
+    ShowcaseCard card(showcaseItem("Click to open"), clock.clock());
+    card.resize(card.sizeHint());
+    card.show();
+    ASSERT_TRUE(card.isTicking());
+    const double playing = card.time();
+
+    defaults->write(Pref::displayReduceMotion, true);
+    options->announce();
+    EXPECT_FALSE(card.isTicking());
+    EXPECT_NEAR(card.time(), 0.42 * card.item().scene.duration, 1e-9) << "the still frame";
+
+    defaults->write(Pref::displayReduceMotion, false);
+    options->announce();
+    EXPECT_TRUE(card.isTicking());
+    EXPECT_EQ(card.time(), playing);
+}
 
 // A frame repaints only the part of the stage that moved, and nothing while the scene holds; the
 // cards of one ticker advance together and it stops when none plays.

@@ -1,7 +1,5 @@
 #include "vesk/island/motion/VeskMotion.h"
 
-#include "vesk/core/Defaults.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -68,14 +66,17 @@ double curveProgress(Animation::Kind kind, double t)
 
 namespace VeskMotion {
 
-bool AccessibilityDisplay::reduceMotion() const
-{
-    return Defaults::standard().read(Pref::displayReduceMotion);
-}
+bool AccessibilityDisplay::reduceMotion() const { return m_options && m_options->reduceMotion(); }
 
-bool AccessibilityDisplay::reduceTransparency() const
+bool AccessibilityDisplay::reduceTransparency() const { return m_options && m_options->reduceTransparency(); }
+
+void AccessibilityDisplay::follow(DisplayOptions* options)
 {
-    return Defaults::standard().read(Pref::displayReduceTransparency);
+    disconnect(m_connection);
+    m_options = options;
+    if (options)
+        m_connection = connect(options, &DisplayOptions::changed, this, &AccessibilityDisplay::changed);
+    emit changed();
 }
 
 AccessibilityDisplay& display()

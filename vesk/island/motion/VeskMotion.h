@@ -1,6 +1,10 @@
 #pragma once
 
 #include "vesk/island/motion/Spring.h"
+#include "vesk/platform/DisplayOptions.h"
+
+#include <QObject>
+#include <QPointer>
 
 namespace vesk {
 
@@ -55,13 +59,24 @@ inline constexpr Animation tabIn = standard.delayed(0.07);
 // The floating player's pull: an interactive spring (response 0.3 s, damping fraction 0.82).
 inline constexpr Animation pull = Animation::springWith(SpringParameters::response(0.3, 0.82));
 
-// The user's wish for less motion and less transparency. On Linux there is no desktop-wide
-// setting every desktop honours, so these are the app's own settings ("display.reduceMotion",
-// "display.reduceTransparency"), read from the standard store at every call.
-class AccessibilityDisplay final {
+// The user's wish for less motion and less transparency, as the desktop's own switches say
+// (animations off, high contrast). Both read the followed options at the moment of use; with none
+// followed both are off. `changed` tells views that hold a running animation or a painted glass.
+class AccessibilityDisplay final : public QObject {
+    Q_OBJECT
 public:
     bool reduceMotion() const;
     bool reduceTransparency() const;
+    // Follows `options` (not owned; may be null) from now on, announcing the switch.
+    void follow(DisplayOptions* options);
+    DisplayOptions* followed() const { return m_options; }
+
+signals:
+    void changed();
+
+private:
+    QPointer<DisplayOptions> m_options;
+    QMetaObject::Connection m_connection;
 };
 
 // The one shared instance.

@@ -29,6 +29,8 @@ SpectrumOrSkip::SpectrumOrSkip(Environment env, QWidget* parent)
         });
     if (m_env.visibility)
         m_visibleWatch = m_env.visibility->visible.subscribe([this](bool) { apply(); });
+    // The bars stop or move again as the desktop's animations switch changes.
+    connect(&VeskMotion::display(), &VeskMotion::AccessibilityDisplay::changed, this, [this] { apply(); });
 }
 
 void SpectrumOrSkip::set(bool playing, bool tall, const std::optional<QColor>& tint)

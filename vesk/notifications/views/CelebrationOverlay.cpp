@@ -1,44 +1,63 @@
 #include "vesk/notifications/views/CelebrationOverlay.h"
 
+#include "vesk/island/motion/VeskMotion.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace vesk {
 
 CelebrationOverlay::CelebrationOverlay(Celebration::Kind kind, bool loops, double strength, AnimationEngine* engine,
-                                       bool reduceMotion, QWidget* parent)
+                                       std::function<bool()> reduceMotion, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_loops(loops)
     , m_strength(strength)
-    , m_reduceMotion(reduceMotion)
+    , m_reduceMotion(std::move(reduceMotion))
     , m_engine(engine)
     , m_oneShot(engine)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     m_start = engine ? engine->now() : 0;
-    if (m_reduceMotion || !engine)
+    if (!engine)
+        return;
+    connect(&VeskMotion::display(), &VeskMotion::AccessibilityDisplay::changed, this, [this] { followMotion(); });
+    if (reduced())
         return;
     if (m_loops) {
-        m_looping = std::make_unique<LoopingValue>(engine, Animation::linear(1.0), LoopingValue::Mode::restart);
-        m_looping->onChange = [this](double) { update(); };
-        m_looping->start();
+        followMotion();
     } else {
         m_oneShot.onChange = [this](double) { update(); };
         m_oneShot.animateTo(1.0, Animation::linear(Celebration::oneShotSeconds));
     }
 }
 
+void CelebrationOverlay::followMotion()
+{
+    update();
+    if (!m_loops || !m_engine)
+        return;
+    if (reduced()) {
+        m_looping.reset();
+        return;
+    }
+    if (m_looping)
+        return;
+    m_looping = std::make_unique<LoopingValue>(m_engine, Animation::linear(1.0), LoopingValue::Mode::restart);
+    m_looping->onChange = [this](double) { update(); };
+    m_looping->start();
+}
+
 CelebrationOverlay::~CelebrationOverlay() = default;
 
 double CelebrationOverlay::elapsed() const { return m_engine ? m_engine->now() - m_start : 0; }
 
-bool CelebrationOverlay::isDone() const { return !m_loops && (m_reduceMotion || elapsed() >= Celebration::oneShotSeconds); }
+bool CelebrationOverlay::isDone() const { return !m_loops && (reduced() || elapsed() >= Celebration::oneShotSeconds); }
 
 void CelebrationOverlay::paintFrame(QPainter& painter, double t, const QSizeF& size) const
 {
-    if (m_reduceMotion)
+    if (reduced())
         return;
     const auto frame = Celebration::frame(m_kind, t, size.width(), size.height(), m_strength, m_loops);
     if (!frame)
@@ -106,7 +125,7 @@ void CelebrationOverlay::paintFrame(QPainter& painter, double t, const QSizeF& s
 
 void CelebrationOverlay::paintEvent(QPaintEvent*)
 {
-    if (m_reduceMotion)
+    if (reduced())
         return;
     QPainter painter(this);
     paintFrame(painter, elapsed(), size());

@@ -198,7 +198,7 @@ void NotificationDetail::rebuild()
         }
         const QString message = info ? NotificationUI::messageText(*info) : QString();
         if (const auto kind = Celebration::detect(message)) {
-            m_celebration = new CelebrationOverlay(*kind, false, 1.0, m_env.engine, m_env.motionReduced(), this);
+            m_celebration = new CelebrationOverlay(*kind, false, 1.0, m_env.engine, m_env.motionReducedQuery(), this);
             m_celebration->lower();
         }
     }

@@ -9,4 +9,9 @@ bool NotificationViewEnvironment::motionReduced() const
     return reduceMotion ? reduceMotion() : VeskMotion::display().reduceMotion();
 }
 
+std::function<bool()> NotificationViewEnvironment::motionReducedQuery() const
+{
+    return [own = reduceMotion] { return own ? own() : VeskMotion::display().reduceMotion(); };
+}
+
 } // namespace vesk

@@ -22,6 +22,8 @@ struct NotificationViewEnvironment {
     std::function<void(bool)> chipsHovered;
 
     bool motionReduced() const;
+    // The same question, to ask again later (views that keep animating).
+    std::function<bool()> motionReducedQuery() const;
 };
 
 } // namespace vesk

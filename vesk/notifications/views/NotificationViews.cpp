@@ -33,7 +33,7 @@ IslandViewSet viewSet(const NotificationViewEnvironment& env)
 std::function<QWidget*(Celebration::Kind, QWidget*)> pillCelebration(const NotificationViewEnvironment& env)
 {
     return [env](Celebration::Kind kind, QWidget* parent) -> QWidget* {
-        return new CelebrationOverlay(kind, true, 0.5, env.engine, env.motionReduced(), parent);
+        return new CelebrationOverlay(kind, true, 0.5, env.engine, env.motionReducedQuery(), parent);
     };
 }
 

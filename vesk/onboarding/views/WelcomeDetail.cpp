@@ -2,8 +2,6 @@
 
 #include "vesk/island/drawing/GlassButton.h"
 #include "vesk/island/drawing/Symbols.h"
-#include "vesk/core/Defaults.h"
-#include "vesk/core/PreferenceKeys.h"
 #include "vesk/onboarding/PermissionCenter.h"
 
 #include <QFontMetricsF>
@@ -154,10 +152,7 @@ Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCente
     m_guided.setImmediately(m_shownGuided ? 1 : 0);
     m_height.setImmediately(contentHeight(m_shownStep));
     m_demo = makeDemo(m_shownStep);
-    connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString& key) {
-        const auto& name = Pref::displayReduceMotion.name;
-        if (key != QLatin1String(name.data(), qsizetype(name.size())))
-            return;
+    connect(&VeskMotion::display(), &VeskMotion::AccessibilityDisplay::changed, this, [this] {
         if (m_demo && isVisible())
             m_demo->start(); // the still phase, or the loop from its first phase
         updateHint();

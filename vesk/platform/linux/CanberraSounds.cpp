@@ -45,19 +45,28 @@ CanberraSounds::~CanberraSounds()
         ca_context_destroy(m_context);
 }
 
-void CanberraSounds::play(const QString& name) { play(name, 1.0); }
+Sounds::SoundID CanberraSounds::play(const QString& name) { return play(name, 1.0); }
 
-void CanberraSounds::play(const QString& name, double volume)
+Sounds::SoundID CanberraSounds::play(const QString& name, double volume)
 {
     const auto event = themeEvent(name);
     if (!event || !m_context || !(volume > 0))
-        return;
+        return 0;
     const QByteArray id = event->toUtf8();
     // libcanberra takes the loudness in decibels.
     const QByteArray decibels = QByteArray::number(20.0 * std::log10(std::min(volume, 1.0)), 'f', 2);
-    // Each play gets its own id, so a second play of the same name starts another copy.
-    m_lastResult = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, id.constData(), CA_PROP_CANBERRA_CACHE_CONTROL,
+    // Each play gets its own id, so a second play of the same name starts another copy and a stop
+    // ends this one alone.
+    const SoundID sound = ++m_lastID == 0 ? ++m_lastID : m_lastID;
+    m_lastResult = ca_context_play(m_context, sound, CA_PROP_EVENT_ID, id.constData(), CA_PROP_CANBERRA_CACHE_CONTROL,
                                    "volatile", CA_PROP_CANBERRA_VOLUME, decibels.constData(), nullptr);
+    return *m_lastResult == CA_SUCCESS ? sound : 0;
+}
+
+void CanberraSounds::stop(SoundID id)
+{
+    if (m_context && id != 0)
+        ca_context_cancel(m_context, id);
 }
 
 } // namespace vesk

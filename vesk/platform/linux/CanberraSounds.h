@@ -15,8 +15,9 @@ public:
     CanberraSounds();
     ~CanberraSounds() override;
 
-    void play(const QString& name) override;
-    void play(const QString& name, double volume) override;
+    SoundID play(const QString& name) override;
+    SoundID play(const QString& name, double volume) override;
+    void stop(SoundID id) override;
 
     // The theme event a sound name stands for.
     static std::optional<QString> themeEvent(const QString& name);
@@ -26,6 +27,7 @@ public:
 private:
     ca_context* m_context = nullptr;
     std::optional<int> m_lastResult;
+    SoundID m_lastID = 0;
 };
 
 } // namespace vesk

@@ -5,7 +5,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <X11/Xlib.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace vesk {
 
@@ -41,29 +45,73 @@ FfmpegScreenCapture::~FfmpegScreenCapture()
     }
 }
 
-QSize FfmpegScreenCapture::screenPixels(const QString& display)
+std::optional<QString> FfmpegScreenCapture::ownWindowsAlwaysIncluded() const
+{
+    return QStringLiteral("x11grab records the screen as drawn, so the island is always in it.");
+}
+
+QRect FfmpegScreenCapture::mainArea(const std::vector<Monitor>& monitors, QSize screen)
+{
+    const QRect whole(QPoint(0, 0), screen);
+    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
+    for (const Monitor* m : {primary == monitors.end() ? nullptr : &*primary, monitors.empty() ? nullptr : &monitors.front()})
+        if (m) {
+            const QRect area = m->area.intersected(whole);
+            if (!area.isEmpty())
+                return area;
+        }
+    return whole;
+}
+
+QRect FfmpegScreenCapture::mainDisplay(const QString& display)
 {
     if (display.isEmpty())
         return {};
     const QByteArray name = display.toLocal8Bit();
-    Display* d = XOpenDisplay(name.constData());
-    if (!d)
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(name.constData(), &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
         return {};
-    const int screen = DefaultScreen(d);
-    const QSize size(DisplayWidth(d, screen), DisplayHeight(d, screen));
-    XCloseDisplay(d);
-    return size;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(c);
+        return {};
+    }
+    const xcb_screen_t* screen = it.data;
+    std::vector<Monitor> monitors;
+    // Monitors (RandR 1.5) carry the primary flag the desktop sets; an older server lists none.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr && randr->present) {
+        auto* version = xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr);
+        const bool hasMonitors = version && (version->major_version > 1 || version->minor_version >= 5);
+        free(version);
+        if (hasMonitors) {
+            auto* reply = xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr);
+            if (reply) {
+                for (auto m = xcb_randr_get_monitors_monitors_iterator(reply); m.rem; xcb_randr_monitor_info_next(&m))
+                    monitors.push_back({QRect(m.data->x, m.data->y, m.data->width, m.data->height), m.data->primary != 0});
+                free(reply);
+            }
+        }
+    }
+    const QSize size(screen->width_in_pixels, screen->height_in_pixels);
+    xcb_disconnect(c);
+    return mainArea(monitors, size);
 }
 
-QStringList FfmpegScreenCapture::arguments(const QString& display, QSize pixels, bool withSound, const QString& moviePath)
+QStringList FfmpegScreenCapture::arguments(const QString& display, QRect area, bool withSound, const QString& moviePath)
 {
     // x11grab and the encoder want even sizes.
-    const int width = pixels.width() & ~1;
-    const int height = pixels.height() & ~1;
+    const int width = area.width() & ~1;
+    const int height = area.height() & ~1;
     QStringList args{"-hide_banner", "-nostats", "-loglevel", "error", "-n",
                      "-f", "x11grab", "-draw_mouse", "1", "-framerate", "60",
                      "-video_size", QStringLiteral("%1x%2").arg(width).arg(height),
-                     "-i", display + QStringLiteral("+0,0")};
+                     "-i", display + QStringLiteral("+%1,%2").arg(area.x()).arg(area.y())};
     if (withSound)
         args << "-f" << "pulse" << "-i" << "@DEFAULT_MONITOR@";
     args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-pix_fmt" << "yuv420p";
@@ -77,8 +125,8 @@ void FfmpegScreenCapture::start(const QString& moviePath)
 {
     if (m_process)
         return;
-    const QSize pixels = screenPixels(m_display);
-    if (pixels.isEmpty()) {
+    const QRect area = mainDisplay(m_display);
+    if (area.isEmpty()) {
         emit failed(QStringLiteral("No display to record"));
         return;
     }
@@ -99,7 +147,7 @@ void FfmpegScreenCapture::start(const QString& moviePath)
         if (error == QProcess::FailedToStart)
             ended(-1, true);
     });
-    m_process->start(program, arguments(m_display, pixels, pulseServerPresent(), moviePath));
+    m_process->start(program, arguments(m_display, area, pulseServerPresent(), moviePath));
 }
 
 void FfmpegScreenCapture::stop()

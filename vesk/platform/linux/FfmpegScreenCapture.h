@@ -3,17 +3,21 @@
 #include "vesk/platform/ScreenCapture.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 
 #include <memory>
+#include <vector>
 
 class QProcess;
 
 namespace vesk {
 
-// Records the X screen with an ffmpeg child: x11grab at the screen's size in pixels, at most 60
-// frames a second, pointer drawn, the default sink's monitor through pulse (when a pulse server is
-// there), QuickTime movie out, progress on a pipe. "q" on its standard input ends it cleanly.
+// Records the main display with an ffmpeg child: x11grab of that monitor's area of the X screen (the
+// RandR primary monitor, else the first), at most 60 frames a second, pointer drawn, the default
+// sink's monitor through pulse (when a pulse server is there), QuickTime movie out, progress on a
+// pipe. "q" on its standard input ends it cleanly. x11grab takes the screen as drawn, so the island
+// is always in the recording.
 class FfmpegScreenCapture final : public ScreenCapture {
     Q_OBJECT
 public:
@@ -26,10 +30,22 @@ public:
     void stop() override;
     void kill() override;
 
-    // The argument list for one recording (no shell ever sees it).
-    static QStringList arguments(const QString& display, QSize pixels, bool withSound, const QString& moviePath);
-    // The X screen's size in pixels; empty when the display cannot be opened.
-    static QSize screenPixels(const QString& display);
+    std::optional<QString> ownWindowsAlwaysIncluded() const override;
+
+    // The argument list for one recording of `area` (pixels of the X screen; no shell ever sees it).
+    static QStringList arguments(const QString& display, QRect area, bool withSound, const QString& moviePath);
+
+    // One monitor as RandR lists it.
+    struct Monitor {
+        QRect area;
+        bool primary = false;
+        bool operator==(const Monitor&) const = default;
+    };
+    // The main display's area: the primary monitor, else the first, kept inside the screen; the
+    // whole screen when no monitor is listed (or none lies on it).
+    static QRect mainArea(const std::vector<Monitor>& monitors, QSize screen);
+    // The main display's area of the X screen; empty when the display cannot be opened.
+    static QRect mainDisplay(const QString& display);
 
 private:
     void readProgress();

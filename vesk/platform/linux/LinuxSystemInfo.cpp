@@ -176,8 +176,20 @@ std::optional<bool> LinuxSystemInfo::reduceMotion() const
     return std::nullopt;
 }
 
-// Linux desktops have no shared "reduce transparency" setting.
-std::optional<bool> LinuxSystemInfo::reduceTransparency() const { return std::nullopt; }
+// The desktop's high-contrast switch stands for reduce transparency.
+std::optional<bool> LinuxSystemInfo::reduceTransparency() const
+{
+    if (const auto contrast = portalSetting(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("contrast"))) {
+        bool ok = false;
+        const uint value = contrast->toUInt(&ok);
+        if (ok)
+            return value == 1;
+    }
+    if (const auto high = portalSetting(QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast"));
+        high && high->metaType() == QMetaType::fromType<bool>())
+        return high->toBool();
+    return std::nullopt;
+}
 
 // X11 has no gate on reading other windows' accessibility or on capturing the screen; under
 // Wayland the screen can only be captured through the portal, which the recorder does not use.

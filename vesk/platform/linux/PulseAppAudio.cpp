@@ -84,6 +84,9 @@ bool PulseAppAudio::defaultRunningOf(const Reading& r)
 
 void PulseAppAudio::lost()
 {
+    // The context is gone with its requests; a reconnection brings a new one through `ready`.
+    m_operations.cancelAll();
+    m_context = nullptr;
     std::lock_guard lock(m_mutex);
     const bool had = !processesOf(m_picture).isEmpty() || defaultRunningOf(m_picture);
     m_picture = Reading();

@@ -156,6 +156,9 @@ void PulseOutputAudio::ready(pa_context* c)
 
 void PulseOutputAudio::lost()
 {
+    // The context is gone with its requests; a reconnection brings a new one through `ready`.
+    m_operations.cancelAll();
+    m_context = nullptr;
     std::lock_guard lock(m_mutex);
     const auto before = defaultLocked();
     m_ready = false;

@@ -16,6 +16,7 @@ public:
     int stops = 0;
     int kills = 0;
     bool running = false;
+    std::optional<QString> alwaysIncludesOwnWindows; // none: leaves them out on request
 
     void start(const QString& moviePath) override
     {
@@ -31,6 +32,8 @@ public:
             emit failed(QStringLiteral("killed"));
         }
     }
+
+    std::optional<QString> ownWindowsAlwaysIncluded() const override { return alwaysIncludesOwnWindows; }
 
     void firstFrame() { emit capturing(); }
     void finish()

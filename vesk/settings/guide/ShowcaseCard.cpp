@@ -129,6 +129,12 @@ ShowcaseCard::ShowcaseCard(Showcase::Item item, Clock clock, AnimationEngine* en
     m_frames.setInterval(AnimationEngine::frameIntervalMs);
     connect(&m_frames, &QTimer::timeout, this, &ShowcaseCard::tick);
     m_hover.onChange = [this](double) { update(); };
+    // The desktop's animations switch stops or resumes the scene while it shows.
+    connect(&VeskMotion::display(), &VeskMotion::AccessibilityDisplay::changed, this, [this] {
+        m_shown.reset();
+        updateTimer();
+        update();
+    });
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

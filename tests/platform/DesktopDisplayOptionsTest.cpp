@@ -1,0 +1,143 @@
+// The desktop's reduce-motion and high-contrast switches, from a fake portal on a private bus and
+// from a kdeglobals file, followed by the shared display options the views read.
+#include "PrivateServices.h"
+
+#include "support/TestSupport.h"
+#include "vesk/island/motion/VeskMotion.h"
+#include "vesk/platform/linux/DesktopDisplayOptions.h"
+
+#include <QDBusConnection>
+#include <QSaveFile>
+#include <QSignalSpy>
+
+namespace vesk::test::desktop_display_options_test {
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+// The fake portal on `bus`; `send` types a command line into it and waits for its answer.
+struct FakePortal {
+    QProcess process;
+    bool ready = false;
+
+    explicit FakePortal(const QString& busAddress)
+    {
+        process.start(fixtureProgram(QStringLiteral("fake_portal")), {busAddress});
+        ready = process.waitForStarted(patienceMs) && waitFor("ready");
+    }
+    ~FakePortal()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(patienceMs))
+            process.kill();
+    }
+    bool waitFor(const QByteArray& line)
+    {
+        QByteArray seen;
+        while (!seen.contains(line)) {
+            if (!process.waitForReadyRead(patienceMs))
+                return false;
+            seen += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    bool send(const QByteArray& command)
+    {
+        process.write(command + '\n');
+        return waitFor("ok " + command);
+    }
+};
+
+// The shared display options follow `options` while this lives, then what they followed before.
+struct Following {
+    DisplayOptions* before = VeskMotion::display().followed();
+    explicit Following(DisplayOptions& options) { VeskMotion::display().follow(&options); }
+    ~Following() { VeskMotion::display().follow(before); }
+};
+
+bool motionIs(bool reduced)
+{
+    return QTest::qWaitFor([&] { return VeskMotion::display().reduceMotion() == reduced; }, patienceMs);
+}
+bool transparencyIs(bool reduced)
+{
+    return QTest::qWaitFor([&] { return VeskMotion::display().reduceTransparency() == reduced; }, patienceMs);
+}
+
+void writeAtomically(const QString& path, const QByteArray& text)
+{
+    QSaveFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    ASSERT_TRUE(f.commit());
+}
+
+} // namespace
+
+TEST(DesktopDisplayOptions, FollowsThePortalsAnimationAndContrastSwitches)
+{
+    VESK_REQUIRE_TOOL(findTool("dbus-daemon"), "dbus-daemon");
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty());
+    FakePortal portal(bus.address);
+    ASSERT_TRUE(portal.ready);
+    // Animations already off when vesk starts.
+    ASSERT_TRUE(portal.send("set org.gnome.desktop.interface enable-animations bool false"));
+
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("vesk-display-options"));
+    ASSERT_TRUE(connection.isConnected());
+    QTemporaryDir home;
+    DesktopDisplayOptions options(connection, home.filePath(QStringLiteral("kdeglobals")));
+    Following following(options);
+    QSignalSpy announced(&VeskMotion::display(), &VeskMotion::AccessibilityDisplay::changed);
+
+    ASSERT_TRUE(motionIs(true));
+    EXPECT_EQ(VeskMotion::choose(VeskMotion::standard), VeskMotion::reduced);
+    EXPECT_FALSE(VeskMotion::display().reduceTransparency());
+
+    // Switched on again while running: the next animation is the spring.
+    ASSERT_TRUE(portal.send("set org.gnome.desktop.interface enable-animations bool true"));
+    ASSERT_TRUE(motionIs(false));
+    EXPECT_EQ(VeskMotion::choose(VeskMotion::standard), VeskMotion::standard);
+    EXPECT_FALSE(announced.isEmpty());
+
+    // KDE's animation speed at its slowest end (0: instant) reduces motion too.
+    ASSERT_TRUE(portal.send("set org.kde.kdeglobals.KDE AnimationDurationFactor double 0"));
+    ASSERT_TRUE(motionIs(true));
+    ASSERT_TRUE(portal.send("set org.kde.kdeglobals.KDE AnimationDurationFactor double 0.5"));
+    ASSERT_TRUE(motionIs(false));
+
+    // High contrast: the appearance preference or GNOME's own switch.
+    ASSERT_TRUE(portal.send("set org.freedesktop.appearance contrast uint 1"));
+    ASSERT_TRUE(transparencyIs(true));
+    ASSERT_TRUE(portal.send("set org.freedesktop.appearance contrast uint 0"));
+    ASSERT_TRUE(transparencyIs(false));
+    ASSERT_TRUE(portal.send("set org.gnome.desktop.a11y.interface high-contrast bool true"));
+    ASSERT_TRUE(transparencyIs(true));
+    EXPECT_FALSE(VeskMotion::display().reduceMotion());
+}
+
+TEST(DesktopDisplayOptions, WithoutAPortalFollowsKdeGlobals)
+{
+    VESK_REQUIRE_TOOL(findTool("dbus-daemon"), "dbus-daemon");
+    PrivateBus bus; // nothing owns the portal's name
+    ASSERT_FALSE(bus.address.isEmpty());
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("vesk-display-options-kde"));
+    QTemporaryDir config;
+    const QString kdeglobals = config.filePath(QStringLiteral("kdeglobals"));
+    writeAtomically(kdeglobals, "[General]\nAnimationDurationFactor=1\n[KDE]\nAnimationDurationFactor=0\nSingleClick=false\n");
+
+    DesktopDisplayOptions options(connection, kdeglobals);
+    Following following(options);
+    ASSERT_TRUE(motionIs(true));
+
+    // KDE saves by replacing the file.
+    writeAtomically(kdeglobals, "[KDE]\nAnimationDurationFactor=1\n");
+    ASSERT_TRUE(motionIs(false));
+    writeAtomically(kdeglobals, "[KDE]\nAnimationDurationFactor=0\n");
+    ASSERT_TRUE(motionIs(true));
+}
+
+} // namespace vesk::test::desktop_display_options_test

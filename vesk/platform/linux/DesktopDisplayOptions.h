@@ -1,0 +1,48 @@
+#pragma once
+
+#include "vesk/platform/DisplayOptions.h"
+
+#include <QDBusConnection>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QVariant>
+
+class QDBusVariant;
+
+namespace vesk {
+
+// The desktop's own switches, through the XDG desktop portal's settings where it runs: GNOME's
+// "enable-animations" off or KDE's animation speed 0 reduce motion; the portal's high-contrast
+// preference ("contrast" 1) or GNOME's "high-contrast" reduce transparency. Changes arrive as the
+// portal's SettingChanged. Without a portal on the bus, KDE's kdeglobals file is read and watched.
+class DesktopDisplayOptions final : public DisplayOptions {
+    Q_OBJECT
+public:
+    // `kdeglobals` is the KDE settings file read when no portal answers.
+    DesktopDisplayOptions(const QDBusConnection& bus, QString kdeglobals, QObject* parent = nullptr);
+
+    bool reduceMotion() const override { return m_reduceMotion; }
+    bool reduceTransparency() const override { return m_reduceTransparency; }
+
+    // $XDG_CONFIG_HOME/kdeglobals.
+    static QString defaultKdeGlobals();
+
+private slots:
+    void settingChanged(const QString& space, const QString& key, const QDBusVariant& value);
+
+private:
+    void read(const QString& space, const QString& key);
+    void followKdeGlobals();
+    void readKdeGlobals();
+    void update();
+
+    QDBusConnection m_bus;
+    QString m_kdeglobals;
+    QHash<QString, QVariant> m_portal; // "namespace/key" → the value the portal last gave
+    std::optional<double> m_kdeAnimationFactor; // from the file, without a portal
+    QFileSystemWatcher* m_watcher = nullptr;
+    bool m_reduceMotion = false;
+    bool m_reduceTransparency = false;
+};
+
+} // namespace vesk
