@@ -25,7 +25,8 @@ if ! cmake --build "$BUILD" -j "$JOBS" >"$work/build.log" 2>&1; then
 fi
 
 # --- Google Benchmark: one line per benchmark, the time per operation (wall, then CPU), then its
-# counters and label. The console report is read (the CSV one refuses counters that only some
+# counters and label (such as the main thread's longest stall while a 100,000-file download folder
+# is watched, from bench/system). The console report is read (the CSV one refuses counters that only some
 # benchmarks of a program set).
 for exe in "$BUILD"/bench/vesk_bench_*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue

@@ -10,7 +10,9 @@
 #include "vesk/system/downloads/DownloadsFolderProvider.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,8 +37,9 @@ void PartialFileToDownloadActivity(benchmark::State& state)
     SimFileReveal reveal;
     DownloadList list;
     DownloadActivityController controller(manager, list, opener, reveal, folder.path());
-    DownloadsFolderProvider provider(events, scheduler, systemClock(), folder.path());
+    DownloadsFolderProvider provider(events, systemClock(), folder.path());
     provider.start([&](const SystemEvent& e) { controller.handle(e); });
+    provider.syncWithWatcher([](DownloadWatcher*) {}); // watching from here
 
     int n = 1;
     for (auto _ : state) {
@@ -56,14 +59,72 @@ void PartialFileToDownloadActivity(benchmark::State& state)
         state.PauseTiming();
         QFile::remove(path);
         manager.end(QStringLiteral("downloads"), ActivityState::dismissed);
-        provider.watcher()->rescan();
-        scheduler->advance(2.0);
-        while (!list.items().value().isEmpty() || manager.activity(QStringLiteral("downloads")))
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        events.deliver(folder.path(), QList<FolderChange>{{FolderChange::Kind::removed, path, 0}});
+        // The watcher decides on a vanished partial 1.5 s later, on its own clock.
+        while (!list.items().value().isEmpty() || manager.activity(QStringLiteral("downloads"))) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            scheduler->advance(0.05);
+        }
         state.ResumeTiming();
     }
     provider.stop();
 }
-BENCHMARK(PartialFileToDownloadActivity)->Name("partial download → downloads activity")->Unit(benchmark::kMillisecond);
+BENCHMARK(PartialFileToDownloadActivity)
+    ->Name("partial download → downloads activity")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The main thread while a download runs in a folder of 100,000 files: the watcher re-reads the
+// folder at every change batch and once a second. The figure is the longest gap between turns of
+// the main loop over 4 s of watching (a 5 ms timer marks each turn).
+void MainThreadWhileAFullFolderIsWatched(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    for (int i = 0; i < 100000; ++i)
+        QFile(folder.filePath(QStringLiteral("file %1.bin").arg(i))).open(QIODevice::WriteOnly);
+    const QString partial = folder.filePath(QStringLiteral("big.iso.part"));
+    QFile(partial).open(QIODevice::WriteOnly);
+    SimFileEvents events;
+    DownloadsFolderProvider provider(events, systemClock(), folder.path());
+    int reports = 0;
+    provider.start([&](const SystemEvent&) { ++reports; });
+    provider.syncWithWatcher([](DownloadWatcher*) {}); // watching from here
+
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer turn;
+        turn.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        // The download grows and the folder's events come in batches, as inotify delivers them.
+        QTimer grow;
+        QObject::connect(&grow, &QTimer::timeout, [&] {
+            QFile f(partial);
+            f.open(QIODevice::Append);
+            f.write(QByteArray(64 * 1024, 'x'));
+            f.close();
+            events.deliver(folder.path(), QList<FolderChange>{{FolderChange::Kind::changed, partial, 0}});
+        });
+        turn.start(5);
+        grow.start(300);
+        while (clock.elapsed() < 4000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+        state.counters["longest_stall_ms"] = double(longest);
+    }
+    provider.stop();
+    state.counters["reports"] = reports;
+}
+BENCHMARK(MainThreadWhileAFullFolderIsWatched)
+    ->Name("main thread, 100,000-file Downloads folder")
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace

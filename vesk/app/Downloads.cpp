@@ -33,7 +33,7 @@ bool Downloads::canRunOn(const PlatformBackends& p) { return p.fileEvents && p.f
 
 void Downloads::registerProvider(CapabilityRegistry& registry)
 {
-    registry.registerProvider(std::make_shared<DownloadsFolderProvider>(*m_platform.fileEvents, m_scheduler, m_now));
+    registry.registerProvider(std::make_shared<DownloadsFolderProvider>(*m_platform.fileEvents, m_now));
 }
 
 void Downloads::createController()

@@ -53,7 +53,8 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Runs a piece of work once after a delay, on the main thread, never before the delay has passed.
+// Runs a piece of work once after a delay, on the main thread (a SerialQueue: on its own thread),
+// never before the delay has passed.
 class Scheduler {
 public:
     virtual ~Scheduler() = default;

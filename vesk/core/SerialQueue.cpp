@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <future>
+#include <memory>
 
 namespace vesk {
 
@@ -46,6 +48,26 @@ void SerialQueue::sync(const std::function<void()>& job)
     future.wait();
 }
 
+ScheduledWork SerialQueue::schedule(double delaySeconds, std::function<void()> work)
+{
+    // Negative and NaN delays run as soon as the jobs ahead have.
+    const double seconds = delaySeconds >= 0 ? std::min(delaySeconds, 1e9) : 0.0;
+    const auto due = std::chrono::steady_clock::now()
+                     + std::chrono::ceil<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    auto state = std::make_shared<ScheduledWork::State>();
+    {
+        std::lock_guard lock(m_mutex);
+        m_timed.emplace(due, [state, work = std::move(work)] {
+            if (state->cancelled)
+                return;
+            state->ran = true;
+            work();
+        });
+    }
+    m_cv.notify_one();
+    return ScheduledWork::make(std::move(state));
+}
+
 void SerialQueue::run()
 {
     // Thread names are limited to 15 characters on Linux.
@@ -54,11 +76,26 @@ void SerialQueue::run()
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            for (;;) {
+                if (!m_jobs.empty()) {
+                    job = std::move(m_jobs.front());
+                    m_jobs.pop_front();
+                    break;
+                }
+                if (m_stopping)
+                    return;
+                if (m_timed.empty()) {
+                    m_cv.wait(lock);
+                    continue;
+                }
+                const auto first = m_timed.begin();
+                if (first->first <= std::chrono::steady_clock::now()) {
+                    job = std::move(first->second);
+                    m_timed.erase(first);
+                    break;
+                }
+                m_cv.wait_until(lock, first->first);
+            }
         }
         job();
     }

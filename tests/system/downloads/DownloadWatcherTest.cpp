@@ -30,7 +30,7 @@ struct Rig {
     SimFileEvents events;
     QHash<QString, QDateTime> dates;
     QList<SystemEvent> emitted;
-    DownloadWatcher watcher{folder, [this](const SystemEvent& e) { emitted << e; }, queue,
+    DownloadWatcher watcher{folder, [this](const SystemEvent& e) { emitted << e; }, *queue,
                             queue->clockFrom(t0.addSecs(100)),
                             [this](const QFileInfo& fi) { return dates.value(fi.fileName(), t0); }};
 

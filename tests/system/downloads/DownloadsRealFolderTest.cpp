@@ -1,15 +1,21 @@
 // The download watcher on a real folder through inotify, with shell writers making partial files.
-#include "vesk/core/Scheduler.h"
+#include "vesk/core/MainThread.h"
 #include "vesk/platform/linux/InotifyFileEvents.h"
 #include "vesk/system/downloads/DownloadsFolderProvider.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include <pthread.h>
 
 namespace vesk::test::downloads_real_folder_test {
 
@@ -33,7 +39,7 @@ struct Rig {
     QTemporaryDir dir;
     QString folder = dir.path();
     InotifyFileEvents events;
-    DownloadsFolderProvider provider{events, std::make_shared<MainQueueScheduler>(), systemClock(), folder};
+    DownloadsFolderProvider provider{events, systemClock(), folder};
     QList<SystemEvent> seen;
 
     Rig() { provider.start([this](const SystemEvent& e) { seen << e; }); }
@@ -107,6 +113,52 @@ TEST(DownloadsRealFolder, AnUnconfirmedDownloadTakesItsName)
         if (e.download()->id == second)
             EXPECT_EQ(e.kind(), SystemEvent::Case::downloadProgress) << "the download goes on under its new name";
     }
+}
+
+// A download folder holds thousands of files: the main thread only ever receives events. Every
+// entry the watcher reads a date of (each new partial, every candidate of a finished one) is read
+// on the watcher's own queue.
+TEST(DownloadsRealFolder, AFullFolderIsListedOffTheMainThread)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    for (int i = 0; i < 3000; ++i)
+        QFile(folder + QStringLiteral("/file %1.txt").arg(i)).open(QIODevice::WriteOnly);
+    std::mutex mutex;
+    QSet<QString> readers; // names of the threads that read entries
+    std::atomic<int> reads{0};
+    const auto created = [&](const QFileInfo& info) {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        {
+            std::lock_guard lock(mutex);
+            readers.insert(isMainThread() ? QStringLiteral("main") : QString::fromLatin1(name));
+        }
+        ++reads;
+        return DownloadWatcher::birthOrChangeTime(info);
+    };
+    InotifyFileEvents events;
+    DownloadsFolderProvider provider{events, systemClock(), folder, created};
+    QList<SystemEvent> seen;
+    bool allOnMain = true;
+    const QString partial = folder + QStringLiteral("/big.iso.part");
+    QFile(partial).open(QIODevice::WriteOnly);
+    provider.start([&](const SystemEvent& e) {
+        allOnMain = allOnMain && isMainThread();
+        seen << e;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, patienceMs));
+    EXPECT_EQ(seen.first().kind(), SystemEvent::Case::downloadProgress);
+
+    // Finished under a numbered name: the vanish check looks through every entry for it.
+    runWriter("printf 'data' > \"$2\"; rm \"$1\"", {partial, folder + QStringLiteral("/big (1).iso")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().kind() == SystemEvent::Case::downloadFinished; }, patienceMs));
+    EXPECT_EQ(seen.last().download()->fileName, "big (1).iso");
+    provider.stop();
+
+    EXPECT_TRUE(allOnMain) << "events are delivered on the main thread";
+    EXPECT_GE(reads.load(), 3000);
+    EXPECT_EQ(readers, QSet<QString>{QStringLiteral("vesk.downloads-")}) << "the queue's thread name, cut to 15 characters";
 }
 
 } // namespace vesk::test::downloads_real_folder_test

@@ -46,11 +46,11 @@ qint64 plainSize(const QFileInfo& info)
 
 } // namespace
 
-DownloadWatcher::DownloadWatcher(QString folder, Emit sink, std::shared_ptr<Scheduler> queue, Clock now,
+DownloadWatcher::DownloadWatcher(QString folder, Emit sink, Scheduler& queue, Clock now,
                                  CreationDate created)
     : m_folder(std::move(folder)),
       m_emit(std::move(sink)),
-      m_queue(std::move(queue)),
+      m_queue(queue),
       m_now(std::move(now)),
       m_created(std::move(created))
 {
@@ -204,7 +204,7 @@ void DownloadWatcher::rescan()
         it = m_active.erase(it);
         // Evidence still on its way (a listing can see a removal before its event arrives) joins
         // the entry until the check runs.
-        gone.check = m_queue->schedule(vanishDelay, [this, n] {
+        gone.check = m_queue.schedule(vanishDelay, [this, n] {
             const auto found = m_vanished.find(n);
             if (found == m_vanished.end())
                 return;
@@ -227,7 +227,7 @@ void DownloadWatcher::schedulePoll()
         return;
     }
     if (!m_poll.isPending())
-        m_poll = m_queue->schedule(pollInterval, [this] { rescan(); });
+        m_poll = m_queue.schedule(pollInterval, [this] { rescan(); });
 }
 
 void DownloadWatcher::checkVanished(DownloadInfo record, Evidence evidence)

@@ -17,8 +17,9 @@
 namespace vesk {
 
 // Follows the partial files browsers write in the download folder and reports their growth, then
-// whether each finished (under which name) or was cancelled. All its work runs where its scheduler
-// runs work; folder changes reach it through `toQueue`.
+// whether each finished (under which name) or was cancelled. Every call, its timed work and its
+// reports run on its queue (a folder can hold many thousands of entries, so never the main
+// thread); folder changes reach it through `toQueue`.
 class DownloadWatcher {
 public:
     using Emit = std::function<void(const SystemEvent&)>;
@@ -27,7 +28,7 @@ public:
     // A folder entry's creation date (invalid when unreadable); tests pin dates through it.
     using CreationDate = std::function<QDateTime(const QFileInfo&)>;
 
-    DownloadWatcher(QString folder, Emit sink, std::shared_ptr<Scheduler> queue, Clock now,
+    DownloadWatcher(QString folder, Emit sink, Scheduler& queue, Clock now,
                     CreationDate created = birthOrChangeTime);
     ~DownloadWatcher();
     DownloadWatcher(const DownloadWatcher&) = delete;
@@ -80,7 +81,7 @@ private:
 
     QString m_folder;
     Emit m_emit;
-    std::shared_ptr<Scheduler> m_queue;
+    Scheduler& m_queue;
     Clock m_now;
     CreationDate m_created;
     std::unique_ptr<FolderWatch> m_watch;

@@ -5,9 +5,13 @@
 
 namespace vesk {
 
-DownloadsFolderProvider::DownloadsFolderProvider(FileEvents& events, std::shared_ptr<Scheduler> queue, Clock now,
-                                                 QString folder)
-    : m_events(events), m_queue(std::move(queue)), m_now(std::move(now)), m_folder(std::move(folder))
+DownloadsFolderProvider::DownloadsFolderProvider(FileEvents& events, Clock now, QString folder,
+                                                 DownloadWatcher::CreationDate created)
+    : m_events(events),
+      m_now(std::move(now)),
+      m_folder(std::move(folder)),
+      m_created(std::move(created)),
+      m_queue(std::make_unique<SerialQueue>("vesk.downloads-watcher"))
 {
 }
 
@@ -29,28 +33,49 @@ void DownloadsFolderProvider::start(EventSink sink)
 {
     stop();
     m_emit = std::move(sink);
-    m_context = std::make_unique<QObject>();
-    QObject* context = m_context.get();
-    // The watcher works on the main thread: a listing of one folder per batch of changes is short.
-    // Its events still reach the registry at the next turn, never inside the call that caused them.
-    m_watcher = std::make_unique<DownloadWatcher>(
+    m_delivering = std::make_shared<int>(0);
+    // Events hop to the main thread and are delivered there only while this start lasts; they
+    // reach the registry at a later turn, never inside the call that caused them.
+    auto watcher = std::make_shared<DownloadWatcher>(
         m_folder.isEmpty() ? FileLocations::downloadDir() : m_folder,
-        [this, context](const SystemEvent& event) {
-            postToMain(context, [this, event] {
-                if (m_emit)
+        [this, delivering = std::weak_ptr<int>(m_delivering)](const SystemEvent& event) {
+            postToMain([this, delivering, event] {
+                if (delivering.lock() && m_emit)
                     m_emit(event);
             });
         },
-        m_queue, m_now);
-    m_watcher->start(m_events, [context](std::function<void()> work) { postToMain(context, std::move(work)); });
+        *m_queue, m_now, m_created);
+    m_watcher = watcher;
+    SerialQueue* queue = m_queue.get();
+    // Folder changes come on the file-events thread; each is handled on the queue, and not at all
+    // once this watcher has ended there.
+    m_queue->async([&events = m_events, watcher, queue] {
+        watcher->start(events, [queue, weak = std::weak_ptr<DownloadWatcher>(watcher)](std::function<void()> work) {
+            queue->async([weak, work = std::move(work)] {
+                if (const auto alive = weak.lock())
+                    work();
+            });
+        });
+    });
 }
 
 void DownloadsFolderProvider::stop()
 {
-    // Work still queued for this watcher dies with its context.
-    m_context.reset();
-    m_watcher.reset();
+    m_delivering.reset();
     m_emit = nullptr;
+    // The watcher stops and ends on its queue, after the work already queued for it.
+    if (m_watcher) {
+        m_queue->async([watcher = std::move(m_watcher)]() mutable {
+            watcher->stop();
+            watcher.reset();
+        });
+    }
+}
+
+void DownloadsFolderProvider::syncWithWatcher(const std::function<void(DownloadWatcher*)>& job)
+{
+    const std::shared_ptr<DownloadWatcher> watcher = m_watcher; // ends on the queue, not in here
+    m_queue->sync([&] { job(watcher.get()); });
 }
 
 } // namespace vesk

@@ -2,23 +2,24 @@
 
 #include "vesk/core/CapabilityProvider.h"
 #include "vesk/core/Clock.h"
-#include "vesk/core/Scheduler.h"
+#include "vesk/core/SerialQueue.h"
 #include "vesk/platform/FileEvents.h"
 #include "vesk/system/downloads/DownloadWatcher.h"
 
-#include <QObject>
-
+#include <functional>
 #include <memory>
 
 namespace vesk {
 
 // The downloads capability: follows the download folder's partial files and reports their
-// progress, finish and cancellation on the main thread.
+// progress, finish and cancellation on the main thread. The watcher lists the folder, reads its
+// bundles and keeps its timers on its own serial queue; the main thread only receives events.
 class DownloadsFolderProvider final : public CapabilityProvider {
 public:
-    // `folder` empty: the user's download folder, read at each start.
-    DownloadsFolderProvider(FileEvents& events, std::shared_ptr<Scheduler> queue, Clock now = systemClock(),
-                            QString folder = {});
+    // `folder` empty: the user's download folder, read at each start. `now` and `created` are
+    // called on the watcher's queue.
+    DownloadsFolderProvider(FileEvents& events, Clock now = systemClock(), QString folder = {},
+                            DownloadWatcher::CreationDate created = DownloadWatcher::birthOrChangeTime);
     ~DownloadsFolderProvider() override;
 
     QString id() const override { return QStringLiteral("fs.downloads-folder"); }
@@ -29,18 +30,22 @@ public:
     void start(EventSink sink) override;
     void stop() override;
 
-    DownloadWatcher* watcher() const { return m_watcher.get(); }
+    // Runs `job` with the running watcher (none when stopped) on the watcher's queue, once the
+    // work queued before it is done, and waits for it.
+    void syncWithWatcher(const std::function<void(DownloadWatcher*)>& job);
 
 private:
     FileEvents& m_events;
-    std::shared_ptr<Scheduler> m_queue;
     Clock m_now;
     QString m_folder;
+    DownloadWatcher::CreationDate m_created;
     EventSink m_emit;
-    std::unique_ptr<DownloadWatcher> m_watcher;
-    // Folder changes and events hop to the main thread with this as their context, so none runs
-    // after the watcher it was meant for.
-    std::unique_ptr<QObject> m_context;
+    // Made at start; used and ended on the queue.
+    std::shared_ptr<DownloadWatcher> m_watcher;
+    // Events posted to the main thread are delivered only while this lives (it ends at stop).
+    std::shared_ptr<int> m_delivering;
+    // Last: its destructor runs the watcher's end before anything else of the provider goes.
+    std::unique_ptr<SerialQueue> m_queue;
 };
 
 } // namespace vesk
