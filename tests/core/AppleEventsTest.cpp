@@ -403,8 +403,8 @@ TEST_F(AppleEventsTest, AHungQueryAnswersFromWhatIsKnownAndDoesNotHoldItsTargetF
     sim->setAnswer(music, AutomationStatus::granted);
     sim->setHanging(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sim->blockedCount() == 0; }, test::patienceMs));
-    QTest::qWait(50);
-    EXPECT_EQ(statusNow(music), AutomationStatus::granted);
+    // The released checks' answers come back through the main thread's queue.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusNow(music) == AutomationStatus::granted; }, test::patienceMs));
 }
 
 TEST_F(AppleEventsTest, AnAskingCheckIsNotSwallowedByOneInFlightThatDoesNotAsk)

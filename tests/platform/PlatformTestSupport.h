@@ -19,7 +19,9 @@
 
 namespace vesk::test {
 
-constexpr int generousWaitMs = 30000;
+// Waits for processes, X and D-Bus give up only after the suite's patience: a loaded machine
+// starts the sanitizer-built app in well over 30 s.
+constexpr int generousWaitMs = patienceMs;
 
 // Where a program the test needs is. Missing: a failure under CI=true (CI installs every tool),
 // elsewhere the caller skips.
