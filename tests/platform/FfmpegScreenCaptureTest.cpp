@@ -8,57 +8,11 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
-#include <xcb/randr.h>
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace vesk::test::ffmpeg_screen_capture_test {
 
 using namespace vesk;
 using namespace vesk::test;
-
-namespace {
-
-// Lists a RandR monitor on the X server at `display`, as a desktop does for each screen it shows.
-bool addMonitor(const QString& display, const char* name, QRect area, bool primary)
-{
-    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    // The main monitor takes Xvfb's one output, which retires the server's own monitor for it.
-    struct {
-        xcb_randr_monitor_info_t info;
-        xcb_randr_output_t output;
-    } monitor{};
-    monitor.info.name = atom ? atom->atom : 0;
-    free(atom);
-    monitor.info.primary = primary ? 1 : 0;
-    monitor.info.x = int16_t(area.x());
-    monitor.info.y = int16_t(area.y());
-    monitor.info.width = uint16_t(area.width());
-    monitor.info.height = uint16_t(area.height());
-    if (primary) {
-        auto* resources = xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr);
-        if (resources && xcb_randr_get_screen_resources_current_outputs_length(resources) > 0) {
-            monitor.output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
-            monitor.info.nOutput = 1;
-        }
-        free(resources);
-    }
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_randr_set_monitor_checked(c, root, &monitor.info));
-    const bool ok = !error;
-    free(error);
-    xcb_disconnect(c);
-    return ok;
-}
-
-} // namespace
 
 TEST(FfmpegScreenCapture, ArgumentsKeepEveryValueWhole)
 {
@@ -95,16 +49,14 @@ TEST(FfmpegScreenCapture, TheMainDisplayIsThePrimaryMonitorElseTheFirst)
 
 TEST(FfmpegScreenCapture, RecordsTheMainDisplayAndStopsCleanly)
 {
-    PrivateX x(QStringLiteral("2000x982x24"));
+    PrivateX x(QStringLiteral("1512x982x24"));
     PrivatePulse pulse;
     const QString ffprobe = findTool("ffprobe");
     VESK_REQUIRE(!x.display.isEmpty() && !findTool("ffmpeg").isEmpty() && !ffprobe.isEmpty() && pulse.running,
                  "Xvfb, ffmpeg, ffprobe and pulseaudio");
-    EXPECT_EQ(FfmpegScreenCapture::mainDisplay(x.display), QRect(0, 0, 2000, 982)) << "one screen: all of it";
-    // Two displays side by side, the main one on the right.
-    ASSERT_TRUE(addMonitor(x.display, "VESK-LEFT", QRect(0, 0, 488, 982), false));
-    ASSERT_TRUE(addMonitor(x.display, "VESK-MAIN", QRect(488, 0, 1512, 982), true));
-    EXPECT_EQ(FfmpegScreenCapture::mainDisplay(x.display), QRect(488, 0, 1512, 982));
+    // Xvfb lists one RandR monitor, its one output, and keeps no monitors a client adds: the choice
+    // between several is tested on lists above.
+    EXPECT_EQ(FfmpegScreenCapture::mainDisplay(x.display), QRect(0, 0, 1512, 982));
 
     QTemporaryDir dir;
     const QString movie = dir.filePath("Screen Recording 2025-03-14 at 09.05.07.mov");

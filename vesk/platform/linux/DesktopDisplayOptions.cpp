@@ -77,7 +77,7 @@ DesktopDisplayOptions::DesktopDisplayOptions(const QDBusConnection& bus, QString
     }
     // Any sender: the portal may start, or be replaced, after us.
     m_bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                  SLOT(settingChanged(QString,QString,QDBusVariant)));
+                  SLOT(settingChanged(QDBusMessage)));
     for (const Setting& s : followed)
         read(QLatin1String(s.space), QLatin1String(s.key));
 }
@@ -106,12 +106,15 @@ void DesktopDisplayOptions::read(const QString& space, const QString& key)
     });
 }
 
-void DesktopDisplayOptions::settingChanged(const QString& space, const QString& key, const QDBusVariant& value)
+void DesktopDisplayOptions::settingChanged(const QDBusMessage& message)
 {
-    const QString name = slot(space, key);
+    const QVariantList args = message.arguments();
+    if (args.size() < 3)
+        return;
+    const QString name = slot(args.at(0).toString(), args.at(1).toString());
     for (const Setting& s : followed)
         if (slot(s) == name) {
-            m_portal.insert(name, unwrap(value.variant()));
+            m_portal.insert(name, unwrap(args.at(2)));
             update();
             return;
         }

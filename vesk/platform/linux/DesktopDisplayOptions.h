@@ -3,11 +3,10 @@
 #include "vesk/platform/DisplayOptions.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QVariant>
-
-class QDBusVariant;
 
 namespace vesk {
 
@@ -28,7 +27,7 @@ public:
     static QString defaultKdeGlobals();
 
 private slots:
-    void settingChanged(const QString& space, const QString& key, const QDBusVariant& value);
+    void settingChanged(const QDBusMessage& message);
 
 private:
     void read(const QString& space, const QString& key);
