@@ -131,7 +131,7 @@ TEST(GeneralPane, SoundPreviewHomeTogglesIgnoredAppsAndTheLogFolder)
     EXPECT_TRUE(switchNamed(hidden, "music")->isEnabled());
 
     pane.stopIgnoring("com.bitwarden.desktop");
-    EXPECT_EQ(rig.defaults->read(Pref::clipboardIgnoredApps).size(), 6);
+    EXPECT_EQ(rig.defaults->read(Pref::clipboardIgnoredApps).size(), qsizetype(Pref::defaultIgnoredApps.size()) - 1);
     const QStringList left = pane.ignored();
     for (const QString& id : left)
         pane.stopIgnoring(id);
