@@ -17,7 +17,8 @@ const QString pngType = QStringLiteral("image/png");
 } // namespace
 
 QtPasteboard::QtPasteboard(QObject* parent, int answerWaitMs)
-    : Pasteboard(parent), m_answerWaitMs(answerWaitMs), m_reader(std::make_unique<X11ClipboardReader>())
+    : Pasteboard(parent), m_answerWaitMs(answerWaitMs), m_reader(std::make_unique<X11ClipboardReader>()),
+      m_onX11(m_reader->connected() && QGuiApplication::platformName() == QLatin1String("xcb"))
 {
     m_thread.setObjectName(QStringLiteral("vesk.clipboard"));
     m_worker = new QObject;
@@ -26,7 +27,8 @@ QtPasteboard::QtPasteboard(QObject* parent, int answerWaitMs)
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode != QClipboard::Clipboard)
             return;
-        if (QGuiApplication::clipboard()->ownsClipboard()) {
+        // Without X11 (the offscreen platform) the clipboard lives in this process: every change is ours.
+        if (!m_onX11 || QGuiApplication::clipboard()->ownsClipboard()) {
             ++m_generation;
             ++m_count;
             emit changed();
@@ -121,7 +123,7 @@ bool QtPasteboard::writeImage(const QImage& image)
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setImage(image);
     // Held by us, Qt answers from the data it was given; nothing waits on another client.
-    return clipboard->ownsClipboard();
+    return !m_onX11 || clipboard->ownsClipboard();
 }
 
 void QtPasteboard::writeText(const QString& text)

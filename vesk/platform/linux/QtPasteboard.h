@@ -57,6 +57,7 @@ private:
     QImage m_ownImage;
     // Owned by the fetching thread once it runs; outlives every fetch.
     std::unique_ptr<X11ClipboardReader> m_reader;
+    const bool m_onX11;
     QThread m_thread;
     QObject* m_worker = nullptr;
 };
