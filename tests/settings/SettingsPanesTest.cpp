@@ -33,7 +33,8 @@ TEST(GeneralPane, ShowsTheDefaultsAndWritesNothingUntilAControlChanges)
     EXPECT_FALSE(switchNamed(pane, "notch.openOnHover")->isChecked());
     EXPECT_EQ(pane.findChild<QComboBox*>("pills.duration")->currentData().toString(), "normal");
     EXPECT_EQ(pane.findChild<QComboBox*>("display.screen.v2")->currentData().toString(), "builtInNotch");
-    EXPECT_EQ(pane.ignored().size(), 7);
+    EXPECT_EQ(pane.ignored(), rig.defaults->read(Pref::clipboardIgnoredApps));
+    EXPECT_TRUE(pane.ignored().contains(QStringLiteral("org.keepassxc.KeePassXC")));
     EXPECT_TRUE(texts(pane).contains("No supported browser is installed."));
     EXPECT_TRUE(texts(pane).contains("vesk 1.0 (7)"));
 
