@@ -68,7 +68,11 @@ TEST(Defaults, MissingAndWrongTypeReadAsTheDefaultWithoutWritingBack)
     test::ScopedDefaults d;
     EXPECT_TRUE(d->read(Pref::diagnosticsEnabled));
     EXPECT_EQ(d->read(Pref::focusQuietFrom), 1320);
-    EXPECT_EQ(d->read(Pref::clipboardIgnoredApps).size(), 7);
+    // Absent: the password managers as Linux clipboard owners name them; a saved list stays as saved.
+    EXPECT_TRUE(d->read(Pref::clipboardIgnoredApps).contains(QStringLiteral("keepassxc")));
+    EXPECT_TRUE(d->read(Pref::clipboardIgnoredApps).contains(QStringLiteral("com.bitwarden.desktop")));
+    d->write(Pref::clipboardIgnoredApps, QStringList{QStringLiteral("com.agilebits.onepassword7")});
+    EXPECT_EQ(d->read(Pref::clipboardIgnoredApps), QStringList{QStringLiteral("com.agilebits.onepassword7")});
     d->set(QStringLiteral("diagnostics.enabled"), QStringLiteral("no"));
     d->set(QStringLiteral("focus.quietFrom"), 12.0); // a double is not an integer
     EXPECT_TRUE(d->read(Pref::diagnosticsEnabled));

@@ -109,6 +109,16 @@ TEST(ClipboardStore, AnOwnerThatNeverAnswersCostsOneReadAndTheNextCopyCounts)
 TEST(ClipboardStore, KindsOfContent)
 {
     const QByteArray png = pngBytes(600, 300);
+    // Real TIFF bytes, as image editors offer them: decoding them needs Qt's TIFF reader.
+    QByteArray tiff;
+    {
+        QImage picture(600, 300, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QBuffer buffer(&tiff);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "TIFF")) << "Qt's TIFF plugin (qt6-image-formats-plugins) is missing";
+    }
+    ASSERT_TRUE(tiff.startsWith("II*") || tiff.startsWith("MM"));
     const QByteArray oversized = png + QByteArray(ClipboardStore::maxImageBytes + 1 - png.size(), '\0');
     ASSERT_EQ(oversized.size(), ClipboardStore::maxImageBytes + 1);
     const QByteArray fileList = "# a comment\r\nfile:///home/u/a.txt\r\nhttps://example.com/x\r\nfile://otherhost/b\r\n";
@@ -124,9 +134,9 @@ TEST(ClipboardStore, KindsOfContent)
         {"an image", {{"image/png", png}, {"text/plain", "alt"}}, "image"},
         {"one byte over the cap with text", {{"image/png", oversized}, {"text/plain", "alt"}}, "text"},
         {"one byte over the cap alone", {{"image/png", oversized}}, ""},
-        {"an oversized PNG is not followed by the TIFF", {{"image/png", oversized}, {"image/tiff", png}}, ""},
+        {"an oversized PNG is not followed by the TIFF", {{"image/png", oversized}, {"image/tiff", tiff}}, ""},
         {"undecodable bytes with text", {{"image/png", "not a png"}, {"text/plain", "alt"}}, "text"},
-        {"TIFF only when no PNG", {{"image/tiff", png}}, "image"},
+        {"TIFF only when no PNG", {{"image/tiff", tiff}}, "image"},
         {"text with surrounding spaces", {{"text/plain", "  spaced \n"}}, "text"},
     };
     for (const Case& c : cases) {
@@ -150,7 +160,7 @@ TEST(ClipboardStore, KindsOfContent)
             EXPECT_EQ(thumb.size(), QSize(240, 120));
             QFile full(rig.history(ClipboardStore::imageFileName(item.id)));
             ASSERT_TRUE(full.open(QIODevice::ReadOnly));
-            EXPECT_EQ(full.readAll(), png); // byte for byte as copied
+            EXPECT_EQ(full.readAll(), c.offered.value("image/png", c.offered.value("image/tiff"))); // byte for byte as copied
         } else {
             EXPECT_EQ(textOf(item), QString::fromUtf8(c.offered.value("text/plain")));
         }

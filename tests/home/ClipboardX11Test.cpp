@@ -4,12 +4,14 @@
 #include "home/ClipboardTestSupport.h"
 #include "platform/PrivateServices.h"
 #include "support/TestSupport.h"
+#include "vesk/core/Defaults.h"
 #include "vesk/platform/linux/QtPasteboard.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,9 +56,9 @@ struct Owner {
         process.write(input);
         process.closeWriteChannel(); // it then owns the clipboard; the change shows when
     }
+    QByteArray out;
     void waitUntilOwning()
     {
-        QByteArray out;
         const bool done = QTest::qWaitFor(
             [&] {
                 out += process.readAllStandardOutput();
@@ -70,31 +72,54 @@ struct Owner {
         process.kill();
         process.waitForFinished(patienceMs);
     }
+    void waitUntilAsked()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                out += process.readAllStandardOutput();
+                return out.contains("asked");
+            },
+            patienceMs));
+    }
 };
+
+bool inChild() { return !qEnvironmentVariableIsEmpty(childSwitch); }
+
+// Runs the named test again in a child bound to a private Xvfb.
+void runInChildOnX(const char* test)
+{
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    VESK_REQUIRE_TOOL(xclip, "xclip");
+    PrivateX x;
+    VESK_REQUIRE_TOOL(x.display, "Xvfb");
+    QProcess child;
+    QProcessEnvironment env = x.env();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(childSwitch), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ClipboardOnX11.") + QLatin1String(test)});
+    const bool finished = child.waitForFinished(4 * patienceMs);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// Whether the main thread runs a call queued now: it would not while a transfer held it.
+bool mainThreadAnswers()
+{
+    bool answered = false;
+    QMetaObject::invokeMethod(qApp, [&] { answered = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return answered; }, patienceMs);
+}
 
 } // namespace
 
 TEST(ClipboardOnX11, RecordsOtherApplicationsCopiesAndNeverItsOwn)
 {
-    if (qEnvironmentVariableIsEmpty(childSwitch)) {
-        const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
-        VESK_REQUIRE_TOOL(xclip, "xclip");
-        PrivateX x;
-        VESK_REQUIRE_TOOL(x.display, "Xvfb");
-        QProcess child;
-        QProcessEnvironment env = x.env();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QString::fromLatin1(childSwitch), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClipboardOnX11.*"});
-        const bool finished = child.waitForFinished(4 * patienceMs);
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        ASSERT_TRUE(finished) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-        return;
-    }
+    if (!inChild())
+        return runInChildOnX("RecordsOtherApplicationsCopiesAndNeverItsOwn");
 
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     QDir(FileLocations::historyDir()).removeRecursively();
@@ -183,6 +208,111 @@ TEST(ClipboardOnX11, RecordsOtherApplicationsCopiesAndNeverItsOwn)
     QFile saved(QDir(FileLocations::historyDir()).filePath(ClipboardStore::imageFileName(image.id)));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), png);
+}
+
+// Owners that keep a transfer waiting, or take the clipboard back every 10 ms: the transfers wait
+// on their own thread while the main thread keeps answering, and a silent owner's copy is never
+// recorded.
+TEST(ClipboardOnX11, SlowAndRestlessOwnersNeverHoldTheMainThread)
+{
+    if (!inChild())
+        return runInChildOnX("SlowAndRestlessOwnersNeverHoldTheMainThread");
+
+    QDir(FileLocations::historyDir()).removeRecursively();
+    // Waits as long as the test's own patience: a transfer stays open until its owner answers.
+    QtPasteboard pasteboard(nullptr, patienceMs);
+    ManualScheduler scheduler;
+    ClipboardStore::Environment env;
+    env.pasteboard = &pasteboard;
+    env.scheduler = &scheduler;
+    env.now = systemClock();
+    env.ignoredApps = [] { return QStringList(); };
+    ClipboardStore store(std::move(env));
+    const auto changedAfter = [&](qint64 count) {
+        return QTest::qWaitFor([&] { return pasteboard.changeCount() > count; }, patienceMs);
+    };
+
+    // The owner holds our request: the main thread answers meanwhile, and the copy still arrives.
+    qint64 mark = pasteboard.changeCount();
+    auto late = std::make_unique<Owner>(QStringList{"late", "worth the wait"});
+    late->waitUntilAsked();
+    EXPECT_TRUE(mainThreadAnswers());
+    store.poll();
+    EXPECT_TRUE(pasteboard.fetching());
+    EXPECT_EQ(pasteboard.changeCount(), mark);
+    late->process.write("\n");
+    ASSERT_TRUE(changedAfter(mark));
+    store.poll();
+    ASSERT_EQ(store.items.value().size(), 1);
+    EXPECT_EQ(textOf(store.items.value()[0]), "worth the wait");
+
+    // Taking the clipboard back every 10 ms and serving: one fetch at a time, the copy is recorded
+    // once, and the main thread answers throughout.
+    mark = pasteboard.changeCount();
+    auto restless = std::make_unique<Owner>(QStringList{"retake", "again and again"});
+    ASSERT_TRUE(changedAfter(mark));
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(mainThreadAnswers());
+        store.poll();
+    }
+    ASSERT_EQ(store.items.value().size(), 2);
+    EXPECT_EQ(textOf(store.items.value()[0]), "again and again");
+    restless.reset();
+    late.reset();
+
+    // The same, never answering: the fetch waits on, the main thread answers, nothing is recorded.
+    auto silent = std::make_unique<Owner>(QStringList{"retake-silent"});
+    silent->waitUntilAsked();
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(mainThreadAnswers());
+        store.poll();
+    }
+    EXPECT_TRUE(pasteboard.fetching());
+    EXPECT_EQ(store.items.value().size(), 2);
+    // Closing the clipboard cancels the open transfer instead of waiting it out.
+}
+
+// With no list saved, a password manager or keychain app owning the clipboard under its Linux
+// executable name is never recorded; anything else is.
+TEST(ClipboardOnX11, PasswordManagersAreIgnoredByTheirLinuxNames)
+{
+    if (!inChild())
+        return runInChildOnX("PasswordManagersAreIgnoredByTheirLinuxNames");
+
+    QDir(FileLocations::historyDir()).removeRecursively();
+    Defaults::standard().remove(QStringLiteral("clipboard.ignoredApps"));
+    QtPasteboard pasteboard;
+    ManualScheduler scheduler;
+    ClipboardStore::Environment env;
+    env.pasteboard = &pasteboard;
+    env.scheduler = &scheduler;
+    env.now = systemClock();
+    ClipboardStore store(std::move(env));
+    const auto changedAfter = [&](qint64 count) {
+        return QTest::qWaitFor([&] { return pasteboard.changeCount() > count; }, patienceMs);
+    };
+
+    QTemporaryDir bin;
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    std::vector<std::unique_ptr<Owner>> owners;
+    for (const char* name : {"1password", "bitwarden", "seahorse", "kwalletmanager5", "kwalletmanager", "keepassxc"}) {
+        SCOPED_TRACE(name);
+        // A copy, not a link: the process's executable is what names it.
+        const QString program = bin.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(xclip, program));
+        const qint64 mark = pasteboard.changeCount();
+        owners.push_back(std::make_unique<Owner>(program, QByteArray("pw-") + name));
+        ASSERT_TRUE(changedAfter(mark));
+        EXPECT_EQ(pasteboard.changeOwner(), QString::fromLatin1(name));
+        store.poll();
+        EXPECT_TRUE(store.items.value().isEmpty());
+    }
+    const qint64 mark = pasteboard.changeCount();
+    owners.push_back(std::make_unique<Owner>(xclip, "kept"));
+    ASSERT_TRUE(changedAfter(mark));
+    store.poll();
+    ASSERT_EQ(store.items.value().size(), 1);
+    EXPECT_EQ(textOf(store.items.value()[0]), "kept");
 }
 
 } // namespace vesk::test::clipboard_x11_test

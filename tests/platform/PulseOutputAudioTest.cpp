@@ -19,6 +19,7 @@ TEST(PulseOutputAudio, FollowsTheDefaultSinkAndWritesAtOnce)
     const auto index = audio.defaultSink();
     ASSERT_TRUE(index);
     EXPECT_EQ(QString::number(*index), pulse.pactl({"list", "short", "sinks"}).section(QLatin1Char('\t'), 0, 0));
+    EXPECT_TRUE(audio.serverName().contains(QStringLiteral("pulseaudio"), Qt::CaseInsensitive)) << audio.serverName().toStdString();
 
     QCoreApplication::processEvents(); // the announcements of the first picture
     QSignalSpy changed(&audio, &OutputAudio::sinkChanged);

@@ -40,7 +40,8 @@ TEST(GeneralPane, ShowsTheDefaultsAndWritesNothingUntilAControlChanges)
     EXPECT_FALSE(switchNamed(pane, "notch.openOnHover")->isChecked());
     EXPECT_EQ(pane.findChild<QComboBox*>("pills.duration")->currentData().toString(), "normal");
     EXPECT_EQ(pane.findChild<QComboBox*>("display.screen.v2")->currentData().toString(), "builtInNotch");
-    EXPECT_EQ(pane.ignored().size(), 7);
+    EXPECT_EQ(pane.ignored(), rig.defaults->read(Pref::clipboardIgnoredApps));
+    EXPECT_TRUE(pane.ignored().contains(QStringLiteral("org.keepassxc.KeePassXC")));
     EXPECT_TRUE(texts(pane).contains("No supported browser is installed."));
     EXPECT_TRUE(texts(pane).contains("vesk 1.0 (7)"));
 
@@ -202,7 +203,7 @@ TEST(GeneralPane, SoundPreviewHomeTogglesIgnoredAppsAndTheLogFolder)
     EXPECT_TRUE(switchNamed(hidden, "music")->isEnabled());
 
     pane.stopIgnoring("com.bitwarden.desktop");
-    EXPECT_EQ(rig.defaults->read(Pref::clipboardIgnoredApps).size(), 6);
+    EXPECT_EQ(rig.defaults->read(Pref::clipboardIgnoredApps).size(), qsizetype(Pref::defaultIgnoredApps.size()) - 1);
     const QStringList left = pane.ignored();
     for (const QString& id : left)
         pane.stopIgnoring(id);

@@ -54,7 +54,7 @@ TEST(StatusRules, StatusMappingsFollowTheirTables)
     EXPECT_EQ(capabilityStatus(state).kind, S::Case::needs);
     EXPECT_EQ(capabilityStatus(state).permission, Permission::screenRecording());
     state.status = CapabilityStatus::unavailable;
-    EXPECT_EQ(capabilityStatus(state), S::unavailable("Not available on this Mac"));
+    EXPECT_EQ(capabilityStatus(state), S::unavailable("Not available on this computer"));
     state.reason = "Not built yet";
     EXPECT_EQ(capabilityStatus(state), S::unavailable("Not built yet"));
     for (CapabilityStatus ready : {CapabilityStatus::available, CapabilityStatus::experimental, CapabilityStatus::mock}) {

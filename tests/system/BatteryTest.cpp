@@ -97,7 +97,7 @@ TEST(PowerSourceProvider, EveryChangeOfTheReadingWithTheOneBefore)
 
     sources.set(std::nullopt);
     EXPECT_EQ(events.size(), 2u) << "no reading, no event";
-    EXPECT_EQ(provider.state(Capability::battery).reason, QStringLiteral("This Mac has no battery"));
+    EXPECT_EQ(provider.state(Capability::battery).reason, QStringLiteral("This computer has no battery"));
 
     provider.stop();
     sources.set(QList{battery({{"Current Capacity", 5}})});

@@ -66,7 +66,7 @@ TEST(ScreenshotFolder, LocationPicturesOrDesktop)
     EXPECT_TRUE(s.missingPermissions.isEmpty());
     defaults.screenCapture().write(Pref::ScreenCapture::location, QStringLiteral("~/Desktop"));
     s = provider.state(Capability::screenshot);
-    EXPECT_EQ(s.method, QStringLiteral("Screenshot folder (Desktop) · asks for Desktop folder access once"));
+    EXPECT_EQ(s.method, QStringLiteral("Screenshot folder (Desktop)"));
     EXPECT_EQ(s.missingPermissions, QList{Permission::folder(Permission::Folder::desktop)});
     defaults.screenCapture().write(Pref::ScreenCapture::location, QStringLiteral("/srv/Documents"));
     EXPECT_EQ(provider.state(Capability::screenshot).missingPermissions,

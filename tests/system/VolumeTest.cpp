@@ -82,6 +82,10 @@ TEST(CoreAudioVolumeProvider, CommandsAndTheirRefusals)
     VolumeRig rig;
     CoreAudioVolumeProvider provider(rig.audio);
     provider.start(rig.sink());
+    // The method names the sound server as it names itself.
+    EXPECT_EQ(provider.state(Capability::volume).method, QStringLiteral("pulseaudio"));
+    rig.audio.server.clear();
+    EXPECT_EQ(provider.state(Capability::volume).method, QStringLiteral("Sound server"));
 
     struct Case {
         float asked;
@@ -96,7 +100,7 @@ TEST(CoreAudioVolumeProvider, CommandsAndTheirRefusals)
     EXPECT_EQ(run(provider, SystemCommand::startTimer(60)), CommandResult::unsupported("Not a volume command"));
 
     rig.audio.writeError = -3;
-    EXPECT_EQ(run(provider, SystemCommand::setVolume(0.5f)), CommandResult::failed("CoreAudio error -3"));
+    EXPECT_EQ(run(provider, SystemCommand::setVolume(0.5f)), CommandResult::failed("Sound server error -3"));
     rig.audio.writeError = 0;
 
     rig.audio.sinks[3].hasMute = false;

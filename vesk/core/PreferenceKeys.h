@@ -45,10 +45,13 @@ struct BoolPrefixKey {
     bool fallback;
 };
 
-inline constexpr std::array<std::string_view, 7> defaultIgnoredApps{
-    "com.1password.1password", "com.agilebits.onepassword7", "com.bitwarden.desktop",
-    "com.apple.keychainaccess", "com.apple.Passwords",       "com.lastpass.LastPass",
-    "com.dashlane.dashlanephonefinal"};
+// Password managers and the keychain app as a Linux clipboard owner presents them: desktop entry
+// id, Flatpak id, executable name. In order: 1Password, Bitwarden, GNOME Passwords and Keys, KDE
+// Wallet (Plasma 5, then 6), KeePassXC. LastPass and Dashlane have no Linux application.
+inline constexpr std::array<std::string_view, 12> defaultIgnoredApps{
+    "1password",          "com.onepassword.OnePassword",    "com.bitwarden.desktop",   "bitwarden",
+    "org.gnome.seahorse.Application", "seahorse",           "org.kde.kwalletmanager5", "kwalletmanager5",
+    "org.kde.kwalletmanager",         "kwalletmanager",     "org.keepassxc.KeePassXC", "keepassxc"};
 
 // display
 inline constexpr TextKey displayScreen{"display.screen.v2", "builtInNotch"};

@@ -32,6 +32,9 @@ public:
     // The default sink's index; none while no server is reachable or it names no sink.
     virtual std::optional<std::uint32_t> defaultSink() const = 0;
     virtual std::optional<OutputSink> sink(std::uint32_t index) const = 0;
+    // The server's own name for itself (e.g. "pulseaudio", "PulseAudio (on PipeWire 1.0.5)");
+    // empty until it has answered.
+    virtual QString serverName() const = 0;
 
     // 0 when the request was handed to the server, else a negative error code.
     virtual int setVolume(std::uint32_t index, float volume) = 0;

@@ -13,7 +13,8 @@ namespace vesk {
 
 // The desktop's general clipboard. The change count grows with every change of its contents,
 // ours or another application's, including inside our own writes. Signals arrive on the main
-// thread.
+// thread. Reads answer at once with the contents of the last change counted: a backend whose
+// owners answer slowly fetches them before it counts the change.
 class Pasteboard : public QObject {
     Q_OBJECT
 public:
@@ -28,8 +29,8 @@ public:
     virtual QList<QUrl> fileURLs() const = 0;
     // The contents as text, when they are offered as text.
     virtual std::optional<QString> text() const = 0;
-    // True when the last read of the contents (types, data or text) went unanswered: the owner
-    // never replied within the platform's wait. Every further read would wait as long.
+    // True when the owner of the current contents left them unanswered within the platform's
+    // wait: the reads then hold nothing trustworthy.
     virtual bool lastReadTimedOut() const = 0;
     // The application that owned the clipboard when its contents last changed, as the desktop
     // knows it (desktop entry id, else executable name); none when unknown or when we wrote it.

@@ -221,7 +221,7 @@ void CapabilitiesPane::render()
                               needsLine == QLatin1String("ready") ? SettingsStyle::secondary(*this) : SettingsStyle::orange);
     s->addWidget(count);
     s->addWidget(needs);
-    form->addHero(new SettingsHero(QStringLiteral("Status"), QStringLiteral("What works on this Mac right now, and what each feature needs."),
+    form->addHero(new SettingsHero(QStringLiteral("Status"), QStringLiteral("What works on this computer right now, and what each feature needs."),
                                    QStringLiteral("square.grid.2x2.fill"), SettingsStyle::orange, summary));
 
     for (const FeatureGroup& group : groups) {

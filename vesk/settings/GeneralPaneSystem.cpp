@@ -278,7 +278,7 @@ void GeneralPane::buildDiagnostics(FormSection* s)
     });
     sw->setObjectName(Pref::keyName(Pref::diagnosticsEnabled.name));
     s->addRow(SettingRows::row(rowLabel(QStringLiteral("Keep a diagnostics log"),
-                                        QStringLiteral("Timings and errors only — never messages, names or songs. Stays on your Mac.")),
+                                        QStringLiteral("Timings and errors only — never messages, names or songs. Stays on this computer.")),
                                sw));
     auto* buttons = new QWidget;
     auto* h = new QHBoxLayout(buttons);
@@ -286,7 +286,7 @@ void GeneralPane::buildDiagnostics(FormSection* s)
     auto* report = new QPushButton(QStringLiteral("Report a Problem…"), buttons);
     report->setEnabled(bool(m_services.reportProblem));
     connect(report, &QPushButton::clicked, this, [this] { m_services.reportProblem(); });
-    auto* showLog = new QPushButton(QStringLiteral("Show Log in Finder"), buttons);
+    auto* showLog = new QPushButton(QStringLiteral("Show Log Folder"), buttons);
     showLog->setObjectName(QStringLiteral("showLog"));
     connect(showLog, &QPushButton::clicked, this, [this] {
         if (!m_services.reveal || m_services.diagnosticsFolder.isEmpty())

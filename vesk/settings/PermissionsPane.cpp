@@ -53,7 +53,7 @@ PermissionsPane::PermissionsPane(PermissionCenter& center, QWidget* parent) : QW
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new PaneForm(QStringLiteral("Permissions"), this);
     layout->addWidget(form);
-    form->addHero(new SettingsHero(QStringLiteral("Permissions"), QStringLiteral("Each turns on one thing. Nothing leaves your Mac."),
+    form->addHero(new SettingsHero(QStringLiteral("Permissions"), QStringLiteral("Each turns on one thing. Nothing leaves this computer."),
                                    QStringLiteral("lock.shield.fill"), QColor(46, 224, 106)));
     FormSection* section = form->addSection();
     m_rows = new QWidget;

@@ -46,7 +46,7 @@ Feature::Status capabilityStatus(const CapabilityState& state)
             return S::ready();
         return S::needs(state.missingPermissions.first(), state.missingPermissions.first().description());
     case CapabilityStatus::unavailable:
-        return S::unavailable(state.reason.value_or(QStringLiteral("Not available on this Mac")));
+        return S::unavailable(state.reason.value_or(QStringLiteral("Not available on this computer")));
     }
     return S::ready();
 }

@@ -53,7 +53,8 @@ CapabilityState CoreAudioVolumeProvider::state(Capability) const
     s.status = CapabilityStatus::available;
     s.path = ImplementationPath::publicAPI;
     s.providerID = id();
-    s.method = QStringLiteral("CoreAudio");
+    const QString server = m_audio.serverName();
+    s.method = server.isEmpty() ? QStringLiteral("Sound server") : server;
     return s;
 }
 
@@ -128,7 +129,7 @@ void CoreAudioVolumeProvider::perform(const SystemCommand& command, CommandCompl
     default:
         return done(CommandResult::unsupported(QStringLiteral("Not a volume command")));
     }
-    done(status == 0 ? CommandResult::ok() : CommandResult::failed(QStringLiteral("CoreAudio error ") + QString::number(status)));
+    done(status == 0 ? CommandResult::ok() : CommandResult::failed(QStringLiteral("Sound server error ") + QString::number(status)));
 }
 
 } // namespace vesk

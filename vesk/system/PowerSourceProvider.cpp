@@ -70,7 +70,7 @@ PowerSourceProvider::~PowerSourceProvider() { stop(); }
 CapabilityState PowerSourceProvider::state(Capability) const
 {
     if (!readBattery(m_sources.descriptions()))
-        return CapabilityState::unavailable(Capability::battery, id(), QStringLiteral("This Mac has no battery"));
+        return CapabilityState::unavailable(Capability::battery, id(), QStringLiteral("This computer has no battery"));
     CapabilityState s;
     s.capability = Capability::battery;
     s.status = CapabilityStatus::available;

@@ -73,8 +73,8 @@ CapabilityState ScreenshotFileProvider::state(Capability) const
     s.path = ImplementationPath::filesystem;
     s.providerID = id();
     s.method = QStringLiteral("Screenshot folder (") + name + QLatin1Char(')');
+    // This desktop asks nothing before a folder is read, so the method names no question.
     if (protectedFolder) {
-        *s.method += QStringLiteral(" · asks for ") + name + QStringLiteral(" folder access once");
         s.missingPermissions = {Permission::folder(desktop ? Permission::Folder::desktop : Permission::Folder::documents)};
     }
     return s;

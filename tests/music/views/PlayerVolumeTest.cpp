@@ -74,7 +74,7 @@ TEST(PlayerVolume, TheButtonRefreshesWhenShownAndPressedAndItsSliderSetsTheVolum
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_TRUE(button.popover());
     EXPECT_EQ(button.popover()->slider()->value(), 750);
-    EXPECT_EQ(button.popover()->slider()->accessibleName(), "Mac volume");
+    EXPECT_EQ(button.popover()->slider()->accessibleName(), "System volume");
     button.popover()->slider()->setValue(400);
     EXPECT_EQ(rig.volume.level().value(), 0.4);
     EXPECT_EQ(rig.audio.sinks[3].volume, 0.4f);

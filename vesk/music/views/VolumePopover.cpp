@@ -24,7 +24,7 @@ VolumePopover::VolumePopover(PlayerVolume& volume, const std::optional<QColor>& 
       m_slider(new QSlider(Qt::Horizontal, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setToolTip(QStringLiteral("This app has no volume of its own: the Mac's volume"));
+    setToolTip(QStringLiteral("This app has no volume of its own: this computer's volume"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(8);
@@ -33,7 +33,7 @@ VolumePopover::VolumePopover(PlayerVolume& volume, const std::optional<QColor>& 
     m_glyph->setColor(palette().color(QPalette::PlaceholderText));
     m_slider->setRange(0, steps);
     m_slider->setFixedWidth(140);
-    m_slider->setAccessibleName(QStringLiteral("Mac volume"));
+    m_slider->setAccessibleName(QStringLiteral("System volume"));
     QPalette sliderPalette = m_slider->palette();
     sliderPalette.setColor(QPalette::Highlight, tint.value_or(QColor(Qt::white)));
     m_slider->setPalette(sliderPalette);

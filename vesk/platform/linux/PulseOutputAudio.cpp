@@ -56,6 +56,12 @@ std::optional<std::uint32_t> PulseOutputAudio::defaultSink() const
     return defaultLocked();
 }
 
+QString PulseOutputAudio::serverName() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serverName;
+}
+
 std::optional<OutputSink> PulseOutputAudio::sink(std::uint32_t index) const
 {
     std::lock_guard lock(m_mutex);
@@ -233,6 +239,9 @@ void PulseOutputAudio::serverInfo(pa_context*, const pa_server_info* info, void*
     std::lock_guard lock(me->m_mutex);
     const auto before = me->defaultLocked();
     me->m_defaultName = info && info->default_sink_name ? QString::fromUtf8(info->default_sink_name) : QString();
+    // Outside text shown in Status: printable and short.
+    if (info && info->server_name)
+        me->m_serverName = QString::fromUtf8(info->server_name).left(80).simplified();
     me->m_haveServer = true;
     me->announceDefaultIfMoved(before);
     me->m_firstPicture.notify_all();

@@ -33,6 +33,7 @@ public:
 
     std::optional<std::uint32_t> defaultSink() const override;
     std::optional<OutputSink> sink(std::uint32_t index) const override;
+    QString serverName() const override;
     int setVolume(std::uint32_t index, float volume) override;
     int setMuted(std::uint32_t index, bool muted) override;
 
@@ -78,6 +79,7 @@ private:
     std::map<std::uint32_t, Entry> m_sinks;
     std::set<WriteTicket*> m_tickets; // writes whose answer has not come; freed at the end otherwise
     QString m_defaultName;
+    QString m_serverName;
     bool m_ready = false;    // the context can take requests
     bool m_haveServer = false;
     bool m_haveSinks = false;

@@ -17,6 +17,7 @@ public:
 
     std::map<std::uint32_t, OutputSink> sinks;
     std::optional<std::uint32_t> defaultIndex;
+    QString server = QStringLiteral("pulseaudio");
     int writeError = 0; // answered by every write while not 0 (the write then changes nothing)
     struct Write {
         std::uint32_t index;
@@ -27,6 +28,7 @@ public:
     QList<Write> writes;
 
     std::optional<std::uint32_t> defaultSink() const override { return defaultIndex; }
+    QString serverName() const override { return server; }
     std::optional<OutputSink> sink(std::uint32_t index) const override
     {
         const auto it = sinks.find(index);

@@ -24,7 +24,7 @@ CapabilityState DownloadsFolderProvider::state(Capability) const
     s.status = CapabilityStatus::available;
     s.path = ImplementationPath::filesystem;
     s.providerID = id();
-    s.method = QStringLiteral("Downloads folder (in-progress files) · asks for Downloads folder access once");
+    s.method = QStringLiteral("Downloads folder (in-progress files)");
     s.missingPermissions = {Permission::folder(Permission::Folder::downloads)};
     return s;
 }

@@ -214,7 +214,7 @@ Row::Row(std::function<void(const QString&)> reveal, Clock clock, AnimationEngin
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(rowHeight);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleDescription(QStringLiteral("Shows it in Finder"));
+    setAccessibleDescription(QStringLiteral("Shows it in the file manager"));
 }
 
 void Row::setItem(const DownloadList::Item& item)

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <sys/types.h>
+
+struct xcb_connection_t;
+
+namespace vesk {
+
+// Reads the X11 CLIPBOARD selection over a connection of its own, so a transfer never runs on
+// the thread that serves the application's windows. Every wait for the owner is bounded: an
+// owner that never answers costs one wait, not a hang. Not thread-safe apart from `cancel`; one
+// thread reads.
+class X11ClipboardReader {
+public:
+    // What the clipboard held at one moment, as far as a history needs it.
+    struct Contents {
+        // The owner's application (desktop entry id, Flatpak id, else executable name).
+        std::optional<QString> owner;
+        // Offered MIME types; X11's text targets appear once, as "text/plain".
+        QStringList types;
+        // The bytes of the types fetched ("text/plain" holds UTF-8).
+        QMap<QString, QByteArray> data;
+        // The owner left a request unanswered within the wait.
+        bool unanswered = false;
+        // This process owned the selection: nothing was fetched.
+        bool ours = false;
+    };
+
+    // A single type larger than this is treated as not offered.
+    static constexpr qsizetype maxTypeBytes = 32 * 1024 * 1024;
+    // The types fetched, when offered, after the password-manager hint.
+    static const QStringList& fetchedTypes();
+
+    // Connects to the display named in DISPLAY.
+    X11ClipboardReader();
+    ~X11ClipboardReader();
+    X11ClipboardReader(const X11ClipboardReader&) = delete;
+    X11ClipboardReader& operator=(const X11ClipboardReader&) = delete;
+
+    bool connected() const;
+    // The current contents; each answer from the owner is awaited at most `answerWaitMs`.
+    Contents read(int answerWaitMs);
+    // Any thread: the running read and every later one give up at once.
+    void cancel();
+
+private:
+    enum class Outcome { received, refused, unanswered };
+    struct Transfer {
+        Outcome outcome = Outcome::refused;
+        QByteArray bytes;
+        quint32 type = 0;
+    };
+
+    quint32 atom(const QByteArray& name);
+    QByteArray atomName(quint32 atom);
+    std::optional<pid_t> ownerPid(quint32 window);
+    Transfer transfer(quint32 target, int answerWaitMs);
+    // The whole property (deleting it afterwards), or nothing when it is larger than the cap.
+    std::optional<QByteArray> takeProperty(quint32* type);
+    // The next event matching `wanted` within `waitMs`; null on time-out, cancel or a lost connection.
+    template <class Wanted>
+    void* nextEvent(Wanted wanted, int waitMs);
+
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_window = 0;
+    quint32 m_selection = 0;
+    quint32 m_property = 0;
+    quint32 m_incr = 0;
+    int m_wake = -1;
+    QHash<QByteArray, quint32> m_atoms;
+    QHash<quint32, QByteArray> m_names;
+};
+
+} // namespace vesk
