@@ -62,6 +62,9 @@ void ScreenshotFileProvider::Watcher::follow(bool appeared)
         if (paths.contains(next))
             postToMain(&m_mainContext, [this] { follow(true); });
     });
+    // Made between the look and the watch: no event will tell.
+    if (QFileInfo::exists(next))
+        postToMain(&m_mainContext, [this] { follow(true); });
 }
 
 void ScreenshotFileProvider::Watcher::stop()
