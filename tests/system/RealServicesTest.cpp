@@ -125,6 +125,7 @@ TEST(RealServices, ChargingAndLowBatteryPillsFromUPower)
 TEST(RealServices, AScreenshotFileBecomesAnActivityThatSavesAndDeletes)
 {
     ScopedDefaults defaults;
+    ScopedVariable session("XDG_CURRENT_DESKTOP", "GNOME");
     ActivityRig activities;
     const QString shots = FileLocations::homeDir() + "/Pictures/Screenshots";
     const QString desktop = FileLocations::homeDir() + "/Desktop";
