@@ -197,6 +197,26 @@ TEST(Onboarding, TakeOverWritesTheThreeStoresAndTheScreenshotPreviewOnlyWhenItMu
     }
 }
 
+TEST(Onboarding, WithoutASystemScreenshotPreviewTheTakeOverNeverTouchesIt)
+{
+    TourRig rig;
+    rig.tour.setNoScreenshotPreview("This desktop shows no such preview.");
+    const Onboarding::TakeOverSet offered{TakeOver::notifications, TakeOver::volume};
+    EXPECT_EQ(rig.tour.offeredTakeOvers(), offered);
+    rig.beginOpen(Step::hello);
+    EXPECT_EQ(rig.tour.takeOver.value(), offered) << "unanswered: all it offers";
+    rig.tour.step.set(Step::takeOver);
+    rig.tour.takeOver.set(Onboarding::allTakeOvers()); // even when asked for
+    const QDateTime start = QDateTime::currentDateTime();
+    rig.tour.advance();
+    EXPECT_FALSE(rig.defaults.screenCapture().contains("show-thumbnail"));
+    EXPECT_TRUE(traceLinesSince(start, "screenshot preview:").isEmpty());
+
+    rig.defaults.screenCapture().set("show-thumbnail", false);
+    rig.beginOpen(Step::hello);
+    EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::screenshots), 0u) << "a stored value offers nothing either";
+}
+
 TEST(Onboarding, ASecondRunLoadsTheChoiceFromTheStoresOnceAnswered)
 {
     TourRig rig;

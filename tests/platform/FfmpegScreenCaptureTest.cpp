@@ -18,12 +18,15 @@ TEST(FfmpegScreenCapture, ArgumentsKeepEveryValueWhole)
 {
     const QStringList args = FfmpegScreenCapture::arguments(":7", QRect(1440, 0, 3025, 1964), true,
                                                             "/home/u/Screen Recording 2025-03-14 at 09.05.07.mov");
-    EXPECT_EQ(args.at(args.indexOf("-video_size") + 1), QStringLiteral("3024x1964")) << "even pixel sizes";
+    EXPECT_EQ(args.at(args.indexOf("-video_size") + 1), QStringLiteral("3025x1964")) << "the whole display";
+    EXPECT_EQ(args.at(args.indexOf("-vf") + 1), QStringLiteral("pad=3026:1964")) << "padded to even sizes, nothing cut";
     EXPECT_EQ(args.last(), QStringLiteral("/home/u/Screen Recording 2025-03-14 at 09.05.07.mov"));
     EXPECT_EQ(args.at(args.indexOf("-i") + 1), QStringLiteral(":7+1440,0")) << "the main display's corner";
     EXPECT_TRUE(args.contains("@DEFAULT_MONITOR@"));
     EXPECT_EQ(args.at(args.indexOf("-framerate") + 1), QStringLiteral("60"));
-    EXPECT_FALSE(FfmpegScreenCapture::arguments(":7", QRect(0, 0, 640, 480), false, "/m.mov").contains("pulse"));
+    const QStringList even = FfmpegScreenCapture::arguments(":7", QRect(0, 0, 640, 480), false, "/m.mov");
+    EXPECT_FALSE(even.contains("pulse"));
+    EXPECT_FALSE(even.contains("-vf")) << "even sizes need no padding";
 }
 
 TEST(FfmpegScreenCapture, TheMainDisplayIsThePrimaryMonitorElseTheFirst)

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 
 namespace vesk {
@@ -140,6 +141,23 @@ TEST(GeneralPane, ScreenshotSwitchWritesFalseOrRemovesTheKey)
     rig.defaults.screenCapture().set("show-thumbnail", false);
     GeneralPane again(rig.services);
     EXPECT_TRUE(switchNamed(again, "show-thumbnail")->isChecked());
+}
+
+TEST(GeneralPane, WithoutASystemScreenshotPreviewItsSwitchIsDisabledWithTheReason)
+{
+    SettingsRig rig;
+    rig.services.noScreenshotPreview = "This desktop shows no such preview.";
+    rig.defaults.screenCapture().set("show-thumbnail", false);
+    GeneralPane pane(rig.services);
+    pane.resize(640, 2400);
+    pane.show();
+    settle();
+    auto* sw = switchNamed(pane, "show-thumbnail");
+    EXPECT_FALSE(sw->isEnabled());
+    EXPECT_FALSE(sw->isChecked()) << "nothing here is hidden";
+    EXPECT_TRUE(texts(pane).contains(rig.services.noScreenshotPreview));
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_EQ(rig.defaults.screenCapture().boolValue("show-thumbnail"), false) << "the key is left as it was";
 }
 
 TEST(GeneralPane, RecordingsThatAlwaysShowVeskSayWhyInPlaceOfTheSwitch)

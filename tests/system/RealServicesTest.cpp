@@ -21,10 +21,14 @@
 #include "vesk/system/RecordingActivityController.h"
 #include "vesk/system/ScreenshotActivityController.h"
 #include "vesk/system/ScreenshotFileProvider.h"
+#include "vesk/system/ScreenshotFolder.h"
 
 #include <QDBusConnection>
 #include <QDirIterator>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
 
@@ -121,6 +125,7 @@ TEST(RealServices, ChargingAndLowBatteryPillsFromUPower)
 TEST(RealServices, AScreenshotFileBecomesAnActivityThatSavesAndDeletes)
 {
     ScopedDefaults defaults;
+    ScopedVariable session("XDG_CURRENT_DESKTOP", "GNOME");
     ActivityRig activities;
     const QString shots = FileLocations::homeDir() + "/Pictures/Screenshots";
     const QString desktop = FileLocations::homeDir() + "/Desktop";
@@ -152,6 +157,52 @@ TEST(RealServices, AScreenshotFileBecomesAnActivityThatSavesAndDeletes)
     EXPECT_EQ(mark.lines("screenshot"), (QStringList{"screenshot saved to Desktop", "screenshot moved to Trash"}));
     EXPECT_TRUE(QFile::exists(FileLocations::homeDir() + "/.local/share/Trash/files/Screenshot 1 2.png"));
     qunsetenv("XDG_DATA_HOME");
+}
+
+TEST(RealServices, AScreenshotFolderMadeAfterLaunchIsPickedUp)
+{
+    // A fresh GNOME session: neither the pictures folder nor its Screenshots exist yet; GNOME Shell
+    // makes both with the first screenshot.
+    ScopedDefaults defaults;
+    ScopedVariable session("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    QTemporaryDir root;
+    const QString pictures = root.path() + "/Bilder";
+    const QString shots = pictures + "/Screenshots";
+    const QString userDirs = FileLocations::configHome() + "/user-dirs.dirs";
+    QDir().mkpath(FileLocations::configHome());
+    {
+        QFile dirs(userDirs);
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+    }
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(userDirs); });
+    ASSERT_EQ(screenshotFolder(), shots);
+
+    InotifyFileEvents events;
+    ScreenshotFileProvider provider(events);
+    std::vector<ScreenshotInfo> seen;
+    provider.start([&](const SystemEvent& e) { seen.push_back(*e.screenshot()); });
+    ASSERT_TRUE(provider.watcher());
+    EXPECT_FALSE(provider.watcher()->watchesFolder()) << "waiting for the folder";
+
+    const auto save = [](const QString& path) {
+        QImage image(16, 9, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image.save(path, "PNG");
+    };
+    ASSERT_TRUE(QDir().mkpath(shots));
+    // Written at once, before the watch on the new folder can have begun.
+    ASSERT_TRUE(save(shots + "/Screenshot 1.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, patienceMs));
+    EXPECT_TRUE(provider.watcher()->watchesFolder());
+    EXPECT_EQ(seen[0].url, QUrl::fromLocalFile(shots + "/Screenshot 1.png"));
+
+    ASSERT_TRUE(save(shots + "/Screenshot 2.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, patienceMs));
+    EXPECT_EQ(seen[1].url, QUrl::fromLocalFile(shots + "/Screenshot 2.png"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 2u) << "each once";
+    provider.stop();
 }
 
 namespace {

@@ -11,7 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,21 @@ TEST(ScreenRecorder, TwoRecordingsInOneSecondGetTwoFiles)
     rig.capture.finish();
     rig.recorder.start();
     EXPECT_EQ(rig.capture.starts.last(), rig.folder.path() + "/Screen Recording 2025-03-14 at 09.05.07 2.mov");
+}
+
+TEST(ScreenRecorder, TheMovieIsNamedInLocalTimeInAFolderMadeIfNeeded)
+{
+    const auto zoneBack = qScopeGuard([] { tzset(); }); // after the variable is put back
+    ScopedVariable zone("TZ", "Asia/Tokyo");
+    tzset();
+    RecorderRig rig;
+    // The folder GNOME Shell would make with its first screenshot, not there yet.
+    const QString folder = rig.folder.path() + "/Pictures/Screenshots";
+    rig.defaults.screenCapture().write(Pref::ScreenCapture::location, folder);
+    rig.clock.set(QDateTime(QDate(2025, 3, 14), QTime(0, 5, 7), Qt::UTC));
+    rig.recorder.start();
+    EXPECT_EQ(rig.capture.starts, QStringList{folder + "/Screen Recording 2025-03-14 at 09.05.07.mov"});
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(ScreenRecorder, AStopThatHangsIsKilledAfterTenSeconds)

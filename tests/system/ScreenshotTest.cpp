@@ -46,9 +46,81 @@ QString writePng(const QString& folder, const QString& name)
 
 } // namespace
 
+TEST(ScreenshotFolder, TheDesktopsScreenshotTool)
+{
+    const struct {
+        const char* desktop;
+        ScreenshotTool tool;
+    } cases[] = {
+        {"GNOME", ScreenshotTool::gnomeShell},   {"ubuntu:GNOME", ScreenshotTool::gnomeShell},
+        {"KDE", ScreenshotTool::spectacle},      {"kde", ScreenshotTool::spectacle},
+        {"XFCE", ScreenshotTool::other},         {"", ScreenshotTool::other},
+        {"GNOME-Flashback:Unity", ScreenshotTool::other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(screenshotToolFor(QString::fromUtf8(c.desktop)), c.tool) << c.desktop;
+}
+
+TEST(ScreenshotFolder, SpectaclesSaveFolder)
+{
+    const QString pictures = "/home/u/Bilder";
+    const QString home = "/home/u";
+    const struct {
+        const char* what;
+        const char* config;
+        QString folder;
+    } cases[] = {
+        {"no file", "", pictures},
+        {"Plasma 6", "[ImageSave]\nimageSaveLocation=file:///home/u/Pictures/Screenshots/\n", "/home/u/Pictures/Screenshots"},
+        {"22.04 settings", "[General]\nx=1\n[Save]\ndefaultSaveLocation=file:///srv/shots\n", "/srv/shots"},
+        {"before 22.04", "[General]\ndefault-save-location=file:///home/u/Desktop/\n", "/home/u/Desktop"},
+        {"the newest key wins", "[General]\ndefault-save-location=file:///old\n[ImageSave]\nimageSaveLocation=file:///new\n",
+         "/new"},
+        {"expanded $HOME", "[ImageSave]\nimageSaveLocation[$e]=$HOME/Shots\n", "/home/u/Shots"},
+        {"a plain path with ~", "[ImageSave]\nimageSaveLocation=~/Shots\n", "/home/u/Shots"},
+        {"the key in another group", "[General]\nimageSaveLocation=file:///elsewhere\n", pictures},
+        {"a remote place", "[ImageSave]\nimageSaveLocation=smb://server/share\n", pictures},
+        {"an empty value", "[ImageSave]\nimageSaveLocation=\n", pictures},
+        {"a relative path", "[ImageSave]\nimageSaveLocation=Shots\n", pictures},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spectacleSaveFolder(QString::fromUtf8(c.config), pictures, home), c.folder) << c.what;
+}
+
+TEST(ScreenshotFolder, WhereThisDesktopsToolSaves)
+{
+    ScopedDefaults defaults;
+    const QString home = FileLocations::homeDir();
+    const QString config = FileLocations::configHome() + "/spectaclerc";
+    QDir().mkpath(home + "/Desktop");
+    QDir(home + "/Pictures/Screenshots").removeRecursively();
+    {
+        ScopedVariable desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        EXPECT_EQ(screenshotFolder(), home + "/Pictures/Screenshots") << "before GNOME Shell makes it";
+    }
+    {
+        ScopedVariable desktop("XDG_CURRENT_DESKTOP", "KDE");
+        QFile::remove(config);
+        EXPECT_EQ(screenshotFolder(), home + "/Pictures") << "Spectacle's own default";
+        QDir().mkpath(FileLocations::configHome());
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[ImageSave]\nimageSaveLocation=file://" + QFile::encodeName(home) + "/Shots/\n");
+        file.close();
+        EXPECT_EQ(screenshotFolder(), home + "/Shots");
+        defaults.screenCapture().write(Pref::ScreenCapture::location, QStringLiteral("~/Set"));
+        EXPECT_EQ(screenshotFolder(), home + "/Set") << "a set location comes first";
+        defaults.screenCapture().write(Pref::ScreenCapture::location, QStringLiteral(""));
+        QFile::remove(config);
+    }
+    ScopedVariable desktop("XDG_CURRENT_DESKTOP", "XFCE");
+    EXPECT_EQ(screenshotFolder(), home + "/Desktop");
+}
+
 TEST(ScreenshotFolder, LocationPicturesOrDesktop)
 {
     ScopedDefaults defaults;
+    ScopedVariable session("XDG_CURRENT_DESKTOP", QByteArray());
     const QString home = FileLocations::homeDir();
     QDir().mkpath(home + "/Desktop");
     EXPECT_EQ(screenshotFolder(), home + "/Desktop");

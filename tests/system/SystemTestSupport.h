@@ -4,13 +4,32 @@
 #include "vesk/core/Trace.h"
 #include "vesk/system/CommandRoute.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <deque>
 #include <functional>
 
 namespace vesk::test {
+
+// Sets an environment variable for one scope, then puts the earlier value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~ScopedVariable() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 // Trace lines written since the mark was made that start with `prefix`. (Counted in the ring of
 // recent lines, which holds a few thousand: plenty for one test.)

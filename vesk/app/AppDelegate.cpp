@@ -199,6 +199,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
 
     subscribePresenterTraces();
     m_onboarding = std::make_unique<Onboarding>(m_scheduler);
+    if (m_platform && !m_platform->noScreenshotPreview.isEmpty())
+        m_onboarding->setNoScreenshotPreview(m_platform->noScreenshotPreview);
     createSettingsWindow();
     if (m_platform)
         createNotchWindow();

@@ -114,6 +114,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.pasteboard = std::make_unique<QtPasteboard>();
     b.fileOpener = std::make_unique<DesktopFileOpener>();
     b.screenCapture = std::make_unique<FfmpegScreenCapture>();
+    b.noScreenshotPreview = QStringLiteral("This desktop shows no such preview.");
     b.appAudio = std::make_unique<PulseAppAudio>(pulse);
     b.contacts = std::make_shared<VCardFolderContacts>(FileLocations::appSupportDir() + QStringLiteral("/contacts"));
     b.textRecognizer = std::make_shared<TesseractTextRecognizer>();

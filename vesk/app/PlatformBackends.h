@@ -96,6 +96,9 @@ struct PlatformBackends {
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<FileOpener> fileOpener;
     std::unique_ptr<ScreenCapture> screenCapture;
+    // Why the setting that hides the system's own screenshot preview does nothing here (no
+    // screenshot tool reads it); empty where one does.
+    QString noScreenshotPreview;
     // The calls': which applications place calls (the notification server adds those that post
     // call notifications), who records and plays, and the contacts callers' photos come from.
     std::shared_ptr<CallApps> callApps;

@@ -68,7 +68,8 @@ QString homeDir()
     return QDir::homePath();
 }
 
-QString configDir() { return xdgDir("XDG_CONFIG_HOME", ".config") + QStringLiteral("/vesk"); }
+QString configHome() { return xdgDir("XDG_CONFIG_HOME", ".config"); }
+QString configDir() { return configHome() + QStringLiteral("/vesk"); }
 QString appSupportDir() { return xdgDir("XDG_DATA_HOME", ".local/share") + QStringLiteral("/vesk"); }
 QString historyDir() { return appSupportDir() + QStringLiteral("/History"); }
 QString logsDir() { return xdgDir("XDG_STATE_HOME", ".local/state") + QStringLiteral("/vesk/logs"); }

@@ -7,6 +7,7 @@ namespace vesk::FileLocations {
 // The application's folders, mapped onto the XDG base directories. Each is read from the
 // environment at the call, unless a test root has been set, which places every root under it.
 QString homeDir();
+QString configHome();     // $XDG_CONFIG_HOME: where other applications keep their settings too
 QString configDir();      // $XDG_CONFIG_HOME/vesk: the settings store
 QString appSupportDir();  // $XDG_DATA_HOME/vesk
 QString historyDir();     // .../vesk/History (owner-only)

@@ -127,10 +127,28 @@ void Onboarding::finish()
         m_manager->end(welcomeId, ActivityState::dismissed);
 }
 
+void Onboarding::setNoScreenshotPreview(const QString& reason)
+{
+    m_noScreenshotPreview = reason;
+    if (!reason.isEmpty() && takeOver.value().count(TakeOver::screenshots)) {
+        TakeOverSet chosen = takeOver.value();
+        chosen.erase(TakeOver::screenshots);
+        takeOver.set(chosen);
+    }
+}
+
+Onboarding::TakeOverSet Onboarding::offeredTakeOvers() const
+{
+    TakeOverSet offered = allTakeOvers();
+    if (!m_noScreenshotPreview.isEmpty())
+        offered.erase(TakeOver::screenshots);
+    return offered;
+}
+
 void Onboarding::loadTakeOver()
 {
     if (!Defaults::standard().read(Pref::onboardingTakeOverAsked)) {
-        takeOver.set(allTakeOvers());
+        takeOver.set(offeredTakeOvers());
         return;
     }
     TakeOverSet chosen;
@@ -138,7 +156,7 @@ void Onboarding::loadTakeOver()
         chosen.insert(TakeOver::notifications);
     if (m_mediaKeys && m_mediaKeys->enabled().value())
         chosen.insert(TakeOver::volume);
-    if (Defaults::screenCapture().boolValue(showThumbnail) == false)
+    if (m_noScreenshotPreview.isEmpty() && Defaults::screenCapture().boolValue(showThumbnail) == false)
         chosen.insert(TakeOver::screenshots);
     takeOver.set(chosen);
 }
@@ -159,6 +177,8 @@ void Onboarding::applyTakeOver()
     if (m_mediaKeys && m_mediaKeys->enabled().value() != volume)
         m_mediaKeys->setEnabled(volume);
 
+    if (!m_noScreenshotPreview.isEmpty())
+        return;
     const bool hide = chosen.count(TakeOver::screenshots) > 0;
     auto& capture = Defaults::screenCapture();
     const std::optional<bool> current = capture.boolValue(showThumbnail);

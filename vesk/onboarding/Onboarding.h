@@ -45,6 +45,10 @@ public:
     void setManager(ActivityManager* manager) { m_manager = manager; }
     void setMediaKeys(MediaKeyTap* keys) { m_mediaKeys = keys; }
     void setPermissions(PermissionCenter* center);
+    // Where no system screenshot preview exists, the take-over step does not offer to hide it: the
+    // row shows this reason and the choice never touches the "show-thumbnail" setting.
+    void setNoScreenshotPreview(const QString& reason);
+    const QString& noScreenshotPreview() const { return m_noScreenshotPreview; }
 
     void scheduleAtLaunch();
     void begin(Step at);
@@ -53,6 +57,8 @@ public:
     void advance();
     void finish();
 
+    // Every take-over this desktop can make.
+    TakeOverSet offeredTakeOvers() const;
     static TakeOverSet allTakeOvers() { return {TakeOver::notifications, TakeOver::volume, TakeOver::screenshots}; }
     static QString toString(Step step);
     static QString toString(Gesture gesture);
@@ -71,6 +77,7 @@ private:
     ActivityManager* m_manager = nullptr;
     MediaKeyTap* m_mediaKeys = nullptr;
     QPointer<PermissionCenter> m_permissions;
+    QString m_noScreenshotPreview;
     Step m_firstStep = Step::hello;
     ScheduledWork m_launch;
     ScheduledWork m_open;

@@ -215,6 +215,15 @@ void GeneralPane::setHideShotPreview(bool hide)
 
 void GeneralPane::buildScreenshots(FormSection* s)
 {
+    if (!m_services.noScreenshotPreview.isEmpty()) {
+        // Shown off and disabled: nothing here would read what it writes.
+        auto* none = SettingRows::plainSwitch(this, false, [](bool) {});
+        none->setObjectName(QStringLiteral("show-thumbnail"));
+        none->setEnabled(false);
+        s->addRow(SettingRows::row(rowLabel(QStringLiteral("Hide the macOS screenshot preview"), m_services.noScreenshotPreview),
+                                   none));
+        return;
+    }
     auto* sw = SettingRows::plainSwitch(this, m_hideShotPreview, [this](bool on) { setHideShotPreview(on); });
     sw->setObjectName(QStringLiteral("show-thumbnail"));
     s->addRow(SettingRows::row(rowLabel(QStringLiteral("Hide the macOS screenshot preview"),

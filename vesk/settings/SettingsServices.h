@@ -42,6 +42,8 @@ struct SettingsServices {
     // Why screen recordings always show vesk here (the recorder cannot leave its windows out);
     // empty where "Show vesk in screen recordings" works.
     QString recordingAlwaysShowsVesk;
+    // Why there is no system screenshot preview to hide here; empty where that switch works.
+    QString noScreenshotPreview;
     std::function<void()> reportProblem;
     std::function<void(bool)> setDiagnosticsEnabled;
     QString versionText;

@@ -4,6 +4,9 @@
 #include "vesk/system/ScreenshotFolder.h"
 #include "vesk/system/SystemTrace.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QObject>
 
 namespace vesk {
@@ -38,8 +41,9 @@ ScreenRecorder::~ScreenRecorder()
 
 QString ScreenRecorder::recordingOutputPath(const QDateTime& date)
 {
-    return firstFreePath(screenshotFolder() + QStringLiteral("/Screen Recording ")
-                         + date.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss")) + QStringLiteral(".mov"));
+    // The user's own time zone and locale, whatever zone the clock's date carries.
+    const QString stamp = QLocale::system().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+    return firstFreePath(screenshotFolder() + QStringLiteral("/Screen Recording ") + stamp + QStringLiteral(".mov"));
 }
 
 void ScreenRecorder::setState(State state)
@@ -55,6 +59,8 @@ void ScreenRecorder::start()
         return;
     setState(State::starting());
     m_moviePath = recordingOutputPath(m_now());
+    // The screenshot tool makes its folder with the first screenshot; a recording may come first.
+    QDir().mkpath(QFileInfo(*m_moviePath).path());
     m_capture.start(*m_moviePath);
 }
 

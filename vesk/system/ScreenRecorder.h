@@ -62,7 +62,7 @@ public:
     // Only while recording.
     void stop();
 
-    // "<screenshot folder>/Screen Recording yyyy-MM-dd at HH.mm.ss.mov", numbered " 2", " 3", ...
+    // "<screenshot folder>/Screen Recording yyyy-MM-dd at HH.mm.ss.mov" in local time, numbered " 2", " 3", ...
     // when a file of that name exists (two recordings within one second).
     static QString recordingOutputPath(const QDateTime& date);
 

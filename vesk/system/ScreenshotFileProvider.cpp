@@ -3,6 +3,7 @@
 #include "vesk/core/MainThread.h"
 #include "vesk/system/ScreenshotFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -24,14 +25,58 @@ ScreenshotFileProvider::Watcher::~Watcher() { stop(); }
 
 void ScreenshotFileProvider::Watcher::start(FileEvents& events)
 {
-    // Latency 0.2 s without defer: the first change at once, later ones gathered for 0.2 s.
-    m_watch = events.watch(m_location, 0.2, [this](const QStringList& paths) { handleFolderEvents(paths); });
+    m_events = &events;
+    follow(false);
 }
 
-void ScreenshotFileProvider::Watcher::stop() { m_watch.reset(); }
+void ScreenshotFileProvider::Watcher::follow(bool appeared)
+{
+    if (!m_events)
+        return;
+    m_watch.reset();
+    m_watchingFolder = false;
+    if (QFileInfo(m_location).isDir()) {
+        // Latency 0.2 s without defer: the first change at once, later ones gathered for 0.2 s.
+        m_watch = m_events->watch(m_location, 0.2, [this](const QStringList& paths) { handleFolderEvents(paths); });
+        m_watchingFolder = true;
+        if (appeared) {
+            // The tool makes the folder and writes the screenshot at once, before this watch began.
+            QStringList paths;
+            const QDir folder(m_location);
+            for (const QString& name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot))
+                paths << folder.filePath(name);
+            handleFolderEvents(paths);
+        }
+        return;
+    }
+    // Wait for the folder: watch its nearest existing parent for the next step of the way.
+    QString next = QDir::cleanPath(m_location);
+    QString parent = QFileInfo(next).path();
+    while (!QFileInfo(parent).isDir() && parent != next) {
+        next = parent;
+        parent = QFileInfo(next).path();
+    }
+    if (parent == next)
+        return;
+    m_watch = m_events->watch(parent, 0.2, [this, next](const QStringList& paths) {
+        if (paths.contains(next))
+            postToMain(&m_mainContext, [this] { follow(true); });
+    });
+    // Made between the look and the watch: no event will tell.
+    if (QFileInfo::exists(next))
+        postToMain(&m_mainContext, [this] { follow(true); });
+}
+
+void ScreenshotFileProvider::Watcher::stop()
+{
+    m_events = nullptr;
+    m_watch.reset();
+    m_watchingFolder = false;
+}
 
 void ScreenshotFileProvider::Watcher::handleFolderEvents(const QStringList& paths)
 {
+    const QMutexLocker lock(&m_seenLock);
     for (const QString& path : paths) {
         if (m_seen.contains(path))
             continue;

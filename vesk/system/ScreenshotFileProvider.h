@@ -4,6 +4,7 @@
 #include "vesk/core/Clock.h"
 #include "vesk/platform/FileEvents.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 
@@ -27,22 +28,34 @@ public:
         Watcher(const Watcher&) = delete;
         Watcher& operator=(const Watcher&) = delete;
 
-        // Without a watch (the folder cannot be watched) it silently reports nothing.
+        // Without a watch (the folder cannot be watched) it silently reports nothing. A folder that
+        // does not exist yet is waited for: its nearest existing parent is watched until it appears,
+        // then it is watched and read once for the screenshots saved as it was made. Main thread.
         void start(FileEvents& events);
         void stop();
 
         // The filter, for each path of one delivery; runs on the delivering thread.
         void handleFolderEvents(const QStringList& paths);
 
+        // Whether the screenshot folder itself is watched (not a parent waiting for it).
+        bool watchesFolder() const { return m_watch && m_watchingFolder; }
+
         const QString& location() const { return m_location; }
 
     private:
+        void follow(bool appeared);
+
         QString m_location;
         Capture m_onCapture;
         Clock m_now;
+        FileEvents* m_events = nullptr;
         std::unique_ptr<FolderWatch> m_watch;
-        QSet<QString> m_seen; // touched only by handleFolderEvents
+        bool m_watchingFolder = false;
+        QMutex m_seenLock; // the folder's watch and the read after its creation can overlap
+        QSet<QString> m_seen;
         QDateTime m_startedAt;
+        // A parent's news hops to the main thread with this as context, so none runs after the watcher.
+        QObject m_mainContext;
     };
 
     ScreenshotFileProvider(FileEvents& events, Clock now = systemClock());

@@ -140,6 +140,27 @@ TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
     EXPECT_EQ(greenPixels(render(detail), switchBox), 0) << "and grey once turned off";
 }
 
+TEST(WelcomeUI, AScreenshotTakeOverThisDesktopCannotMakeIsShownDisabledWithTheReason)
+{
+    TourRig rig;
+    rig.tour.setNoScreenshotPreview("This desktop shows no such preview.");
+    rig.beginOpen(Step::hello);
+    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
+    WelcomeUI::Detail detail(input, rig.tour, nullptr);
+    detail.resize(480, 372);
+    detail.show();
+    rig.tour.step.set(Step::takeOver);
+    QCoreApplication::processEvents();
+    const QRect shots = detail.switchRect(Onboarding::TakeOver::screenshots).toAlignedRect();
+    EXPECT_EQ(greenPixels(render(detail), shots), 0) << "off";
+    QTest::mouseClick(&detail, Qt::LeftButton, {}, shots.center());
+    EXPECT_EQ(rig.tour.takeOver.value().count(Onboarding::TakeOver::screenshots), 0u) << "a click does nothing";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(greenPixels(render(detail), shots), 0);
+    const QRect volume = detail.switchRect(Onboarding::TakeOver::volume).toAlignedRect();
+    EXPECT_GT(greenPixels(render(detail), volume), 50) << "the other rows still work";
+}
+
 // While Screen Recording is guided a "Relaunch" sits right of the primary button and asks the
 // permission center for a new copy of the application.
 TEST(WelcomeUI, RelaunchShowsWhileScreenRecordingIsGuidedAndAsksForANewCopy)

@@ -590,7 +590,12 @@ void Detail::paintCardText(QPainter& p, Step step, double y)
 
     if (step == Step::takeOver) {
         const auto chosen = m_tour.takeOver.value();
+        const auto offered = m_tour.offeredTakeOvers();
         for (const Row& row : rows()) {
+            const bool available = offered.count(row.choice) > 0;
+            p.save();
+            if (!available)
+                p.setOpacity(p.opacity() * 0.45);
             const QRectF sw = switchRect(row.choice, step);
             const QRectF r(cx - rowsWidth / 2, sw.center().y() - rowHeight / 2, rowsWidth, rowHeight);
             QPainterPath bg;
@@ -606,9 +611,11 @@ void Detail::paintCardText(QPainter& p, Step step, double y)
             p.drawText(textBox, Qt::AlignLeft | Qt::AlignTop, row.title);
             p.setPen(white(0.6));
             p.setFont(systemFont(11));
+            // A take-over this desktop cannot make says why in place of what it would do.
+            const QString description = available ? row.description : m_tour.noScreenshotPreview();
             p.drawText(textBox, Qt::AlignLeft | Qt::AlignBottom,
-                       QFontMetricsF(p.font()).elidedText(row.description, Qt::ElideRight, textBox.width()));
-            const bool on = chosen.count(row.choice) > 0;
+                       QFontMetricsF(p.font()).elidedText(description, Qt::ElideRight, textBox.width()));
+            const bool on = available && chosen.count(row.choice) > 0;
             QPainterPath track;
             track.addRoundedRect(sw, sw.height() / 2, sw.height() / 2);
             p.fillPath(track, on ? green() : white(0.2));
@@ -616,6 +623,7 @@ void Detail::paintCardText(QPainter& p, Step step, double y)
             p.setBrush(Qt::white);
             const double knob = sw.height() - 4;
             p.drawEllipse(QRectF(on ? sw.right() - 2 - knob : sw.left() + 2, sw.top() + 2, knob, knob));
+            p.restore();
         }
     }
 }
@@ -624,9 +632,12 @@ void Detail::mousePressEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
     if (m_tour.step.value() == Step::takeOver) {
+        const auto offered = m_tour.offeredTakeOvers();
         for (const Row& row : rows()) {
             if (!switchRect(row.choice).adjusted(-6, -6, 6, 6).contains(at))
                 continue;
+            if (!offered.count(row.choice))
+                return;
             auto chosen = m_tour.takeOver.value();
             if (!chosen.erase(row.choice))
                 chosen.insert(row.choice);

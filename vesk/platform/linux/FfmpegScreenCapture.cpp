@@ -105,15 +105,16 @@ QRect FfmpegScreenCapture::mainDisplay(const QString& display)
 
 QStringList FfmpegScreenCapture::arguments(const QString& display, QRect area, bool withSound, const QString& moviePath)
 {
-    // x11grab and the encoder want even sizes.
-    const int width = area.width() & ~1;
-    const int height = area.height() & ~1;
+    // The whole display is grabbed; the encoder wants even sizes, so an odd edge gains one black
+    // line rather than losing a line of the picture.
     QStringList args{"-hide_banner", "-nostats", "-loglevel", "error", "-n",
                      "-f", "x11grab", "-draw_mouse", "1", "-framerate", "60",
-                     "-video_size", QStringLiteral("%1x%2").arg(width).arg(height),
+                     "-video_size", QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
                      "-i", display + QStringLiteral("+%1,%2").arg(area.x()).arg(area.y())};
     if (withSound)
         args << "-f" << "pulse" << "-i" << "@DEFAULT_MONITOR@";
+    if ((area.width() | area.height()) & 1)
+        args << "-vf" << QStringLiteral("pad=%1:%2").arg((area.width() + 1) & ~1).arg((area.height() + 1) & ~1);
     args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-pix_fmt" << "yuv420p";
     if (withSound)
         args << "-c:a" << "aac";
