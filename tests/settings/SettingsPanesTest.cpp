@@ -2,6 +2,8 @@
 
 #include "vesk/core/AppleEvents.h"
 #include "vesk/core/CapabilityProvider.h"
+#include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/music/BrowserVideoProvider.h"
 #include "vesk/music/VideoBrowser.h"
 #include "vesk/platform/sim/SimAutomationPermissions.h"
@@ -15,6 +17,8 @@
 #include "vesk/settings/WebMediaRow.h"
 
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -303,6 +307,80 @@ TEST(PermissionsPane, UngatedPermissionsReadOnAndSayWhy)
     settle();
     EXPECT_EQ(rig.center->guiding.value(), std::nullopt);
     EXPECT_FALSE(pane.findChild<QWidget*>("screenRecording")->findChild<QWidget*>("waiting"));
+}
+
+// Share of the pixels inside `mark` that are drawn opaque in `color`.
+double shareInside(const QImage& image, const QPainterPath& mark, const QColor& color)
+{
+    int inside = 0, matching = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!mark.contains(QPointF(x + 0.5, y + 0.5)))
+                continue;
+            ++inside;
+            const QColor c = image.pixelColor(x, y);
+            matching += c.alpha() > 200 && std::abs(c.red() - color.red()) < 40
+                && std::abs(c.green() - color.green()) < 40 && std::abs(c.blue() - color.blue()) < 40;
+        }
+    return inside ? double(matching) / inside : 0;
+}
+
+TEST(PermissionsPane, RowsMoveOnTheSharedSpringAndOnCarriesItsCheckMark)
+{
+    SettingsRig rig;
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    PermissionsPane pane(*rig.center, &engine);
+    pane.resize(640, 640);
+    pane.show();
+    settle();
+    auto row = [&](const char* kind) { return pane.findChild<QWidget*>(kind); };
+    auto step = [&](double seconds) {
+        for (int i = 0; i < int(seconds * 60); ++i) {
+            now += 1.0 / 60;
+            engine.tick();
+        }
+        settle();
+    };
+
+    // Guidance: the row grows from its old height on the spring instead of jumping.
+    const int before = row("screenRecording")->height();
+    qobject_cast<QPushButton*>(row("screenRecording")->findChild<QWidget*>("state"))->click();
+    settle();
+    ASSERT_TRUE(row("screenRecording")->findChild<QWidget*>("waiting"));
+    EXPECT_EQ(row("screenRecording")->height(), before);
+    EXPECT_GT(engine.movingCount(), 0u);
+    step(0.05);
+    const int midway = row("screenRecording")->height();
+    EXPECT_GT(midway, before);
+    step(2);
+    EXPECT_EQ(engine.movingCount(), 0u);
+    for (int i = 0; i < 10; ++i) // the freed row's layout request climbs one parent per turn
+        QApplication::processEvents();
+    EXPECT_GT(row("screenRecording")->height(), midway);
+    EXPECT_EQ(row("screenRecording")->maximumHeight(), QWIDGETSIZE_MAX) << "settled rows size to their content";
+
+    // Granted: "On" fades in, green, 12 pt semibold, after its check-mark circle.
+    rig.permissions.screenCapture = true;
+    rig.center->refresh();
+    settle();
+    auto* on = qobject_cast<QLabel*>(row("screenRecording")->findChild<QWidget*>("state"));
+    ASSERT_TRUE(on);
+    EXPECT_EQ(on->text(), "On");
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(on->graphicsEffect());
+    ASSERT_TRUE(fade);
+    EXPECT_LT(fade->opacity(), 0.05);
+    step(2);
+    EXPECT_DOUBLE_EQ(fade->opacity(), 1);
+    EXPECT_EQ(on->font().pixelSize(), 12);
+    EXPECT_EQ(on->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(on->palette().color(QPalette::WindowText), QColor(48, 209, 88));
+    QImage image(on->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    on->render(&image, {}, {}, QWidget::DrawChildren);
+    const QPainterPath mark = Symbols::path(QStringLiteral("checkmark.circle.fill"),
+                                            QRectF(0, (on->height() - 12) / 2.0, 12, 12), Symbols::Weight::semibold);
+    EXPECT_GT(shareInside(image, mark, QColor(48, 209, 88)), 0.7);
 }
 
 TEST(CapabilitiesPane, FirstFrameShowsTheProbeAndNeedsRowsOfferAllow)

@@ -1,11 +1,14 @@
 #include "SettingsTestSupport.h"
 
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/settings/IconTile.h"
 #include "vesk/settings/SettingsRouter.h"
 #include "vesk/settings/SettingsSidebar.h"
 #include "vesk/settings/SettingsView.h"
 #include "vesk/settings/SidebarRow.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QLabel>
 
 #include <cmath>
@@ -28,7 +31,9 @@ TEST(SettingsView, SidebarWidthsFollowTheStoredCollapseAndTheRouterPicksThePane)
 {
     ScopedDefaults defaults;
     SettingsRouter router;
-    SettingsView view(router);
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    SettingsView view(router, nullptr, &engine);
     view.resize(SettingsView::minimumContent);
     view.show();
     settle();
@@ -52,10 +57,64 @@ TEST(SettingsView, SidebarWidthsFollowTheStoredCollapseAndTheRouterPicksThePane)
     EXPECT_EQ(router.shown(), SettingsPane::labs);
     view.sidebar()->findChild<QAbstractButton*>("sidebarToggle")->click();
     settle();
+    // The column narrows on the shared spring, not at once.
+    EXPECT_EQ(view.sidebar()->width(), 240);
+    now += 0.05;
+    engine.tick();
+    settle();
+    EXPECT_LT(view.sidebar()->width(), 240);
+    EXPECT_GT(view.sidebar()->width(), 68);
+    now += 2;
+    engine.tick();
+    settle();
     EXPECT_EQ(view.sidebar()->width(), 68);
     EXPECT_TRUE(defaults->read(Pref::settingsSidebarCollapsed));
     EXPECT_EQ(view.sidebar()->findChild<QAbstractButton*>("sidebarToggle")->toolTip(), "Show the sidebar");
     EXPECT_EQ(view.sidebar()->row(SettingsPane::labs)->toolTip(), "Labs");
+}
+
+TEST(SidebarRow, SelectionAndHoverFadeOnTheSharedSpring)
+{
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    SidebarRow row(SettingsPane::labs, &engine);
+    row.resize(200, 42);
+    row.show();
+    auto step = [&](double seconds) {
+        now += seconds;
+        engine.tick();
+    };
+    row.setSelected(true);
+    EXPECT_TRUE(row.selected());
+    EXPECT_LT(row.selectionProgress(), 0.05) << "the selected look does not jump in";
+    step(0.05);
+    EXPECT_GT(row.selectionProgress(), 0.05);
+    EXPECT_LT(row.selectionProgress(), 0.95);
+    step(2);
+    EXPECT_DOUBLE_EQ(row.selectionProgress(), 1);
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(&row, &enter);
+    EXPECT_TRUE(row.hovering());
+    EXPECT_LT(row.hoverProgress(), 0.05);
+    step(0.05);
+    EXPECT_GT(row.hoverProgress(), 0.05);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&row, &leave);
+    step(2);
+    EXPECT_DOUBLE_EQ(row.hoverProgress(), 0);
+
+    // Mid-way, the row draws between its two looks: the accent bar is partly there.
+    row.setSelected(false);
+    step(2);
+    row.setSelected(true);
+    step(0.03);
+    QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    row.render(&image, {}, {}, QWidget::RenderFlags());
+    const int barAlpha = image.pixelColor(1, 21).alpha();
+    EXPECT_GT(barAlpha, 0);
+    EXPECT_LT(barAlpha, 250);
 }
 
 TEST(SettingsView, StartsCollapsedWhenStoredAndRendersOffscreen)

@@ -1,5 +1,7 @@
 #include "vesk/settings/PermissionsPane.h"
 
+#include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/onboarding/PermissionCenter.h"
 #include "vesk/settings/FormSection.h"
 #include "vesk/settings/IconTile.h"
@@ -7,12 +9,16 @@
 #include "vesk/settings/SettingsHero.h"
 #include "vesk/settings/SettingsStyle.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vesk {
 
@@ -45,9 +51,37 @@ QLabel* text(const QString& content, double points, QFont::Weight weight, const 
     return label;
 }
 
+// "On" after a check-mark circle, both in the label's colour.
+class OnLabel final : public QLabel {
+public:
+    static constexpr int symbolSize = 12;
+    static constexpr int symbolGap = 4;
+
+    explicit OnLabel(QWidget* parent) : QLabel(QStringLiteral("On"), parent)
+    {
+        SettingsStyle::styleLabel(*this, 12, QFont::DemiBold, SettingsStyle::green);
+        setContentsMargins(symbolSize + symbolGap, 0, 0, 0);
+        setMinimumHeight(symbolSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Symbols::paint(p, QStringLiteral("checkmark.circle.fill"),
+                       QRectF(0, (height() - symbolSize) / 2.0, symbolSize, symbolSize),
+                       palette().color(QPalette::WindowText), Symbols::Weight::semibold);
+    }
+};
+
 } // namespace
 
-PermissionsPane::PermissionsPane(PermissionCenter& center, QWidget* parent) : QWidget(parent), m_center(center)
+PermissionsPane::PermissionsPane(PermissionCenter& center, AnimationEngine* engine, QWidget* parent)
+    : QWidget(parent)
+    , m_center(center)
+    , m_engine(engine ? engine : new AnimationEngine({}, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,23 +96,42 @@ PermissionsPane::PermissionsPane(PermissionCenter& center, QWidget* parent) : QW
     m_rowLayout->setSpacing(0);
     section->addRow(m_rows);
 
-    m_status = center.status.observe([this](const auto&) { QTimer::singleShot(0, this, &PermissionsPane::rebuild); });
-    m_guiding = center.guiding.observe([this](const auto&) { QTimer::singleShot(0, this, &PermissionsPane::rebuild); });
+    m_status = center.status.observe([this](const auto&) { scheduleRebuild(); });
+    m_guiding = center.guiding.observe([this](const auto&) { scheduleRebuild(); });
     center.refresh();
     rebuild();
+}
+
+PermissionsPane::~PermissionsPane() = default;
+
+// A grant usually ends the guidance too: both changes land in one rebuild, so the row moves once.
+void PermissionsPane::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
 }
 
 void PermissionsPane::rebuild()
 {
     while (QLayoutItem* item = m_rowLayout->takeAt(0)) {
+        if (QWidget* old = item->widget())
+            m_heights[PermissionKind(old->property("kind").toInt())] = old->height();
         delete item->widget();
         delete item;
     }
+    // Only rows the user saw move; a pane not on screen has no old heights worth keeping.
+    const bool animate = !m_shown.empty() && isVisible();
     const auto& status = m_center.status.value();
     for (PermissionKind kind : allPermissionKinds) {
         const KindLook l = look(kind);
         auto* row = new QWidget(m_rows);
         row->setObjectName(toString(kind));
+        row->setProperty("kind", int(kind));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 8, 0, 8);
         h->setSpacing(14);
@@ -121,7 +174,7 @@ void PermissionsPane::rebuild()
         h->addLayout(texts, 1);
         h->addSpacing(12);
         if (state == PermissionStatus::granted) {
-            auto* on = text(QStringLiteral("On"), 12, QFont::DemiBold, SettingsStyle::green, row);
+            auto* on = new OnLabel(row);
             on->setObjectName(QStringLiteral("state"));
             h->addWidget(on, 0, Qt::AlignVCenter);
         } else if (state == PermissionStatus::whenUsed) {
@@ -137,7 +190,46 @@ void PermissionsPane::rebuild()
             h->addWidget(allow, 0, Qt::AlignVCenter);
         }
         m_rowLayout->addWidget(row);
+
+        const RowState shown{m_center.guiding.value() == kind, state};
+        const RowState before = m_shown[kind];
+        m_shown[kind] = shown;
+        if (animate && shown != before)
+            animateRow(kind, row, m_heights[kind], shown.status != before.status);
     }
+}
+
+void PermissionsPane::animateRow(PermissionKind kind, QWidget* row, int fromHeight, bool fadeState)
+{
+    QPointer<QWidget> target(row);
+    QPointer<QGraphicsOpacityEffect> fade;
+    if (fadeState)
+        if (auto* stateView = row->findChild<QWidget*>(QStringLiteral("state"))) {
+            fade = new QGraphicsOpacityEffect(stateView);
+            fade->setOpacity(0);
+            stateView->setGraphicsEffect(fade);
+        }
+    const int toHeight = row->sizeHint().height();
+    auto motion = std::make_unique<AnimatedValue>(m_engine, 0);
+    motion->setLocal(true);
+    AnimatedValue* self = motion.get(); // owns the callback: never called after it is gone
+    motion->onChange = [self, target, fade, fromHeight, toHeight](double p) {
+        if (!target)
+            return;
+        if (p == 1 && self->velocity() == 0) { // settled: the row takes whatever height its content asks for
+            target->setMinimumHeight(0);
+            target->setMaximumHeight(QWIDGETSIZE_MAX);
+        } else {
+            target->setFixedHeight(std::max(0, int(std::lround(fromHeight + (toHeight - fromHeight) * p))));
+        }
+        if (fade)
+            fade->setOpacity(std::clamp(p, 0.0, 1.0));
+    };
+    row->setFixedHeight(std::max(0, fromHeight));
+    motion->animateTo(1, VeskMotion::choose(VeskMotion::standard));
+    if (!motion->isMoving()) // no engine frames to come: land at once
+        motion->onChange(1);
+    m_motion[kind] = std::move(motion);
 }
 
 } // namespace vesk

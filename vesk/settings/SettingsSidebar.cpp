@@ -12,6 +12,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vesk {
 
 namespace {
@@ -51,9 +54,15 @@ const std::vector<SettingsSidebar::Section>& SettingsSidebar::sections()
     return list;
 }
 
-SettingsSidebar::SettingsSidebar(SettingsRouter& router, bool collapsed, QWidget* parent)
-    : QWidget(parent), m_router(router), m_collapsed(collapsed)
+SettingsSidebar::SettingsSidebar(SettingsRouter& router, bool collapsed, QWidget* parent, AnimationEngine* engine)
+    : QWidget(parent)
+    , m_router(router)
+    , m_engine(engine ? engine : new AnimationEngine({}, this))
+    , m_width(m_engine, collapsed ? collapsedWidth : expandedWidth)
+    , m_collapsed(collapsed)
 {
+    m_width.onChange = [this](double width) { setFixedWidth(std::max(0, int(std::lround(width)))); };
+    setFixedWidth(int(m_width.value()));
     setObjectName(QStringLiteral("sidebar"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 8, 0, 0);
@@ -92,7 +101,7 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, bool collapsed, QWidget
         m_heads << head;
         m_stack->addWidget(head);
         for (SettingsPane pane : section.panes) {
-            auto* row = new SidebarRow(pane, content);
+            auto* row = new SidebarRow(pane, m_engine, content);
             connect(row, &QAbstractButton::clicked, this, [this, pane] { m_router.pane.set(pane); });
             m_rows << row;
             m_stack->addWidget(row);
@@ -110,8 +119,15 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, bool collapsed, QWidget
 
 void SettingsSidebar::setCollapsed(bool collapsed)
 {
+    if (collapsed == m_collapsed)
+        return;
     m_collapsed = collapsed;
     rebuild();
+    const double width = collapsed ? collapsedWidth : expandedWidth;
+    if (isVisible())
+        m_width.animateTo(width, VeskMotion::choose(VeskMotion::standard));
+    else
+        m_width.setImmediately(width);
 }
 
 SidebarRow* SettingsSidebar::row(SettingsPane pane) const
@@ -130,7 +146,6 @@ void SettingsSidebar::select(SettingsPane pane)
 
 void SettingsSidebar::rebuild()
 {
-    setFixedWidth(m_collapsed ? collapsedWidth : expandedWidth);
     m_stack->setContentsMargins(m_collapsed ? 6 : 10, 12, m_collapsed ? 6 : 10, 12);
     m_toggle->setToolTip(m_collapsed ? QStringLiteral("Show the sidebar") : QStringLiteral("Hide the sidebar"));
     for (QWidget* head : m_heads) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "vesk/core/Published.h"
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/settings/SettingsPane.h"
 
 #include <QList>
@@ -18,7 +19,8 @@ class SettingsRouter;
 class SidebarRow;
 
 // The settings window's left column: three titled sections of pane rows, 240 points wide, or
-// 68 with icons only and dividers for titles when collapsed.
+// 68 with icons only and dividers for titles when collapsed. Collapsing, selection and hover move
+// on the shared spring, driven by `engine` (or the sidebar's own when none is given).
 class SettingsSidebar final : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +32,8 @@ public:
     static constexpr int expandedWidth = 240;
     static constexpr int collapsedWidth = 68;
 
-    SettingsSidebar(SettingsRouter& router, bool collapsed, QWidget* parent = nullptr);
+    SettingsSidebar(SettingsRouter& router, bool collapsed, QWidget* parent = nullptr,
+                    AnimationEngine* engine = nullptr);
 
     void setCollapsed(bool collapsed);
     bool collapsed() const { return m_collapsed; }
@@ -44,6 +47,8 @@ private:
     void select(SettingsPane pane);
 
     SettingsRouter& m_router;
+    AnimationEngine* m_engine;
+    AnimatedValue m_width;
     bool m_collapsed;
     QVBoxLayout* m_stack;
     QList<SidebarRow*> m_rows;

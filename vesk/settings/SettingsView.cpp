@@ -13,7 +13,8 @@
 
 namespace vesk {
 
-SettingsView::SettingsView(SettingsRouter& router, QWidget* parent) : QWidget(parent), m_router(router)
+SettingsView::SettingsView(SettingsRouter& router, QWidget* parent, AnimationEngine* engine)
+    : QWidget(parent), m_router(router)
 {
     setWindowTitle(QStringLiteral("vesk Settings"));
     setObjectName(QStringLiteral("settingsWindow"));
@@ -22,7 +23,7 @@ SettingsView::SettingsView(SettingsRouter& router, QWidget* parent) : QWidget(pa
     m_columns = new QHBoxLayout(this);
     m_columns->setContentsMargins(0, 0, 0, 0);
     m_columns->setSpacing(0);
-    m_sidebar = new SettingsSidebar(router, Defaults::standard().read(Pref::settingsSidebarCollapsed), this);
+    m_sidebar = new SettingsSidebar(router, Defaults::standard().read(Pref::settingsSidebarCollapsed), this, engine);
     connect(m_sidebar, &SettingsSidebar::collapseToggled, this, &SettingsView::toggleCollapsed);
     m_columns->addWidget(m_sidebar);
     auto* line = new QFrame(this);

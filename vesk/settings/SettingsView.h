@@ -15,6 +15,7 @@ class QHBoxLayout;
 
 namespace vesk {
 
+class AnimationEngine;
 class SettingsRouter;
 class SettingsSidebar;
 
@@ -27,7 +28,8 @@ public:
     using PaneFactory = std::function<QWidget*()>;
     static constexpr QSize minimumContent{900, 640};
 
-    explicit SettingsView(SettingsRouter& router, QWidget* parent = nullptr);
+    // `engine` drives the sidebar's motion (none: the sidebar runs its own).
+    explicit SettingsView(SettingsRouter& router, QWidget* parent = nullptr, AnimationEngine* engine = nullptr);
     ~SettingsView() override;
 
     // The one place a pane's view comes from; replaces an earlier factory and rebuilds the pane

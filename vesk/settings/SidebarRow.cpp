@@ -6,10 +6,30 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace vesk {
 
-SidebarRow::SidebarRow(SettingsPane pane, QWidget* parent) : QAbstractButton(parent), m_pane(pane)
+namespace {
+
+QColor sidebarFaded(QColor color, double opacity)
 {
+    color.setAlphaF(float(color.alphaF() * std::clamp(opacity, 0.0, 1.0)));
+    return color;
+}
+
+} // namespace
+
+SidebarRow::SidebarRow(SettingsPane pane, AnimationEngine* engine, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_pane(pane)
+    , m_selection(engine, 0)
+    , m_hover(engine, 0)
+{
+    m_selection.setLocal(true);
+    m_hover.setLocal(true);
+    m_selection.onChange = [this](double) { update(); };
+    m_hover.onChange = [this](double) { update(); };
     setObjectName(title(pane));
     setAccessibleName(title(pane));
     setCursor(Qt::PointingHandCursor);
@@ -19,6 +39,10 @@ SidebarRow::SidebarRow(SettingsPane pane, QWidget* parent) : QAbstractButton(par
 void SidebarRow::setSelected(bool selected)
 {
     m_selected = selected;
+    if (isVisible())
+        m_selection.animateTo(selected ? 1 : 0, VeskMotion::choose(VeskMotion::standard));
+    else // nothing to watch: the first look is drawn as it stands
+        m_selection.setImmediately(selected ? 1 : 0);
     update();
 }
 
@@ -35,12 +59,14 @@ QSize SidebarRow::sizeHint() const { return m_collapsed ? QSize(42, 42) : QSize(
 void SidebarRow::enterEvent(QEnterEvent*)
 {
     m_hovering = true;
+    m_hover.animateTo(1, VeskMotion::choose(VeskMotion::hover));
     update();
 }
 
 void SidebarRow::leaveEvent(QEvent*)
 {
     m_hovering = false;
+    m_hover.animateTo(0, VeskMotion::choose(VeskMotion::hover));
     update();
 }
 
@@ -49,32 +75,35 @@ void SidebarRow::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
+    // The selected look fades over the plain one; the hover highlight shows only where the
+    // selection's does not.
+    const double selection = std::clamp(m_selection.value(), 0.0, 1.0);
+    const double hover = std::clamp(m_hover.value(), 0.0, 1.0);
     QPainterPath background;
     background.addRoundedRect(bounds, 12, 12);
-    if (m_selected)
-        p.fillPath(background, SettingsStyle::primary(*this, 0.08));
-    else if (m_hovering)
-        p.fillPath(background, SettingsStyle::primary(*this, 0.05));
+    const double highlight = 0.08 * selection + 0.05 * hover * (1 - selection);
+    if (highlight > 0)
+        p.fillPath(background, SettingsStyle::primary(*this, highlight));
 
     const QColor paneTint = tint(m_pane);
     const double padX = m_collapsed ? 7 : 10;
     const QRectF icon(m_collapsed ? bounds.center().x() - 14 : padX, bounds.center().y() - 14, 28, 28);
     QPainterPath tile;
     tile.addRoundedRect(icon, 8, 8);
-    if (m_selected) {
-        QColor glow = paneTint;
-        glow.setAlphaF(0.3);
-        p.fillPath(tile.translated(0, 1), glow);
-        p.fillPath(tile, SettingsStyle::standardGradient(paneTint, icon));
-    } else {
-        p.fillPath(tile, SettingsStyle::primary(*this, 0.06));
-    }
     const QRectF glyph = icon.adjusted(7.5, 7.5, -7.5, -7.5);
-    if (m_selected)
+    if (selection < 1) {
+        p.setOpacity(1 - selection);
+        p.fillPath(tile, SettingsStyle::primary(*this, 0.06));
+        Symbols::paint(p, baseSymbol(m_pane), glyph, SettingsStyle::primary(*this, 0.75), Symbols::Weight::medium);
+    }
+    if (selection > 0) {
+        p.setOpacity(selection);
+        p.fillPath(tile.translated(0, 1), sidebarFaded(paneTint, 0.3));
+        p.fillPath(tile, SettingsStyle::standardGradient(paneTint, icon));
         Symbols::paint(p, filledSymbol(m_pane), glyph, Qt::white, Symbols::Weight::semibold)
             || Symbols::paint(p, baseSymbol(m_pane), glyph, Qt::white, Symbols::Weight::semibold);
-    else
-        Symbols::paint(p, baseSymbol(m_pane), glyph, SettingsStyle::primary(*this, 0.75), Symbols::Weight::medium);
+    }
+    p.setOpacity(1);
 
     if (m_collapsed)
         return;
@@ -87,12 +116,15 @@ void SidebarRow::paintEvent(QPaintEvent*)
     p.setFont(SettingsStyle::font(10.5));
     const QString sub = p.fontMetrics().elidedText(subtitle(m_pane), Qt::ElideRight, int(right - textX));
     p.drawText(QRectF(textX, bounds.top() + 22, right - textX, 14), Qt::AlignLeft | Qt::AlignVCenter, sub);
-    if (m_selected) {
-        Symbols::paint(p, QStringLiteral("chevron.right"), QRectF(bounds.right() - padX - 10, bounds.center().y() - 5, 10, 10),
-                       paneTint, Symbols::Weight::semibold);
+    if (selection > 0) {
+        p.setOpacity(selection);
+        Symbols::paint(p, QStringLiteral("chevron.right"),
+                       QRectF(bounds.right() - padX - 10, bounds.center().y() - 5, 10, 10), paneTint,
+                       Symbols::Weight::semibold);
         QPainterPath bar;
         bar.addRoundedRect(QRectF(0, bounds.center().y() - 9, 3, 18), 1.5, 1.5);
         p.fillPath(bar, paneTint);
+        p.setOpacity(1);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/settings/SettingsPane.h"
 
 #include <QAbstractButton>
@@ -7,17 +8,21 @@
 namespace vesk {
 
 // One pane in the sidebar: its tile and, when expanded, its title and subtitle; the selected row
-// gets the filled glyph on the tint's gradient, a highlight, a chevron and an accent bar.
+// gets the filled glyph on the tint's gradient, a highlight, a chevron and an accent bar. Selection
+// and hover fade in and out on the shared spring when an engine drives them (without one, at once).
 class SidebarRow final : public QAbstractButton {
     Q_OBJECT
 public:
-    SidebarRow(SettingsPane pane, QWidget* parent = nullptr);
+    SidebarRow(SettingsPane pane, AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
 
     SettingsPane pane() const { return m_pane; }
     void setSelected(bool selected);
     bool selected() const { return m_selected; }
     void setCollapsed(bool collapsed);
     bool hovering() const { return m_hovering; }
+    // How far the selected and the hover look are shown, 0 to 1 (the spring may overshoot a little).
+    double selectionProgress() const { return m_selection.value(); }
+    double hoverProgress() const { return m_hover.value(); }
 
     QSize sizeHint() const override;
 
@@ -31,6 +36,8 @@ private:
     bool m_selected = false;
     bool m_collapsed = false;
     bool m_hovering = false;
+    AnimatedValue m_selection;
+    AnimatedValue m_hover;
 };
 
 } // namespace vesk

@@ -2,6 +2,8 @@
 // real X server.
 #include "ShowcaseTestSupport.h"
 
+#include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/settings/SettingsHero.h"
 #include "vesk/settings/guide/GuidePane.h"
 #include "vesk/settings/guide/ShowcaseCard.h"
 
@@ -9,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -78,6 +81,41 @@ TEST(GuidePaneHeader, TourButtonOnlyOnGestures)
     EXPECT_EQ(gestures.windowTitle(), "Gestures");
     EXPECT_EQ(abilities.windowTitle(), "Abilities");
     EXPECT_EQ(GuidePane::tint(GuidePane::Kind::abilities), QColor(209, 88, 255));
+}
+
+TEST(GuidePaneHeader, IsThePanesSharedHeroWithTheTourAtItsEnd)
+{
+    for (const auto kind : {GuidePane::Kind::gestures, GuidePane::Kind::abilities}) {
+        GuidePane pane(kind, [] {}, ManualClock().clock());
+        auto* hero = pane.findChild<SettingsHero*>();
+        ASSERT_TRUE(hero);
+        EXPECT_EQ(hero->findChild<QWidget*>("heroTile")->size(), QSize(44, 44));
+        auto* title = hero->findChild<QLabel*>("heroTitle");
+        auto* subtitle = hero->findChild<QLabel*>("heroSubtitle");
+        EXPECT_EQ(title->text(), GuidePane::title(kind));
+        EXPECT_EQ(title->font().pixelSize(), 15);
+        EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+        EXPECT_EQ(subtitle->text(), GuidePane::subtitle(kind));
+        EXPECT_EQ(subtitle->font().pixelSize(), 12);
+        if (kind == GuidePane::Kind::gestures)
+            EXPECT_EQ(pane.tourButton()->parentWidget(), hero);
+    }
+}
+
+TEST(GuidePaneCards, HoverChromeMovesOnTheSharedSpring)
+{
+    GuidePane pane(GuidePane::Kind::gestures, [] {}, ManualClock().clock());
+    pane.setReduceMotion([] { return false; });
+    pane.resize(700, 500);
+    pane.show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pane.cards().empty());
+    ASSERT_TRUE(pane.engine()) << "a pane built without an engine runs its own";
+    ShowcaseCard* card = pane.cards().front();
+    card->setHovering(true);
+    EXPECT_LT(card->hoverProgress(), 0.05) << "border and shadow follow the spring, they do not jump";
+    EXPECT_TRUE(pane.engine()->isTicking());
+    pane.hide();
 }
 
 TEST(GuidePaneCards, MadeNearTheViewportAndPlayingOnlyOnScreen)

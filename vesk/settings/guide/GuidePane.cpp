@@ -1,8 +1,8 @@
 #include "vesk/settings/guide/GuidePane.h"
 
 #include "vesk/island/drawing/NotchShape.h"
-#include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/settings/SettingsHero.h"
 #include "vesk/settings/guide/ShowcaseCard.h"
 
 #include <QHBoxLayout>
@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -34,32 +33,6 @@ QFont pixelFont(int pixels, QFont::Weight weight)
     f.setWeight(weight);
     return f;
 }
-
-// The tinted tile with the pane's symbol.
-class SymbolTile final : public QWidget {
-public:
-    SymbolTile(QString symbol, QColor tint, QWidget* parent)
-        : QWidget(parent), m_symbol(std::move(symbol)), m_tint(std::move(tint))
-    {
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, m_tint.lighter(115));
-        g.setColorAt(1, m_tint);
-        p.fillPath(continuousRoundedRect(QRectF(rect()), 10), g);
-        Symbols::paint(p, m_symbol, QRectF(rect()).adjusted(10, 10, -10, -10), Qt::white, Symbols::Weight::semibold);
-    }
-
-private:
-    QString m_symbol;
-    QColor m_tint;
-};
 
 // The header on its faint rounded plate.
 class Header final : public QWidget {
@@ -91,7 +64,7 @@ GuidePane::GuidePane(Kind kind, std::function<void()> startTour, Clock clock, An
     , m_kind(kind)
     , m_startTour(std::move(startTour))
     , m_clock(std::move(clock))
-    , m_engine(engine)
+    , m_engine(engine ? engine : new AnimationEngine({}, this))
 {
     setWindowTitle(title(kind));
     setFrameShape(QFrame::NoFrame);
@@ -102,23 +75,10 @@ GuidePane::GuidePane(Kind kind, std::function<void()> startTour, Clock clock, An
     setWidget(m_content);
 
     m_header = new Header(m_content);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(18, 8, 18, 8);
-    row->setSpacing(14);
-    row->addWidget(new SymbolTile(symbol(kind), tint(kind), m_header), 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title(kind), m_header);
-    titleLabel->setFont(pixelFont(20, QFont::Bold));
-    auto* subtitleLabel = new QLabel(subtitle(kind), m_header);
-    subtitleLabel->setFont(pixelFont(13, QFont::Normal));
-    subtitleLabel->setWordWrap(true);
-    subtitleLabel->setForegroundRole(QPalette::PlaceholderText);
-    texts->addWidget(titleLabel);
-    texts->addWidget(subtitleLabel);
-    row->addLayout(texts, 1);
+    auto* plate = new QHBoxLayout(m_header);
+    plate->setContentsMargins(18, 8, 18, 8);
     if (kind == Kind::gestures) {
-        m_tourButton = new QPushButton(QStringLiteral("Take the Tour"), m_header);
+        m_tourButton = new QPushButton(QStringLiteral("Take the Tour"));
         m_tourButton->setDefault(true);
         m_tourButton->setMinimumHeight(30);
         m_tourButton->setEnabled(bool(m_startTour)); // no tour to start: shown, but not offered
@@ -126,8 +86,8 @@ GuidePane::GuidePane(Kind kind, std::function<void()> startTour, Clock clock, An
             if (m_startTour)
                 m_startTour();
         });
-        row->addWidget(m_tourButton, 0, Qt::AlignVCenter);
     }
+    plate->addWidget(new SettingsHero(title(kind), subtitle(kind), symbol(kind), tint(kind), m_tourButton, m_header));
 
     for (const auto& shelf : shelves(kind)) {
         auto* label = new QLabel(shelf.title, m_content);

@@ -28,6 +28,7 @@ public:
     enum class Kind { gestures, abilities };
 
     // `startTour` is the settings window's: it reaches the application delegate without owning it.
+    // `engine` moves the cards' hover chrome; without one the pane runs its own.
     GuidePane(Kind kind, std::function<void()> startTour, Clock clock = systemClock(),
               AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
     ~GuidePane() override;
@@ -47,6 +48,7 @@ public:
 
     // "Take the Tour" (Gestures only).
     QPushButton* tourButton() const { return m_tourButton; }
+    AnimationEngine* engine() const { return m_engine; }
     // The one frame timer of the pane's cards.
     const ShowcaseTicker& ticker() const { return m_ticker; }
     // The cards made so far, in catalogue order of their making.

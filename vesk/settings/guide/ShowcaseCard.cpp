@@ -265,7 +265,7 @@ void ShowcaseCard::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
-    m_hover.animateTo(hovering ? 1 : 0, VeskMotion::hover);
+    m_hover.animateTo(hovering ? 1 : 0, VeskMotion::choose(VeskMotion::hover, m_reduceMotion && m_reduceMotion()));
     update();
 }
 
