@@ -1,0 +1,111 @@
+// The last-played track resumed in a real mpv (with mpv-mpris) on a private session bus: the player
+// is started from its desktop entry when it is gone and opens the file it last had.
+#include "music/MusicTestSupport.h"
+#include "platform/PrivateServices.h"
+#include "vesk/music/LastPlayedResume.h"
+#include "vesk/platform/linux/DesktopEntryWorkspace.h"
+#include "vesk/platform/linux/MprisMediaPlayers.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace vesk::test::LastPlayedResumeMprisTest {
+
+const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+
+// A property of the first player on the bus whose DesktopEntry is "mpv".
+QVariant mpvProperty(QDBusConnection& bus, const QString& name)
+{
+    for (const QString& service : bus.interface()->registeredServiceNames().value()) {
+        if (!service.startsWith(QStringLiteral("org.mpris.MediaPlayer2.mpv")))
+            continue;
+        QDBusMessage get = QDBusMessage::createMethodCall(service, mprisPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.mpris.MediaPlayer2.Player") << name;
+        const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, patienceMs);
+        if (reply.isValid())
+            return reply.value().variant();
+    }
+    return {};
+}
+
+QString mpvUrl(QDBusConnection& bus)
+{
+    const QVariant metadata = mpvProperty(bus, QStringLiteral("Metadata"));
+    QVariantMap map;
+    metadata.value<QDBusArgument>() >> map;
+    return map.value(QStringLiteral("xesam:url")).toString();
+}
+
+void quitMpv(QDBusConnection& bus)
+{
+    for (const QString& service : bus.interface()->registeredServiceNames().value())
+        if (service.startsWith(QStringLiteral("org.mpris.MediaPlayer2.mpv")))
+            bus.call(QDBusMessage::createMethodCall(service, mprisPath, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit")),
+                     QDBus::Block, patienceMs);
+}
+
+TEST(LastPlayedResumeMpris, PlayStartsTheGonePlayerAndItPlaysTheRememberedFile)
+{
+    const QString mpv = findTool("mpv");
+    VESK_REQUIRE_TOOL(mpv, "mpv");
+    VESK_REQUIRE_TOOL(findTool("gio"), "gio");
+    VESK_REQUIRE(QFile::exists("/etc/mpv/scripts/mpris.so"), "mpv-mpris");
+    PrivateBus privateBus;
+    VESK_REQUIRE(!privateBus.address.isEmpty(), "dbus-daemon");
+    QDBusConnection bus = QDBusConnection::connectToBus(privateBus.address, QStringLiteral("last-played-resume"));
+    ASSERT_TRUE(bus.isConnected());
+
+    QTemporaryDir home;
+    QFile song(home.filePath("song.wav"));
+    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+    song.write(taggedWav(30));
+    song.close();
+    // The player's own entry, quiet for the test: no window, no sound card.
+    ASSERT_TRUE(QDir().mkpath(home.filePath("data/applications")));
+    QFile entry(home.filePath("data/applications/mpv.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=mpv Media Player\nExec=" + QFile::encodeName(mpv)
+                + " --idle=yes --no-video --ao=null --no-terminal\n");
+    entry.close();
+    ScopedEnv env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", privateBus.address); // the entry's player joins this bus
+    env.set("HOME", home.path());
+
+    MprisMediaPlayers players(bus);
+    DesktopEntryWorkspace workspace({home.filePath("data")});
+    MainQueueScheduler scheduler;
+    LastPlayedResume resume(players, workspace, scheduler);
+
+    // mpv plays the song; the track remembered is what its MPRIS side reports.
+    QProcess player;
+    player.setProcessEnvironment(privateBus.environment());
+    player.start(mpv, {"--no-video", "--ao=null", "--no-terminal", song.fileName()});
+    ASSERT_TRUE(player.waitForStarted(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return players.isPresent(QStringLiteral("mpv")); }, patienceMs));
+    QString url;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(url = mpvUrl(bus)).isEmpty(); }, patienceMs));
+    player.terminate();
+    ASSERT_TRUE(player.waitForFinished(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !players.isPresent(QStringLiteral("mpv")); }, patienceMs));
+
+    LastPlayedStore::Track track{QStringLiteral("/t/1"), QStringLiteral("Song"), QString(), std::nullopt, 30.0,
+                                 QStringLiteral("mpv"), url};
+    resume.resume(track, QStringLiteral("play"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return mpvProperty(bus, QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Playing") && mpvUrl(bus) == url; },
+        patienceMs))
+        << resume.problem().value().toStdString();
+    EXPECT_EQ(resume.problem().value(), QString());
+    quitMpv(bus);
+}
+
+} // namespace vesk::test::LastPlayedResumeMprisTest
