@@ -75,7 +75,9 @@ TEST(LastPlayedResume, AbsentPlayerIsStartedAndTheCommandWaitsForItsName)
 TEST(LastPlayedResume, SkipsToAStartedPlayerWithoutOpeningTheFile)
 {
     Rig rig;
-    rig.resume.resume(track(), QStringLiteral("next"));
+    rig.resume.resume(track(), QStringLiteral("play"));
+    rig.resume.resume(track(), QStringLiteral("next")); // while it starts: the latest press counts
+    EXPECT_EQ(rig.workspace.openedInBackground.size(), 1); // started once
     rig.players.appear(QStringLiteral("mpv"));
     rig.answers();
     ASSERT_EQ(rig.players.sent.size(), 1);

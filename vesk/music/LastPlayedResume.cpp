@@ -15,8 +15,9 @@ LastPlayedResume::LastPlayedResume(MediaPlayers& players, Workspace& workspace, 
 void LastPlayedResume::resume(const LastPlayedStore::Track& track, const QString& action)
 {
     ++m_generation;
+    // A player being started is not started twice: the latest press waits for it instead.
+    const std::optional<Pending> starting = m_waitingFor;
     m_waitingFor.reset();
-    m_giveUp = {};
     m_problem.set(QString());
     if (!track.sourceID || track.sourceID->isEmpty()) {
         m_problem.set(QString::fromUtf8("The player of this track didn\u2019t say which app it is"));
@@ -27,6 +28,15 @@ void LastPlayedResume::resume(const LastPlayedStore::Track& track, const QString
     const auto command = action == QLatin1String("next")       ? MediaPlayers::Command::next
                          : action == QLatin1String("previous") ? MediaPlayers::Command::previous
                                                                : MediaPlayers::Command::play;
+    // A player started here has nothing to resume: play opens the remembered file in it.
+    std::optional<QUrl> uri;
+    if (command == MediaPlayers::Command::play && track.url && !track.url->isEmpty())
+        uri = QUrl(*track.url);
+    if (starting && starting->appID == appID && !m_players.isPresent(appID)) {
+        m_waitingFor = Pending{appID, name, command, uri};
+        return;
+    }
+    m_giveUp = {};
     if (m_players.isPresent(appID)) {
         // A player that runs keeps its own place: play resumes it there.
         send({appID, name, command, std::nullopt});
@@ -40,9 +50,6 @@ void LastPlayedResume::resume(const LastPlayedStore::Track& track, const QString
         m_problem.set(QString::fromUtf8("%1 couldn\u2019t be started").arg(name));
         return;
     }
-    std::optional<QUrl> uri;
-    if (command == MediaPlayers::Command::play && track.url && !track.url->isEmpty())
-        uri = QUrl(*track.url);
     m_waitingFor = Pending{appID, name, command, uri};
     m_giveUp = m_scheduler.schedule(launchWait, [this, name] {
         m_waitingFor.reset();

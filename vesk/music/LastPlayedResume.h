@@ -18,7 +18,6 @@ class Workspace;
 // remembered file on play, having nothing to resume. What keeps the command from working is one
 // line in `problem`; empty while nothing went wrong. Main thread only.
 class LastPlayedResume final : public QObject {
-    Q_OBJECT
 public:
     static constexpr double launchWait = 20; // seconds; a cold start on a loaded machine is slow
 
