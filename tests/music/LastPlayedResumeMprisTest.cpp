@@ -22,14 +22,15 @@ namespace vesk::test::LastPlayedResumeMprisTest {
 const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
 
 // A property of the first player on the bus whose DesktopEntry is "mpv".
-QVariant mpvProperty(QDBusConnection& bus, const QString& name)
+QVariant mpvProperty(QDBusConnection& bus, const QString& name,
+                     const QString& interface = QStringLiteral("org.mpris.MediaPlayer2.Player"))
 {
     for (const QString& service : bus.interface()->registeredServiceNames().value()) {
         if (!service.startsWith(QStringLiteral("org.mpris.MediaPlayer2.mpv")))
             continue;
         QDBusMessage get = QDBusMessage::createMethodCall(service, mprisPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                           QStringLiteral("Get"));
-        get << QStringLiteral("org.mpris.MediaPlayer2.Player") << name;
+        get << interface << name;
         const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, patienceMs);
         if (reply.isValid())
             return reply.value().variant();
@@ -100,11 +101,22 @@ TEST(LastPlayedResumeMpris, PlayStartsTheGonePlayerAndItPlaysTheRememberedFile)
     LastPlayedStore::Track track{QStringLiteral("/t/1"), QStringLiteral("Song"), QString(), std::nullopt, 30.0,
                                  QStringLiteral("mpv"), url};
     resume.resume(track, QStringLiteral("play"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return mpvProperty(bus, QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Playing") && mpvUrl(bus) == url; },
-        patienceMs))
-        << resume.problem().value().toStdString();
-    EXPECT_EQ(resume.problem().value(), QString());
+    // The started player opens the file when it lists its scheme; one that does not says so on the card.
+    const QString cannotOpen = QString::fromUtf8("mpv Media Player can\u2019t open the last track");
+    const auto plays = [&] {
+        return mpvProperty(bus, QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Playing") && mpvUrl(bus) == url;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resume.problem().value() == cannotOpen || plays(); }, patienceMs))
+        << "status " << mpvProperty(bus, QStringLiteral("PlaybackStatus")).toString().toStdString() << ", url "
+        << mpvUrl(bus).toStdString() << " (remembered " << url.toStdString() << "), waiting " << resume.isWaiting()
+        << ", reason " << resume.problem().value().toStdString();
+    ASSERT_TRUE(players.isPresent(QStringLiteral("mpv"))) << "started from its entry";
+    const QStringList schemes =
+        mpvProperty(bus, QStringLiteral("SupportedUriSchemes"), QStringLiteral("org.mpris.MediaPlayer2")).toStringList();
+    if (schemes.contains(QStringLiteral("file")))
+        EXPECT_TRUE(plays()) << resume.problem().value().toStdString();
+    else
+        EXPECT_EQ(resume.problem().value(), cannotOpen);
     quitMpv(bus);
 }
 

@@ -82,19 +82,35 @@ void MprisMediaPlayers::send(const QString& appID, Command command, const std::o
         QMetaObject::invokeMethod(this, [done = std::move(done)] { if (done) done(Outcome::gone); }, Qt::QueuedConnection);
         return;
     }
-    QString method = QStringLiteral("Play");
-    QVariantList arguments;
-    if (command == Command::next)
-        method = QStringLiteral("Next");
-    else if (command == Command::previous)
-        method = QStringLiteral("Previous");
-    else if (uri) {
-        method = QStringLiteral("OpenUri");
-        arguments << uri->toString(QUrl::FullyEncoded);
+    if (command == Command::play && uri) {
+        // A player opens only the schemes it lists; one that takes OpenUri for others does nothing.
+        QDBusMessage get = QDBusMessage::createMethodCall(busName, objectPath, dbusPropertiesInterface(), QStringLiteral("Get"));
+        get << rootInterface << QStringLiteral("SupportedUriSchemes");
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, callTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, busName, address = *uri, done = std::move(done)](QDBusPendingCallWatcher* w) mutable {
+                    w->deleteLater();
+                    const QDBusPendingReply<QDBusVariant> reply = *w;
+                    const QStringList schemes = reply.isError() ? QStringList() : reply.value().variant().toStringList();
+                    if (!schemes.contains(address.scheme(), Qt::CaseInsensitive)) {
+                        if (done)
+                            done(reply.isError() && !m_appIDs.contains(busName) ? Outcome::gone : Outcome::refused);
+                        return;
+                    }
+                    call(busName, QStringLiteral("OpenUri"), {address.toString(QUrl::FullyEncoded)}, std::move(done));
+                });
+        return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(busName, objectPath, playerInterface, method);
-    call.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs), this);
+    call(busName, command == Command::next ? QStringLiteral("Next") : command == Command::previous ? QStringLiteral("Previous") : QStringLiteral("Play"),
+         {}, std::move(done));
+}
+
+void MprisMediaPlayers::call(const QString& busName, const QString& method, const QVariantList& arguments,
+                             std::function<void(Outcome)> done)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, objectPath, playerInterface, method);
+    message.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, busName, done = std::move(done)](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingCall& reply = *w;

@@ -25,6 +25,7 @@ private slots:
 
 private:
     void readIdentity(const QString& busName);
+    void call(const QString& busName, const QString& method, const QVariantList& arguments, std::function<void(Outcome)> done);
 
     QDBusConnection m_bus;
     QHash<QString, QString> m_appIDs; // by bus name, for players whose entry is known
