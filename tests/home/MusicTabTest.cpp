@@ -264,6 +264,27 @@ TEST(MusicTab, UpNextTakesTheCardsPlaceWhileSomethingPlays)
     EXPECT_FALSE(tab->seekBar()->isHidden());
 }
 
+// Why the remembered track did not resume takes the status line of its card, and only of its card.
+TEST(MusicTab, ARememberedTrackThatCouldNotResumeSaysWhy)
+{
+    Rig rig;
+    Published<QString> problem;
+    rig.inputs.resumeProblem = &problem;
+    rig.remember(QStringLiteral("Old"), std::nullopt);
+    auto tab = rig.make();
+    EXPECT_EQ(tab->status(), "LAST PLAYED");
+    problem.set(QStringLiteral("mpv started but takes no commands"));
+    settle();
+    EXPECT_EQ(tab->status(), "mpv started but takes no commands");
+    rig.live.set(track(true));
+    settle();
+    EXPECT_EQ(tab->status(), "NOW PLAYING");
+    rig.live.set(std::nullopt);
+    problem.set(QString());
+    settle();
+    EXPECT_EQ(tab->status(), "LAST PLAYED");
+}
+
 // The card and the list swap with the tab spring: the card rises 8 points while it fades, the list
 // comes up from 8 points below; a closing list fades out without taking the pointer and then goes.
 // Reduced motion only cross-fades, on the short curve.

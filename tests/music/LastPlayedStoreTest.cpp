@@ -214,3 +214,27 @@ TEST(LastPlayedStore, OnlyTheFirstMusicActivityCounts)
 }
 
 } // namespace vesk::test::LastPlayedStoreTest
+
+namespace vesk::test::LastPlayedStoreTest {
+
+TEST(LastPlayedStore, KeepsTheAddressTheTrackCanBeOpenedAgainFrom)
+{
+    Rig rig;
+    rig.open(QString());
+    NowPlayingInfo i = info(QStringLiteral("/t/1"), QStringLiteral("Song"));
+    i.url = QStringLiteral("file:///music/a%20b.ogg");
+    rig.show(i);
+    rig.store.reset();
+    rig.open(QString());
+    ASSERT_TRUE(rig.store->track().value());
+    EXPECT_EQ(rig.store->track().value()->url, QStringLiteral("file:///music/a%20b.ogg"));
+
+    // An address too long to keep whole names nothing: it is not kept cut.
+    i.trackID = QStringLiteral("/t/2");
+    i.url = QStringLiteral("file:///") + QString(maxMetadataTextLength, QLatin1Char('a'));
+    rig.show(i);
+    ASSERT_TRUE(rig.store->track().value());
+    EXPECT_FALSE(rig.store->track().value()->url);
+}
+
+} // namespace vesk::test::LastPlayedStoreTest

@@ -315,6 +315,9 @@ QJsonObject PlayerStream::payloadOf(const Player& player) const
     if (m.contains(QStringLiteral("mpris:trackid")))
         payload.insert(QStringLiteral("contentItemIdentifier"),
                        vesk::cappedText(m.value(QStringLiteral("mpris:trackid")).toString()));
+    // Only a URL no longer than a capped text is worth keeping: a cut one names nothing.
+    if (const QString url = m.value(QStringLiteral("xesam:url")).toString(); !url.isEmpty() && vesk::cappedText(url) == url)
+        payload.insert(QStringLiteral("url"), url);
     if (!player.desktopEntry.isEmpty())
         payload.insert(QStringLiteral("bundleIdentifier"),
                        vesk::cappedText(vesk::appIdentifierForDesktopEntry(player.desktopEntry)));

@@ -9,6 +9,7 @@
 #include "vesk/app/MenuBarPanel.h"
 #include "vesk/app/Calls.h"
 #include "vesk/app/MusicSources.h"
+#include "vesk/music/LastPlayedResume.h"
 #include "vesk/app/NotificationCapture.h"
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/SettingsWindow.h"
@@ -235,6 +236,7 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
         setup.processes = platform->processes.get();
         setup.audio = platform->outputAudio.get();
         setup.windows = platform->windows.get();
+        setup.mediaPlayers = platform->mediaPlayers.get();
         setup.automation = platform->automation;
         setup.loader = platform->urlLoader.get();
     }
@@ -454,7 +456,8 @@ void AppDelegate::createNotchWindow()
     if (m_clipboard) {
         std::optional<HomeUI::MusicTab::Inputs> music;
         if (m_music)
-            music = HomeUI::MusicTab::Inputs{&presenter().music(), &m_music->lastPlayed(), m_music->viewEnvironment()};
+            music = HomeUI::MusicTab::Inputs{&presenter().music(), &m_music->lastPlayed(), m_music->viewEnvironment(),
+                                             m_music->lastPlayedResume() ? &m_music->lastPlayedResume()->problem() : nullptr};
         std::function<std::optional<QImage>(const QString&)> appIcon;
         if (m_notifications)
             appIcon = [icons = &m_notifications->appIcons()](const QString& key) { return icons->appIcon(key); };

@@ -8,6 +8,7 @@
 
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandViews.h"
+#include "vesk/music/LastPlayedResume.h"
 #include "vesk/music/SourceDisplayName.h"
 #include "vesk/music/MusicSourcesCapability.h"
 #include "vesk/music/views/MusicViews.h"
@@ -96,6 +97,8 @@ MusicSources::MusicSources(const Setup& setup, const Published<QList<Activity>>&
       m_volume(std::make_shared<PlayerVolume>(setup.audio))
 {
     m_volume->setSource(m_router.get());
+    if (setup.mediaPlayers && setup.workspace)
+        m_resume = std::make_unique<LastPlayedResume>(*setup.mediaPlayers, *setup.workspace, *setup.scheduler);
     if (!setup.manager)
         return;
     MusicActivityController::Setup controller;
@@ -194,6 +197,10 @@ void MusicSources::start()
 void MusicSources::resumeLastPlayed(const QString& action)
 {
     const auto& track = m_lastPlayed.track().value();
+    if (track && m_resume) {
+        m_resume->resume(*track, action);
+        return;
+    }
     if (!track || !track->sourceID)
         return;
     for (const auto& player : m_players) {

@@ -34,6 +34,8 @@ class DistributedNotifications;
 class MusicSourcesCapability;
 class UrlLoader;
 class IslandVisibility;
+class LastPlayedResume;
+class MediaPlayers;
 class OutputAudio;
 class IslandViews;
 class ProcessTable;
@@ -68,6 +70,8 @@ public:
         std::function<bool()> isExpanded;         // the home panel is open
         OutputAudio* audio = nullptr;             // may be null: the volume is not read or written
         WindowList* windows = nullptr;            // may be null: a running player is not raised
+        // The players the last-played track resumes in; null: through its scripted player.
+        MediaPlayers* mediaPlayers = nullptr;
     };
 
     MusicSources(const Setup& setup, const Published<QList<Activity>>& activities);
@@ -119,6 +123,8 @@ public:
     AppleEvents* appleEvents() { return m_appleEvents; }
     SystemNowPlayingProvider& systemNowPlaying() { return *m_system; }
     LastPlayedStore& lastPlayed() { return m_lastPlayed; }
+    // Why the last resume did not work; null without media players.
+    LastPlayedResume* lastPlayedResume() { return m_resume.get(); }
     MusicActivityController* activityController() { return m_controller.get(); }
     SkipFeedback& skipFeedback() { return *m_skip; }
     PlayerVolume& playerVolume() { return *m_volume; }
@@ -136,6 +142,7 @@ private:
     std::vector<std::shared_ptr<BrowserVideoProvider>> m_videoSources;
     std::unique_ptr<MusicSourceRouter> m_router;
     LastPlayedStore m_lastPlayed;
+    std::unique_ptr<LastPlayedResume> m_resume;
     std::shared_ptr<AverageColor> m_averageColor = std::make_shared<AverageColor>();
     std::vector<Subscription> m_viewWatch;
     Scheduler& m_scheduler;

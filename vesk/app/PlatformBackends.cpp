@@ -24,6 +24,7 @@
 #include "vesk/platform/linux/PulseAppAudio.h"
 #include "vesk/platform/linux/PulseConnection.h"
 #include "vesk/platform/linux/PulseOutputAudio.h"
+#include "vesk/platform/linux/MprisMediaPlayers.h"
 #include "vesk/platform/linux/QtPasteboard.h"
 #include "vesk/platform/linux/QtScreens.h"
 #include "vesk/platform/linux/SysfsPowerSources.h"
@@ -61,6 +62,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.makePanel = [] { return std::make_unique<X11PanelWindow>(); };
     b.input = std::make_unique<X11GlobalInput>();
     b.windows = std::make_unique<X11WindowList>();
+    b.mediaPlayers = std::make_unique<MprisMediaPlayers>(QDBusConnection::sessionBus());
     b.hotKey = std::make_unique<X11GlobalHotKey>();
     b.drag = std::make_unique<X11DragSensing>();
     b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals());

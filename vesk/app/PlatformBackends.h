@@ -30,6 +30,7 @@ class GlobalHotKey;
 class GlobalInput;
 class LanguageModel;
 class LoginItem;
+class MediaPlayers;
 class OutputAudio;
 class PointerClicks;
 class PostedCallApps;
@@ -66,6 +67,7 @@ struct PlatformBackends {
     // The desktop's input and windows, for the island's pointer, clicks, drags and hot key.
     std::unique_ptr<GlobalInput> input;
     std::unique_ptr<WindowList> windows;
+    std::unique_ptr<MediaPlayers> mediaPlayers;
     std::unique_ptr<GlobalHotKey> hotKey;
     std::unique_ptr<DragSensing> drag;
     // The desktop's reduce-motion and high-contrast switches, which every view's motion follows.

@@ -103,6 +103,7 @@ struct NowPlayingInfo {
     std::optional<QByteArray> artwork = std::nullopt; // encoded image
     bool positionKnown = false;
     std::optional<QString> sourceID = std::nullopt;
+    std::optional<QString> url = std::nullopt; // the file or address the player has open, when it says
 
     // Playback position at `date`: advances only while playing, capped at the duration when known.
     double position(const QDateTime& date) const;

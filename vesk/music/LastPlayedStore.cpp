@@ -26,7 +26,9 @@ std::optional<QString> capped(const std::optional<QString>& text)
 // The stored track goes into the settings file: a player's runaway text must not fill it.
 LastPlayedStore::Track cappedTrack(const LastPlayedStore::Track& t)
 {
-    return {cappedText(t.trackID), cappedText(t.title), cappedText(t.artist), capped(t.album), t.duration, capped(t.sourceID)};
+    return {cappedText(t.trackID), cappedText(t.title), cappedText(t.artist), capped(t.album), t.duration, capped(t.sourceID),
+            // A cut address names another file or none.
+            t.url && cappedText(*t.url) == *t.url ? t.url : std::nullopt};
 }
 
 bool sameAlbum(const LastPlayedStore::Track& a, const LastPlayedStore::Track& b)
@@ -48,6 +50,8 @@ std::optional<QByteArray> LastPlayedStore::Track::toJson() const
     }
     if (sourceID)
         o.insert(QStringLiteral("sourceID"), *sourceID);
+    if (url)
+        o.insert(QStringLiteral("url"), *url);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -68,6 +72,9 @@ std::optional<LastPlayedStore::Track> LastPlayedStore::Track::fromJson(const QBy
     const QJsonValue album = o.value(QLatin1String("album"));
     const QJsonValue duration = o.value(QLatin1String("duration"));
     const QJsonValue source = o.value(QLatin1String("sourceID"));
+    const QJsonValue url = o.value(QLatin1String("url"));
+    if (url.isString())
+        track.url = url.toString(); // added later: a record without it stays readable
     if ((!album.isUndefined() && !album.isNull() && !album.isString())
         || (!duration.isUndefined() && !duration.isNull() && !duration.isDouble())
         || (!source.isUndefined() && !source.isNull() && !source.isString()))
@@ -111,7 +118,7 @@ LastPlayedStore::LastPlayedStore(const Published<QList<Activity>>& activities, D
 
 void LastPlayedStore::remember(const NowPlayingInfo& info)
 {
-    const Track track = cappedTrack({info.trackID, info.title, info.artist, info.album, info.duration, info.sourceID});
+    const Track track = cappedTrack({info.trackID, info.title, info.artist, info.album, info.duration, info.sourceID, info.url});
     if (track != m_track.value()) {
         if (!m_track.value() || m_track.value()->trackID != track.trackID) {
             if (m_track.value() && sameAlbum(*m_track.value(), track)) {

@@ -25,6 +25,7 @@ public:
         std::optional<QString> album;
         std::optional<double> duration; // seconds
         std::optional<QString> sourceID;
+        std::optional<QString> url = std::nullopt; // the file or address the player had open
 
         bool operator==(const Track&) const = default;
         // None when the duration is not a finite number.

@@ -31,6 +31,7 @@ std::optional<NowPlayingInfo> MusicProvider::nowPlayingInfo(const QDateTime& now
     info.artist = track->artist;
     info.album = track->album;
     info.duration = track->duration;
+    info.url = track->url;
     return info;
 }
 

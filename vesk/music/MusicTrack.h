@@ -13,6 +13,7 @@ struct MusicTrack {
     QString artist; // may be empty
     std::optional<QString> album;
     std::optional<double> duration; // seconds
+    std::optional<QString> url = std::nullopt; // the file or address playing, when the source says
 
     bool operator==(const MusicTrack&) const = default;
 };

@@ -405,7 +405,7 @@ void SystemNowPlayingProvider::applyNowPlayingState()
     if (artist.isEmpty())
         artist = lookUpAppName(application).value_or(QString());
 
-    const MusicTrack track{trackID, *title, artist, stringValue(m_state, "album"), duration};
+    const MusicTrack track{trackID, *title, artist, stringValue(m_state, "album"), duration, stringValue(m_state, "url")};
     const QJsonValue playingValue = m_state.value(QLatin1String("playing"));
     const bool playing = playingValue.isBool() && playingValue.toBool();
     const std::optional<double> elapsed = numberValue(m_state, "elapsedTime");

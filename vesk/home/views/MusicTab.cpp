@@ -155,6 +155,11 @@ MusicTab::MusicTab(Inputs inputs, HomeActions actions, QWidget* parent)
         m_trackWatch = m_in.lastPlayed->track().observe(later);
         m_artworkWatch = m_in.lastPlayed->artwork().observe(later);
     }
+    if (m_in.resumeProblem)
+        m_problemWatch = m_in.resumeProblem->observe([this](const QString&) {
+            scheduleRefresh();
+            update();
+        });
     refresh();
 }
 
@@ -278,7 +283,14 @@ void MusicTab::setShowQueue(bool show)
     refresh();
 }
 
-QString MusicTab::status() const { return m_shown ? statusText(*m_shown, isLive()) : QString(); }
+QString MusicTab::status() const
+{
+    if (!m_shown)
+        return {};
+    if (!isLive() && m_in.resumeProblem && !m_in.resumeProblem->value().isEmpty())
+        return m_in.resumeProblem->value();
+    return statusText(*m_shown, isLive());
+}
 
 QString MusicTab::artist() const { return m_shown ? artistLine(*m_shown, isLive()) : QString(); }
 

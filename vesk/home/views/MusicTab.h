@@ -43,6 +43,8 @@ public:
         const Published<std::optional<NowPlayingInfo>>* live = nullptr; // outlives the tab
         const LastPlayedStore* lastPlayed = nullptr;                     // outlives the tab; none: nothing remembered
         MusicUI::Environment env;                                        // the music views' own
+        // Why the remembered track did not resume, shown in its status line; may be null.
+        const Published<QString>* resumeProblem = nullptr;
     };
 
     static constexpr double artSize = 54;
@@ -137,6 +139,7 @@ private:
     Subscription m_liveWatch;
     Subscription m_trackWatch;
     Subscription m_artworkWatch;
+    Subscription m_problemWatch;
 };
 
 } // namespace vesk::HomeUI
