@@ -211,7 +211,7 @@ void GeneralPane::buildPills(FormSection* s)
                                SettingRows::boundSwitch(this, Pref::pillsCopied)));
     s->addRow(SettingRows::row(rowLabel(QStringLiteral("Battery pills"), QStringLiteral("Plugged in, unplugged and low battery.")),
                                SettingRows::boundSwitch(this, Pref::pillsBattery)));
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Reply suggestions"), QStringLiteral("Quick replies written on this Mac for messages.")),
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Reply suggestions"), QStringLiteral("Quick replies written on this computer for messages.")),
                                SettingRows::boundSwitch(this, Pref::messagesSuggestions)));
     s->addRow(SettingRows::row(rowLabel(QStringLiteral("Celebrations"), QStringLiteral("A little confetti on birthday and festival wishes.")),
                                SettingRows::boundSwitch(this, Pref::messagesCelebrations)));

@@ -183,7 +183,7 @@ void GeneralPane::buildVolume()
                 sw->setEnabled(on);
         });
         main->setObjectName(QStringLiteral("volumeKeys.replaceOverlay"));
-        rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Hide the macOS volume overlay"),
+        rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Hide the desktop’s volume overlay"),
                                                   QStringLiteral("Volume shows in the notch instead.")),
                                          main));
         if (!enabled)
@@ -245,8 +245,8 @@ void GeneralPane::buildWebMedia(FormSection* s)
             m_services.runNowPlaying(on);
     });
     systemWide->setObjectName(Pref::keyName(Pref::nowPlayingSystemWide.name));
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Show media playing anywhere on the Mac"),
-                                        QStringLiteral("Any app or browser tab. A macOS update could stop it — vesk then uses the sources below.")),
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Show media playing anywhere on this computer"),
+                                        QStringLiteral("Any app or browser tab that reports what it plays to the desktop (MPRIS).")),
                                systemWide));
     for (const auto& source : m_services.videoSources)
         s->addRow(new WebMediaRow(source));

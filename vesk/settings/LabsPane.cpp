@@ -34,7 +34,7 @@ LabsPane::LabsPane(CapabilityRegistry& registry, QWidget* parent) : QWidget(pare
     layout->addWidget(form);
     form->addHero(new SettingsHero(
         QStringLiteral("Labs"),
-        QStringLiteral("Experiments that may change with a macOS update — each turns itself off if it stops working."),
+        QStringLiteral("Experiments that may change with a desktop update — each turns itself off if it stops working."),
         QStringLiteral("flask.fill"), QColor(122, 107, 255)));
 
     FormSection* trials = form->addSection();

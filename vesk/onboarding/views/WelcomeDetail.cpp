@@ -77,9 +77,9 @@ const std::array<Row, 3>& rows()
 {
     static const std::array<Row, 3> all{{
         {TakeOver::notifications, QStringLiteral("bell.badge.fill"), QColor(255, 69, 58), QStringLiteral("Notifications"),
-         QStringLiteral("No macOS banners. Notification Center still keeps them.")},
+         QStringLiteral("No other banners; vesk keeps them in its list.")},
         {TakeOver::volume, QStringLiteral("speaker.wave.2.fill"), blue(), QStringLiteral("Volume"),
-         QStringLiteral("No macOS volume overlay.")},
+         QStringLiteral("No desktop volume overlay.")},
         {TakeOver::screenshots, QStringLiteral("camera.viewfinder"), QColor(191, 90, 242), QStringLiteral("Screenshots"),
          QStringLiteral("No preview in the corner. It shows up here instead.")},
     }};

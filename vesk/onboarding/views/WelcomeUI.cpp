@@ -43,7 +43,7 @@ Card card(Step step)
                                "you’re set.")};
     case Step::takeOver:
         return {std::nullopt, QStringLiteral("Let me take over"),
-                QStringLiteral("I’ll show these in the notch, so macOS doesn’t show them too.")};
+                QStringLiteral("I’ll show these in the notch, so nothing else shows them too.")};
     case Step::done:
         return {QStringLiteral("allSet"), QStringLiteral("You’re all set!"),
                 QStringLiteral("Click the notch anytime. You can see this again from the vesk menu.")};
