@@ -22,6 +22,21 @@ using namespace vesk;
 
 namespace {
 
+// Runs the event loop until `done` holds, checking every millisecond, for at most `limitMs`.
+bool runLoopUntil(const std::function<bool()>& done, int limitMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 // Three banner windows of ten banners each, as the notification server lays them out.
 void NotificationLook(benchmark::State& state)
 {
@@ -76,18 +91,7 @@ void NotifyToActivity(benchmark::State& state)
         ActivityManager manager(std::make_shared<MainQueueScheduler>());
         NotificationActivityController controller(manager, tree, screens, visibility, workspace, sounds,
                                                   std::make_shared<MainQueueScheduler>());
-        const auto runUntil = [](const std::function<bool()>& done) {
-            QEventLoop loop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (done())
-                    loop.quit();
-            });
-            poll.start(1);
-            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-            loop.exec();
-            return done();
-        };
+        const auto runUntil = [](const std::function<bool()>& done) { return runLoopUntil(done, 30000); };
         if (!runUntil([&] { return controller.reader().primed(); })) {
             state.SkipWithError("the reader never looked");
             QDBusConnection::disconnectFromBus(connection);
@@ -130,18 +134,7 @@ void NotifyBurstToActivities(benchmark::State& state)
             present(banner);
             ++listed;
         };
-        const auto runUntil = [](const std::function<bool()>& done) {
-            QEventLoop loop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (done())
-                    loop.quit();
-            });
-            poll.start(1);
-            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-            loop.exec();
-            return done();
-        };
+        const auto runUntil = [](const std::function<bool()>& done) { return runLoopUntil(done, 60000); };
         if (!runUntil([&] { return controller.reader().primed(); })) {
             state.SkipWithError("the reader never looked");
             QDBusConnection::disconnectFromBus(connection);
