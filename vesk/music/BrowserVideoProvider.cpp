@@ -100,7 +100,7 @@ std::optional<QString> BrowserVideoProvider::sourceBundleID() const
 
 bool BrowserVideoProvider::scriptsUnavailable() const
 {
-    return !m_appleEvents.unavailableReason().isEmpty();
+    return !unavailableReason().isEmpty();
 }
 
 // State.
