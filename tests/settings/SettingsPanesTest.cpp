@@ -128,6 +128,26 @@ TEST(GeneralPane, NotificationAndVolumeRowsFollowTheirSwitches)
     EXPECT_TRUE(texts(pane).contains("Accessibility allowed"));
 }
 
+// Where vesk is the desktop's notification server nothing else draws banners: the switch shows on,
+// cannot be changed, says why, and leaves the stored key alone.
+TEST(GeneralPane, WithoutOtherBannersOnlyInVeskIsOnDisabledWithTheReason)
+{
+    SettingsRig rig;
+    rig.services.noOtherBanners = "No other banners to hide: vesk is this desktop’s notification server.";
+    GeneralPane pane(rig.services);
+    pane.resize(640, 2400);
+    pane.show();
+    settle();
+    auto* sw = switchNamed(pane, "notifications.onlyInVesk");
+    ASSERT_TRUE(sw);
+    EXPECT_FALSE(sw->isEnabled());
+    EXPECT_TRUE(sw->isChecked()) << "notifications show only in vesk here";
+    EXPECT_TRUE(texts(pane).contains(rig.services.noOtherBanners));
+    EXPECT_FALSE(texts(pane).join('\n').contains("banners — they still reach"));
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_FALSE(rig.defaults->contains(Pref::keyName(Pref::notificationsOnlyInVesk.name))) << "nothing written";
+}
+
 TEST(GeneralPane, ScreenshotSwitchWritesFalseOrRemovesTheKey)
 {
     SettingsRig rig;

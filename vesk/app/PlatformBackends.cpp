@@ -97,6 +97,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.makeNotificationServer = [tree, workspace, callApps](std::function<void()> availabilityChanged) {
         return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps);
     };
+    b.noOtherBanners = QStringLiteral("No other banners to hide: vesk is this desktop’s notification server.");
     b.sounds = std::make_shared<CanberraSounds>();
     b.automation = std::make_shared<LinuxAutomationPermissions>();
     b.languageModel = std::make_shared<NoLanguageModel>();

@@ -101,6 +101,9 @@ struct PlatformBackends {
     // Why the setting that hides the system's own screenshot preview does nothing here (no
     // screenshot tool reads it); empty where one does.
     QString noScreenshotPreview;
+    // Why the setting that hides other banners does nothing here (vesk is the notification
+    // server, so nothing else draws any); empty where it hides the system's own.
+    QString noOtherBanners;
     // The calls': which applications place calls (the notification server adds those that post
     // call notifications), who records and plays, and the contacts callers' photos come from.
     std::shared_ptr<CallApps> callApps;

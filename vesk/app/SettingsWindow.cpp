@@ -155,8 +155,10 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
     m_services.reveal = p ? p->reveal.get() : nullptr;
     if (p && p->screenCapture)
         m_services.recordingAlwaysShowsVesk = p->screenCapture->ownWindowsAlwaysIncluded().value_or(QString());
-    if (p)
+    if (p) {
         m_services.noScreenshotPreview = p->noScreenshotPreview;
+        m_services.noOtherBanners = p->noOtherBanners;
+    }
     m_services.reportProblem = m_setup.reportProblem;
     m_services.setDiagnosticsEnabled = [](bool on) { setDiagnosticsEnabled(on); };
     m_services.versionText = appVersionText();

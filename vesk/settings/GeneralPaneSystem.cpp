@@ -158,9 +158,17 @@ void GeneralPane::buildNotifications()
                                          main));
         if (!enabled)
             return;
-        rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Show notifications only in vesk"),
-                                                  QStringLiteral("Hide macOS’s own banners — they still reach Notification Center.")),
-                                         SettingRows::boundSwitch(this, Pref::notificationsOnlyInVesk)));
+        if (!m_services.noOtherBanners.isEmpty()) {
+            // Shown on and disabled: vesk is the only one drawing banners, whatever the key holds.
+            auto* only = SettingRows::plainSwitch(this, true, [](bool) {});
+            only->setObjectName(Pref::keyName(Pref::notificationsOnlyInVesk.name));
+            only->setEnabled(false);
+            rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Show notifications only in vesk"), m_services.noOtherBanners), only));
+        } else {
+            rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Show notifications only in vesk"),
+                                                      QStringLiteral("Hide the system’s own banners — they still reach its notification list.")),
+                                             SettingRows::boundSwitch(this, Pref::notificationsOnlyInVesk)));
+        }
         rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Hide song banners from Music and Spotify"),
                                                   QStringLiteral("vesk already shows each new song.")),
                                          SettingRows::boundSwitch(this, Pref::notificationsHideMusicBanners)));

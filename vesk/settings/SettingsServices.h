@@ -44,6 +44,9 @@ struct SettingsServices {
     QString recordingAlwaysShowsVesk;
     // Why there is no system screenshot preview to hide here; empty where that switch works.
     QString noScreenshotPreview;
+    // Why no other program's banners are there to hide here; empty where "Show notifications only
+    // in vesk" hides them.
+    QString noOtherBanners;
     std::function<void()> reportProblem;
     std::function<void(bool)> setDiagnosticsEnabled;
     QString versionText;
