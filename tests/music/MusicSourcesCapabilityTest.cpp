@@ -67,7 +67,7 @@ TEST(MusicSourcesCapabilityTest, StatesFollowThePlayers)
         {A::denied, A::notDetermined, CapabilityStatus::experimental, CapabilityStatus::requiresPermission, {}, {}, track,
          QStringLiteral("Turned off in Privacy & Security › Automation"), QStringLiteral("com.apple.Music")},
         {A::notRunning, A::notDetermined, CapabilityStatus::experimental, CapabilityStatus::requiresPermission, {}, {}, track,
-         QStringLiteral("macOS asks the first time you press play, pause or skip"), QStringLiteral("com.spotify.client")},
+         QStringLiteral("Asked the first time you press play, pause or skip"), QStringLiteral("com.spotify.client")},
     };
     CapabilityRig rig;
     for (const Case& c : cases) {

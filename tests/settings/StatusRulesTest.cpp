@@ -65,7 +65,7 @@ TEST(StatusRules, StatusMappingsFollowTheirTables)
     EXPECT_EQ(nowPlayingStatus(std::nullopt), S::off("Settings › General › Web media"));
     EXPECT_EQ(nowPlayingStatus(NowPlaying::off), S::off("Settings › General › Web media"));
     EXPECT_EQ(nowPlayingStatus(NowPlaying::running), S::ready());
-    EXPECT_EQ(nowPlayingStatus(NowPlaying::failed).kind, S::Case::unavailable);
+    EXPECT_EQ(nowPlayingStatus(NowPlaying::failed), S::unavailable("vesk’s MPRIS reader (vesk-nowplaying) couldn’t start or kept stopping"));
 }
 
 TEST(StatusRules, NineteenFeaturesInFourGroupsWithTheirTexts)
@@ -126,7 +126,7 @@ TEST(StatusRules, MissingPermissionsAndSwitchesOff)
     EXPECT_EQ(named(groups, "Photos in messages").status, S::needs(Permission::screenRecording(), "Screen Recording"));
     EXPECT_EQ(named(groups, "Screen recording").status, S::later("Asks the first time you record"));
     EXPECT_EQ(named(groups, "Reply suggestions").status,
-              S::unavailable("Needs a Mac that supports Apple Intelligence; quick replies still show"));
+              S::unavailable("No on-device language model here; quick replies still show"));
     const Feature browser = named(groups, "Browser media");
     EXPECT_EQ(browser.status, S::ready());
     const QLocale before;

@@ -71,7 +71,7 @@ CapabilityState MusicSourcesCapability::state(Capability capability) const
         state.status = CapabilityStatus::requiresPermission;
         state.reason = first->automation() == AutomationStatus::denied
                            ? QStringLiteral("Turned off in Privacy & Security › Automation")
-                           : QStringLiteral("macOS asks the first time you press play, pause or skip");
+                           : QStringLiteral("Asked the first time you press play, pause or skip");
     }
     return state;
 }

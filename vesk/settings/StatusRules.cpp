@@ -57,7 +57,7 @@ Feature::Status nowPlayingStatus(std::optional<NowPlaying> status)
         return S::off(QStringLiteral("Settings › General › Web media"));
     if (*status == NowPlaying::running)
         return S::ready();
-    return S::unavailable(QStringLiteral("macOS stopped sharing what’s playing; Music, Spotify and browsers still work"));
+    return S::unavailable(QStringLiteral("vesk’s MPRIS reader (vesk-nowplaying) couldn’t start or kept stopping"));
 }
 
 Feature::Status accessibilityStatus(const Checks& checks)
@@ -96,7 +96,7 @@ S intelligenceStatus(Checks::Intelligence i)
     case Checks::Intelligence::available: return S::ready();
     case Checks::Intelligence::off: return S::off(QStringLiteral("System Settings › Apple Intelligence & Siri"));
     case Checks::Intelligence::unsupported:
-        return S::unavailable(QStringLiteral("Needs a Mac that supports Apple Intelligence; quick replies still show"));
+        return S::unavailable(QStringLiteral("No on-device language model here; quick replies still show"));
     case Checks::Intelligence::notReady: return S::later(QStringLiteral("Apple Intelligence is still getting ready"));
     }
     return S::ready();
@@ -140,7 +140,7 @@ QList<FeatureGroup> groups(const Inputs& in)
     browser.how = browserMediaLine(in.browsers);
 
     FeatureGroup music{QStringLiteral("Music"), QStringLiteral("music.note"), orange, {
-        feature("Anything playing", "Album art, a spectrum and controls for whatever plays on the Mac", "waveform", orange,
+        feature("Anything playing", "Album art, a spectrum and controls for whatever plays on this computer", "waveform", orange,
                 nowPlayingStatus(in.nowPlaying)),
         feature("Apple Music", "Artwork, seeking, Up Next and opening the song in Music", "music.note", red,
                 scripted(c.music, QStringLiteral("com.apple.Music"), QStringLiteral("Music")),
@@ -165,7 +165,7 @@ QList<FeatureGroup> groups(const Inputs& in)
                 scripted(c.messages, QStringLiteral("com.apple.MobileSMS"), QStringLiteral("Messages"))),
         feature("Reply to WhatsApp and others", "Through the notification’s own Reply — the app stays closed",
                 "arrowshape.turn.up.left.fill", green, accessibility),
-        feature("Reply suggestions", "Written on this Mac by Apple Intelligence", "sparkles", indigo, intelligenceStatus(c.intelligence)),
+        feature("Reply suggestions", "Written on this computer by an on-device language model", "sparkles", indigo, intelligenceStatus(c.intelligence)),
         feature("Photos in messages", "The photo from the notification, in the pill and the card", "photo.fill", blue,
                 c.screenRecording ? S::ready() : S::needs(Permission::screenRecording(), QStringLiteral("Screen Recording"))),
     }};
@@ -178,7 +178,7 @@ QList<FeatureGroup> groups(const Inputs& in)
         feature("Screen recording", "Start and stop from the menu; the time in the notch", "record.circle", red,
                 c.screenRecording ? S::ready() : S::later(QStringLiteral("Asks the first time you record"))),
         feature("File tray and AirDrop", "Drop files on the notch to hold them or send them", "tray.and.arrow.down.fill", mint, S::ready()),
-        feature("Volume", "vesk’s volume HUD in place of macOS’s", "speaker.wave.2.fill", gray,
+        feature("Volume", "vesk’s volume HUD in place of the desktop’s", "speaker.wave.2.fill", gray,
                 in.volumeKeysEnabled ? accessibility : S::off(QStringLiteral("Settings › General › Volume"))),
         feature("Battery", "Charging and low-battery pills", "battery.75percent", green, registryStatus(in, Capability::battery)),
     }};

@@ -29,7 +29,7 @@ Card card(Step step)
                                "me back. Try swiping down now.")};
     case Step::accessibility:
         return {std::nullopt, QStringLiteral("Let me show your notifications"),
-                QStringLiteral("So messages and calls can pop up here. You turn me on in System Settings — I’ll show "
+                QStringLiteral("So messages and calls can pop up here. If this computer asks to let me in, I’ll show "
                                "you how.")};
     case Step::screenRecording:
         return {std::nullopt, QStringLiteral("Let me show photos"),
@@ -39,8 +39,8 @@ Card card(Step step)
                 QStringLiteral("So you see your friend’s photo when they call.")};
     case Step::messages:
         return {std::nullopt, QStringLiteral("Reply right from here"),
-                QStringLiteral("The first time you reply to an iMessage, your Mac asks if that’s OK. Say OK, and "
-                               "you’re set.")};
+                QStringLiteral("Answer a message from its notification. If this computer asks whether that’s OK, say "
+                               "OK, and you’re set.")};
     case Step::takeOver:
         return {std::nullopt, QStringLiteral("Let me take over"),
                 QStringLiteral("I’ll show these in the notch, so nothing else shows them too.")};

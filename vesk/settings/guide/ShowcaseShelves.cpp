@@ -111,8 +111,8 @@ const std::vector<Shelf>& abilityShelves()
                S::screenRecording),
           pillItem("Downloads", "A download’s progress, and a tap to open it when done.", blue,
                    symbolPill("Downloading", "arrow.down.circle.fill", Tint::blue, "report.pdf · 68%"))}},
-        {QStringLiteral("Your Mac"),
-         {item("Volume", "Volume shows in the notch instead of macOS’s overlay.", grey, 3.6, 1.2, S::volume),
+        {QStringLiteral("Your computer"),
+         {item("Volume", "Volume shows in the notch instead of the desktop’s overlay.", grey, 3.6, 1.2, S::volume),
           [] {
               PillContent battery = symbolPill("Charging", "", Tint::neutral, "72%");
               battery.lead = PillContent::Lead::battery(0.72, true, Tint::green);
