@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   libxcb-xinput-dev libxcb-xfixes0-dev
-  xvfb xauth dbus dbus-x11 openbox xdotool wmctrl libnotify-bin libglib2.0-bin desktop-file-utils
+  xvfb xauth dbus dbus-x11 openbox xdotool wmctrl libnotify-bin libglib2.0-bin gsettings-desktop-schemas desktop-file-utils
   libsystemd-dev libdbus-1-dev
   libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev libcanberra-pulse sound-theme-freedesktop libudev-dev ffmpeg
   gdb zip unzip xdg-utils

@@ -138,19 +138,4 @@ struct SystemSourceRig {
     void feed(const QJsonObject& payload, bool diff = false) { source.consumeAdapterOutput(payloadLine(payload, diff)); }
 };
 
-// The environment of this process, for the source's child: set for the test's length.
-struct ScopedEnv {
-    QList<std::pair<QByteArray, std::optional<QByteArray>>> saved;
-    void set(const char* name, const QString& value)
-    {
-        saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~ScopedEnv()
-    {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-            it->second ? qputenv(it->first.constData(), *it->second) : qunsetenv(it->first.constData());
-    }
-};
-
 } // namespace vesk::test

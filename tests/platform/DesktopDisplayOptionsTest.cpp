@@ -1,5 +1,5 @@
-// The desktop's reduce-motion and high-contrast switches, from a fake portal on a private bus and
-// from a kdeglobals file, followed by the shared display options the views read.
+// The desktop's reduce-motion and high-contrast switches, from a fake portal on a private bus, from
+// a kdeglobals file and from gsettings, followed by the shared display options the views read.
 #include "PrivateServices.h"
 
 #include "support/TestSupport.h"
@@ -138,6 +138,52 @@ TEST(DesktopDisplayOptions, WithoutAPortalFollowsKdeGlobals)
     ASSERT_TRUE(motionIs(false));
     writeAtomically(kdeglobals, "[KDE]\nAnimationDurationFactor=0\n");
     ASSERT_TRUE(motionIs(true));
+}
+
+// GNOME without a portal: the real gsettings, on GLib's keyfile backend in a private folder, read at
+// start and monitored while running.
+TEST(DesktopDisplayOptions, WithoutAPortalFollowsGnomeThroughGSettings)
+{
+    VESK_REQUIRE_TOOL(findTool("dbus-daemon"), "dbus-daemon");
+    const QString gsettings = findTool("gsettings");
+    VESK_REQUIRE_TOOL(gsettings, "gsettings");
+    QTemporaryDir config;
+    ScopedEnv env;
+    env.set("GSETTINGS_BACKEND", QStringLiteral("keyfile"));
+    env.set("XDG_CONFIG_HOME", config.path());
+    const auto set = [&](const QString& schema, const QString& key, const QString& value) {
+        QProcess p;
+        p.start(gsettings, {QStringLiteral("set"), schema, key, value});
+        return p.waitForFinished(patienceMs) && p.exitCode() == 0;
+    };
+    const QString interface = QStringLiteral("org.gnome.desktop.interface");
+    const QString a11y = QStringLiteral("org.gnome.desktop.a11y.interface");
+    ASSERT_TRUE(set(interface, QStringLiteral("enable-animations"), QStringLiteral("false")));
+
+    PrivateBus bus; // nothing owns the portal's name
+    ASSERT_FALSE(bus.address.isEmpty());
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("vesk-display-options-gnome"));
+    DesktopDisplayOptions options(connection, config.filePath(QStringLiteral("kdeglobals")), gsettings);
+    Following following(options);
+    ASSERT_TRUE(motionIs(true)) << "animations already off at start";
+    EXPECT_FALSE(VeskMotion::display().reduceTransparency());
+
+    ASSERT_TRUE(set(interface, QStringLiteral("enable-animations"), QStringLiteral("true")));
+    ASSERT_TRUE(motionIs(false));
+    ASSERT_TRUE(set(a11y, QStringLiteral("high-contrast"), QStringLiteral("true")));
+    ASSERT_TRUE(transparencyIs(true));
+    ASSERT_TRUE(set(interface, QStringLiteral("enable-animations"), QStringLiteral("false")));
+    ASSERT_TRUE(motionIs(true));
+}
+
+TEST(DesktopDisplayOptions, OnlyGnomeLikeDesktopsAreAskedThroughGSettings)
+{
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"GNOME", true},  {"ubuntu:GNOME", true}, {"Budgie:GNOME", true}, {"Unity", true}, {"Pantheon", true},
+        {"KDE", false},   {"XFCE", false},        {"", false},            {"X-Cinnamon", false},
+    };
+    for (const auto& [desktop, gnome] : cases)
+        EXPECT_EQ(DesktopDisplayOptions::isGnomeLike(QString::fromLatin1(desktop)), gnome) << desktop;
 }
 
 } // namespace vesk::test::desktop_display_options_test

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace vesk::test {
 
@@ -55,6 +57,21 @@ inline QImage renderOnBlack(QWidget& widget)
 QString fixtureProgram(const QString& name);
 // Path of a data file in tests/fixtures.
 QString fixtureFile(const QString& name);
+
+// The environment of this process, for the children a test starts: set for the test's length.
+struct ScopedEnv {
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> saved;
+    void set(const char* name, const QString& value)
+    {
+        saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnv()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            it->second ? qputenv(it->first.constData(), *it->second) : qunsetenv(it->first.constData());
+    }
+};
 
 } // namespace vesk::test
 

@@ -65,7 +65,8 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.mediaPlayers = std::make_unique<MprisMediaPlayers>(QDBusConnection::sessionBus());
     b.hotKey = std::make_unique<X11GlobalHotKey>();
     b.drag = std::make_unique<X11DragSensing>();
-    b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals());
+    b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
+                                                               DesktopDisplayOptions::defaultGSettings());
     b.systemInfo = std::make_shared<LinuxSystemInfo>();
     b.sharing = std::make_shared<XdgEmailSharing>();
     b.reveal = std::make_shared<FileManagerReveal>();

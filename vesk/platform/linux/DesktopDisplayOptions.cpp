@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -68,11 +70,11 @@ std::optional<double> kdeAnimationFactorIn(const QByteArray& text)
 
 } // namespace
 
-DesktopDisplayOptions::DesktopDisplayOptions(const QDBusConnection& bus, QString kdeglobals, QObject* parent)
-    : DisplayOptions(parent), m_bus(bus), m_kdeglobals(std::move(kdeglobals))
+DesktopDisplayOptions::DesktopDisplayOptions(const QDBusConnection& bus, QString kdeglobals, QString gsettings, QObject* parent)
+    : DisplayOptions(parent), m_bus(bus), m_kdeglobals(std::move(kdeglobals)), m_gsettings(std::move(gsettings))
 {
     if (!m_bus.isConnected()) {
-        followKdeGlobals();
+        withoutPortal();
         return;
     }
     // Any sender: the portal may start, or be replaced, after us.
@@ -102,7 +104,7 @@ void DesktopDisplayOptions::read(const QString& space, const QString& key)
         }
         // A portal without this setting answers NotFound; no portal at all leaves the file.
         if (!reply.errorName().startsWith(QLatin1String("org.freedesktop.portal.")))
-            followKdeGlobals();
+            withoutPortal();
     });
 }
 
@@ -118,6 +120,76 @@ void DesktopDisplayOptions::settingChanged(const QDBusMessage& message)
             update();
             return;
         }
+}
+
+QString DesktopDisplayOptions::defaultGSettings()
+{
+    if (!isGnomeLike(qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
+        return {};
+    return QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+}
+
+bool DesktopDisplayOptions::isGnomeLike(const QString& currentDesktop)
+{
+    // Desktops that keep their interface switches in GNOME's schemas ("ubuntu:GNOME", "Budgie:GNOME", ...).
+    static const QStringList gnomeLike{QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Budgie"),
+                                       QStringLiteral("Pantheon")};
+    const QStringList names = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
+        return gnomeLike.contains(name.trimmed(), Qt::CaseInsensitive);
+    });
+}
+
+void DesktopDisplayOptions::withoutPortal()
+{
+    followKdeGlobals();
+    followGSettings();
+}
+
+void DesktopDisplayOptions::followGSettings()
+{
+    if (m_followingGSettings || m_gsettings.isEmpty())
+        return;
+    m_followingGSettings = true;
+    for (const Setting& s : {gnomeAnimations, gnomeHighContrast}) {
+        const QString space = QLatin1String(s.space);
+        const QString key = QLatin1String(s.key);
+        // The monitor first, so a change made while the value is read is not lost.
+        auto* monitor = new QProcess(this);
+        monitor->setProcessChannelMode(QProcess::SeparateChannels);
+        monitor->setStandardErrorFile(QProcess::nullDevice());
+        connect(monitor, &QProcess::readyReadStandardOutput, this, [this, monitor, space, key] {
+            while (monitor->canReadLine()) {
+                // "enable-animations: false"
+                const QByteArray line = monitor->readLine().trimmed();
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0 && line.left(colon) == key.toLatin1())
+                    gsettingsSaid(space, key, line.mid(colon + 1).trimmed());
+            }
+        });
+        monitor->start(m_gsettings, {QStringLiteral("monitor"), space, key}, QIODevice::ReadOnly);
+
+        auto* get = new QProcess(this);
+        get->setStandardErrorFile(QProcess::nullDevice());
+        connect(get, &QProcess::finished, this, [this, get, space, key](int code, QProcess::ExitStatus status) {
+            get->deleteLater();
+            if (status == QProcess::NormalExit && code == 0)
+                gsettingsSaid(space, key, get->readAllStandardOutput().trimmed());
+        });
+        connect(get, &QProcess::errorOccurred, get, [get](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                get->deleteLater();
+        });
+        get->start(m_gsettings, {QStringLiteral("get"), space, key}, QIODevice::ReadOnly);
+    }
+}
+
+void DesktopDisplayOptions::gsettingsSaid(const QString& space, const QString& key, const QByteArray& value)
+{
+    if (value != "true" && value != "false")
+        return;
+    m_gnome.insert(slot(space, key), value == "true");
+    update();
 }
 
 void DesktopDisplayOptions::followKdeGlobals()
@@ -148,7 +220,14 @@ void DesktopDisplayOptions::readKdeGlobals()
 
 void DesktopDisplayOptions::update()
 {
-    const QVariant animations = m_portal.value(slot(gnomeAnimations));
+    // The portal's answer where it gave one, else what gsettings said.
+    const auto portalOrGnome = [this](const Setting& s) {
+        const QVariant v = m_portal.value(slot(s));
+        if (v.isValid() || !m_gnome.contains(slot(s)))
+            return v;
+        return QVariant(m_gnome.value(slot(s)));
+    };
+    const QVariant animations = portalOrGnome(gnomeAnimations);
     std::optional<double> factor = m_kdeAnimationFactor;
     if (const QVariant v = m_portal.value(slot(kdeAnimationFactor)); v.isValid())
         factor = number(v);
@@ -156,7 +235,7 @@ void DesktopDisplayOptions::update()
                         || (factor && *factor == 0.0);
 
     const auto contrast = number(m_portal.value(slot(appearanceContrast)));
-    const QVariant highContrast = m_portal.value(slot(gnomeHighContrast));
+    const QVariant highContrast = portalOrGnome(gnomeHighContrast);
     const bool transparency = (contrast && *contrast == 1.0)
                               || (highContrast.metaType() == QMetaType::fromType<bool>() && highContrast.toBool());
 
