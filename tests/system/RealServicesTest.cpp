@@ -26,6 +26,7 @@
 #include <QDBusConnection>
 #include <QDirIterator>
 #include <QImage>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,6 +203,56 @@ TEST(RealServices, AScreenshotFolderMadeAfterLaunchIsPickedUp)
     EXPECT_EQ(seen[1].url, QUrl::fromLocalFile(shots + "/Screenshot 2.png"));
     QCoreApplication::processEvents();
     EXPECT_EQ(seen.size(), 2u) << "each once";
+    provider.stop();
+}
+
+// KDE: Spectacle's save folder changed in its settings while vesk runs (Spectacle writes a new
+// spectaclerc over the old one) is watched from then on; removing the settings brings back its default.
+TEST(RealServices, SpectaclesFolderChangedWhileRunningIsFollowed)
+{
+    ScopedDefaults defaults;
+    ScopedVariable session("XDG_CURRENT_DESKTOP", "KDE");
+    QTemporaryDir root;
+    const QString first = root.path() + "/First";
+    const QString second = root.path() + "/Second";
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    QDir().mkpath(FileLocations::configHome());
+    const QString settings = FileLocations::configHome() + "/spectaclerc";
+    const auto writeSettings = [&](const QString& folder) {
+        QSaveFile file(settings);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("[General]\nlaunchAction=UseLastUsedCapturemode\n\n[ImageSave]\nimageSaveLocation=file://"
+                   + QFile::encodeName(folder) + "/\ntranslatedScreenshotsFolder=Screenshots\n");
+        return file.commit();
+    };
+    ASSERT_TRUE(writeSettings(first));
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(settings); });
+
+    InotifyFileEvents events;
+    ScreenshotFileProvider provider(events);
+    std::vector<ScreenshotInfo> seen;
+    provider.start([&](const SystemEvent& e) { seen.push_back(*e.screenshot()); });
+    ASSERT_TRUE(provider.watcher());
+    EXPECT_EQ(provider.watcher()->location(), first);
+
+    const auto save = [](const QString& path) {
+        QImage image(16, 9, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image.save(path, "PNG");
+    };
+    ASSERT_TRUE(writeSettings(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.watcher()->location() == second; }, patienceMs));
+    ASSERT_TRUE(save(second + "/Screenshot 1.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, patienceMs));
+    EXPECT_EQ(seen[0].url, QUrl::fromLocalFile(second + "/Screenshot 1.png"));
+
+    // Changed again: the replaced file is followed as well as the first one was.
+    ASSERT_TRUE(writeSettings(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.watcher()->location() == first; }, patienceMs));
+    ASSERT_TRUE(QFile::remove(settings));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.watcher()->location() == FileLocations::picturesDir(); }, patienceMs));
     provider.stop();
 }
 

@@ -82,6 +82,10 @@ TEST(ScreenshotFolder, SpectaclesSaveFolder)
         {"a remote place", "[ImageSave]\nimageSaveLocation=smb://server/share\n", pictures},
         {"an empty value", "[ImageSave]\nimageSaveLocation=\n", pictures},
         {"a relative path", "[ImageSave]\nimageSaveLocation=Shots\n", pictures},
+        {"Plasma 6's default", "[ImageSave]\ntranslatedScreenshotsFolder=Bildschirmfotos\n", pictures + "/Bildschirmfotos"},
+        {"a set location before the default", "[ImageSave]\ntranslatedScreenshotsFolder=Screenshots\nimageSaveLocation=file:///srv/s\n",
+         "/srv/s"},
+        {"a default that is not one name", "[ImageSave]\ntranslatedScreenshotsFolder=../../etc\n", pictures},
     };
     for (const auto& c : cases)
         EXPECT_EQ(spectacleSaveFolder(QString::fromUtf8(c.config), pictures, home), c.folder) << c.what;

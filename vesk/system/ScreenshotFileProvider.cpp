@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace vesk {
 
 QDateTime fileCreationDate(const QString& path)
@@ -131,8 +133,14 @@ void ScreenshotFileProvider::start(EventSink sink)
     if (m_watcher)
         m_watcher->stop();
     m_emit = std::move(sink);
+    watchFolder(screenshotFolder());
+    followSpectacleSettings();
+}
+
+void ScreenshotFileProvider::watchFolder(const QString& folder)
+{
     m_watcher = std::make_unique<Watcher>(
-        screenshotFolder(),
+        folder,
         [this](const ScreenshotInfo& info) {
             postToMain(&m_mainContext, [this, info] {
                 if (m_emit)
@@ -143,8 +151,37 @@ void ScreenshotFileProvider::start(EventSink sink)
     m_watcher->start(m_events);
 }
 
+void ScreenshotFileProvider::followSpectacleSettings()
+{
+    m_settingsWatch.reset();
+    if (screenshotToolFor(qEnvironmentVariable("XDG_CURRENT_DESKTOP")) != ScreenshotTool::spectacle)
+        return;
+    // The folder, not the file: Spectacle saves by writing a new file over the old one.
+    const QString settings = spectacleSettingsFile();
+    m_settingsWatch = m_events.watchChanges(QFileInfo(settings).path(), 0.2, [this, settings](const QList<FolderChange>& changes) {
+        // Removed too: Spectacle's defaults apply again.
+        const bool touched = std::any_of(changes.begin(), changes.end(), [&](const FolderChange& c) {
+            return c.path == settings || c.kind == FolderChange::Kind::overflow;
+        });
+        if (touched)
+            postToMain(&m_mainContext, [this] { spectacleSettingsChanged(); });
+    });
+}
+
+void ScreenshotFileProvider::spectacleSettingsChanged()
+{
+    if (!m_watcher || !m_emit)
+        return;
+    const QString folder = screenshotFolder();
+    if (folder == m_watcher->location())
+        return;
+    m_watcher->stop();
+    watchFolder(folder);
+}
+
 void ScreenshotFileProvider::stop()
 {
+    m_settingsWatch.reset();
     m_watcher.reset();
     m_emit = nullptr;
 }

@@ -72,10 +72,16 @@ public:
     const Watcher* watcher() const { return m_watcher.get(); }
 
 private:
+    void watchFolder(const QString& folder);
+    // Spectacle's settings can move its folder while vesk runs: its spectaclerc is followed.
+    void followSpectacleSettings();
+    void spectacleSettingsChanged();
+
     FileEvents& m_events;
     Clock m_now;
     EventSink m_emit;
     std::unique_ptr<Watcher> m_watcher;
+    std::unique_ptr<FolderWatch> m_settingsWatch;
     // Captures hop to the main thread with this as their context, so none runs after the provider.
     QObject m_mainContext;
 };

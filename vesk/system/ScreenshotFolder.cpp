@@ -35,6 +35,8 @@ QString spectacleSaveFolder(const QString& configText, const QString& pictures, 
                                {QLatin1String("Save"), QLatin1String("defaultSaveLocation")},
                                {QLatin1String("General"), QLatin1String("default-save-location")}};
     QString values[std::size(keys)];
+    // Plasma 6's default when no location is set: this folder's name, translated, in the pictures folder.
+    QString translatedFolder;
     QString group;
     for (QString line : configText.split(QLatin1Char('\n'))) {
         line = line.trimmed();
@@ -51,6 +53,8 @@ QString spectacleSaveFolder(const QString& configText, const QString& pictures, 
         const bool expand = key.endsWith(QLatin1String("[$e]"));
         if (const qsizetype bracket = key.indexOf(QLatin1Char('[')); bracket > 0)
             key.truncate(bracket); // flags such as [$e]
+        if (group == QLatin1String("ImageSave") && key == QLatin1String("translatedScreenshotsFolder"))
+            translatedFolder = line.mid(eq + 1).trimmed();
         for (std::size_t i = 0; i < std::size(keys); ++i)
             if (group == keys[i].group && key == keys[i].name) {
                 QString value = line.mid(eq + 1).trimmed();
@@ -78,8 +82,14 @@ QString spectacleSaveFolder(const QString& configText, const QString& pictures, 
         if (QDir::isAbsolutePath(path))
             return QDir::cleanPath(path);
     }
+    // One folder's name only: anything else would point outside the pictures folder.
+    if (!translatedFolder.isEmpty() && !translatedFolder.contains(QLatin1Char('/')) && translatedFolder != QLatin1String(".")
+        && translatedFolder != QLatin1String(".."))
+        return pictures + QLatin1Char('/') + translatedFolder;
     return pictures;
 }
+
+QString spectacleSettingsFile() { return FileLocations::configHome() + QStringLiteral("/spectaclerc"); }
 
 QString screenshotFolder()
 {
@@ -95,7 +105,7 @@ QString screenshotFolder()
     case ScreenshotTool::gnomeShell:
         return shots;
     case ScreenshotTool::spectacle: {
-        QFile config(FileLocations::configHome() + QStringLiteral("/spectaclerc"));
+        QFile config(spectacleSettingsFile());
         const QString text = config.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(config.read(1 << 20))
                                                                                  : QString();
         return spectacleSaveFolder(text, pictures, FileLocations::homeDir());

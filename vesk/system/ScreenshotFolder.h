@@ -13,9 +13,11 @@ enum class ScreenshotTool { gnomeShell, spectacle, other };
 ScreenshotTool screenshotToolFor(const QString& currentDesktop);
 
 // Where Spectacle saves, from the text of its spectaclerc: the save location of the newest
-// releases' key that is present, "~" and $HOME expanded, file URLs made paths; `pictures` when none
-// names a local folder.
+// releases' key that is present, "~" and $HOME expanded, file URLs made paths; when none names a
+// local folder, Plasma 6's default (its translated "Screenshots" folder in `pictures`), else `pictures`.
 QString spectacleSaveFolder(const QString& configText, const QString& pictures, const QString& home);
+// $XDG_CONFIG_HOME/spectaclerc.
+QString spectacleSettingsFile();
 
 // The folder set under "location" ("~" expanded) when not empty; else where this desktop's
 // screenshot tool saves: GNOME Shell the pictures folder's "Screenshots", Spectacle its configured
