@@ -136,7 +136,8 @@ TEST(MusicUI, WingsShowArtAndAMovingSpectrumThenTheSkipArrow)
     wings->resize(44 + 200 + 44, 32);
     wings->show();
     EXPECT_EQ(music->art()->geometry(), QRect(10, 6, 20, 20));
-    EXPECT_EQ(music->spectrum()->geometry(), QRect(288 - 10 - 16, 10, 16, 12));
+    // Placed by its 16-wide frame, 10 from the trailing edge; drawn 1 wider for the fourth bar.
+    EXPECT_EQ(music->spectrum()->geometry(), QRect(288 - 10 - 16, 10, 17, 12));
     EXPECT_TRUE(music->spectrum()->spectrum()->isMoving());
     EXPECT_EQ(music->spectrum()->spectrum()->state()->color.rgb(), QColor(200, 30, 30).rgb());
     const QImage image = render(*wings);

@@ -1,6 +1,7 @@
 // The spectrum's loop heights, its three looks, and when its loop runs.
 #include "support/TestSupport.h"
 #include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/music/views/SpectrumOrSkip.h"
 #include "vesk/music/views/SpectrumView.h"
 
 #include <QImage>
@@ -44,7 +45,7 @@ TEST(SpectrumView, RestingStillAndMoving)
         EXPECT_NEAR(input.color.alphaF(), 0.4, 0.01);
         view.apply(input);
         EXPECT_EQ(view.heights(), (std::array<double, 4>{5, 5, 5, 5}));
-        EXPECT_EQ(view.size(), QSize(16, tall ? 14 : 12));
+        EXPECT_EQ(view.size(), QSize(17, tall ? 14 : 12)) << "the fourth bar's overhang included";
         EXPECT_FALSE(engine.isTicking());
     }
 
@@ -95,6 +96,28 @@ TEST(SpectrumView, RestingStillAndMoving)
     view.apply(SpectrumView::input(false, false, std::nullopt, false, true));
     EXPECT_FALSE(view.isMoving());
     EXPECT_FALSE(engine.isTicking());
+}
+
+// The fourth bar sits at 14 and is 3 wide: it overhangs the 16-wide frame it is placed by and is
+// drawn whole, through the spectrum-or-skip view that holds it too.
+TEST(SpectrumView, TheFourthBarIsDrawnWholePastTheFrame)
+{
+    QWidget host;
+    host.resize(60, 20);
+    auto* holder = new SpectrumOrSkip({nullptr, nullptr, nullptr}, &host);
+    holder->set(true, false, QColor(Qt::white));
+    holder->move(20, 4);
+    host.show();
+    EXPECT_EQ(holder->spectrum()->barRect(3), QRectF(14, 6 - 2.5, 3, 5));
+
+    QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    host.render(&image, {}, {}, QWidget::DrawChildren); // the children alone, on transparency
+    const int middle = 4 + 6;
+    for (const int x : {14, 15, 16})
+        EXPECT_GT(qAlpha(image.pixel(20 + x, middle)), 200) << "column " << x << " of the fourth bar";
+    EXPECT_EQ(qAlpha(image.pixel(20 + 13, middle)), 0) << "between the third and fourth bars";
+    EXPECT_EQ(qAlpha(image.pixel(20 + 17, middle)), 0) << "past the fourth bar";
 }
 
 } // namespace vesk::test::spectrum_view_test

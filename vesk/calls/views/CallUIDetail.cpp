@@ -267,7 +267,8 @@ void Detail::place()
         // The spectrum's frame is 34 × 28 with 6 points after it.
         const QRectF frame(right - 6 - 34 + (m_end ? spacing - 8 : 0), top + (picture - 28) / 2, 34, 28);
         const QSize s = m_spectrum->sizeHint();
-        m_spectrum->setGeometry(QRectF(frame.center() - QPointF(s.width() / 2.0, s.height() / 2.0), QSizeF(s)).toRect());
+        const QPointF topLeft = frame.center() - QPointF(SpectrumView::footprintWidth / 2.0, s.height() / 2.0);
+        m_spectrum->setGeometry(QRectF(topLeft, QSizeF(s)).toRect());
     }
 
     double x = side;

@@ -211,7 +211,7 @@ void FloatingPlayerView::place()
     const QPointF control(floatingCard.right() - 10 - 19, floatingCard.center().y());
     const QPointF c = at(control);
     m_playPause->move(int(std::lround(c.x() - m_playPause->width() / 2.0)), int(std::lround(c.y() - m_playPause->height() / 2.0)));
-    m_spectrum->move(int(std::lround(c.x() - m_spectrum->width() / 2.0)), int(std::lround(c.y() - m_spectrum->height() / 2.0)));
+    m_spectrum->move(int(std::lround(c.x() - SpectrumView::footprintWidth / 2.0)), int(std::lround(c.y() - m_spectrum->height() / 2.0)));
 }
 
 QRectF FloatingPlayerView::seekRect() const

@@ -238,7 +238,7 @@ void CompactWings::place()
     // Each wing is 44 wide; the artwork 10 from the leading edge, the spectrum 10 from the trailing.
     const double h = height();
     m_art->move(10, int(std::lround((h - m_art->height()) / 2)));
-    m_spectrum->move(int(std::lround(width() - 10 - m_spectrum->width())), int(std::lround((h - m_spectrum->height()) / 2)));
+    m_spectrum->move(int(std::lround(width() - 10 - SpectrumView::footprintWidth)), int(std::lround((h - m_spectrum->height()) / 2)));
 }
 
 WingGlyph::WingGlyph(const ActivityViewInput& input, Environment env, QWidget* parent)

@@ -15,7 +15,8 @@ SpectrumOrSkip::SpectrumOrSkip(Environment env, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(16, SpectrumView::viewHeight(false));
+    // Drawn as wide as the bars reach; placed by the 16-wide footprint.
+    setFixedSize(SpectrumView::drawnWidth, SpectrumView::viewHeight(false));
     m_arrowIn.onChange = [this](double) { QWidget::update(); };
     if (m_env.skip)
         m_skipWatch = m_env.skip->event().subscribe([this](const std::optional<SkipFeedback::Event>& event) {
@@ -38,7 +39,7 @@ void SpectrumOrSkip::set(bool playing, bool tall, const std::optional<QColor>& t
     m_playing = playing;
     m_tall = tall;
     m_tint = tint;
-    setFixedSize(16, SpectrumView::viewHeight(tall));
+    setFixedSize(SpectrumView::drawnWidth, SpectrumView::viewHeight(tall));
     apply();
 }
 
@@ -60,7 +61,7 @@ void SpectrumOrSkip::paintEvent(QPaintEvent*)
     p.setOpacity(t);
     const double size = m_tall ? 12 : 11;
     const double from = m_arrow->forward ? 10 : -10;
-    const QRectF box(width() / 2.0 - size / 2 + from * (1 - t), height() / 2.0 - size / 2, size, size);
+    const QRectF box(SpectrumView::footprintWidth / 2.0 - size / 2 + from * (1 - t), height() / 2.0 - size / 2, size, size);
     Symbols::paint(p, m_arrow->forward ? QStringLiteral("forward.fill") : QStringLiteral("backward.fill"), box,
                    m_tint.value_or(QColor(Qt::white)), Symbols::Weight::bold);
 }

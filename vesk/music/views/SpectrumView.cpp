@@ -52,7 +52,7 @@ SpectrumView::SpectrumView(AnimationEngine* engine, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(16, viewHeight(false));
+    setFixedSize(drawnWidth, viewHeight(false));
     // The bars repaint themselves; the island around them need not lay out again on every frame.
     // Their loop holds twelve heights a second, so 30 frames a second still shows every step
     // smoothly at half the cost of the island's usual rate (a redraw costs the same however small).
@@ -63,7 +63,7 @@ SpectrumView::SpectrumView(AnimationEngine* engine, QWidget* parent)
 
 QSize SpectrumView::sizeHint() const
 {
-    return {16, viewHeight(m_state && m_state->tall)};
+    return {drawnWidth, viewHeight(m_state && m_state->tall)};
 }
 
 void SpectrumView::apply(const Input& input)
@@ -71,7 +71,7 @@ void SpectrumView::apply(const Input& input)
     if (m_state == input)
         return;
     m_state = input;
-    setFixedSize(16, viewHeight(input.tall));
+    setFixedSize(drawnWidth, viewHeight(input.tall));
     m_loop.stop(0);
     if (input.moving) {
         for (int i = 0; i < 4; ++i)

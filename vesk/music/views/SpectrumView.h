@@ -15,7 +15,9 @@ class AnimationEngine;
 // The four-bar level meter that stands for playing music. It measures nothing: while it moves each
 // bar follows a precomputed six-second loop of two summed sine waves, played linearly from one
 // looping value; resting (not playing) or still (playing without motion) no timer runs.
-// The loop runs only while the view is shown. 16 wide, 14 high when tall, else 12.
+// The loop runs only while the view is shown. It is placed as 16 wide (`footprintWidth`), 14 high
+// when tall, else 12; the fourth bar (x 14, 3 wide) overhangs that frame to 17, so the widget is
+// `drawnWidth` wide and placers lay it out by its footprint.
 class SpectrumView final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
     static constexpr double barWidth = 3;
     static constexpr double restHeight = 5;
     static constexpr int frameIntervalMs = 33;
+    static constexpr int footprintWidth = 16;
+    static constexpr int drawnWidth = 17;
 
     // The loop of one bar: 73 heights, the last equal to the first.
     static std::array<double, samples + 1> levels(int bar, bool tall);
