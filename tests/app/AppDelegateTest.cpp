@@ -146,6 +146,20 @@ TEST_F(DelegateFixture, HomeActionsActOnTheActivityManager)
     EXPECT_FALSE(delegate->home().isOpen().value());
 }
 
+// A scrub tick sounds only once strictly more than 45 ms passed since the last one.
+TEST(AppDelegateScrubTick, SoundsOnlyAfterMoreThan45Milliseconds)
+{
+    const QDateTime last = QDateTime::currentDateTimeUtc();
+    const struct {
+        QDateTime last;
+        qint64 afterMs;
+        bool due;
+    } cases[] = {{{}, 0, true}, {last, 0, false}, {last, 44, false}, {last, 45, false}, {last, 46, true}, {last, 1000, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AppDelegate::scrubTickDue(c.last, last.addMSecs(c.afterMs)), c.due)
+            << (c.last.isValid() ? "after " : "first, ") << c.afterMs << " ms";
+}
+
 TEST_F(DelegateFixture, MenuPanelOffersOnlyWhatExists)
 {
     const MenuBarPanelModel model = delegate->makeMenuBarPanelModel();

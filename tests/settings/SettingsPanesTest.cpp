@@ -288,6 +288,9 @@ TEST(LabsPane, ListsOnlyProvidersThatNeedLabsAndTogglesThemForTheRun)
     {
         LabsPane empty(rig.registry);
         EXPECT_TRUE(texts(empty).contains("No Labs features right now."));
+        // The trial's caption as written, straight apostrophes included.
+        EXPECT_TRUE(texts(empty).contains("On screens without a notch, vesk floats as an island, like iPhone's. Off: a "
+                                          "notch-sized bar, and vesk stays on the MacBook's notch."));
     }
     auto provider = std::make_shared<LabsProvider>();
     EXPECT_EQ(LabsPane::featureLabel(*provider), title(Capability::clipboard) + ", " + title(Capability::screenshot));

@@ -672,10 +672,15 @@ void AppDelegate::scrubTick()
     if (!m_platform || !m_platform->sounds)
         return;
     const QDateTime now = m_activities.now();
-    if (m_lastScrubTick.isValid() && m_lastScrubTick.msecsTo(now) <= scrubTickSpacingMs)
+    if (!scrubTickDue(m_lastScrubTick, now))
         return;
     m_lastScrubTick = now;
     m_platform->sounds->play(QStringLiteral("Tink"), 0.25);
+}
+
+bool AppDelegate::scrubTickDue(const QDateTime& last, const QDateTime& now)
+{
+    return !last.isValid() || last.msecsTo(now) > scrubTickSpacingMs;
 }
 
 void AppDelegate::pauseMedia()

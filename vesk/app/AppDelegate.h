@@ -109,6 +109,8 @@ public:
     // The home model's scrub tick: "Tink" at a quarter of full loudness, at most one per 45 ms.
     void scrubTick();
     static constexpr qint64 scrubTickSpacingMs = 45;
+    // Whether a scrub tick at `now` sounds: the first one, or more than 45 ms after the last.
+    static bool scrubTickDue(const QDateTime& last, const QDateTime& now);
     // Pauses the music source that plays now, if any (a finished timer asks for it).
     void pauseMedia();
     // The pill that reports whether files went out by AirDrop.

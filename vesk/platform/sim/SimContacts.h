@@ -8,7 +8,8 @@
 
 namespace vesk {
 
-// Contacts answered from tables a test fills before the queries run; counts the queries.
+// Contacts answered from tables a test fills before the queries run; counts the queries and the
+// requests for access.
 class SimContacts final : public Contacts {
 public:
     QHash<QString, QList<ContactCard>> byPhone; // by the query text as given
@@ -16,6 +17,7 @@ public:
     bool failing = false;
     bool grants = true;
     mutable std::atomic<int> queries = 0;
+    std::atomic<int> accessRequests = 0;
 
     std::optional<QList<ContactCard>> matchingPhone(const QString& number) const override
     {
@@ -27,7 +29,11 @@ public:
         ++queries;
         return failing ? std::nullopt : std::optional(byName.value(name));
     }
-    bool requestAccess() override { return grants; }
+    bool requestAccess() override
+    {
+        ++accessRequests;
+        return grants;
+    }
 };
 
 } // namespace vesk
