@@ -320,12 +320,19 @@ TEST(SystemActivitiesApp, AVolumeKeyGrabbedElsewhereLeavesTheAppRunning)
     grabber.waitForFinished(patienceMs);
 }
 
-// A one-minute timer from the menu panel completes with three chimes through the sound server.
-TEST(SystemActivitiesApp, AMenuPanelTimerCompletesWithThreeChimes)
+// A one-minute timer from the menu panel completes with three chimes through the sound server, and
+// pauses the player that plays.
+TEST(SystemActivitiesApp, AMenuPanelTimerCompletesWithThreeChimesAndPausesThePlayer)
 {
     RunningApp run;
     VESK_REQUIRE(run.servicesReady() && !findTool("xdotool").isEmpty(), "Xvfb, pulseaudio, dbus-daemon and xdotool");
     run.start();
+    Client player(run.bus, fixtureProgram("fake_mpris_player"), {});
+    ASSERT_TRUE(player.waitFor("ready\n"));
+    for (const QByteArray line : {"title Night Drive", "artist Vesk Band", "length 200000000", "status Playing"})
+        player.process.write(line + '\n');
+    ASSERT_TRUE(player.process.waitForBytesWritten(patienceMs)); // the app's waits below run no event loop
+    ASSERT_TRUE(run.waitFor(QStringLiteral("music source → SystemNowPlayingProvider"))) << run.trace.right(4000).constData();
     QProcess sounds; // the sound server's stream announcements
     sounds.setProcessEnvironment(run.pulse.env());
     sounds.start(findTool("pactl"), {"subscribe"});
@@ -340,6 +347,7 @@ TEST(SystemActivitiesApp, AMenuPanelTimerCompletesWithThreeChimes)
     ASSERT_TRUE(run.waitFor(QStringLiteral("timer:active")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("event timerCompleted"), 60'000 + patienceMs));
     ASSERT_TRUE(run.waitFor(QStringLiteral("timer:completed")));
+    EXPECT_TRUE(player.waitFor("call Pause", patienceMs)) << player.output.constData();
     QByteArray streams;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
