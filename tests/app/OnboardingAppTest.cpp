@@ -86,13 +86,13 @@ TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
     QTest::qWait(1100 + 700); // the tour moves on to the sideways swipe by itself
 
     // Skip the three swipes, Next past the permissions this desktop doesn't gate, "Got it" for
-    // Messages, then the take-over page applies the choice (no screenshot preview to hide here).
+    // Messages, then the take-over page applies the choice (no screenshot preview and no other
+    // banners to hide here).
     for (int step = 0; step < 8; ++step) {
         ASSERT_TRUE(run.click(primaryButton)) << step;
         QTest::qWait(700);
     }
-    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: take over [vesk.Onboarding.TakeOver.notifications, "
-                                           "vesk.Onboarding.TakeOver.volume]")))
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: take over [vesk.Onboarding.TakeOver.volume]")))
         << run.trace.constData();
     ASSERT_TRUE(run.click(primaryButton)); // "Start using vesk"
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: done at done"))) << run.trace.constData();

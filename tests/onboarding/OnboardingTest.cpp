@@ -217,6 +217,24 @@ TEST(Onboarding, WithoutASystemScreenshotPreviewTheTakeOverNeverTouchesIt)
     EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::screenshots), 0u) << "a stored value offers nothing either";
 }
 
+TEST(Onboarding, WhereNoOtherBannersExistTheTakeOverNeverTouchesOnlyInVesk)
+{
+    TourRig rig;
+    rig.tour.setNoOtherBanners("No other banners to hide: vesk is this desktop’s notification server.");
+    const Onboarding::TakeOverSet offered{TakeOver::volume, TakeOver::screenshots};
+    EXPECT_EQ(rig.tour.offeredTakeOvers(), offered);
+    rig.beginOpen(Step::hello);
+    EXPECT_EQ(rig.tour.takeOver.value(), offered) << "unanswered: all it offers";
+    rig.tour.step.set(Step::takeOver);
+    rig.tour.takeOver.set(Onboarding::allTakeOvers()); // even when asked for
+    rig.tour.advance();
+    EXPECT_FALSE(rig.defaults->contains(Pref::keyName(Pref::notificationsOnlyInVesk.name)));
+
+    rig.defaults->write(Pref::notificationsOnlyInVesk, true);
+    rig.beginOpen(Step::hello);
+    EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::notifications), 0u) << "a stored value offers nothing either";
+}
+
 TEST(Onboarding, ASecondRunLoadsTheChoiceFromTheStoresOnceAnswered)
 {
     TourRig rig;

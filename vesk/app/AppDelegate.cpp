@@ -202,6 +202,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     m_onboarding = std::make_unique<Onboarding>(m_scheduler);
     if (m_platform && !m_platform->noScreenshotPreview.isEmpty())
         m_onboarding->setNoScreenshotPreview(m_platform->noScreenshotPreview);
+    if (m_platform && !m_platform->noOtherBanners.isEmpty())
+        m_onboarding->setNoOtherBanners(m_platform->noOtherBanners);
     createSettingsWindow();
     if (m_platform)
         createNotchWindow();

@@ -137,11 +137,32 @@ void Onboarding::setNoScreenshotPreview(const QString& reason)
     }
 }
 
+void Onboarding::setNoOtherBanners(const QString& reason)
+{
+    m_noOtherBanners = reason;
+    if (!reason.isEmpty() && takeOver.value().count(TakeOver::notifications)) {
+        TakeOverSet chosen = takeOver.value();
+        chosen.erase(TakeOver::notifications);
+        takeOver.set(chosen);
+    }
+}
+
+QString Onboarding::takeOverUnavailableReason(TakeOver choice) const
+{
+    switch (choice) {
+    case TakeOver::notifications: return m_noOtherBanners;
+    case TakeOver::screenshots: return m_noScreenshotPreview;
+    case TakeOver::volume: return {};
+    }
+    return {};
+}
+
 Onboarding::TakeOverSet Onboarding::offeredTakeOvers() const
 {
-    TakeOverSet offered = allTakeOvers();
-    if (!m_noScreenshotPreview.isEmpty())
-        offered.erase(TakeOver::screenshots);
+    TakeOverSet offered;
+    for (const TakeOver choice : allTakeOvers())
+        if (takeOverUnavailableReason(choice).isEmpty())
+            offered.insert(choice);
     return offered;
 }
 
@@ -152,7 +173,7 @@ void Onboarding::loadTakeOver()
         return;
     }
     TakeOverSet chosen;
-    if (onlyInVesk())
+    if (m_noOtherBanners.isEmpty() && onlyInVesk())
         chosen.insert(TakeOver::notifications);
     if (m_mediaKeys && m_mediaKeys->enabled().value())
         chosen.insert(TakeOver::volume);
@@ -171,7 +192,8 @@ void Onboarding::applyTakeOver()
 
     auto& defaults = Defaults::standard();
     defaults.write(Pref::onboardingTakeOverAsked, true);
-    defaults.write(Pref::notificationsOnlyInVesk, chosen.count(TakeOver::notifications) > 0);
+    if (m_noOtherBanners.isEmpty())
+        defaults.write(Pref::notificationsOnlyInVesk, chosen.count(TakeOver::notifications) > 0);
 
     const bool volume = chosen.count(TakeOver::volume) > 0;
     if (m_mediaKeys && m_mediaKeys->enabled().value() != volume)

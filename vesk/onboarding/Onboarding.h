@@ -49,6 +49,12 @@ public:
     // row shows this reason and the choice never touches the "show-thumbnail" setting.
     void setNoScreenshotPreview(const QString& reason);
     const QString& noScreenshotPreview() const { return m_noScreenshotPreview; }
+    // Where vesk is the only one drawing banners, the take-over step does not offer to hide the
+    // others: the row shows this reason, on, and the choice never touches "notifications.onlyInVesk".
+    void setNoOtherBanners(const QString& reason);
+    const QString& noOtherBanners() const { return m_noOtherBanners; }
+    // Why this desktop cannot make that take-over; empty where it can.
+    QString takeOverUnavailableReason(TakeOver choice) const;
 
     void scheduleAtLaunch();
     void begin(Step at);
@@ -78,6 +84,7 @@ private:
     MediaKeyTap* m_mediaKeys = nullptr;
     QPointer<PermissionCenter> m_permissions;
     QString m_noScreenshotPreview;
+    QString m_noOtherBanners;
     Step m_firstStep = Step::hello;
     ScheduledWork m_launch;
     ScheduledWork m_open;

@@ -161,6 +161,41 @@ TEST(WelcomeUI, AScreenshotTakeOverThisDesktopCannotMakeIsShownDisabledWithTheRe
     EXPECT_GT(greenPixels(render(detail), volume), 50) << "the other rows still work";
 }
 
+// Where vesk is the only one drawing banners, the notifications row holds by itself: shown on,
+// and a click changes nothing.
+TEST(WelcomeUI, ANotificationsTakeOverThatHoldsByItselfIsShownOnAndDisabled)
+{
+    TourRig rig;
+    rig.tour.setNoOtherBanners("No other banners to hide: vesk is this desktop’s notification server.");
+    rig.beginOpen(Step::hello);
+    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
+    WelcomeUI::Detail detail(input, rig.tour, nullptr);
+    detail.resize(480, 372);
+    detail.show();
+    rig.tour.step.set(Step::takeOver);
+    QCoreApplication::processEvents();
+    // Dimmed as a disabled row, the track is still green rather than grey.
+    const auto dimGreen = [](const QImage& image, const QRect& box) {
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.green() > c.red() + 30 && c.green() > c.blue() + 30;
+            }
+        return n;
+    };
+    const QRect banners = detail.switchRect(Onboarding::TakeOver::notifications).toAlignedRect();
+    const QRect shots = detail.switchRect(Onboarding::TakeOver::screenshots).toAlignedRect();
+    rig.tour.takeOver.set({});
+    QCoreApplication::processEvents();
+    EXPECT_GT(dimGreen(render(detail), banners), 50) << "on, whatever is chosen";
+    EXPECT_EQ(dimGreen(render(detail), shots), 0) << "an offered row left off is grey";
+    QTest::mouseClick(&detail, Qt::LeftButton, {}, banners.center());
+    EXPECT_EQ(rig.tour.takeOver.value().count(Onboarding::TakeOver::notifications), 0u) << "a click does nothing";
+    QCoreApplication::processEvents();
+    EXPECT_GT(dimGreen(render(detail), banners), 50);
+}
+
 // While Screen Recording is guided a "Relaunch" sits right of the primary button and asks the
 // permission center for a new copy of the application.
 TEST(WelcomeUI, RelaunchShowsWhileScreenRecordingIsGuidedAndAsksForANewCopy)

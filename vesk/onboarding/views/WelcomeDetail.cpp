@@ -612,10 +612,12 @@ void Detail::paintCardText(QPainter& p, Step step, double y)
             p.setPen(white(0.6));
             p.setFont(systemFont(11));
             // A take-over this desktop cannot make says why in place of what it would do.
-            const QString description = available ? row.description : m_tour.noScreenshotPreview();
+            const QString description = available ? row.description : m_tour.takeOverUnavailableReason(row.choice);
             p.drawText(textBox, Qt::AlignLeft | Qt::AlignBottom,
                        QFontMetricsF(p.font()).elidedText(description, Qt::ElideRight, textBox.width()));
-            const bool on = available && chosen.count(row.choice) > 0;
+            // One that holds by itself here (no other banners) shows on; one that cannot, off.
+            const bool on = available ? chosen.count(row.choice) > 0
+                                      : row.choice == TakeOver::notifications;
             QPainterPath track;
             track.addRoundedRect(sw, sw.height() / 2, sw.height() / 2);
             p.fillPath(track, on ? green() : white(0.2));
