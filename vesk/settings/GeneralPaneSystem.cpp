@@ -228,13 +228,13 @@ void GeneralPane::buildScreenshots(FormSection* s)
         auto* none = SettingRows::plainSwitch(this, false, [](bool) {});
         none->setObjectName(QStringLiteral("show-thumbnail"));
         none->setEnabled(false);
-        s->addRow(SettingRows::row(rowLabel(QStringLiteral("Hide the macOS screenshot preview"), m_services.noScreenshotPreview),
+        s->addRow(SettingRows::row(rowLabel(QStringLiteral("Hide the system’s screenshot preview"), m_services.noScreenshotPreview),
                                    none));
         return;
     }
     auto* sw = SettingRows::plainSwitch(this, m_hideShotPreview, [this](bool on) { setHideShotPreview(on); });
     sw->setObjectName(QStringLiteral("show-thumbnail"));
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Hide the macOS screenshot preview"),
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Hide the system’s screenshot preview"),
                                         QStringLiteral("New screenshots show in the notch instead of the corner.")),
                                sw));
 }
