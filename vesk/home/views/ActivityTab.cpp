@@ -202,10 +202,8 @@ void ActivityTab::refresh()
     const QString prefix = earlier ? QStringLiteral("earlier:") : QStringLiteral("live:");
     for (const QString& id : shownIds)
         rows.append({prefix + id, ActivityCard::cardHeight});
-    if (otherList)
-        m_scroll->verticalScrollBar()->setValue(0);
     m_collectLeaving = animate;
-    m_stack->setRows(std::move(rows));
+    m_stack->setRows(std::move(rows), otherList);
     m_collectLeaving = false;
 
     if (shown.isEmpty()) {

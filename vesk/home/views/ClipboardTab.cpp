@@ -220,6 +220,7 @@ void ClipboardTab::refresh()
 
 void ClipboardTab::showRows(QList<ClipboardStore::Item> shown, bool earlierList)
 {
+    const bool otherList = earlierList != m_shownEarlier;
     m_shown = std::move(shown);
     m_shownEarlier = earlierList;
     // Keyed by list too: an entry restored from the earlier list becomes a swipeable row.
@@ -228,7 +229,7 @@ void ClipboardTab::showRows(QList<ClipboardStore::Item> shown, bool earlierList)
     rows.reserve(m_shown.size());
     for (const auto& item : std::as_const(m_shown))
         rows.append({prefix + item.id.toString(QUuid::WithoutBraces), std::ceil(ClipCard::contentHeight(item) + 41)});
-    m_stack->setRows(std::move(rows));
+    m_stack->setRows(std::move(rows), otherList);
 }
 
 QList<ClipCard*> ClipboardTab::cards() const

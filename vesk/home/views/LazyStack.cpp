@@ -33,7 +33,7 @@ double LazyStack::contentHeight() const
     return m_tops.last() + m_rows.last().height;
 }
 
-void LazyStack::setRows(QList<Row> rows)
+void LazyStack::setRows(QList<Row> rows, bool fromTop)
 {
     m_rows = std::move(rows);
     m_tops.resize(m_rows.size());
@@ -58,7 +58,9 @@ void LazyStack::setRows(QList<Row> rows)
             ++it;
         }
     }
-    m_filling = true; // the resize below must not fill with the old scroll range
+    m_filling = true; // the resize and scroll below must not fill before the rows are all set
+    if (fromTop)
+        m_scroll->verticalScrollBar()->setValue(0);
     setFixedHeight(int(std::ceil(contentHeight())));
     m_filling = false;
     fill();

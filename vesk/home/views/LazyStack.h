@@ -39,7 +39,8 @@ public:
     void setRelease(Release release) { m_release = std::move(release); }
     // The height the list shows at most (the scroll area's own before it is laid out).
     void setVisibleHeight(double height);
-    void setRows(QList<Row> rows);
+    // A new list; `fromTop` shows it from its first row (another list rather than a changed one).
+    void setRows(QList<Row> rows, bool fromTop = false);
 
     qsizetype count() const { return m_rows.size(); }
     const Row& row(qsizetype index) const { return m_rows[index]; }
