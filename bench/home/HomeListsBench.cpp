@@ -1,6 +1,7 @@
 // The home panel's long lists from input to the next painted frame: a letter typed into the
-// clipboard search over 500 entries (then erased, so every keystroke keeps nearly all of them), and
-// one wheel step through an activity tab of 300 entries.
+// clipboard search over 500 entries (then erased, so every keystroke keeps nearly all of them), a
+// copy mark moving between two cards, one wheel step through an activity tab of 300 entries, and a
+// notification arriving on top of those 300.
 #include "vesk/core/Scheduler.h"
 #include "vesk/home/ClipboardStore.h"
 #include "vesk/home/views/ActivityTab.h"
@@ -57,25 +58,38 @@ QList<ClipboardStore::Item> history(int count)
     return items;
 }
 
-void ClipboardSearchKeystroke(benchmark::State& state)
-{
+// A clipboard tab as the home panel shows it, over a history of `count` entries.
+struct ClipboardPanel {
     ManualScheduler scheduler;
     SimPasteboard pasteboard;
-    ClipboardStore::Environment env;
-    env.pasteboard = &pasteboard;
-    env.scheduler = &scheduler;
-    env.now = systemClock();
-    ClipboardStore store(std::move(env));
-    store.items.set(history(int(state.range(0))));
-
+    std::unique_ptr<ClipboardStore> store;
     QWidget window;
-    window.resize(392, 394);
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* tab = new HomeUI::ClipboardTab(store, false, [] {}, systemClock(), scheduler, nullptr, &window);
-    column->addWidget(tab);
-    window.show();
-    nextFrame(window);
+    HomeUI::ClipboardTab* tab = nullptr;
+
+    explicit ClipboardPanel(int count)
+    {
+        ClipboardStore::Environment env;
+        env.pasteboard = &pasteboard;
+        env.scheduler = &scheduler;
+        env.now = systemClock();
+        store = std::make_unique<ClipboardStore>(std::move(env));
+        store->items.set(history(count));
+        window.resize(392, 394);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        tab = new HomeUI::ClipboardTab(*store, false, [] {}, systemClock(), scheduler, nullptr, &window);
+        column->addWidget(tab);
+        window.show();
+        nextFrame(window);
+    }
+    ~ClipboardPanel() { delete tab; }
+};
+
+void ClipboardSearchKeystroke(benchmark::State& state)
+{
+    ClipboardPanel panel(int(state.range(0)));
+    QWidget& window = panel.window;
+    HomeUI::ClipboardTab* tab = panel.tab;
     QLineEdit* edit = tab->searchField()->edit();
     edit->setFocus();
 
@@ -95,6 +109,19 @@ BENCHMARK(ClipboardSearchKeystroke)
     ->Name("clipboard search keystroke → frame")
     ->Arg(500)
     ->Unit(benchmark::kMillisecond);
+
+void ClipboardCopyMark(benchmark::State& state)
+{
+    ClipboardPanel panel(int(state.range(0)));
+    const QList<ClipboardStore::Item> items = panel.store->items.value();
+    bool second = false;
+    for (auto _ : state) {
+        panel.store->copy(items[second ? 2 : 3]);
+        second = !second;
+        nextFrame(panel.window);
+    }
+}
+BENCHMARK(ClipboardCopyMark)->Name("clipboard copy mark → frame")->Arg(500)->Unit(benchmark::kMillisecond);
 
 QList<Activity> activities(int count)
 {
@@ -161,5 +188,28 @@ void ActivityTabScrollStep(benchmark::State& state)
     state.counters["px_per_step"] = travelled / double(state.iterations());
 }
 BENCHMARK(ActivityTabScrollStep)->Name("activity tab scroll step → frame")->Arg(300)->Unit(benchmark::kMicrosecond);
+
+void ActivityListChange(benchmark::State& state)
+{
+    ManualScheduler scheduler;
+    QWidget window;
+    window.resize(392, 354);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QList<Activity> list = activities(int(state.range(0)) + 1);
+    const QList<Activity> without = list.mid(1);
+    auto* tab = new HomeUI::ActivityTab(without, {}, false, [] {}, HomeActions{},
+                                        HomeUI::ActivityTab::Environment{systemClock(), &scheduler, nullptr, {}}, &window);
+    column->addWidget(tab);
+    window.show();
+    nextFrame(window);
+    bool arrived = false;
+    for (auto _ : state) {
+        arrived = !arrived;
+        tab->setLists(arrived ? list : without, {}, false);
+        nextFrame(window);
+    }
+}
+BENCHMARK(ActivityListChange)->Name("activity arrives over a list → frame")->Arg(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
