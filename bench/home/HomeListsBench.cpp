@@ -44,7 +44,8 @@ QList<ClipboardStore::Item> history(int count)
         item.date = QDateTime::currentDateTime().addSecs(-60 * i);
         item.pinned = i % 50 == 0;
         if (i % 10 == 1) {
-            item.content = ClipboardStore::Item::Files{{QUrl::fromLocalFile(QStringLiteral("/home/user/report-%1.pdf").arg(i))}};
+            item.content =
+                ClipboardStore::Item::Files{{QUrl::fromLocalFile(QStringLiteral("/home/user/report-%1.pdf").arg(i))}};
         } else {
             // Texts of up to 300 characters; an "e" in each keeps it matching the one-letter query.
             QString text = QStringLiteral("e ");
@@ -77,7 +78,8 @@ struct ClipboardPanel {
         window.resize(392, 394);
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        tab = new HomeUI::ClipboardTab(*store, false, [] {}, systemClock(), scheduler, nullptr, &window);
+        tab = new HomeUI::ClipboardTab(
+            *store, false, [] {}, systemClock(), scheduler, nullptr, &window);
         column->addWidget(tab);
         window.show();
         nextFrame(window);
@@ -161,8 +163,9 @@ void ActivityTabScrollStep(benchmark::State& state)
     window.resize(392, 354);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* tab = new HomeUI::ActivityTab(activities(int(state.range(0))), {}, false, [] {}, HomeActions{},
-                                        HomeUI::ActivityTab::Environment{systemClock(), &scheduler, nullptr, {}}, &window);
+    auto* tab = new HomeUI::ActivityTab(
+        activities(int(state.range(0))), {}, false, [] {}, HomeActions{},
+        HomeUI::ActivityTab::Environment{systemClock(), &scheduler, nullptr, {}}, &window);
     column->addWidget(tab);
     window.show();
     nextFrame(window);
@@ -178,8 +181,8 @@ void ActivityTabScrollStep(benchmark::State& state)
         else if (bar->value() <= bar->minimum())
             direction = -1;
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &wheel);
         nextFrame(window);
         travelled += std::abs(bar->value() - before);
@@ -198,8 +201,9 @@ void ActivityListChange(benchmark::State& state)
     column->setContentsMargins(0, 0, 0, 0);
     const QList<Activity> list = activities(int(state.range(0)) + 1);
     const QList<Activity> without = list.mid(1);
-    auto* tab = new HomeUI::ActivityTab(without, {}, false, [] {}, HomeActions{},
-                                        HomeUI::ActivityTab::Environment{systemClock(), &scheduler, nullptr, {}}, &window);
+    auto* tab = new HomeUI::ActivityTab(
+        without, {}, false, [] {}, HomeActions{},
+        HomeUI::ActivityTab::Environment{systemClock(), &scheduler, nullptr, {}}, &window);
     column->addWidget(tab);
     window.show();
     nextFrame(window);

@@ -367,6 +367,7 @@ TEST(ActivityTab, ALongListBuildsTheCardsInViewAndKeepsItsPlace)
             ASSERT_TRUE(row);
             EXPECT_TRUE(row == card || row->isAncestorOf(card));
             EXPECT_EQ(row->y(), int(i * (ActivityCard::cardHeight + ActivityTab::rowSpacing)));
+            EXPECT_EQ(row->height(), ActivityCard::cardHeight) << "every row keeps its own height";
             inView = inView || (row->y() <= top && row->y() + row->height() > top);
         }
         EXPECT_TRUE(inView) << "the card at the top of the view is built";

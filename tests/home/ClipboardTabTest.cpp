@@ -1,10 +1,10 @@
 // The clipboard tab over a long history: only the cards in and near view exist, a card scrolled
 // into view shows its own entry at its own place, a search narrows and widens the list keeping the
 // cards that stay, and the copy mark moves between cards without building them again.
+#include "vesk/home/views/ClipboardTab.h"
 #include "support/TestSupport.h"
 #include "tests/home/ClipboardTestSupport.h"
 #include "vesk/home/views/ClipCard.h"
-#include "vesk/home/views/ClipboardTab.h"
 #include "vesk/home/views/LazyStack.h"
 #include "vesk/home/views/SearchField.h"
 #include "vesk/island/views/ClearableRow.h"
@@ -15,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace vesk::test::clipboard_tab_test {
 
@@ -48,8 +50,9 @@ struct TabRig {
     explicit TabRig(bool showingEarlier = false)
     {
         clip.store->items.set(history());
-        tab = std::make_unique<ClipboardTab>(*clip.store, showingEarlier, [] {}, clip.scheduler.clockFrom(ClipboardRig::noon()),
-                                             clip.scheduler, nullptr);
+        tab = std::make_unique<ClipboardTab>(
+            *clip.store, showingEarlier, [] {}, clip.scheduler.clockFrom(ClipboardRig::noon()), clip.scheduler,
+            nullptr);
         tab->resize(392, 394);
         tab->show();
         settle();
@@ -76,6 +79,7 @@ struct TabRig {
             QWidget* row = stack.builtRow(i);
             ASSERT_TRUE(row);
             EXPECT_EQ(row->y(), int(stack.rowTop(i))) << "card " << k;
+            EXPECT_EQ(row->height(), int(std::ceil(ClipCard::contentHeight(shown[i]) + 41))) << "card " << k;
             EXPECT_TRUE(row->isVisible());
         }
     }

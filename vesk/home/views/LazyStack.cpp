@@ -10,7 +10,11 @@
 namespace vesk::HomeUI {
 
 LazyStack::LazyStack(QScrollArea* scroll, double spacing, Build build, Update update, QWidget* parent)
-    : QWidget(parent), m_scroll(scroll), m_spacing(spacing), m_build(std::move(build)), m_update(std::move(update))
+    : QWidget(parent)
+    , m_scroll(scroll)
+    , m_spacing(spacing)
+    , m_build(std::move(build))
+    , m_update(std::move(update))
 {
     setAutoFillBackground(false);
     setFixedHeight(0);
@@ -79,7 +83,8 @@ void LazyStack::fill()
     m_filling = true;
     const double visible = m_visibleHeight > 0 ? m_visibleHeight : m_scroll->viewport()->height();
     // The scroll bar may not know the new height yet: the top is clamped to what the rows allow.
-    const double top = std::clamp(double(m_scroll->verticalScrollBar()->value()), 0.0, std::max(0.0, contentHeight() - visible));
+    const double top =
+        std::clamp(double(m_scroll->verticalScrollBar()->value()), 0.0, std::max(0.0, contentHeight() - visible));
     qsizetype first = 0;
     qsizetype last = -1;
     if (!m_rows.isEmpty()) {
@@ -139,14 +144,6 @@ QList<QWidget*> LazyStack::builtRows() const
     return out;
 }
 
-QStringList LazyStack::builtKeys() const
-{
-    QStringList out;
-    for (QWidget* row : builtRows())
-        out << m_built.key(row);
-    return out;
-}
-
 void LazyStack::scrollToRow(qsizetype index)
 {
     if (index < 0 || index >= m_rows.size())
@@ -161,7 +158,10 @@ void LazyStack::scrollToRow(qsizetype index)
         bar->setValue(bottom - int(visible));
 }
 
-void LazyStack::resizeEvent(QResizeEvent*) { fill(); }
+void LazyStack::resizeEvent(QResizeEvent*)
+{
+    fill();
+}
 
 bool LazyStack::eventFilter(QObject* watched, QEvent* event)
 {

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -51,7 +50,6 @@ public:
     QWidget* builtRow(const QString& key) const { return m_built.value(key); }
     // The built rows in list order.
     QList<QWidget*> builtRows() const;
-    QStringList builtKeys() const;
     // Scrolls the least that shows the whole row at `index`.
     void scrollToRow(qsizetype index);
 
