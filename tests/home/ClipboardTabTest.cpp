@@ -136,8 +136,18 @@ TEST(ClipboardTab, ALongHistoryBuildsTheCardsInViewAndScrollsToTheRightEntries)
     const QPoint onLast = last->mapTo(rig.tab.get(), QPoint(4, last->height() / 2));
     EXPECT_GT(qGray(image.pixel(onLast)), 0);
 
-    // A row out of view can be brought into view.
+    // Scrolling a little away and back finds the same cards.
     bar->setValue(0);
+    settle();
+    const QList<ClipCard*> atTop = rig.tab->cards();
+    bar->setValue(400);
+    settle();
+    EXPECT_FALSE(rig.tab->cards().contains(atTop.first()));
+    bar->setValue(0);
+    settle();
+    EXPECT_EQ(rig.tab->cards(), atTop);
+
+    // A row out of view can be brought into view.
     rig.tab->stack()->scrollToRow(60);
     settle();
     EXPECT_TRUE(rig.inView().contains(60));
@@ -199,8 +209,15 @@ TEST(ClipboardTab, TheCopyMarkMovesBetweenCardsInPlace)
     for (ClipCard* card : rig.tab->cards())
         EXPECT_FALSE(card->copied());
 
-    // An entry marked while out of view shows the mark once scrolled to.
+    // An entry marked while out of view shows the mark once scrolled to, whether its card is new
+    // or one kept from an earlier visit.
     const Item far = rig.clip.items()[100];
+    rig.tab->stack()->scrollToRow(100);
+    settle();
+    ASSERT_TRUE(rig.tab->stack()->builtRow(100));
+    rig.tab->scrollArea()->verticalScrollBar()->setValue(0);
+    settle();
+    ASSERT_FALSE(rig.tab->stack()->builtRow(100));
     rig.clip.store->copy(far);
     settle();
     rig.tab->stack()->scrollToRow(100);

@@ -165,7 +165,7 @@ void ActivityTab::release(const QString&, QWidget* row, bool gone)
         m_leaving << r;
         return;
     }
-    // Not deleted at once: the row may be the receiver of the event that scrolled it away.
+    // Not deleted at once: the row may be the receiver of the click that changed the list.
     row->hide();
     row->deleteLater();
 }

@@ -62,6 +62,12 @@ void LazyStack::setRows(QList<Row> rows, bool fromTop)
             ++it;
         }
     }
+    m_parked.removeIf([this](const std::pair<QString, QWidget*>& parked) {
+        if (m_index.contains(parked.first))
+            return false;
+        discard(parked.second);
+        return true;
+    });
     m_filling = true; // the resize and scroll below must not fill before the rows are all set
     if (fromTop)
         m_scroll->verticalScrollBar()->setValue(0);
@@ -97,13 +103,15 @@ void LazyStack::fill()
             QWidget* old = it.value();
             const QString key = it.key();
             it = m_built.erase(it);
-            release(key, old, false);
+            park(key, old);
         } else {
             ++it;
         }
     }
     for (qsizetype i = first; i <= last; ++i) {
         QWidget*& row = m_built[m_rows[i].key];
+        if (!row)
+            row = unpark(m_rows[i].key, i);
         if (!row) {
             row = m_build(i);
             row->setParent(this);
@@ -120,6 +128,33 @@ void LazyStack::release(const QString& key, QWidget* row, bool gone)
         m_release(key, row, gone);
         return;
     }
+    discard(row);
+}
+
+void LazyStack::park(const QString& key, QWidget* row)
+{
+    row->hide();
+    m_parked.append({key, row});
+    if (m_parked.size() > parkedRows)
+        discard(m_parked.takeFirst().second);
+}
+
+QWidget* LazyStack::unpark(const QString& key, qsizetype index)
+{
+    for (qsizetype p = 0; p < m_parked.size(); ++p) {
+        if (m_parked[p].first != key)
+            continue;
+        QWidget* row = m_parked.takeAt(p).second;
+        if (m_update(row, index))
+            return row;
+        discard(row);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void LazyStack::discard(QWidget* row)
+{
     // Not deleted at once: the row may be the receiver of the event that scrolled it away.
     row->hide();
     row->deleteLater();

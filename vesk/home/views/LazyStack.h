@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QScrollArea;
 
@@ -26,12 +27,16 @@ public:
     using Build = std::function<QWidget*(qsizetype index)>;
     // Brings a kept row up to date with the entry now at `index`; false when it must be built anew.
     using Update = std::function<bool(QWidget* row, qsizetype index)>;
-    // Takes a row the stack lets go; `gone` when its key left the list (not merely the visible part).
-    // Without one the row is hidden and deleted on a later turn.
+    // Takes a shown row the stack lets go when the list changes: `gone` when its key left the list,
+    // else its entry changed and it is built anew. Without one the row is hidden and deleted on a
+    // later turn.
     using Release = std::function<void(const QString& key, QWidget* row, bool gone)>;
 
     // Rows built beyond each edge of the visible part, so a scroll step finds them ready.
     static constexpr int ahead = 2;
+    // Rows that scrolled out of the built part are kept hidden, the latest this many, and taken
+    // back when they scroll in again, so scrolling back and forth builds nothing.
+    static constexpr int parkedRows = 12;
 
     LazyStack(QScrollArea* scroll, double spacing, Build build, Update update, QWidget* parent = nullptr);
 
@@ -61,6 +66,10 @@ private:
     // Builds what the visible part needs, lets go of what it left, and places every built row.
     void fill();
     void release(const QString& key, QWidget* row, bool gone);
+    void park(const QString& key, QWidget* row);
+    // The parked row of `key` when it still shows the entry at `index`.
+    QWidget* unpark(const QString& key, qsizetype index);
+    static void discard(QWidget* row);
     qsizetype indexAt(double y) const;
 
     QScrollArea* m_scroll;
@@ -73,6 +82,7 @@ private:
     QList<double> m_tops;
     QHash<QString, qsizetype> m_index;
     QHash<QString, QWidget*> m_built;
+    QList<std::pair<QString, QWidget*>> m_parked; // oldest first
     bool m_filling = false;
 };
 
