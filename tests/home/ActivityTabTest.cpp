@@ -411,10 +411,17 @@ TEST(ActivityTab, ALongListBuildsTheCardsInViewAndKeepsItsPlace)
     EXPECT_DOUBLE_EQ(tab->rowLook("a150").dy, -pitch * (1 - t)) << "one place down";
     EXPECT_DOUBLE_EQ(tab->rowLook("a152").dy, 0) << "a152 took a151's place below the new one";
     EXPECT_DOUBLE_EQ(tab->rowLook("a151").opacity, 1 - t);
+    // Scrolled away mid-change and back after it: the cards come back at rest.
+    bar->setValue(0);
+    settle();
     now = 1;
     engine.tick();
     EXPECT_TRUE(tab->leavingRows().isEmpty());
+    bar->setValue(150 * 66);
+    settle();
     expectCardsInPlace(changed);
+    for (ActivityCard* card : tab->cards())
+        EXPECT_EQ(tab->rowLook(card->activity().id), LayerEffect{}) << card->activity().id.toStdString();
 
     // The earlier list starts at its top.
     tab->setLists(changed, {activity("old", ActivityKind::download)}, true);

@@ -68,7 +68,13 @@ ActivityTab::ActivityTab(QList<Activity> items, QList<Activity> earlier, bool sh
         [this](QWidget* built, qsizetype i) {
             // A changed activity (seen, completed, retitled) is built anew.
             const ActivityCard* card = cardOf(built);
-            return card && card->activity() == m_shown[i];
+            if (!card || !(card->activity() == m_shown[i]))
+                return false;
+            // A row set aside in the middle of a change comes back at rest.
+            auto* layer = qobject_cast<LayerGraphicsEffect*>(built->graphicsEffect());
+            if (layer && !m_moving.contains(card->activity().id))
+                layer->setLayer({});
+            return true;
         });
     m_stack->setRelease([this](const QString& key, QWidget* row, bool gone) { release(key, row, gone); });
     m_stack->setVisibleHeight(listHeight(visibleRows));
