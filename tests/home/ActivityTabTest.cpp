@@ -5,6 +5,7 @@
 #include "vesk/home/views/ActivityTab.h"
 #include "vesk/home/views/HomeEmpty.h"
 #include "vesk/home/views/HomeHeader.h"
+#include "vesk/home/views/LazyStack.h"
 #include "vesk/island/motion/ViewModifiers.h"
 #include "support/TestSupport.h"
 #include "vesk/core/PreferenceKeys.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -329,6 +331,104 @@ TEST(ActivityTab, ListChangesMoveFadeAndScaleTheRows)
         EXPECT_TRUE(tab->leavingRows().isEmpty());
         EXPECT_EQ(tab->listChange(), 1);
     }
+}
+
+} // namespace vesk::test::activity_tab_test
+
+namespace vesk::test::activity_tab_test {
+
+// 300 activities: only the cards in and near view exist, each showing the activity at its place;
+// an update keeps the scroll position and builds again only the changed card; a change while
+// scrolled moves the built cards from their old places; the other list starts at the top.
+TEST(ActivityTab, ALongListBuildsTheCardsInViewAndKeepsItsPlace)
+{
+    TabRig rig;
+    double now = 0;
+    AnimationEngine engine{[&now] { return now; }};
+    rig.engine = &engine;
+    QList<Activity> items;
+    for (int i = 0; i < 300; ++i)
+        items << activity(QStringLiteral("a%1").arg(i), ActivityKind::screenshot);
+    auto tab = rig.make(items, {activity("old", ActivityKind::download)});
+    const auto expectCardsInPlace = [&](const QList<Activity>& list) {
+        const QList<ActivityCard*> cards = tab->cards();
+        ASSERT_FALSE(cards.isEmpty());
+        EXPECT_LE(cards.size(), ActivityTab::visibleRows + 2 * HomeUI::LazyStack::ahead + 1);
+        QStringList ids;
+        for (const auto& a : list)
+            ids << a.id;
+        const int top = tab->scrollArea()->verticalScrollBar()->value();
+        bool inView = false;
+        for (ActivityCard* card : cards) {
+            const qsizetype i = ids.indexOf(card->activity().id);
+            ASSERT_GE(i, 0);
+            EXPECT_EQ(card->activity(), list[i]);
+            QWidget* row = tab->stack()->builtRow(i);
+            ASSERT_TRUE(row);
+            EXPECT_TRUE(row == card || row->isAncestorOf(card));
+            EXPECT_EQ(row->y(), int(i * (ActivityCard::cardHeight + ActivityTab::rowSpacing)));
+            EXPECT_EQ(row->height(), ActivityCard::cardHeight) << "every row keeps its own height";
+            inView = inView || (row->y() <= top && row->y() + row->height() > top);
+        }
+        EXPECT_TRUE(inView) << "the card at the top of the view is built";
+    };
+    expectCardsInPlace(items);
+    EXPECT_EQ(tab->cards().first()->activity().id, "a0");
+
+    QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
+    bar->setValue(150 * 66);
+    settle();
+    expectCardsInPlace(items);
+    bar->setValue(bar->maximum());
+    settle();
+    expectCardsInPlace(items);
+    EXPECT_EQ(tab->cards().last()->activity().id, "a299");
+
+    // Seen flags change under the view: the place stays, only the changed card is new.
+    bar->setValue(150 * 66);
+    settle();
+    const QList<ActivityCard*> before = tab->cards();
+    items[151].seen = false;
+    tab->setLists(items, {activity("old", ActivityKind::download)}, false);
+    settle();
+    EXPECT_EQ(bar->value(), 150 * 66);
+    expectCardsInPlace(items);
+    for (ActivityCard* card : tab->cards())
+        EXPECT_EQ(before.contains(card), card->activity().id != "a151") << card->activity().id.toStdString();
+
+    // One new on top and a151 gone: the built cards glide from their old places, a151 fades out.
+    QList<Activity> changed = items;
+    changed.removeAt(151);
+    changed.prepend(activity("new", ActivityKind::screenshot));
+    tab->setLists(changed, {activity("old", ActivityKind::download)}, false);
+    ASSERT_EQ(tab->leavingRows().size(), 1);
+    now = 0.21;
+    engine.tick();
+    const double t = tab->listChange();
+    ASSERT_GT(t, 0.1);
+    ASSERT_LT(t, 0.9);
+    const double pitch = ActivityCard::cardHeight + ActivityTab::rowSpacing;
+    EXPECT_DOUBLE_EQ(tab->rowLook("a150").dy, -pitch * (1 - t)) << "one place down";
+    EXPECT_DOUBLE_EQ(tab->rowLook("a152").dy, 0) << "a152 took a151's place below the new one";
+    EXPECT_DOUBLE_EQ(tab->rowLook("a151").opacity, 1 - t);
+    // Scrolled away mid-change and back after it: the cards come back at rest.
+    bar->setValue(0);
+    settle();
+    now = 1;
+    engine.tick();
+    EXPECT_TRUE(tab->leavingRows().isEmpty());
+    bar->setValue(150 * 66);
+    settle();
+    expectCardsInPlace(changed);
+    for (ActivityCard* card : tab->cards())
+        EXPECT_EQ(tab->rowLook(card->activity().id), LayerEffect{}) << card->activity().id.toStdString();
+
+    // The earlier list starts at its top.
+    tab->setLists(changed, {activity("old", ActivityKind::download)}, true);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_EQ(tab->cards().size(), 1);
+    EXPECT_EQ(tab->cards().first()->activity().id, "old");
 }
 
 } // namespace vesk::test::activity_tab_test

@@ -3,6 +3,7 @@
 #include "vesk/core/Scheduler.h"
 #include "vesk/home/views/HomeEmpty.h"
 #include "vesk/home/views/HomeHeader.h"
+#include "vesk/home/views/LazyStack.h"
 #include "vesk/island/views/CardSwipe.h"
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/island/views/LayerGraphicsEffect.h"
@@ -57,12 +58,27 @@ ActivityTab::ActivityTab(QList<Activity> items, QList<Activity> earlier, bool sh
     m_scroll->setWidgetResizable(true);
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(int(rowSpacing));
-    m_scroll->setWidget(list);
+    m_stack = new LazyStack(
+        m_scroll, rowSpacing,
+        [this](qsizetype i) {
+            QWidget* built = row(m_shown[i], m_shownEarlier);
+            built->setGraphicsEffect(new LayerGraphicsEffect(built));
+            return built;
+        },
+        [this](QWidget* built, qsizetype i) {
+            // A changed activity (seen, completed, retitled) is built anew.
+            const ActivityCard* card = cardOf(built);
+            if (!card || !(card->activity() == m_shown[i]))
+                return false;
+            // A row set aside in the middle of a change comes back at rest.
+            auto* layer = qobject_cast<LayerGraphicsEffect*>(built->graphicsEffect());
+            if (layer && !m_moving.contains(card->activity().id))
+                layer->setLayer({});
+            return true;
+        });
+    m_stack->setRelease([this](const QString& key, QWidget* row, bool gone) { release(key, row, gone); });
+    m_stack->setVisibleHeight(listHeight(visibleRows));
+    m_scroll->setWidget(m_stack);
     m_column->addWidget(m_scroll);
     m_column->addStretch(1);
     refresh();
@@ -131,48 +147,70 @@ QWidget* ActivityTab::row(const Activity& activity, bool earlierList)
                                     *m_swipe, m_env.engine);
 }
 
+ActivityCard* ActivityTab::cardOf(QWidget* row)
+{
+    if (auto* card = qobject_cast<ActivityCard*>(row))
+        return card;
+    if (auto* clearable = qobject_cast<CardUI::ClearableRow*>(row))
+        return qobject_cast<ActivityCard*>(clearable->content());
+    return nullptr;
+}
+
+void ActivityTab::release(const QString&, QWidget* row, bool gone)
+{
+    const ActivityCard* card = cardOf(row);
+    if (m_collectLeaving && gone && card) {
+        // Stays where it stood, under the moving rows, and no longer takes the pointer.
+        Row r;
+        r.id = card->activity().id;
+        r.widget = row;
+        r.layer = qobject_cast<LayerGraphicsEffect*>(row->graphicsEffect());
+        r.change = Row::Change::leaves;
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->lower();
+        m_leaving << r;
+        return;
+    }
+    // Not deleted at once: the row may be the receiver of the click that changed the list.
+    row->hide();
+    row->deleteLater();
+}
+
 void ActivityTab::refresh()
 {
     const bool earlier = showsEarlier(m_earlier, m_showingEarlier);
     const QList<Activity>& shown = earlier ? m_earlier : m_items;
+    const QStringList shownIds = ids(shown);
 
     // A change during a change starts from where the list stands: the earlier one ends at once.
     m_listChange.setImmediately(1);
     drawListChange(1);
 
     QHash<QString, qsizetype> before;
-    QStringList beforeIds;
-    for (qsizetype i = 0; i < m_shownRows.size(); ++i) {
-        before.insert(m_shownRows[i].id, i);
-        beforeIds << m_shownRows[i].id;
-    }
+    for (qsizetype i = 0; i < m_shownIds.size(); ++i)
+        before.insert(m_shownIds[i], i);
     // Keyed on the shown identifiers in order; only a list that stays a list moves, the empty state
     // comes and goes at once.
-    const bool animate =
-        m_env.engine && isVisible() && !m_shownRows.isEmpty() && !shown.isEmpty() && beforeIds != ids(shown);
-    QHash<QString, qsizetype> after;
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        after.insert(shown[i].id, i);
+    const bool animate = m_env.engine && isVisible() && !m_shownIds.isEmpty() && !shown.isEmpty() && m_shownIds != shownIds;
+    const bool otherList = earlier != m_shownEarlier;
 
     // Every refresh runs on a later turn than the click that caused it, so the old parts can go now.
     delete m_header;
     m_header = nullptr;
     delete m_empty;
     m_empty = nullptr;
-    while (QLayoutItem* old = m_rows->takeAt(0))
-        delete old;
-    for (Row& old : m_shownRows) {
-        if (animate && !after.contains(old.id) && old.widget) {
-            // Stays where it stood, under the moving rows, and no longer takes the pointer.
-            old.change = Row::Change::leaves;
-            old.widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-            old.widget->lower();
-            m_leaving << old;
-        } else {
-            delete old.widget;
-        }
-    }
-    m_shownRows.clear();
+
+    m_shown = shown;
+    m_shownEarlier = earlier;
+    m_shownIds = shownIds;
+    QList<LazyStack::Row> rows;
+    rows.reserve(m_shown.size());
+    const QString prefix = earlier ? QStringLiteral("earlier:") : QStringLiteral("live:");
+    for (const QString& id : shownIds)
+        rows.append({prefix + id, ActivityCard::cardHeight});
+    m_collectLeaving = animate;
+    m_stack->setRows(std::move(rows), otherList);
+    m_collectLeaving = false;
 
     if (shown.isEmpty()) {
         std::optional<HeaderButton> button;
@@ -198,40 +236,50 @@ void ActivityTab::refresh()
                               this);
     }
     m_column->insertWidget(0, m_header);
-    constexpr double pitch = ActivityCard::cardHeight + rowSpacing;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        Row r;
-        r.id = shown[i].id;
-        r.widget = row(shown[i], earlier);
-        r.layer = new LayerGraphicsEffect(r.widget);
-        r.widget->setGraphicsEffect(r.layer);
-        if (animate) {
-            const auto was = before.constFind(r.id);
-            r.change = was == before.cend() ? Row::Change::enters : Row::Change::stays;
-            if (was != before.cend())
-                r.fromDy = double(*was - i) * pitch;
-        }
-        m_rows->addWidget(r.widget);
-        m_shownRows << r;
-    }
     m_scroll->setFixedHeight(int(listHeight(shown.size())));
     m_scroll->verticalScrollBar()->setEnabled(shown.size() > visibleRows);
-    m_scroll->verticalScrollBar()->setValue(0);
     m_scroll->show();
 
     if (animate) {
+        // The rows built now move: from their old places, or growing in when new.
+        constexpr double pitch = ActivityCard::cardHeight + rowSpacing;
+        m_moving.clear();
+        for (const Row& r : shownRows()) {
+            Row moving = r;
+            const auto was = before.constFind(r.id);
+            moving.change = was == before.cend() ? Row::Change::enters : Row::Change::stays;
+            if (was != before.cend())
+                moving.fromDy = double(*was - shownIds.indexOf(r.id)) * pitch;
+            m_moving.insert(r.id, moving);
+        }
         m_reducedChange = VeskMotion::display().reduceMotion();
         m_listChange.setImmediately(0);
         m_listChange.animateTo(1, VeskMotion::choose(VeskMotion::listChange, m_reducedChange));
     }
 }
 
+QList<ActivityTab::Row> ActivityTab::shownRows() const
+{
+    QList<Row> out;
+    for (QWidget* built : m_stack->builtRows()) {
+        const ActivityCard* card = cardOf(built);
+        if (!card)
+            continue;
+        Row r = m_moving.value(card->activity().id);
+        r.id = card->activity().id;
+        r.widget = built;
+        r.layer = qobject_cast<LayerGraphicsEffect*>(built->graphicsEffect());
+        out << r;
+    }
+    return out;
+}
+
 void ActivityTab::drawListChange(double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     const bool moving = !m_reducedChange;
-    for (Row& r : m_shownRows) {
-        if (!r.widget)
+    for (const Row& r : shownRows()) {
+        if (!r.layer)
             continue;
         LayerEffect look;
         if (t < 1 && r.change == Row::Change::stays)
@@ -240,18 +288,17 @@ void ActivityTab::drawListChange(double t)
             look.scaleX = look.scaleY = moving ? 0.96 + 0.04 * t : 1;
             look.opacity = t;
         }
-        if (t >= 1)
-            r.change = Row::Change::stays;
         r.layer->setLayer(look);
     }
     if (t >= 1) {
+        m_moving.clear();
         for (Row& r : m_leaving)
             delete r.widget;
         m_leaving.clear();
         return;
     }
     for (Row& r : m_leaving) {
-        if (!r.widget)
+        if (!r.widget || !r.layer)
             continue;
         LayerEffect look;
         look.scaleX = look.scaleY = moving ? 1 - 0.04 * t : 1;
@@ -262,9 +309,9 @@ void ActivityTab::drawListChange(double t)
 
 LayerEffect ActivityTab::rowLook(const QString& id) const
 {
-    for (const QList<Row>* rows : {&m_shownRows, &m_leaving})
-        for (const Row& r : *rows)
-            if (r.id == id && r.widget)
+    for (const QList<Row>& rows : {shownRows(), m_leaving})
+        for (const Row& r : rows)
+            if (r.id == id && r.widget && r.layer)
                 return r.layer->layer();
     return {};
 }
@@ -281,13 +328,9 @@ QList<QWidget*> ActivityTab::leavingRows() const
 QList<ActivityCard*> ActivityTab::cards() const
 {
     QList<ActivityCard*> out;
-    for (const Row& r : m_shownRows) {
-        auto* card = qobject_cast<ActivityCard*>(r.widget.data());
-        if (!card && r.widget)
-            card = r.widget->findChild<ActivityCard*>();
-        if (card)
+    for (QWidget* built : m_stack->builtRows())
+        if (ActivityCard* card = cardOf(built))
             out << card;
-    }
     return out;
 }
 

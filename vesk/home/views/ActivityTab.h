@@ -6,6 +6,7 @@
 #include "vesk/home/views/ActivityCard.h"
 #include "vesk/island/motion/AnimationEngine.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -28,6 +29,7 @@ namespace vesk::HomeUI {
 
 class Empty;
 class Header;
+class LazyStack;
 
 // The home panel's activity tab: what happened recently (notifications, calls, downloads,
 // recordings, screenshots, file trays), newest first, as cards that open their activity and swipe
@@ -64,7 +66,8 @@ public:
     // For tests: the parts shown now.
     Header* header() const { return m_header; }
     Empty* empty() const { return m_empty; }
-    // The cards of the shown list, in order (not those fading out).
+    // The cards of the shown list built now, in order: those in or near the visible part (not those
+    // fading out).
     QList<ActivityCard*> cards() const;
     // Progress of the list's last change, 0 to 1 (1 at rest).
     double listChange() const { return m_listChange.value(); }
@@ -73,6 +76,7 @@ public:
     // Rows still fading out after leaving the list.
     QList<QWidget*> leavingRows() const;
     QScrollArea* scrollArea() const { return m_scroll; }
+    LazyStack* stack() const { return m_stack; }
     bool scrollingEnabled() const;
 
 protected:
@@ -84,6 +88,8 @@ private:
     void restoreAll();
     void scheduleMarkRead();
     QWidget* row(const Activity& activity, bool earlierList);
+    static ActivityCard* cardOf(QWidget* row);
+    void release(const QString& key, QWidget* row, bool gone);
     void drawListChange(double t);
 
     // A row while the list changes: where it came from, or that it is leaving.
@@ -95,6 +101,8 @@ private:
         Change change = Change::stays;
         double fromDy = 0;
     };
+    // The list's rows built now, with how each moves in the change under way.
+    QList<Row> shownRows() const;
 
     QList<Activity> m_items;
     QList<Activity> m_earlier;
@@ -107,8 +115,13 @@ private:
     Header* m_header = nullptr;
     Empty* m_empty = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    QList<Row> m_shownRows;
+    LazyStack* m_stack = nullptr;
+    QList<Activity> m_shown;
+    bool m_shownEarlier = false;
+    QStringList m_shownIds;
+    // How the rows built for the change under way move, by identifier; rows built later stand still.
+    QHash<QString, Row> m_moving;
+    bool m_collectLeaving = false;
     QList<Row> m_leaving;
     bool m_reducedChange = false;
     AnimatedValue m_listChange;

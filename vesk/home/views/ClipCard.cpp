@@ -154,6 +154,15 @@ ClipCard::ClipCard(ClipboardStore::Item item, bool copied, bool canPin, std::fun
     m_preview->hide();
 }
 
+void ClipCard::setCopied(bool copied)
+{
+    if (m_copied == copied)
+        return;
+    m_copied = copied;
+    placeButtons();
+    update();
+}
+
 void ClipCard::setPointerGlow(const QColor& color)
 {
     if (m_glow) {

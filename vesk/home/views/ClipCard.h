@@ -50,6 +50,8 @@ public:
 
     const ClipboardStore::Item& item() const { return m_item; }
     bool copied() const { return m_copied; }
+    // The copy mark moves from card to card without building them again.
+    void setCopied(bool copied);
     bool hovering() const { return m_hovering; }
     RowButton* pinButton() const { return m_pin; }
     PreviewButton* previewButton() const { return m_preview; }

@@ -4,6 +4,7 @@
 #include "vesk/home/views/ClipCard.h"
 #include "vesk/home/views/HomeEmpty.h"
 #include "vesk/home/views/HomeHeader.h"
+#include "vesk/home/views/LazyStack.h"
 #include "vesk/home/views/SearchField.h"
 #include "vesk/island/views/CardSwipe.h"
 #include "vesk/island/views/ClearableRow.h"
@@ -12,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vesk::HomeUI {
 
@@ -64,12 +67,10 @@ ClipboardTab::ClipboardTab(ClipboardStore& store, bool showingEarlier, std::func
     m_scroll->setWidgetResizable(true);
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(8);
-    m_scroll->setWidget(m_list);
+    m_stack = new LazyStack(
+        m_scroll, 8, [this](qsizetype i) { return row(m_shown[i], m_shownEarlier); },
+        [this](QWidget* built, qsizetype i) { return updateRow(built, m_shown[i]); });
+    m_scroll->setWidget(m_stack);
     m_noMatches = new QLabel(QStringLiteral("No matches"), this);
     QFont font;
     font.setPointSizeF(12);
@@ -142,6 +143,25 @@ QWidget* ClipboardTab::row(const ClipboardStore::Item& item, bool earlierList)
                                     [this, item] { m_store.moveToEarlier(item); }, card, *m_swipe, m_engine);
 }
 
+ClipCard* ClipboardTab::cardOf(QWidget* row)
+{
+    if (auto* card = qobject_cast<ClipCard*>(row))
+        return card;
+    if (auto* clearable = qobject_cast<CardUI::ClearableRow*>(row))
+        return qobject_cast<ClipCard*>(clearable->content());
+    return nullptr;
+}
+
+bool ClipboardTab::updateRow(QWidget* row, const ClipboardStore::Item& item)
+{
+    // A changed entry (pinned or unpinned) is built anew; the copy mark is set in place.
+    ClipCard* card = cardOf(row);
+    if (!card || !(card->item() == item))
+        return false;
+    card->setCopied(m_store.justCopied.value() == std::optional<QUuid>(item.id));
+    return true;
+}
+
 void ClipboardTab::refresh()
 {
     m_refreshPending = false;
@@ -149,15 +169,10 @@ void ClipboardTab::refresh()
     const auto& base = earlier ? m_store.earlier.value() : m_store.items.value();
 
     // Every refresh runs on a later turn than the click that caused it, so the old parts can go now.
-    const auto drop = [](QWidget* widget) { delete widget; };
-    drop(m_header);
+    delete m_header;
     m_header = nullptr;
-    drop(m_empty);
+    delete m_empty;
     m_empty = nullptr;
-    while (QLayoutItem* old = m_rows->takeAt(0)) {
-        drop(old->widget());
-        delete old;
-    }
 
     if (base.isEmpty()) {
         std::optional<HeaderButton> button;
@@ -166,6 +181,7 @@ void ClipboardTab::refresh()
         m_empty = new Empty(QStringLiteral("bookmark"), QStringLiteral("Things you copy appear here"), button, this);
         m_column->insertWidget(0, m_empty, 1);
         m_search->hide();
+        showRows({}, false);
         m_scroll->hide();
         m_noMatches->hide();
         if (!m_store.query.value().isEmpty())
@@ -186,22 +202,44 @@ void ClipboardTab::refresh()
     m_search->setText(m_store.query.value());
     m_search->show();
 
-    const QList<ClipboardStore::Item> shown = m_store.filtered(earlier);
+    QList<ClipboardStore::Item> shown = m_store.filtered(earlier);
     if (shown.isEmpty()) {
+        showRows({}, earlier);
         m_scroll->hide();
         m_noMatches->show();
         return;
     }
     m_noMatches->hide();
-    for (const auto& item : shown)
-        m_rows->addWidget(row(item, earlier));
     const double height = listHeight(shown);
     m_scroll->setFixedHeight(int(height));
+    m_stack->setVisibleHeight(height);
     m_scroll->verticalScrollBar()->setEnabled(height >= maxListHeight);
+    showRows(std::move(shown), earlier);
     m_scroll->show();
 }
 
-QList<ClipCard*> ClipboardTab::cards() const { return m_list->findChildren<ClipCard*>(); }
+void ClipboardTab::showRows(QList<ClipboardStore::Item> shown, bool earlierList)
+{
+    const bool otherList = earlierList != m_shownEarlier;
+    m_shown = std::move(shown);
+    m_shownEarlier = earlierList;
+    // Keyed by list too: an entry restored from the earlier list becomes a swipeable row.
+    const QString prefix = earlierList ? QStringLiteral("earlier:") : QStringLiteral("current:");
+    QList<LazyStack::Row> rows;
+    rows.reserve(m_shown.size());
+    for (const auto& item : std::as_const(m_shown))
+        rows.append({prefix + item.id.toString(QUuid::WithoutBraces), std::ceil(ClipCard::contentHeight(item) + 41)});
+    m_stack->setRows(std::move(rows), otherList);
+}
+
+QList<ClipCard*> ClipboardTab::cards() const
+{
+    QList<ClipCard*> out;
+    for (QWidget* row : m_stack->builtRows())
+        if (ClipCard* card = cardOf(row))
+            out << card;
+    return out;
+}
 
 bool ClipboardTab::showsNoMatches() const { return !m_noMatches->isHidden(); }
 

@@ -24,6 +24,7 @@ namespace vesk::HomeUI {
 class ClipCard;
 class Empty;
 class Header;
+class LazyStack;
 class SearchField;
 
 // The home panel's clipboard tab: the history as a searchable column of cards, the current list
@@ -57,8 +58,11 @@ public:
     Header* header() const { return m_header; }
     Empty* empty() const { return m_empty; }
     SearchField* searchField() const { return m_search; }
+    // The cards built now, in list order: those in or near the visible part of the list.
     QList<ClipCard*> cards() const;
     bool showsNoMatches() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
+    LazyStack* stack() const { return m_stack; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -67,6 +71,9 @@ private:
     void scheduleRefresh();
     void restoreAll();
     QWidget* row(const ClipboardStore::Item& item, bool earlierList);
+    bool updateRow(QWidget* row, const ClipboardStore::Item& item);
+    void showRows(QList<ClipboardStore::Item> shown, bool earlierList);
+    static ClipCard* cardOf(QWidget* row);
 
     ClipboardStore& m_store;
     bool m_showingEarlier;
@@ -79,8 +86,9 @@ private:
     Empty* m_empty = nullptr;
     SearchField* m_search = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    LazyStack* m_stack = nullptr;
+    QList<ClipboardStore::Item> m_shown;
+    bool m_shownEarlier = false;
     QLabel* m_noMatches = nullptr;
     bool m_refreshPending = false;
     Subscription m_items;
