@@ -43,7 +43,7 @@ struct Tesseract {
     static const Tesseract* get()
     {
         static const std::unique_ptr<Tesseract> loaded = [] {
-            void* lib = ::dlopen("libtesseract.so.5", RTLD_NOW | RTLD_LOCAL);
+            void* lib = ::dlopen("libtesseract.so.5", RTLD_LAZY | RTLD_LOCAL);
             if (!lib)
                 return std::unique_ptr<Tesseract>();
             auto t = std::make_unique<Tesseract>();
@@ -104,10 +104,11 @@ const Engine* engineOfThisThread()
         omp_set_max_active_levels(0);
 #endif
         TessBaseAPI* api = lib->TessBaseAPICreate();
-        // Only the LSTM model is read. Its word list biases readings towards dictionary words,
-        // which callers' names are not, and costs memory for the whole run: left out.
-        const char* names[] = {"load_system_dawg", "load_freq_dawg", "load_bigram_dawg", "load_unambig_dawg"};
-        const char* values[] = {"0", "0", "0", "0"};
+        // Without the language given to the line recognizer it reads without its word lists: they
+        // bias readings towards dictionary words, which callers' names are not, and would stay
+        // resident (about 4 MB) for the whole run.
+        const char* names[] = {"lstm_use_matrix"};
+        const char* values[] = {"0"};
         if (api && lib->TessBaseAPIInit4(api, nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, const_cast<char**>(names),
                                          const_cast<char**>(values), std::size(names), 0) == 0) {
             // Alerts scatter short lines over a coloured banner: no page layout to follow.
