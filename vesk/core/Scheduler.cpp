@@ -13,12 +13,11 @@ namespace vesk {
 namespace {
 
 // Precise timers may still wake a millisecond early; re-arm for what remains, so work never runs
-// before its delay. Armed a millisecond past the deadline, the first firing is nearly always the
-// last: a poll that repeats every second then wakes the process once a second, not twice now and then.
+// before its delay.
 void armUntil(QDeadlineTimer deadline, std::shared_ptr<ScheduledWork::State> state, std::function<void()> work)
 {
     const qint64 remaining = deadline.remainingTime();
-    QTimer::singleShot(std::chrono::milliseconds(remaining > 0 ? remaining + 1 : 0), Qt::PreciseTimer,
+    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(remaining, 0)), Qt::PreciseTimer,
                        QCoreApplication::instance(),
                        [deadline, state = std::move(state), work = std::move(work)]() mutable {
                            if (state->cancelled)
