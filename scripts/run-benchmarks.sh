@@ -7,7 +7,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${VESK_BENCH_BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
-IDLE_SECONDS=${VESK_BENCH_IDLE_SECONDS:-60}
 
 work=$(mktemp -d)
 pids=()

@@ -62,6 +62,10 @@ seed() {
     "$2" >"$1/config/vesk/defaults.json"
 }
 
+# in_home <command...>: runs the command with the private home's folders.
+in_home() { env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+  XDG_STATE_HOME="$work/home/state" XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$@"; }
+
 # launch <home> <program> [args...]: starts the program on a private session bus; sets $app to its pid.
 launch() {
   local home=$1; shift
@@ -156,10 +160,27 @@ figures "toured run" ""
 best_start "subsystems off: launch → island window mapped" "width 760, height 500" "$off" "$vesk"
 figures "subsystems off" "$off"
 
+# The heap's top contributors over the first 30 s (the warm-up included), when heaptrack is installed:
+# one line per allocation site that held the most at the peak.
+if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+  seed "$work/home" ""
+  in_home dbus-run-session -- heaptrack -o "$work/heap" "$vesk" >/dev/null 2>&1 &
+  session=$!
+  sleep 30
+  # heaptrack runs the app as its child; ending the app ends the profile.
+  for p in $(pgrep -x "$(basename "$vesk" | cut -c1-15)"); do
+    grep -qz "^HOME=$work/home$" "/proc/$p/environ" 2>/dev/null && kill -TERM "$p"
+  done
+  wait "$session" 2>/dev/null || true
+  echo "heap: peak contributors over the first 30 s (heaptrack)"
+  heaptrack_print -f "$work"/heap*.zst -p 1 -a 0 -T 0 -l 0 -n 10 -s 0 2>/dev/null |
+    awk '/peak memory consumed over/ { peak = $1; next } peak != "" && NF { sub(/^ +/, ""); printf "  %8s  %s\n", peak, substr($0, 1, 100); peak = "" }'
+else
+  echo "heap: heaptrack not installed (apt-get install heaptrack), no heap profile"
+fi
+
 # A Qt clipboard agent from Debian, as a measuring stick: start → its main window mapped. Its
 # client starts a server that detaches, shows the window and ends; "copyq exit" ends the server.
-copyq_env() { env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
-  XDG_STATE_HOME="$work/home/state" XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb "$@"; }
 copyq_server() { for p in $(pgrep -x copyq); do grep -qz "^HOME=$work/home$" "/proc/$p/environ" 2>/dev/null && { echo "$p"; break; }; done; }
 if command -v copyq >/dev/null; then
   best=""
@@ -167,7 +188,7 @@ if command -v copyq >/dev/null; then
     seed "$work/home" ""
     from=$(( $(wc -l <"$work/x-events") + 1 ))
     started=$EPOCHREALTIME
-    copyq_env dbus-run-session -- copyq --start-server show >/dev/null 2>&1 &
+    in_home dbus-run-session -- copyq --start-server show >/dev/null 2>&1 &
     wait_for 60 mapped_after "$from" "" >/dev/null || { echo "CopyQ: no window mapped within 60 s"; break; }
     took=$(awk -v a="$started" -v b="$(mapped_after "$from" "")" 'BEGIN { print b - a }')
     best=$(awk -v a="${best:-1e9}" -v b="$took" 'BEGIN { print (b < a ? b : a) }')
@@ -176,7 +197,7 @@ if command -v copyq >/dev/null; then
       sleep 10
       [ -n "$app" ] && memory "CopyQ: memory at 10 s"
     fi
-    copyq_env copyq exit >/dev/null 2>&1 || true
+    in_home copyq exit >/dev/null 2>&1 || true
     for (( i = 0; i < 300; i++ )); do [ -z "$(copyq_server)" ] && break; sleep 0.1; done
   done
   [ -n "$best" ] && printf '%-44s %10.3f s (best of %d)\n' "CopyQ: launch → main window mapped" "$best" "$RUNS"
