@@ -7,7 +7,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${VESK_BENCH_BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
-IDLE_SECONDS=${VESK_BENCH_IDLE_SECONDS:-60}
 
 work=$(mktemp -d)
 pids=()
@@ -55,51 +54,8 @@ for live in "settings GesturesPaneLive" "onboarding TourDemoLive"; do
              { gsub(/"/, "", $1); gsub(/"/, "", $l); sub(/\/.*/, "", $1); printf "%-44s %s\n", $1, $l }'
 done
 
-# Every window created or mapped on the screen, stamped with the time it was seen.
-stdbuf -oL xev -root -event substructure 2>/dev/null |
-  while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done >"$work/x-events" &
-pids+=($!)
-wait_for 30 test -e "$work/x-events"
-sleep 0.5 # let xev select its events before the app starts
-
-# A private session bus that ends with the app (else D-Bus would autolaunch one that stays).
-# A run that has had its tour: a first launch plays it, and its card's demos move until it ends.
-mkdir -p "$work/home/config/vesk"
-printf '{"format":"vesk-defaults","version":1,"values":{"onboarding.done":{"bool":true},"onboarding.takeOverAsked":{"bool":true}}}\n' \
-  >"$work/home/config/vesk/defaults.json"
-started=$EPOCHREALTIME
-dbus-run-session -- env HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
-    XDG_STATE_HOME="$work/home/state" XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work" \
-    QT_QPA_PLATFORM=xcb VESK_TRACE=1 "$(realpath "$BUILD/vesk")" 2>"$work/trace" >/dev/null &
-pids+=($!)
-wait_for 30 pgrep -P "$!" -x vesk >/dev/null || { echo "vesk did not start"; cat "$work/trace"; exit 1; }
-app=$(pgrep -P "$!" -x vesk)
-pids+=($app)
-
-# The island panel is the 760 × 500 window; its MapNotify marks the launch's end. xev writes an
-# event over several lines: "CreateNotify event, ..." then "parent <root>, window <id>, (x,y), width
-# <w>, height <h>"; "MapNotify event, ..." then "event <root>, window <id>, override ...".
-island_window() { awk '/parent/ && /width 760, height 500/ { for (i = 1; i <= NF; i++) if ($i == "window") w = $(i + 1) } END { if (w) print w }' "$work/x-events"; }
-mapped_at() {
-  local w; w=$(island_window)
-  [ -n "$w" ] && awk -v w="window $w" '/MapNotify/ { m = 1; next } m && index($0, w) { print $1; exit } { m = 0 }' "$work/x-events" | grep .
-}
-if ! wait_for 60 mapped_at >/dev/null; then
-  echo "the island window was not mapped within 60 s"; cat "$work/trace"; exit 1
-fi
-mapped=$(mapped_at)
-printf '%-44s %10.3f s\n' "launch → island window mapped" "$(awk -v a="$started" -v b="$mapped" 'BEGIN { print b - a }')"
-
-ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$app/stat"; } # utime + stime, after the name
-before=$(ticks)
-sleep "$IDLE_SECONDS"
-kill -0 "$app" 2>/dev/null || { echo "vesk ended while idle"; cat "$work/trace"; exit 1; }
-after=$(ticks)
-printf '%-44s %10d ticks (%s per second)\n' "idle CPU over ${IDLE_SECONDS} s after launch" "$(( after - before ))" "$(getconf CLK_TCK)"
-rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app/status")
-printf '%-44s %10.1f MiB\n' "resident memory after launch" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
-kill -TERM "$app"
+# --- Start-up, memory and idle of the whole app on its own X server and sound server.
+bash bench/app/startup.sh "$(realpath "$BUILD/vesk")" "$work"
 
 # --- Music: the app and its now-playing adapter while a player plays, then while it is paused.
-wait "$app" 2>/dev/null || true
 bash bench/music/app-cpu.sh "$(realpath "$BUILD/vesk")" "$work"

@@ -8,6 +8,7 @@
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/ProblemReportDialog.h"
 #include "vesk/app/UnixSignals.h"
+#include "vesk/app/WakeCount.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
 #include "vesk/notifications/BannerRestore.h"
@@ -66,6 +67,7 @@ int runApplication(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
     // An agent: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<WakeCount> wakeCount = WakeCount::fromEnvironment();
 
     // Outlives the delegate, which runs on it.
     PlatformBackends platform = PlatformBackends::forThisSystem();
