@@ -103,3 +103,6 @@ kill -TERM "$app"
 # --- Music: the app and its now-playing adapter while a player plays, then while it is paused.
 wait "$app" 2>/dev/null || true
 bash bench/music/app-cpu.sh "$(realpath "$BUILD/vesk")" "$work"
+
+# --- The combined flood: notifications, a full Downloads folder and a silent clipboard owner.
+bash bench/app/flood.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"
