@@ -59,3 +59,6 @@ bash bench/app/startup.sh "$(realpath "$BUILD/vesk")" "$work"
 
 # --- Music: the app and its now-playing adapter while a player plays, then while it is paused.
 bash bench/music/app-cpu.sh "$(realpath "$BUILD/vesk")" "$work"
+
+# --- The combined flood: notifications, a full Downloads folder and a silent clipboard owner.
+bash bench/app/flood.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"

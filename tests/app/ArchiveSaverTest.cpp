@@ -113,4 +113,40 @@ TEST(ArchiveSaver, ASteadyStreamOfChangesIsStillSaved)
     EXPECT_EQ(saves.size(), settled);
 }
 
+// The history keeps the day's newest 300; what that pushes out still reaches the archive, after
+// the history's own entries, so the archive holds the whole day newest first.
+TEST(ArchiveSaver, EntriesTheHistoryCapPushesOutAreStillSaved)
+{
+    auto scheduler = std::make_shared<ManualScheduler>();
+    const QDateTime now = QDateTime::currentDateTime();
+    ActivityManager manager(scheduler, scheduler->clockFrom(now));
+    QStringList earlier;
+    ArchiveSaver saver(manager, [&](const QList<Activity>&, const QList<Activity>& e) { earlier = ids(e); }, scheduler);
+    QStringList expected;
+    for (int i = 0; i < 305; ++i) {
+        Activity a = make(QStringLiteral("n-%1").arg(i), ActivityKind::notification, ActivityState::missed);
+        a.createdAt = now;
+        manager.upsert(a);
+        manager.end(a.id, ActivityState::dismissed);
+        expected.prepend(a.id);
+    }
+    ASSERT_EQ(manager.history().value().size(), 300);
+    saver.flush();
+    EXPECT_EQ(earlier, expected);
+
+    // Restored at the next launch, the day is whole again in the next save.
+    ActivityManager again(scheduler, scheduler->clockFrom(now));
+    QList<Activity> archived;
+    for (const QString& id : expected) {
+        Activity a = make(id, ActivityKind::notification, ActivityState::dismissed);
+        a.createdAt = a.updatedAt = now;
+        archived << a;
+    }
+    QStringList resaved;
+    ArchiveSaver saverAgain(again, [&](const QList<Activity>&, const QList<Activity>& e) { resaved = ids(e); }, scheduler);
+    again.restoreArchive({}, archived);
+    saverAgain.flush();
+    EXPECT_EQ(resaved, expected);
+}
+
 } // namespace vesk::test::archive_saver_test

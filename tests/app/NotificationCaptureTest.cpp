@@ -326,7 +326,11 @@ TEST(AppNotificationCapture, ANotificationSentWhileLockedIsShownOnceUnlocked)
         ASSERT_TRUE(app.waitFor("vesk not visible: pausing animations and checks")) << app.trace.constData();
         // The client's own expiry, far shorter than the server's minute, stands in for it.
         s.bus.run(s.notifySend, {"-a", "Chat", "-t", "200", "Anna", "Sent while you were away"});
-        EXPECT_FALSE(monitor.waitFor("NotificationClosed (uint32 1, uint32 1)", 3000))
+        // A call alert is the call side's and runs its time-out at once: posted after the message
+        // with the same one, it expires after the message would have.
+        s.bus.run(s.notifySend, {"-a", "Phone", "-c", "call.incoming", "-t", "200", "Ben", "Incoming call"});
+        ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 2, uint32 1)")) << monitor.output.constData();
+        EXPECT_FALSE(monitor.output.contains("NotificationClosed (uint32 1,"))
             << "not expired before it was taken: " << monitor.output.constData();
         EXPECT_FALSE(app.trace.contains("notification banners:")) << "no scan while the island cannot be seen";
 

@@ -365,4 +365,63 @@ TEST(ActivityLifecycle, YesterdaysEntryIsPrunedEvenAlone)
     EXPECT_TRUE(rig.manager.history().value().isEmpty());
 }
 
+// The day's entries beyond the newest 300 leave the history but are told, newest first, so the
+// archive can keep them; an earlier day's entries are not.
+TEST(ActivityLifecycle, EntriesTheCapPushesOutAreToldNotDropped)
+{
+    Rig rig;
+    std::vector<std::string> pushedOut;
+    auto s = rig.manager.pushedOut().observe([&](const QList<Activity>& out) {
+        for (const Activity& a : out)
+            pushedOut.push_back(a.id.toStdString());
+    });
+    for (int i = 0; i < 303; ++i) {
+        const QString id = QStringLiteral("n%1").arg(i);
+        rig.manager.upsert(makeActivity(id, ActivityKind::notification));
+        rig.manager.end(id, ActivityState::dismissed);
+    }
+    EXPECT_EQ(pushedOut, (std::vector<std::string>{"n0", "n1", "n2"}));
+    rig.at(24 * 3600);
+    rig.manager.pruneHistory();
+    EXPECT_EQ(pushedOut.size(), 3u) << "yesterday's entries are the archive's own day rule";
+}
+
+// A flood: with many live, the changes of one turn are stored at once (every lookup sees them)
+// and announced together once the turn ends; with few, each is announced as it happens.
+TEST(ActivityLifecycle, ManyLiveChangesAreAnnouncedOncePerTurn)
+{
+    Rig rig;
+    std::vector<qsizetype> announced;
+    auto s = rig.manager.activities().observe([&](const QList<Activity>& l) { announced.push_back(l.size()); });
+    for (int i = 0; i < ActivityManager::gatherFrom - 1; ++i)
+        rig.manager.upsert(makeActivity(QStringLiteral("d%1").arg(i)));
+    EXPECT_EQ(announced.size(), size_t(ActivityManager::gatherFrom - 1));
+
+    announced.clear();
+    for (int i = 0; i < 10; ++i)
+        rig.manager.present(makeActivity(QStringLiteral("n%1").arg(i), ActivityKind::notification), lifecycle(true, true, 0));
+    rig.manager.end(QStringLiteral("d3"), ActivityState::dismissed);
+    rig.manager.upsert(makeActivity(QStringLiteral("n20"), ActivityKind::notification));
+    EXPECT_TRUE(announced.empty());
+    const auto& live = rig.manager.activities().value();
+    ASSERT_EQ(live.size(), ActivityManager::gatherFrom - 1 + 10);
+    for (const QString id : {"n0", "n9", "n20", "d4", "d62"})
+        EXPECT_EQ(rig.manager.activity(id).value_or(Activity()).id, id);
+    EXPECT_FALSE(rig.manager.activity(QStringLiteral("d3")));
+    EXPECT_EQ(rig.stateOf(QStringLiteral("n9")), "emerging(vesk.EmergeBeat.neck)");
+
+    rig.at(0); // the end of the turn
+    EXPECT_EQ(announced, (std::vector<qsizetype>{live.size()}));
+    // Each beat falls due in a turn of its own here; the states move on as they would one by one.
+    rig.at(0.2);
+    EXPECT_EQ(rig.stateOf(QStringLiteral("n9")), "visible");
+    rig.at(2.2 + 0.38);
+    EXPECT_EQ(rig.stateOf(QStringLiteral("n0")), "missed");
+    rig.manager.end(QStringLiteral("n0"), ActivityState::dismissed);
+    EXPECT_EQ(rig.stateOf(QStringLiteral("n0")), "ended dismissed");
+    rig.manager.announceGathered();
+    EXPECT_EQ(announced.back(), live.size());
+    EXPECT_EQ(live.size(), ActivityManager::gatherFrom - 1 + 9);
+}
+
 } // namespace vesk::test::activity_manager_test

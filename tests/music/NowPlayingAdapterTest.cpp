@@ -7,6 +7,8 @@
 #include "vesk/platform/linux/ProcProcessTable.h"
 
 #include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -288,6 +290,34 @@ TEST(NowPlayingAdapter, LocalArtworkThatIsNoPlainFileIsPassedOver)
         EXPECT_FALSE(stream.state.contains("artworkData"));
     }
     EXPECT_FALSE(releaser.finish());
+}
+
+// A call of 64 MiB sent to the adapter's connection: libdbus would stop reading it for good once
+// 63 MiB are in hand; the stream goes on following the player.
+TEST(NowPlayingAdapter, KeepsReadingAfterAHugeMessage)
+{
+    FakePlayerRig rig;
+    VESK_REQUIRE(!rig.bus.address.isEmpty(), "dbus-daemon");
+    ASSERT_TRUE(rig.startPlayer());
+    rig.tell("title First");
+    rig.tell("status Playing");
+    Stream stream(rig.env());
+    ASSERT_TRUE(stream.waitForState([](const QJsonObject& s) { return s.value("title") == "First"; }));
+
+    QString adapter;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(rig.bus.address, QStringLiteral("vesk-adapter-test"));
+        for (const QString& name : bus.interface()->registeredServiceNames().value())
+            if (name.startsWith(QLatin1Char(':')) && bus.interface()->servicePid(name).value() == uint(stream.process.processId()))
+                adapter = name;
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("vesk-adapter-test"));
+    ASSERT_FALSE(adapter.isEmpty());
+    const QByteArray answer = rig.bus.run(fixtureProgram(QStringLiteral("huge_notify")), {"64", adapter});
+    EXPECT_TRUE(answer.startsWith("error ")) << answer.constData();
+    rig.tell("title After");
+    EXPECT_TRUE(stream.waitForState([](const QJsonObject& s) { return s.value("title") == "After"; }))
+        << "stream " << stream.process.state() << ", last title " << stream.state.value("title").toString().left(20).toStdString();
 }
 
 TEST(NowPlayingAdapter, TheStreamDiesWithItsParent)

@@ -133,7 +133,13 @@ TEST(FreedesktopNotificationServer, ShowsNotificationsAsBannersAndClosesThemOnce
     ASSERT_EQ(r.banners().size(), 1);
     const QString taken = QString::fromLatin1(bannerTakenAttribute);
     EXPECT_EQ(r.tree.value(r.banners()[0], taken), AXValue(false));
-    EXPECT_FALSE(monitor.waitFor("NotificationClosed (uint32 4", 1000)) << "expired before it was taken";
+    // A second one with the same time-out, taken at once, expires after the first would have.
+    r.call("Notify", {"Mail", "0", "", "Marker", "", "[]", "{}", "50"});
+    ASSERT_EQ(r.banners().size(), 2);
+    EXPECT_EQ(r.tree.setAttribute(r.banners()[1], taken, true), AXError::success);
+    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 5, uint32 1)"));
+    EXPECT_FALSE(monitor.output.contains("NotificationClosed (uint32 4")) << "expired before it was taken";
+    ASSERT_EQ(r.banners().size(), 1);
     EXPECT_EQ(r.tree.setAttribute(r.banners()[0], taken, true), AXError::success);
     EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 4, uint32 1)"));
     EXPECT_TRUE(r.banners().isEmpty());

@@ -7,6 +7,7 @@
 #include "tools/nowplaying/Mpris.h"
 #include "tools/nowplaying/PlayerCommands.h"
 #include "tools/nowplaying/PlayerStream.h"
+#include "vesk/platform/linux/BusReadLimit.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return nowplaying::exitNoBus;
+    vesk::liftBusReadLimit(bus);
     if (mode == "send")
         return nowplaying::sendCommand(bus, int(*number));
     if (mode == "seek")

@@ -2,6 +2,8 @@
 
 #include "vesk/core/CapabilityRegistry.h"
 
+#include <algorithm>
+
 namespace vesk::Trace {
 
 void anotherInstanceRunning(const QStringList& executablePaths)
@@ -32,10 +34,15 @@ void capabilityState(Capability capability, const CapabilityRegistry& registry)
 
 void activities(const QList<Activity>& live)
 {
+    // A line per announcement naming every entry would make a flood's trace grow with the square
+    // of the live count: a long list is named by its newest entries, after the count of the rest.
+    const qsizetype named = std::min<qsizetype>(live.size(), activitiesNamedAtMost);
     QStringList entries;
-    entries.reserve(live.size());
-    for (const Activity& a : live)
-        entries << a.id + QLatin1Char(':') + toString(a.state);
+    entries.reserve(named + 1);
+    if (named < live.size())
+        entries << QStringLiteral("… %1 before").arg(live.size() - named);
+    for (qsizetype i = live.size() - named; i < live.size(); ++i)
+        entries << live[i].id + QLatin1Char(':') + toString(live[i].state);
     write(QStringLiteral("activities → ") + entries.join(QStringLiteral(", ")));
 }
 

@@ -21,7 +21,9 @@ void launched(const QString& bundleIdentifier, const QString& versionText);
 void notificationsRestored(const QList<Activity>& current, const QList<Activity>& earlier);
 // "capability <raw>: <status> via <provider or ->"
 void capabilityState(Capability capability, const CapabilityRegistry& registry);
-// "activities → id:state, …"
+// "activities → id:state, …"; beyond `activitiesNamedAtMost` entries, "… <n> before, " and the
+// newest that many.
+inline constexpr qsizetype activitiesNamedAtMost = 100;
 void activities(const QList<Activity>& live);
 
 } // namespace vesk::Trace

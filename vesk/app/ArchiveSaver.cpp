@@ -16,6 +16,14 @@ ArchiveSaver::ArchiveSaver(ActivityManager& manager, Save save, std::shared_ptr<
         m_history = history;
         changed();
     });
+    // Each value is one pruning's entries, newer than any pushed out before.
+    m_pushedOutSubscription = manager.pushedOut().subscribe([this](const QList<Activity>& pushedOut) {
+        if (pushedOut.isEmpty())
+            return;
+        for (auto it = pushedOut.crbegin(); it != pushedOut.crend(); ++it)
+            m_pushedOut.append(*it);
+        changed();
+    });
 }
 
 ArchiveSaver::~ArchiveSaver() = default;
@@ -38,8 +46,11 @@ void ArchiveSaver::saveNow()
     // Waiting steps no longer apply; the next change starts a new wait.
     m_debounce.cancel();
     m_deadline.cancel();
+    // What an earlier day pushed out is no longer the archive's.
+    const QDate today = QDate::currentDate();
+    m_pushedOut.removeIf([&](const Activity& a) { return a.createdAt.toLocalTime().date() != today; });
     if (m_save)
-        m_save(currentEntries(m_live), earlierEntries(m_history));
+        m_save(currentEntries(m_live), earlierEntries(m_history) + earlierEntries({m_pushedOut.crbegin(), m_pushedOut.crend()}));
 }
 
 QList<Activity> ArchiveSaver::currentEntries(const QList<Activity>& live)

@@ -18,7 +18,8 @@ class ActivityManager;
 // history changes, the latest pair is saved one second after the last change (a change within the
 // second restarts the wait), and never later than `maxWaitSeconds` after the first unsaved change,
 // so a steady stream of changes still reaches the disk. flush() saves a waiting pair at once, so
-// quitting inside that wait loses nothing.
+// quitting inside that wait loses nothing. Entries of today that the history's cap pushed out are
+// saved after the history's own, so the archive keeps the whole day.
 class ArchiveSaver final {
 public:
     using Save = std::function<void(const QList<Activity>& current, const QList<Activity>& earlier)>;
@@ -47,10 +48,12 @@ private:
     std::shared_ptr<Scheduler> m_scheduler;
     QList<Activity> m_live;
     QList<Activity> m_history;
+    QList<Activity> m_pushedOut; // oldest first, so each pruning only appends
     ScheduledWork m_debounce;
     ScheduledWork m_deadline; // armed by the first change after a save
     Subscription m_liveSubscription;
     Subscription m_historySubscription;
+    Subscription m_pushedOutSubscription;
 };
 
 } // namespace vesk

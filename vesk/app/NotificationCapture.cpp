@@ -168,9 +168,12 @@ void NotificationCapture::saveArchiveOnChanges()
 
 void NotificationCapture::applicationWillTerminate()
 {
-    if (m_controller)
+    if (m_controller) {
         m_controller->reader().bannerWindow().restoreBannerWindow();
+        m_controller->reader().deliverAllPending();
+    }
     // A change inside the last second would otherwise never reach the file.
+    m_manager.announceGathered();
     if (m_archiveSaver)
         m_archiveSaver->flush();
 }

@@ -56,10 +56,77 @@ ActivityController* ActivityManager::controller(ActivityKind kind) const
 qsizetype ActivityManager::indexOf(const QString& id) const
 {
     const auto& list = m_activities.value();
+    if (list.size() < gatherFrom) {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].id == id)
+                return i;
+        return -1;
+    }
+    if (!m_indexValid || m_indexStored != m_activities.storedCount())
+        rebuildIndex();
+    const auto it = m_index.constFind(id);
+    if (it == m_index.cend())
+        return -1;
+    if (*it < list.size() && list[*it].id == id)
+        return *it;
+    rebuildIndex();
+    return m_index.value(id, -1);
+}
+
+void ActivityManager::rebuildIndex() const
+{
+    const auto& list = m_activities.value();
+    m_index.clear();
+    m_index.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
-        if (list[i].id == id)
-            return i;
-    return -1;
+        m_index.insert(list[i].id, std::min(i, m_index.value(list[i].id, i)));
+    m_indexStored = m_activities.storedCount();
+    m_indexValid = true;
+}
+
+void ActivityManager::changeLive(const std::function<void(QList<Activity>&)>& change)
+{
+    if (!m_gathered.isPending() && m_activities.value().size() < gatherFrom) {
+        QList<Activity> list = m_activities.value();
+        change(list);
+        if (list.size() < gatherFrom) {
+            m_activities.set(std::move(list));
+            return;
+        }
+        m_activities.changeQuietly([&](QList<Activity>& stored) { stored = std::move(list); });
+        m_indexValid = false;
+    } else {
+        const qsizetype before = m_activities.value().size();
+        m_activities.changeQuietly(change);
+        const auto& list = m_activities.value();
+        // Updates keep every position; an insertion appends; anything else is indexed anew.
+        if (list.size() == before + 1 && m_indexValid && !m_index.contains(list.constLast().id))
+            m_index.insert(list.constLast().id, list.size() - 1);
+        else if (list.size() != before)
+            m_indexValid = false;
+    }
+    if (!m_gathered.isPending())
+        m_gathered = m_scheduler->schedule(0, [this] { announceStoredLive(); });
+}
+
+void ActivityManager::announceGathered()
+{
+    if (!m_gathered.isPending())
+        return;
+    m_gathered.cancel();
+    announceStoredLive();
+}
+
+void ActivityManager::announceStoredLive()
+{
+    const auto& list = m_activities.value();
+    const Activity* data = list.constData();
+    const qsizetype size = list.size();
+    const bool indexed = m_indexValid && m_indexStored == m_activities.storedCount();
+    m_activities.announceStored();
+    // The same list stored again (no observer stored another meanwhile): the index still holds.
+    if (indexed && m_activities.value().constData() == data && m_activities.value().size() == size)
+        m_indexStored = m_activities.storedCount();
 }
 
 bool ActivityManager::modify(const QString& id, const std::function<void(Activity&)>& change)
@@ -67,9 +134,7 @@ bool ActivityManager::modify(const QString& id, const std::function<void(Activit
     const qsizetype index = indexOf(id);
     if (index < 0)
         return false;
-    QList<Activity> list = m_activities.value();
-    change(list[index]);
-    m_activities.set(std::move(list));
+    changeLive([&](QList<Activity>& list) { change(list[index]); });
     return true;
 }
 
@@ -104,13 +169,13 @@ void ActivityManager::upsert(const Activity& activity)
     if (history.removeIf([&](const Activity& a) { return a.id == activity.id; }) > 0)
         m_history.set(std::move(history));
 
-    QList<Activity> list = m_activities.value();
     const qsizetype index = indexOf(activity.id);
-    if (index >= 0)
-        list[index] = activity;
-    else
-        list.append(activity);
-    m_activities.set(std::move(list));
+    changeLive([&](QList<Activity>& list) {
+        if (index >= 0)
+            list[index] = activity;
+        else
+            list.append(activity);
+    });
 }
 
 void ActivityManager::present(const Activity& activity, const ActivityLifecycle& lifecycle)
@@ -286,9 +351,7 @@ void ActivityManager::end(const QString& id, ActivityState finalState)
     copy.interaction = ActivityInteraction::none;
     copy.updatedAt = m_now();
 
-    QList<Activity> list = m_activities.value();
-    list.removeIf([&](const Activity& a) { return a.id == id; });
-    m_activities.set(std::move(list));
+    changeLive([&](QList<Activity>& list) { list.removeIf([&](const Activity& a) { return a.id == id; }); });
 
     QList<Activity> history = m_history.value();
     history.prepend(std::move(copy));
@@ -309,13 +372,17 @@ void ActivityManager::pruneHistory()
     int earlierCount = 0;
     int otherCount = 0;
     QList<Activity> kept;
+    QList<Activity> pushedOut;
     const QList<Activity>& history = m_history.value();
     for (const Activity& entry : history) {
         if (earlier.count(entry.kind) > 0) {
             ++earlierCount;
             // Entries of an earlier day still count toward the 300.
-            if (earlierCount <= kMaxEarlierKindEntries && entry.updatedAt.toLocalTime().date() == today)
+            const bool ofToday = entry.updatedAt.toLocalTime().date() == today;
+            if (earlierCount <= kMaxEarlierKindEntries && ofToday)
                 kept.append(entry);
+            else if (ofToday)
+                pushedOut.append(entry);
         } else {
             ++otherCount;
             if (otherCount <= kMaxOtherEntries)
@@ -324,6 +391,8 @@ void ActivityManager::pruneHistory()
     }
     if (kept.size() != history.size())
         m_history.set(std::move(kept));
+    if (!pushedOut.isEmpty())
+        m_pushedOut.set(std::move(pushedOut));
 }
 
 void ActivityManager::setState(const QString& id, ActivityState state)

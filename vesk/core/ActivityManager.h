@@ -30,6 +30,10 @@ namespace vesk {
 // Each activity's one pending step is held as its token (a scheduled-work handle): a new step, or
 // clearing the token, withdraws the old one, and the manager's end withdraws them all. Main thread
 // only.
+//
+// Every change is stored at once. With few live, each is announced at once as well; with many (a
+// flood of notifications), the changes of one main-loop turn are announced together at its end,
+// so what a change costs its observers does not grow with every other activity changed that turn.
 class ActivityManager final {
 public:
     using Step = std::function<void(ActivityManager&, const QString& id)>;
@@ -48,12 +52,19 @@ public:
     // Expires when the manager is destroyed; deferred work of observers holds it weakly.
     std::weak_ptr<const void> lifetime() const { return m_alive; }
 
+    // From this many live, announcements of the live list are gathered per main-loop turn.
+    static constexpr qsizetype gatherFrom = 64;
+
     // The live activities in insertion order (an update replaces the entry in place).
     Published<QList<Activity>>& activities() { return m_activities; }
     const Published<QList<Activity>>& activities() const { return m_activities; }
     // Ended activities, newest first.
     Published<QList<Activity>>& history() { return m_history; }
     const Published<QList<Activity>>& history() const { return m_history; }
+
+    // The entries of today that the last pruning pushed out of the history by its count cap, newest
+    // first: the notification archive keeps them, so a busy day loses none.
+    const Published<QList<Activity>>& pushedOut() const { return m_pushedOut; }
 
     // The kinds whose ended activities are kept for the day and offered in the earlier list:
     // notification, call, download, recording, screenshot, fileTray.
@@ -130,12 +141,20 @@ public:
     // Puts earlier entries back into the live list as missed; none means all of them.
     void restoreFromHistory(const std::optional<QSet<QString>>& ids = std::nullopt);
     void markSeen(const QStringList& ids);
+    // Announces gathered changes of the live list now rather than at the end of the turn (nothing
+    // when none wait).
+    void announceGathered();
     // Once at launch, with what the notification archive read.
     void restoreArchive(const QList<Activity>& current, const QList<Activity>& earlier);
     void restoreArchive(const ArchivedActivities& archived) { restoreArchive(archived.current, archived.earlier); }
 
 private:
     qsizetype indexOf(const QString& id) const;
+    void rebuildIndex() const;
+    // Applies `change` to the live list and stores it; announces it at once, or, with many live,
+    // at the end of the turn.
+    void changeLive(const std::function<void(QList<Activity>&)>& change);
+    void announceStoredLive();
     // Applies `change` to the first live entry with `id` and publishes the list; false without one.
     bool modify(const QString& id, const std::function<void(Activity&)>& change);
     // Withdraws the activity's pending step.
@@ -144,6 +163,7 @@ private:
 
     Published<QList<Activity>> m_activities;
     Published<QList<Activity>> m_history;
+    Published<QList<Activity>> m_pushedOut;
     std::shared_ptr<Scheduler> m_scheduler;
     Clock m_now;
     struct ControllerEntry {
@@ -156,6 +176,12 @@ private:
     ScheduledWork m_detailToken;
     bool m_islandHovering = false;
     QSet<QString> m_fromEarlier;
+    // The first position of each identifier in a long live list; valid while no one else has
+    // stored a list since it was built.
+    mutable QHash<QString, qsizetype> m_index;
+    mutable std::uint64_t m_indexStored = 0;
+    mutable bool m_indexValid = false;
+    ScheduledWork m_gathered; // the pending announcement of gathered changes
     // Expires with the manager; what observes it from outside holds it weakly (lifetime()).
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };

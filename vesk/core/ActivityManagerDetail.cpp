@@ -171,9 +171,7 @@ void ActivityManager::reopenFromHistory(const QString& id)
     reopened.state = ActivityState::interactive;
     reopened.interaction = ActivityInteraction::detail(0);
     reopened.seen = true;
-    QList<Activity> list = m_activities.value();
-    list.append(std::move(reopened));
-    m_activities.set(std::move(list));
+    changeLive([&](QList<Activity>& list) { list.append(std::move(reopened)); });
 
     m_fromEarlier.insert(id);
     clearToken(id); // no lifecycle: closing it sends it back to history
@@ -205,17 +203,17 @@ void ActivityManager::markSeen(const QStringList& ids)
 
 void ActivityManager::restoreArchive(const QList<Activity>& current, const QList<Activity>& earlier)
 {
-    QList<Activity> list = m_activities.value();
-    bool added = false;
-    for (const Activity& a : current) {
-        const bool live = std::any_of(list.cbegin(), list.cend(), [&](const Activity& l) { return l.id == a.id; });
-        if (!live) {
-            list.append(a); // as archived: no beats, history untouched
-            added = true;
+    QList<Activity> added;
+    QSet<QString> live;
+    for (const Activity& l : m_activities.value())
+        live.insert(l.id);
+    for (const Activity& a : current)
+        if (!live.contains(a.id)) {
+            live.insert(a.id);
+            added.append(a); // as archived: no beats, history untouched
         }
-    }
-    if (added)
-        m_activities.set(std::move(list));
+    if (!added.isEmpty())
+        changeLive([&](QList<Activity>& list) { list.append(added); });
 
     // An identifier enters the history at most once: entries already there win, and of archived
     // duplicates only the first is taken, so the earlier list never shows one entry twice.

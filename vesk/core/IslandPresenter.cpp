@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <vector>
 
 namespace vesk {
 
@@ -174,15 +176,19 @@ void ActivityPresenter::recompute()
 void ActivityPresenter::rebuild()
 {
     // 1. Something new arriving brings a hidden island back (unless quiet mode hides it).
-    QSet<QString> ids;
-    for (const Activity& a : std::as_const(m_activities))
-        ids.insert(a.id);
+    // The identifiers are compared only while that can matter; the list itself is kept (a shared
+    // copy), so a recompute does not cost a set of every live identifier.
     if (m_hidden.value() && !m_quiet.value()) {
-        const bool somethingNew = std::any_of(ids.cbegin(), ids.cend(), [&](const QString& id) { return !m_knownIDs.contains(id); });
+        QSet<QString> known;
+        known.reserve(m_known.size());
+        for (const Activity& a : std::as_const(m_known))
+            known.insert(a.id);
+        const bool somethingNew = std::any_of(m_activities.cbegin(), m_activities.cend(),
+                                              [&](const Activity& a) { return !known.contains(a.id); });
         if (somethingNew)
             m_hidden.setIfChanged(false);
     }
-    m_knownIDs = ids;
+    m_known = m_activities;
 
     // 2. A live call overrides quiet mode and full-screen hiding; hidden without quiet mode does not.
     const bool liveCall = std::any_of(m_activities.cbegin(), m_activities.cend(), isLiveCall);
@@ -274,7 +280,13 @@ void ActivityPresenter::rebuild()
     // 8.–10. Music, timer and the notification list, straight from the live list.
     std::optional<NowPlayingInfo> music;
     std::optional<Activity> timer;
-    QList<Activity> notifications;
+    // The notification list is sorted as positions and compared with the published one before
+    // any entry is copied: a long list that did not change costs no copies.
+    struct Listed {
+        qint64 created;
+        const Activity* activity;
+    };
+    std::vector<Listed> order;
     for (const Activity& a : std::as_const(m_activities)) {
         if (isGone(a))
             continue;
@@ -285,16 +297,25 @@ void ActivityPresenter::rebuild()
         if (!timer && a.kind == ActivityKind::timer)
             timer = a;
         if (isNotificationListKind(a.kind) && a.id != liveCallID)
-            notifications.append(a);
+            order.push_back({a.createdAt.isValid() ? a.createdAt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), &a});
     }
-    std::stable_sort(notifications.begin(), notifications.end(),
-                     [](const Activity& a, const Activity& b) { return a.createdAt > b.createdAt; });
+    std::stable_sort(order.begin(), order.end(), [](const Listed& a, const Listed& b) { return a.created > b.created; });
+    const QList<Activity>& shown = m_notifications.value();
+    const bool sameNotifications = qsizetype(order.size()) == shown.size()
+        && std::equal(order.cbegin(), order.cend(), shown.cbegin(), [](const Listed& l, const Activity& a) { return *l.activity == a; });
+    QList<Activity> notifications;
+    if (!sameNotifications) {
+        notifications.reserve(qsizetype(order.size()));
+        for (const Listed& l : order)
+            notifications.append(*l.activity);
+    }
 
     // 11. Publish what changed; the surface goes out before the pill.
     m_primary.setIfChanged(std::move(primary));
     m_music.setIfChanged(std::move(music));
     m_timer.setIfChanged(std::move(timer));
-    m_notifications.setIfChanged(std::move(notifications));
+    if (!sameNotifications)
+        m_notifications.set(std::move(notifications));
     m_surface.setIfChanged(std::move(*surface));
     m_pill.setIfChanged(std::move(pill));
 }

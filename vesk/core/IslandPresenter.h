@@ -136,7 +136,7 @@ private:
     ScheduledWork m_leavingEnd;
     std::vector<Subscription> m_subscriptions;
     DropModel::Phase m_dropPhase = DropModel::Phase::none;
-    QSet<QString> m_knownIDs; // live identifiers at the previous recompute
+    QList<Activity> m_known; // the live list at the previous recompute (its identifiers count)
     bool m_recomputing = false;
     bool m_recomputeAgain = false;
     ScheduledWork m_earlierRead; // one main-loop turn after the history changed

@@ -62,6 +62,7 @@ public:
         if (!announce(v, generation))
             return;
         m_value = std::move(v);
+        ++m_stored;
     }
 
     // Announces and stores only a value that differs from the stored one; tells whether it did.
@@ -73,6 +74,18 @@ public:
         set(std::move(v));
         return true;
     }
+
+    // Changes the stored value in place without telling anyone. For an owner that gathers many
+    // changes into one announcement: it calls announceStored() afterwards.
+    template <class Change>
+    void changeQuietly(Change&& change)
+    {
+        change(m_value);
+    }
+    // Announces the stored value as a new one (what set() of an equal copy does).
+    void announceStored() { set(T(m_value)); }
+    // Counts the values stored by set(); a quiet change does not count.
+    std::uint64_t storedCount() const { return m_stored; }
 
     // Calls `observer` at once with the current value, then with every new value.
     // Observing does not change the value, so owners may hand out a const property to observers.
@@ -121,6 +134,7 @@ private:
 
     T m_value{};
     std::uint64_t m_generation = 0;
+    std::uint64_t m_stored = 0;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 

@@ -42,7 +42,8 @@ bool walk(const Accessibility& ax, const AXElement& element, int depth, int maxD
         return false;
     if (depth >= maxDepth)
         return true;
-    for (const AXElement& child : axChildren(ax, element))
+    const QList<AXElement> children = axChildren(ax, element);
+    for (const AXElement& child : children)
         if (!walk(ax, child, depth + 1, maxDepth, visit))
             return false;
     return true;
@@ -100,15 +101,23 @@ std::optional<AXElement> findBannerWindow(const Accessibility& ax)
 
 bool showsNotificationCenter(const Accessibility& ax, const AXElement& window)
 {
-    for (const AXElement& child : axChildren(ax, window))
-        for (const AXElement& grandchild : axChildren(ax, child))
-            for (const AXElement& element : axChildren(ax, grandchild)) {
+    // The list's controls sit in the window's first group; a window of banners has one child per
+    // live banner, and this runs on every banner posted, so only the first few are looked into.
+    constexpr qsizetype kChildrenLookedAt = 8;
+    const QList<AXElement> children = axChildren(ax, window);
+    for (const AXElement& child : children.first(std::min(children.size(), kChildrenLookedAt))) {
+        const QList<AXElement> grandchildren = axChildren(ax, child);
+        for (const AXElement& grandchild : grandchildren) {
+            const QList<AXElement> elements = axChildren(ax, grandchild);
+            for (const AXElement& element : elements) {
                 const auto identifier = axText(ax, element, QStringLiteral("AXIdentifier"));
                 if (identifier == QLatin1String("widget-editor-button") || identifier == QLatin1String("AXShowHistoryButton"))
                     return true;
                 if (axText(ax, element, QStringLiteral("AXRole")) == QLatin1String("AXOpaqueProviderGroup"))
                     return true;
             }
+        }
+    }
     return false;
 }
 

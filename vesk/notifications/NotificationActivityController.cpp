@@ -214,14 +214,14 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     if (const auto live = m_manager.activity(id); live && canReplyInline(*live, scriptReplyRoutes) && requestReplySuggestions) {
         const QString latest = isWebMessengerNotification(info) ? dropMessengerHostParts(info.body) : info.body;
         const QString key = matchKey(info.title);
-        QList<Activity> pool = m_manager.history().value() + m_manager.activities().value();
         QList<Activity> kept;
-        for (const Activity& a : pool) {
-            const NotificationInfo* n = notificationOf(a);
-            const std::optional<QString> otherID = n ? n->bundleID : std::nullopt;
-            if (a.id != id && otherID == bundleID && matchKey(n ? n->title : QString()) == key)
-                kept << a;
-        }
+        for (const QList<Activity>* pool : {&m_manager.history().value(), &m_manager.activities().value()})
+            for (const Activity& a : *pool) {
+                const NotificationInfo* n = notificationOf(a);
+                const std::optional<QString> otherID = n ? n->bundleID : std::nullopt;
+                if (a.id != id && otherID == bundleID && matchKey(n ? n->title : QString()) == key)
+                    kept << a;
+            }
         std::stable_sort(kept.begin(), kept.end(), [](const Activity& a, const Activity& b) { return a.createdAt < b.createdAt; });
         QStringList earlier;
         for (const Activity& a : kept.mid(std::max<qsizetype>(0, kept.size() - 4)))

@@ -352,6 +352,12 @@ void NotificationBannerReader::deliverPending()
     });
 }
 
+void NotificationBannerReader::deliverAllPending()
+{
+    while (!m_pending.isEmpty())
+        deliverPending();
+}
+
 QString NotificationBannerReader::closeBanner(Accessibility& ax, const AXElement& element)
 {
     for (const QString& name : axActionNames(ax, element)) {

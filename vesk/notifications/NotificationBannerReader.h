@@ -66,6 +66,9 @@ public:
     // Ends the look cycle. What was taken stays known, so nothing is delivered twice after a start.
     void stop();
     void watchCalls(bool on);
+    // Hands on at once every banner taken but not yet delivered: the app is quitting, and the
+    // server's copy goes with it.
+    void deliverAllPending();
 
     bool running() const { return m_running; }
     bool busy() const { return m_busy; }

@@ -111,13 +111,14 @@ std::optional<QImage> captureNotificationCenterRect(const SystemInfo& system, co
         Trace::attachmentWindowNotFound();
         return std::nullopt;
     }
-    const auto shot = capture.capture(*chosen);
+    const auto shot = capture.captureRegion(*chosen, rect);
     if (const int* error = std::get_if<int>(&shot)) {
         Trace::attachmentCaptureFailed(*error);
         return std::nullopt;
     }
     const WindowPicture& picture = std::get<WindowPicture>(shot);
-    const QRect pixels = cropRect(rect, chosen->frame, picture.scale).intersected(picture.image.rect());
+    const QRectF shown = picture.origin ? chosen->frame.translated(*picture.origin) : chosen->frame;
+    const QRect pixels = cropRect(rect, shown, picture.scale).intersected(picture.image.rect());
     if (pixels.isEmpty())
         return std::nullopt;
     QImage crop = picture.image.copy(pixels);

@@ -174,6 +174,8 @@ void AccessibilityTree::setValue(const AXElement& element, const QString& attrib
     if (it == m_nodes.end())
         return;
     it->second.values.insert(attribute, value);
+    if (attribute == kPosition)
+        it->second.positionInParent = false;
     if (settable)
         it->second.settable.insert(attribute);
     else
@@ -189,14 +191,40 @@ void AccessibilityTree::removeValue(const AXElement& element, const QString& att
     }
 }
 
+void AccessibilityTree::setPositionInParent(const AXElement& element, QPointF offset)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_nodes.find(element.id());
+    if (it == m_nodes.end())
+        return;
+    it->second.values.insert(kPosition, offset);
+    it->second.settable.remove(kPosition);
+    it->second.positionInParent = true;
+}
+
+std::optional<AXValue> AccessibilityTree::valueLocked(const Node& node, const QString& attribute) const
+{
+    const auto v = node.values.constFind(attribute);
+    if (v == node.values.cend())
+        return std::nullopt;
+    if (!node.positionInParent || attribute != kPosition)
+        return *v;
+    const auto* offset = std::get_if<QPointF>(&*v);
+    const auto parent = m_nodes.find(node.parent.id());
+    if (!offset || parent == m_nodes.end())
+        return *v;
+    const auto origin = valueLocked(parent->second, kPosition);
+    const auto* point = origin ? std::get_if<QPointF>(&*origin) : nullptr;
+    return point ? AXValue(*point + *offset) : AXValue(*offset);
+}
+
 std::optional<AXValue> AccessibilityTree::value(const AXElement& element, const QString& attribute) const
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_nodes.find(element.id());
     if (it == m_nodes.end())
         return std::nullopt;
-    const auto v = it->second.values.constFind(attribute);
-    return v == it->second.values.cend() ? std::nullopt : std::optional(*v);
+    return valueLocked(it->second, attribute);
 }
 
 void AccessibilityTree::setActions(const AXElement& element, QList<Action> actions)
@@ -292,8 +320,8 @@ AXResult<AXValue> AccessibilityTree::copyAttribute(const AXElement& element, con
     const bool isApplication = node.parent.isNull();
     if (attribute == kChildren || (isApplication && attribute == kWindows))
         return AXResult<AXValue>::of(node.children);
-    const auto v = node.values.constFind(attribute);
-    if (v == node.values.cend())
+    const auto v = valueLocked(node, attribute);
+    if (!v)
         return AXResult<AXValue>::fail(AXError::attributeUnsupported);
     return AXResult<AXValue>::of(*v);
 }
@@ -390,9 +418,9 @@ std::optional<QRectF> AccessibilityTree::frameLocked(const AXElement& element) c
     const auto it = m_nodes.find(element.id());
     if (it == m_nodes.end())
         return std::nullopt;
-    const auto p = it->second.values.constFind(kPosition);
+    const auto p = valueLocked(it->second, kPosition);
     const auto s = it->second.values.constFind(kSize);
-    if (p == it->second.values.cend() || s == it->second.values.cend())
+    if (!p || s == it->second.values.cend())
         return std::nullopt;
     const auto* point = std::get_if<QPointF>(&*p);
     const auto* size = std::get_if<QSizeF>(&*s);

@@ -45,6 +45,9 @@ public:
     // Stores a value as the application shows it; `settable` lets clients write it.
     void setValue(const AXElement& element, const QString& attribute, const AXValue& value, bool settable = false);
     void removeValue(const AXElement& element, const QString& attribute);
+    // Stores the element's "AXPosition" as an offset from its parent's position, so it moves with
+    // the parent at no cost; setValue of the position stores a plain one again.
+    void setPositionInParent(const AXElement& element, QPointF offset);
     // The stored value, read past faults and delays (for the feeding side).
     std::optional<AXValue> value(const AXElement& element, const QString& attribute) const;
     void setActions(const AXElement& element, QList<Action> actions);
@@ -82,6 +85,7 @@ private:
         QHash<QString, AXValue> values;
         QSet<QString> settable;
         QList<Action> actions;
+        bool positionInParent = false; // "AXPosition" holds an offset from the parent's
     };
     struct Application {
         QString bundleID;
@@ -94,6 +98,8 @@ private:
     void removeLocked(const AXElement& element);
     bool isWithinLocked(AXElement element, const AXElement& ancestor) const;
     std::optional<QRectF> frameLocked(const AXElement& element) const;
+    // The stored value, with a position kept as an offset made absolute.
+    std::optional<AXValue> valueLocked(const Node& node, const QString& attribute) const;
 
     mutable std::mutex m_mutex;
     std::uint64_t m_nextID = 1;

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct CapturableWindow {
 struct WindowPicture {
     QImage image;
     double scale = 1;
+    // The point of the window (in its frame's coordinates) that the image's top-left pixel shows;
+    // none when the picture is the whole window.
+    std::optional<QPointF> origin;
 };
 
 // Pictures of single windows, whether on screen or not. Failures answer the platform's numeric
@@ -33,6 +37,13 @@ public:
     // The windows that can be captured, in the system's order (desktop windows left out).
     virtual std::variant<std::vector<CapturableWindow>, int> shareableWindows() const = 0;
     virtual std::variant<WindowPicture, int> capture(const CapturableWindow& window) const = 0;
+    // A picture of at least the part `region` (frame coordinates) of the window. A backend that
+    // composes its pictures paints only that part, so its cost does not grow with the window.
+    virtual std::variant<WindowPicture, int> captureRegion(const CapturableWindow& window, const QRectF& region) const
+    {
+        (void)region;
+        return capture(window);
+    }
 };
 
 } // namespace vesk

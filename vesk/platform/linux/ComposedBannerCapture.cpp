@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace vesk {
 
 namespace {
@@ -30,17 +32,39 @@ std::variant<WindowPicture, int> ComposedBannerCapture::capture(const Capturable
     const QRectF frame = m_server.windowFrame();
     if (window.id != windowID || frame.isEmpty())
         return kComposedNoWindow;
-    const QSize pixels(int(frame.width() * m_scale), int(frame.height() * m_scale));
+    return compose(frame, frame);
+}
+
+std::variant<WindowPicture, int> ComposedBannerCapture::captureRegion(const CapturableWindow& window, const QRectF& region) const
+{
+    const QRectF frame = m_server.windowFrame();
+    if (window.id != windowID || frame.isEmpty())
+        return kComposedNoWindow;
+    // Whole pixels around the region, so the caller's crop lands on the same pixels as in a
+    // picture of the whole window.
+    const QRectF wanted = region.intersected(frame);
+    if (wanted.isEmpty())
+        return compose(frame, frame);
+    const double left = std::floor((wanted.left() - frame.left()) * m_scale) / m_scale;
+    const double top = std::floor((wanted.top() - frame.top()) * m_scale) / m_scale;
+    const double right = std::ceil((wanted.right() - frame.left()) * m_scale) / m_scale;
+    const double bottom = std::ceil((wanted.bottom() - frame.top()) * m_scale) / m_scale;
+    return compose(frame, QRectF(frame.left() + left, frame.top() + top, right - left, bottom - top));
+}
+
+std::variant<WindowPicture, int> ComposedBannerCapture::compose(const QRectF& frame, const QRectF& area) const
+{
+    const QSize pixels(int(std::lround(area.width() * m_scale)), int(std::lround(area.height() * m_scale)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return kComposedNoWindow;
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.scale(m_scale, m_scale);
-    painter.translate(-frame.topLeft());
+    painter.translate(-area.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const FreedesktopNotificationServer::BannerPicture& banner : m_server.bannerPictures()) {
+    for (const FreedesktopNotificationServer::BannerPicture& banner : m_server.bannerPictures(area)) {
         QPainterPath shape;
         shape.addRoundedRect(banner.frame, 14, 14);
         painter.fillPath(shape, material);
@@ -75,7 +99,10 @@ std::variant<WindowPicture, int> ComposedBannerCapture::capture(const Capturable
         }
     }
     painter.end();
-    return WindowPicture{std::move(image), m_scale};
+    WindowPicture picture{std::move(image), m_scale, std::nullopt};
+    if (area != frame)
+        picture.origin = area.topLeft() - frame.topLeft();
+    return picture;
 }
 
 } // namespace vesk

@@ -16,12 +16,17 @@ public:
 
     std::variant<std::vector<CapturableWindow>, int> shareableWindows() const override;
     std::variant<WindowPicture, int> capture(const CapturableWindow& window) const override;
+    std::variant<WindowPicture, int> captureRegion(const CapturableWindow& window, const QRectF& region) const override;
 
     static constexpr quint64 windowID = 1;
     // The banners' material, opaque.
     static inline const QColor material{236, 236, 238};
 
 private:
+    // The part `area` of the window (frame coordinates, within the frame), painted from the banners
+    // that overlap it.
+    std::variant<WindowPicture, int> compose(const QRectF& frame, const QRectF& area) const;
+
     const FreedesktopNotificationServer& m_server;
     double m_scale;
 };

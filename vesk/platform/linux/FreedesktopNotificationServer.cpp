@@ -51,12 +51,11 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
     // Settable so vesk can move it out of sight and back; nothing draws it, so only the value changes.
     m_tree.setValue(m_window, QStringLiteral("AXPosition"), QPointF(0, 0), true);
     m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, 0));
-    // Moving the window moves its banners with it (the picture is composed from these frames).
-    m_tree.setOnClientWrite([this, window = m_window](const AXElement& element, const QString& attribute) {
+    // Banner frames are kept as offsets in the window, so moving the window (vesk parks it out of
+    // sight and back for every picture it takes) moves them all without touching one.
+    m_tree.setOnClientWrite([this](const AXElement& element, const QString& attribute) {
         std::function<void()> work;
-        if (element == window && attribute == QLatin1String("AXPosition"))
-            work = [this] { layout(); };
-        else if (attribute == QLatin1String(bannerTakenAttribute))
+        if (attribute == QLatin1String(bannerTakenAttribute))
             work = [this, element] { takenByReader(element); };
         else
             return;
@@ -321,7 +320,7 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
         // Same place, same height: only its own frames are set again.
         const auto at = m_tree.value(live.element, QStringLiteral("AXPosition"));
         if (const QPointF* p = at ? std::get_if<QPointF>(&*at) : nullptr)
-            place(live, *p);
+            place(live, *p - windowFrame().topLeft());
         else
             layout();
     }
@@ -562,11 +561,12 @@ void FreedesktopNotificationServer::close(uint id, uint reason)
 }
 
 namespace {
+// `frame` is in the coordinates of the element's parent.
 void setFrame(AccessibilityTree& tree, const AXElement& element, const QRectF& frame)
 {
     if (element.isNull())
         return;
-    tree.setValue(element, QStringLiteral("AXPosition"), frame.topLeft());
+    tree.setPositionInParent(element, frame.topLeft());
     tree.setValue(element, QStringLiteral("AXSize"), frame.size());
 }
 } // namespace
@@ -586,12 +586,12 @@ double FreedesktopNotificationServer::place(const Live& live, QPointF at)
     const QRectF banner(at, QSizeF(bannerWidth, bannerHeight + (replying ? replyRowHeight : 0)));
     setFrame(m_tree, live.element, banner);
     const double textRight = live.pictureImage.isNull() ? bannerWidth - 12 : pictureFrame.left() - 8;
-    setFrame(m_tree, live.title, QRectF(textLeft, 12, textRight - textLeft, 22).translated(at));
-    setFrame(m_tree, live.body, QRectF(textLeft, 38, textRight - textLeft, 30).translated(at));
-    setFrame(m_tree, live.iconImage, iconFrame.translated(at));
-    setFrame(m_tree, live.pictureImage, pictureFrame.translated(at));
-    setFrame(m_tree, live.replyField, QRectF(textLeft, bannerHeight, 200, 24).translated(at));
-    setFrame(m_tree, live.replyButton, QRectF(pictureFrame.left(), bannerHeight, pictureFrame.width(), 24).translated(at));
+    setFrame(m_tree, live.title, QRectF(textLeft, 12, textRight - textLeft, 22));
+    setFrame(m_tree, live.body, QRectF(textLeft, 38, textRight - textLeft, 30));
+    setFrame(m_tree, live.iconImage, iconFrame);
+    setFrame(m_tree, live.pictureImage, pictureFrame);
+    setFrame(m_tree, live.replyField, QRectF(textLeft, bannerHeight, 200, 24));
+    setFrame(m_tree, live.replyButton, QRectF(pictureFrame.left(), bannerHeight, pictureFrame.width(), 24));
     return banner.height();
 }
 
@@ -603,24 +603,23 @@ void FreedesktopNotificationServer::placeLast(const AXElement& element)
     const auto found = m_byElement.constFind(element.id());
     if (found == m_byElement.cend())
         return;
-    const double height = place(m_live.at(*found), window.topLeft() + QPointF(0, y));
+    const double height = place(m_live.at(*found), QPointF(0, y));
     m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, y + height), false);
 }
 
 void FreedesktopNotificationServer::layout()
 {
-    const QPointF origin = windowFrame().topLeft();
     double y = 0;
     for (const AXElement& element : m_tree.children(m_window)) {
         const auto found = m_byElement.constFind(element.id());
         if (found == m_byElement.cend())
             continue;
-        y += place(m_live.at(*found), origin + QPointF(0, y)) + bannerGap;
+        y += place(m_live.at(*found), QPointF(0, y)) + bannerGap;
     }
     m_tree.setValue(m_window, QStringLiteral("AXSize"), QSizeF(bannerWidth, std::max(0.0, y - bannerGap)), false);
 }
 
-std::vector<FreedesktopNotificationServer::BannerPicture> FreedesktopNotificationServer::bannerPictures() const
+std::vector<FreedesktopNotificationServer::BannerPicture> FreedesktopNotificationServer::bannerPictures(const std::optional<QRectF>& area) const
 {
     const auto frameOf = [this](const AXElement& e) -> QRectF {
         if (e.isNull())
@@ -632,13 +631,24 @@ std::vector<FreedesktopNotificationServer::BannerPicture> FreedesktopNotificatio
         return QRectF(std::get<QPointF>(*p), std::get<QSizeF>(*z));
     };
     std::vector<BannerPicture> pictures;
-    for (const AXElement& element : m_tree.children(m_window)) {
-        const auto found = m_byElement.constFind(element.id());
+    const QList<AXElement> children = m_tree.children(m_window);
+    auto first = children.cbegin();
+    if (area) {
+        // Banners are stacked downwards in child order: skip those ending above the area.
+        first = std::partition_point(children.cbegin(), children.cend(),
+                                     [&](const AXElement& e) { return frameOf(e).bottom() < area->top(); });
+    }
+    for (auto it = first; it != children.cend(); ++it) {
+        const auto found = m_byElement.constFind(it->id());
         if (found == m_byElement.cend())
             continue;
         const Live& live = m_live.at(*found);
         BannerPicture picture;
         picture.frame = frameOf(live.element);
+        if (area && picture.frame.top() > area->bottom())
+            break;
+        if (area && !picture.frame.intersects(*area))
+            continue;
         picture.title = live.summaryText;
         picture.body = live.bodyText;
         picture.titleFrame = frameOf(live.title);

@@ -99,7 +99,8 @@ public:
         std::optional<QRectF> replyFrame;
     };
     QRectF windowFrame() const;
-    std::vector<BannerPicture> bannerPictures() const;
+    // The banners whose frame overlaps `area` (all of them without one), in window order.
+    std::vector<BannerPicture> bannerPictures(const std::optional<QRectF>& area = std::nullopt) const;
 
     // Banner geometry, in points.
     static constexpr double bannerWidth = 360;
@@ -150,6 +151,7 @@ private:
     // Sets every banner's frame from the window's position, oldest at the top.
     void layout();
     // Frames of one banner whose top-left is `at`; answers its height.
+    // Sets the frames of a banner at `at`, an offset in the window; answers its height.
     double place(const Live& live, QPointF at);
     // Lays out a new last banner below the one before it, without touching the others.
     void placeLast(const AXElement& element);
