@@ -110,6 +110,37 @@ TEST(DownloadWatcher, PartialNamesAndTheFirstReport)
     EXPECT_EQ(rig.log(), QStringList{"progress REPORT.PDF 15"});
 }
 
+// A folder slower to list than its changes arrive: a backlog of deliveries lists it once, at the
+// last, and the evidence of every delivery is still kept.
+TEST(DownloadWatcher, ABacklogOfDeliveriesListsTheFolderOnce)
+{
+    Rig rig;
+    QList<std::function<void()>> queued;
+    rig.watcher.start(rig.events, [&](std::function<void()> work) { queued << std::move(work); });
+    rig.write("a.pdf.part", 10, t0);
+    rig.deliver({{Kind::changed, rig.path("a.pdf.part"), 0}});
+    rig.write("b.pdf.part", 20, t0.addSecs(10));
+    rig.deliver({{Kind::changed, rig.path("b.pdf.part"), 0}});
+    ASSERT_EQ(queued.size(), 2);
+    queued.takeFirst()();
+    EXPECT_TRUE(rig.emitted.isEmpty()) << "a later delivery is queued: it lists the folder";
+    queued.takeFirst()();
+    QStringList log = rig.log();
+    log.sort();
+    EXPECT_EQ(log, (QStringList{"progress a.pdf 10", "progress b.pdf 20"}));
+
+    // The removal reported in a delivery that does not list is still known when the entry vanishes.
+    rig.emitted.clear();
+    QFile::remove(rig.path("a.pdf.part"));
+    rig.write("a.pdf", 10, t0.addSecs(20));
+    rig.deliver({{Kind::removed, rig.path("a.pdf.part"), 0}});
+    rig.deliver({{Kind::changed, rig.path("a.pdf"), 0}});
+    queued.takeFirst()();
+    queued.takeFirst()();
+    rig.queue->advance(1.5);
+    EXPECT_EQ(rig.log(), QStringList{"finished a.pdf 10/10"});
+}
+
 TEST(DownloadWatcher, PollsOnlyWhileSomethingIsTracked)
 {
     Rig rig;

@@ -83,7 +83,10 @@ void DownloadWatcher::start(FileEvents& events, ToQueue toQueue)
     // Watch first, so nothing written between the first listing and the watch goes unseen.
     m_watch = events.watchChanges(m_folder, 0.3,
                                   [this, toQueue = std::move(toQueue)](const QList<FolderChange>& changes) {
-                                      toQueue([this, changes] { handleChanges(changes); });
+                                      m_queuedDeliveries.fetch_add(1);
+                                      toQueue([this, changes] {
+                                          handleChanges(changes, m_queuedDeliveries.fetch_sub(1) == 1);
+                                      });
                                   });
     if (!m_watch)
         return;
@@ -112,7 +115,7 @@ void DownloadWatcher::forgetRenames(const QString& path)
     m_movedFrom.removeIf([&](const QHash<quint32, QString>::iterator& it) { return it.value() == path; });
 }
 
-void DownloadWatcher::handleChanges(const QList<FolderChange>& changes)
+void DownloadWatcher::handleChanges(const QList<FolderChange>& changes, bool listAgain)
 {
     if (!m_watch)
         return;
@@ -143,7 +146,8 @@ void DownloadWatcher::handleChanges(const QList<FolderChange>& changes)
     for (auto it = m_movedFrom.cbegin(); it != m_movedFrom.cend(); ++it)
         if (Evidence* e = evidenceFor(it.value()))
             e->removed = true;
-    rescan();
+    if (listAgain)
+        rescan();
 }
 
 void DownloadWatcher::rescan()

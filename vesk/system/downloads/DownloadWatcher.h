@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,8 +42,8 @@ public:
     void stop();
 
     // One delivery of folder changes: evidence of renames and removals is kept, then the folder is
-    // read again.
-    void handleChanges(const QList<FolderChange>& changes);
+    // read again unless a later delivery is already queued (that one reads it).
+    void handleChanges(const QList<FolderChange>& changes, bool listAgain = true);
     void rescan();
 
     const QString& folder() const { return m_folder; }
@@ -91,6 +92,9 @@ private:
     ScheduledWork m_poll;
     std::map<quint64, Vanished> m_vanished; // by check number, in vanishing order
     quint64 m_nextCheck = 0;
+    // Deliveries queued and not yet handled: only the last of a backlog lists the folder again, so a
+    // folder slower to list than changes arrive never builds a queue of listings.
+    std::atomic<int> m_queuedDeliveries{0};
 };
 
 } // namespace vesk
