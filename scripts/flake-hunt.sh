@@ -10,6 +10,7 @@
 #   ROUNDS         rounds of each kind (the argument wins)
 #   PAIR           the two cores of the pinned passes (default: the first two this script may use)
 #   PASSES         "loaded pinned" (default), or one of them
+#   STRESS         0: the loaded passes add no stress-ng (a machine already busy with other work)
 #   VESK_TEST_BUILD_DIR  the build to test (default build/asan); it is brought up to date first
 #   Extra CTest arguments go after "--": bash scripts/flake-hunt.sh 2 -- -R app
 # Logs and the summary go to <build>/flake-hunt/.
@@ -25,7 +26,10 @@ fi
 [[ $ROUNDS =~ ^[1-9][0-9]*$ ]] || { echo "rounds: a positive number, not '$ROUNDS'" >&2; exit 64; }
 PASSES=${PASSES:-loaded pinned}
 BUILD=${VESK_TEST_BUILD_DIR:-build/asan}
-command -v stress-ng >/dev/null || { echo "stress-ng is missing (apt-get install stress-ng)" >&2; exit 69; }
+STRESS_ON=${STRESS:-1}
+if [[ $STRESS_ON != 0 && " $PASSES " == *" loaded "* ]]; then
+    command -v stress-ng >/dev/null || { echo "stress-ng is missing (apt-get install stress-ng)" >&2; exit 69; }
+fi
 [[ -d $BUILD ]] || { echo "no build in $BUILD: run scripts/run-tests.sh once first" >&2; exit 66; }
 
 # The cores this script may run on, one number a line.
@@ -51,13 +55,13 @@ OUT=$BUILD/flake-hunt
 rm -rf "$OUT"
 mkdir -p "$OUT"
 SUMMARY=$OUT/summary.txt
-STRESS=
+STRESS_PID=
 
 stop_stress() {
-    if [[ -n $STRESS ]]; then
-        kill "$STRESS" 2>/dev/null || true
-        wait "$STRESS" 2>/dev/null || true
-        STRESS=
+    if [[ -n $STRESS_PID ]]; then
+        kill "$STRESS_PID" 2>/dev/null || true
+        wait "$STRESS_PID" 2>/dev/null || true
+        STRESS_PID=
     fi
 }
 trap stop_stress EXIT
@@ -86,8 +90,10 @@ for pass in $PASSES; do
     for ((i = 1; i <= ROUNDS; i++)); do
         case $pass in
         loaded)
-            stress-ng --cpu $((2 * CORES)) --timeout 0 --quiet &
-            STRESS=$!
+            if [[ $STRESS_ON != 0 ]]; then
+                stress-ng --cpu $((2 * CORES)) --timeout 0 --quiet &
+                STRESS_PID=$!
+            fi
             run "loaded-$i" -j "$CORES" "$@"
             stop_stress
             ;;

@@ -289,11 +289,13 @@ TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
     }
     {
         auto source = fixtureOn(desktop.display(), QStringLiteral("drag_source"), {"file", path});
+        const qsizetype before = app.output().size();
+        const auto traced = [&] { return app.output().mid(before).toStdString(); };
         dragToNotch(*source, [&] { return app.saw(QStringLiteral("presenter surface → drop-approach")); });
-        EXPECT_TRUE(app.saw(QStringLiteral("presenter surface → drop-zones")));
+        EXPECT_TRUE(app.saw(QStringLiteral("presenter surface → drop-zones"))) << traced();
         ASSERT_TRUE(tools.xdotool({"mouseup", "1"}));
         ASSERT_TRUE(source->waitForLine(QStringLiteral("drag ended")));
-        EXPECT_TRUE(app.saw(QStringLiteral("presenter surface → resting")));
+        EXPECT_TRUE(app.saw(QStringLiteral("presenter surface → resting"))) << traced();
     }
     EXPECT_TRUE(app.running());
     running.reset();

@@ -1,6 +1,8 @@
 // The in-memory element tree behind the accessibility port, and the sim's faults and delays.
 #include "vesk/platform/sim/SimAccessibility.h"
 
+#include "support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
@@ -130,7 +132,7 @@ TEST(AccessibilityTree, ObserversHearTheirProcessOnTheMainThreadUntilDropped)
     std::thread poster([&] { t.ax.post(t.button, QStringLiteral("AXCreated")); }); // a descendant of the app
     poster.join();
     t.ax.post(t.button, QStringLiteral("AXMoved")); // not registered
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 1; }, patienceMs));
     EXPECT_EQ(heard, QStringList{"AXCreated"});
 
     t.ax.post(t.window, QStringLiteral("AXCreated"));
@@ -163,7 +165,7 @@ TEST(AccessibilityTree, ReadsOnAnotherThreadWhileTheTreeChanges)
         if (i % 2)
             t.ax.removeElement(e);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reads > 10; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads > 10; }, patienceMs));
     done = true;
     reader.join();
     EXPECT_EQ(t.ax.children(t.window).size(), 1000 + 1);

@@ -177,11 +177,11 @@ TEST(FreedesktopNotificationServer, LeavesTheNameToAnotherServerAndTakesItWhenIt
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return r.server->unavailableReason()
             == QStringLiteral("another notification server owns org.freedesktop.Notifications (holder-server)");
-    }, 30000)) << r.server->unavailableReason().value_or("none").toStdString();
+    }, patienceMs)) << r.server->unavailableReason().value_or("none").toStdString();
 
     QSignalSpy changed(r.server.get(), &FreedesktopNotificationServer::availabilityChanged);
     holder.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.server->ownsName(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.server->ownsName(); }, patienceMs));
     EXPECT_FALSE(r.server->unavailableReason());
     EXPECT_GE(changed.size(), 1);
 
@@ -192,7 +192,7 @@ TEST(FreedesktopNotificationServer, LeavesTheNameToAnotherServerAndTakesItWhenIt
     r.server->setEnabled(true);
     EXPECT_FALSE(r.server->ownsName());
     holder.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return r.server->ownsName(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.server->ownsName(); }, patienceMs));
 }
 
 } // namespace vesk::test::freedesktop_notification_server_test

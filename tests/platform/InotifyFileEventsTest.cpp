@@ -32,9 +32,9 @@ TEST(InotifyFileEvents, DeliversNewFilesOffTheMainThreadUntilStopped)
         f.write("png");
     };
     write("Screenshot 1.png");
-    ASSERT_TRUE(QTest::qWaitFor([&] { QMutexLocker lock(&mutex); return seen.contains(dir.filePath("Screenshot 1.png")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { QMutexLocker lock(&mutex); return seen.contains(dir.filePath("Screenshot 1.png")); }, patienceMs));
     QFile::rename(dir.filePath("Screenshot 1.png"), dir.filePath("Screenshot 2.png"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { QMutexLocker lock(&mutex); return seen.contains(dir.filePath("Screenshot 2.png")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { QMutexLocker lock(&mutex); return seen.contains(dir.filePath("Screenshot 2.png")); }, patienceMs));
     {
         QMutexLocker lock(&mutex);
         EXPECT_TRUE(offMain);

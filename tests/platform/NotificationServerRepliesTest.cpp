@@ -69,7 +69,7 @@ TEST(NotificationServerReplies, InlineReplyOpensAFieldAndSendsOnce)
     EXPECT_EQ(*r.tree.actionNames(banner).value, (QStringList{"AXPress", "AXCancel", "Name:Reply"})) << "one reply action, by its fixed name";
 
     EXPECT_EQ(r.tree.performAction(banner, QStringLiteral("Name:Reply")), AXError::success);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.childWithRole(banner, "AXTextField").has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.childWithRole(banner, "AXTextField").has_value(); }, patienceMs));
     const AXElement field = *r.childWithRole(banner, "AXTextField");
     const AXElement send = *r.childWithRole(banner, "AXButton");
     EXPECT_EQ(r.tree.value(send, QStringLiteral("AXTitle")), AXValue(QStringLiteral("Send")));
@@ -84,7 +84,7 @@ TEST(NotificationServerReplies, InlineReplyOpensAFieldAndSendsOnce)
     EXPECT_EQ(replied.size(), 0);
     r.tree.setAttribute(field, QStringLiteral("AXValue"), QStringLiteral("Soon"));
     r.tree.performAction(field, QStringLiteral("AXConfirm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replied.size() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replied.size() == 1; }, patienceMs));
     EXPECT_EQ(replied.first().at(1).toString(), "Soon");
     r.tree.performAction(send, QStringLiteral("AXPress")); // gone with its banner
     QTest::qWait(50);

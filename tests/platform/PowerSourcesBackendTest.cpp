@@ -35,7 +35,7 @@ struct FakeUPower {
     {
         QByteArray seen;
         while (!seen.contains(line)) {
-            if (!process.waitForReadyRead(30000))
+            if (!process.waitForReadyRead(patienceMs))
                 return false;
             seen += process.readAllStandardOutput();
         }
@@ -80,14 +80,14 @@ TEST(UPowerPowerSources, DescribesTheBatteryAndFollowsItsChanges)
 
         QSignalSpy changed(&sources, &PowerSources::changed);
         ASSERT_TRUE(upower.send("percentage 20"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sources.descriptions()->at(0).value("Current Capacity") == 20; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sources.descriptions()->at(0).value("Current Capacity") == 20; }, patienceMs));
         ASSERT_TRUE(upower.send("state 1"));
         ASSERT_TRUE(upower.send("onbattery false"));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return sources.descriptions()->at(0).value("Power Source State") == QStringLiteral("AC Power"); }, 30000));
+            [&] { return sources.descriptions()->at(0).value("Power Source State") == QStringLiteral("AC Power"); }, patienceMs));
         EXPECT_EQ(sources.descriptions()->at(0).value("Is Charging"), QVariant(true));
         ASSERT_TRUE(upower.send("bad-percentage"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sources.descriptions()->at(0).contains("Current Capacity"); }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sources.descriptions()->at(0).contains("Current Capacity"); }, patienceMs))
             << "a value of the wrong type is left out, so the reader takes its default";
         EXPECT_GE(changed.size(), 4);
     }

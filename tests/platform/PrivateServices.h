@@ -36,7 +36,7 @@ inline QString runTool(const QString& program, const QStringList& args, const QP
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(patienceMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -69,7 +69,7 @@ struct PrivateBus {
         if (!daemon.waitForStarted(60000))
             return;
         QByteArray line;
-        while (!line.contains('\n') && daemon.waitForReadyRead(30000))
+        while (!line.contains('\n') && daemon.waitForReadyRead(patienceMs))
             line += daemon.readAllStandardOutput();
         address = QString::fromLatin1(line.trimmed());
     }
@@ -113,10 +113,10 @@ struct Client {
     ~Client()
     {
         process.terminate();
-        if (!process.waitForFinished(30000))
+        if (!process.waitForFinished(patienceMs))
             process.kill();
     }
-    bool waitFor(const QByteArray& text, int milliseconds = 30000)
+    bool waitFor(const QByteArray& text, int milliseconds = patienceMs)
     {
         return QTest::qWaitFor([&] {
             output += process.readAllStandardOutput();
@@ -140,7 +140,7 @@ struct PrivateX {
         if (!server.waitForStarted(60000))
             return;
         QByteArray number;
-        while (!number.contains('\n') && server.waitForReadyRead(30000))
+        while (!number.contains('\n') && server.waitForReadyRead(patienceMs))
             number += server.readAllStandardOutput();
         if (!number.trimmed().isEmpty())
             display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
@@ -185,7 +185,7 @@ struct PrivatePulse {
                                "-L", "module-null-sink sink_name=vesk_test"});
         if (!daemon.waitForStarted(60000))
             return;
-        running = QTest::qWaitFor([&] { return !pactl({"get-default-sink"}).isEmpty(); }, 30000);
+        running = QTest::qWaitFor([&] { return !pactl({"get-default-sink"}).isEmpty(); }, patienceMs);
         if (running)
             qputenv("PULSE_SERVER", QFile::encodeName(server()));
     }

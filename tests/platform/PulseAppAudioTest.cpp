@@ -46,26 +46,26 @@ TEST(PulseAppAudio, RecordingAndPlayingClients)
     QSignalSpy changed(&audio, &AppAudio::changed);
     const QString phone = QStringLiteral("org.example.Softphone");
     auto recorder = startClient(pulse, phone, {"--record", "/dev/null"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(audio, phone) && find(audio, phone)->input; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(audio, phone) && find(audio, phone)->input; }, patienceMs));
     // The snapshot changes on the pulse thread; the announcement reaches the main thread a turn later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, patienceMs));
     EXPECT_EQ(find(audio, phone)->pid, std::int32_t(recorder->processId()));
     EXPECT_FALSE(find(audio, phone)->output);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return audio.defaultInputRunning(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audio.defaultInputRunning(); }, patienceMs));
 
     const QString player = QStringLiteral("org.example.Player");
     auto playing = startClient(pulse, player, {"--playback", "/dev/zero"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(audio, player) && find(audio, player)->output; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(audio, player) && find(audio, player)->output; }, patienceMs));
     EXPECT_FALSE(find(audio, player)->input);
     // In the server's client order: the recorder connected first.
     EXPECT_EQ(audio.processes().first().bundleID, phone);
 
     recorder->terminate();
-    recorder->waitForFinished(30000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !find(audio, phone); }, 30000));
+    recorder->waitForFinished(patienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find(audio, phone); }, patienceMs));
     playing->terminate();
-    playing->waitForFinished(30000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return audio.processes().isEmpty(); }, 30000));
+    playing->waitForFinished(patienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio.processes().isEmpty(); }, patienceMs));
 }
 
 TEST(PulseAppAudio, SharesOneConnectionWithTheVolumeAndOutlivesItsPartner)
@@ -81,16 +81,16 @@ TEST(PulseAppAudio, SharesOneConnectionWithTheVolumeAndOutlivesItsPartner)
     // Each hears its own facilities: a recorder reaches the call side while the volume still reads.
     const QString phone = QStringLiteral("org.example.Softphone");
     auto recorder = startClient(pulse, phone, {"--record", "/dev/null"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(audio, phone) && find(audio, phone)->input; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(audio, phone) && find(audio, phone)->input; }, patienceMs));
     const std::uint32_t sink = *volume->defaultSink();
     EXPECT_EQ(volume->setVolume(sink, 0.3f), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(volume->sink(sink)->volume - 0.3f) < 0.01f; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(volume->sink(sink)->volume - 0.3f) < 0.01f; }, patienceMs));
 
     // One user going leaves the connection to the other.
     volume.reset();
     recorder->terminate();
-    recorder->waitForFinished(30000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !find(audio, phone); }, 30000));
+    recorder->waitForFinished(patienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find(audio, phone); }, patienceMs));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ TEST(PulseOutputAudio, FollowsTheDefaultSinkAndWritesAtOnce)
     QCoreApplication::processEvents(); // the announcements of the first picture
     QSignalSpy changed(&audio, &OutputAudio::sinkChanged);
     pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "30%"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 1; }, patienceMs));
     EXPECT_NEAR(audio.sink(*index)->volume, 0.3f, 0.001f);
     EXPECT_EQ(changed.at(0).at(0).value<std::uint32_t>(), *index);
 
@@ -33,19 +33,19 @@ TEST(PulseOutputAudio, FollowsTheDefaultSinkAndWritesAtOnce)
     EXPECT_FLOAT_EQ(audio.sink(*index)->volume, 0.5625f);
     ASSERT_EQ(audio.setMuted(*index, true), 0);
     EXPECT_TRUE(audio.sink(*index)->muted);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.volumePercent() == 56; }, 30000)) << pulse.volumePercent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.volumePercent() == 56; }, patienceMs)) << pulse.volumePercent();
     EXPECT_EQ(pulse.pactl({"get-sink-mute", "@DEFAULT_SINK@"}), QStringLiteral("Mute: yes"));
 
     // A new default sink.
     QSignalSpy moved(&audio, &OutputAudio::defaultSinkChanged);
     pulse.pactl({"load-module", "module-null-sink", "sink_name=vesk_other"});
     pulse.pactl({"set-default-sink", "vesk_other"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return audio.defaultSink() && *audio.defaultSink() != *index; }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return moved.size() >= 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio.defaultSink() && *audio.defaultSink() != *index; }, patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moved.size() >= 1; }, patienceMs));
 
     // The server goes away: no output device.
     pulse.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio.defaultSink(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !audio.defaultSink(); }, patienceMs));
     EXPECT_FALSE(audio.sink(*index));
     EXPECT_NE(audio.setVolume(*index, 0.5f), 0);
 }

@@ -117,6 +117,38 @@ TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
         syncQt();
         EXPECT_EQ(shapeRects(d, win, ShapeBounding), std::vector<QRect>{QRect(0, 0, 760, 500)});
         XDestroyWindow(d, owner);
+
+        // The keyboard: taken, then given back only while the server still gives it to the panel.
+        // Another window that took it first (the person switched applications; Qt has not read
+        // its focus-out yet) keeps it.
+        panel.setAcceptsKeyboard(true);
+        // Without a window manager here, the keys are handed to the panel directly.
+        const auto giveKeysToPanel = [&] {
+            XSetInputFocus(d, win, RevertToParent, CurrentTime);
+            XSync(d, False);
+            return QTest::qWaitFor([&] { return panel.hasKeyboard(); }, test::patienceMs);
+        };
+        ASSERT_TRUE(giveKeysToPanel());
+        const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 600, 100, 100, 0, 0, 0);
+        XMapWindow(d, other);
+        XSync(d, False);
+        XSetInputFocus(d, other, RevertToParent, CurrentTime);
+        XSync(d, False);
+        ASSERT_TRUE(panel.hasKeyboard()) << "Qt has not heard of it yet";
+        panel.releaseKeyboard();
+        syncQt();
+        Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus(d, &focus, &revertTo);
+        EXPECT_EQ(focus, other);
+        // Taken again and given back with nobody else holding it: the keys follow the pointer.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.hasKeyboard(); }, test::patienceMs));
+        ASSERT_TRUE(giveKeysToPanel());
+        panel.releaseKeyboard();
+        syncQt();
+        XGetInputFocus(d, &focus, &revertTo);
+        EXPECT_EQ(focus, Window(PointerRoot));
+        XDestroyWindow(d, other);
     }
     EXPECT_EQ(content.parent(), nullptr) << "the panel never owns its content";
     XCloseDisplay(d);

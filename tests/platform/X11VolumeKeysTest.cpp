@@ -26,7 +26,7 @@ TEST(X11VolumeKeys, GrabsAllOrNothingAndReportsPresses)
     runTool(xdotool, {"key", "XF86AudioRaiseVolume"}, x.env());
     runTool(xdotool, {"key", "shift+alt+XF86AudioLowerVolume"}, x.env());
     runTool(xdotool, {"key", "XF86AudioMute"}, x.env());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 3; }, 30000)) << pressed.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 3; }, patienceMs)) << pressed.size();
     EXPECT_EQ(pressed.at(0).at(0).value<VolumeKeys::Key>(), VolumeKeys::Key::raiseVolume);
     EXPECT_FALSE(pressed.at(0).at(1).toBool());
     EXPECT_EQ(pressed.at(1).at(0).value<VolumeKeys::Key>(), VolumeKeys::Key::lowerVolume);

@@ -19,6 +19,10 @@ public:
 
     // Changes whenever the drag data changes hands.
     virtual int changeCount() const = 0;
+    // The change count as it stood when the left mouse button last went down, in the order the
+    // display server saw the two: a drag that press started counts after it, even when the news
+    // of the drag is read before the news of the press.
+    virtual int changeCountAtPress() = 0;
     // Local file URLs of the current drag; empty when it carries no files, carries something
     // else (text, images, web links), or its data has not arrived yet.
     virtual QList<QUrl> draggedFiles() const = 0;

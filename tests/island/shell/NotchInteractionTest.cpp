@@ -65,7 +65,7 @@ struct Rig {
     SimGlobalInput input;
     SimWindowList windows{1000};
     SimGlobalHotKey hotKey;
-    SimDragSensing drag;
+    SimDragSensing drag{&input};
     SimPanelWindow* panel = nullptr;
     QStringList calls;
     bool welcomeOpen = false;
@@ -721,7 +721,7 @@ TEST(NotchInteraction, DragPhasesFollowThePointerWhileTheButtonIsHeld)
 
     // A busy machine hands us the next drag's start before its press: it is still this press's drag.
     r.input.moveTo(QPointF(500, 500));
-    r.drag.startDrag({QUrl::fromLocalFile("/tmp/b.txt")});
+    r.drag.startDragReadBeforeItsPress({QUrl::fromLocalFile("/tmp/b.txt")});
     r.input.press(Qt::LeftButton);
     EXPECT_EQ(phaseAt(200, 150), DropModel::Phase::approach);
     r.input.moveTo(QPointF(500, 500));
@@ -760,7 +760,7 @@ TEST(NotchInteraction, DragsReadLateAreStillFollowed)
     r.input.release(Qt::LeftButton);
     r.settle(0.5);
     EXPECT_EQ(r.drop.phase().value(), DropModel::Phase::none);
-    r.drag.startDrag({QUrl::fromLocalFile("/tmp/b.txt")});
+    r.drag.startDragReadBeforeItsPress({QUrl::fromLocalFile("/tmp/b.txt")});
     r.input.moveTo(QPointF(756, 970));
     r.input.press(Qt::LeftButton, true);
     EXPECT_TRUE(r.controller->dragWatchRunning());
@@ -774,12 +774,21 @@ TEST(NotchInteraction, DragsReadLateAreStillFollowed)
     r.input.press(Qt::LeftButton);
     r.settle(NotchWindowController::dragPollInterval);
     r.input.release(Qt::LeftButton);
-    r.drag.startDrag({QUrl::fromLocalFile("/tmp/c.txt")});
+    r.drag.startDragReadBeforeItsPress({QUrl::fromLocalFile("/tmp/c.txt")});
     r.settle(NotchWindowController::dragPollInterval);
     EXPECT_FALSE(r.controller->dragWatchRunning());
     r.input.press(Qt::LeftButton);
     EXPECT_EQ(phaseAt(200, 150), DropModel::Phase::approach);
     r.input.moveTo(QPointF(500, 500));
+    r.input.release(Qt::LeftButton);
+    r.settle(0.5);
+
+    // A drag whose press and release were never seen here (files still on offer), then a press
+    // that starts nothing: the count is taken at that press, so it shows no drop zones.
+    r.drag.startDrag({QUrl::fromLocalFile("/tmp/d.txt")});
+    r.input.press(Qt::LeftButton);
+    EXPECT_EQ(phaseAt(200, 150), DropModel::Phase::none);
+    EXPECT_EQ(phaseAt(100, 50), DropModel::Phase::none);
     r.input.release(Qt::LeftButton);
     r.settle(0.5);
 }
@@ -828,8 +837,8 @@ TEST(NotchInteraction, DropPhaseEdgesAndOneDeliveryPerDrag)
     EXPECT_EQ(r.drop.phase().value(), Phase::none);
 
     // The zone's own handler delivers first: the delivery after the release does nothing.
-    r.drag.startDrag({file});
     r.input.press(Qt::LeftButton);
+    r.drag.startDrag({file});
     EXPECT_EQ(phaseAt(-20, 40), Phase::zones);
     r.controller->viewDropActions().hold({file});
     EXPECT_EQ(r.drop.phase().value(), Phase::none);
@@ -839,8 +848,8 @@ TEST(NotchInteraction, DropPhaseEdgesAndOneDeliveryPerDrag)
     EXPECT_EQ(r.drop.phase().value(), Phase::none);
 
     // Released while only approaching: nothing is delivered; the phase ends 0.25 s later.
-    r.drag.startDrag({file});
     r.input.press(Qt::LeftButton);
+    r.drag.startDrag({file});
     EXPECT_EQ(phaseAt(200, 150), Phase::approach);
     r.input.release(Qt::LeftButton);
     r.settle(NotchWindowController::dragPollInterval);

@@ -398,12 +398,12 @@ void NotchWindowController::installMonitors()
                                   }));
     m_observers.push_back(connect(m_platform.input, &GlobalInput::buttonsChanged, this, [self](Qt::MouseButtons) {
         if (self)
-            self->followDragActivity(true);
+            self->followDragActivity();
     }));
     if (m_platform.drag)
         m_observers.push_back(connect(m_platform.drag, &DragSensing::changed, this, [self] {
             if (self)
-                self->followDragActivity(false);
+                self->followDragActivity();
         }));
 }
 

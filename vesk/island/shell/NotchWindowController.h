@@ -203,7 +203,7 @@ public:
 
     // File drags from other applications.
     void startDragWatch();
-    void followDragActivity(bool buttonsChanged);
+    void followDragActivity();
     void pollDrag();
     void resetDropPhase();
 
@@ -278,8 +278,7 @@ private:
     ScheduledWork m_nudgeReset;
     // Drags.
     ScheduledWork m_dragPoll;
-    // The drag counter when no button was held (at launch, then at each release): a drag that
-    // starts before the press reaches us still counts as this press's drag.
+    // The drag counter at the latest mouse down: a later count is that press's drag.
     int m_dragChangeCount = 0;
     ScheduledWork m_dropDelivery;
     ScheduledWork m_dropReset;

@@ -14,25 +14,20 @@ void NotchWindowController::startDragWatch()
 {
     if (!m_platform.drag || !m_platform.input)
         return;
+    // As of the press in the display server's order, not as of reading it: a busy machine may
+    // read the drag that press started first, or the press only after the drag.
+    m_dragChangeCount = m_platform.drag->changeCountAtPress();
     m_dropDelivered = false;
     scheduleDragPoll();
 }
 
-void NotchWindowController::followDragActivity(bool buttonsChanged)
+void NotchWindowController::followDragActivity()
 {
-    if (!m_platform.drag || !m_platform.input)
+    if (!m_platform.drag || !m_platform.input || !(m_platform.input->pressedMouseButtons() & Qt::LeftButton))
         return;
-    if (!(m_platform.input->pressedMouseButtons() & Qt::LeftButton)) {
-        // Released: what was dragged so far belongs to this press. Counted as the release is read,
-        // not at the next poll: by then a busy machine may have read the next drag's start. A drag
-        // that starts while no button is known to be held is the next press's (read late).
-        if (buttonsChanged)
-            m_dragChangeCount = m_platform.drag->changeCount();
-        return;
-    }
     // Held while another drag is under way: watched even when its press never came as a press
     // outside (read late, when the pointer was already over the island).
-    if (!m_dragPoll.isPending() && m_platform.drag->changeCount() != m_dragChangeCount)
+    if (!m_dragPoll.isPending() && m_platform.drag->changeCount() != m_platform.drag->changeCountAtPress())
         startDragWatch();
 }
 
@@ -51,7 +46,7 @@ void NotchWindowController::pollDrag()
         return;
     QPointer<NotchWindowController> self(this);
     if (!(m_platform.input->pressedMouseButtons() & Qt::LeftButton)) {
-        // Released: the poll ends here (the release itself was counted in followDragActivity).
+        // Released: the poll ends here.
         m_dragPoll.cancel();
         if (m_drop->phase().value() == DropModel::Phase::zones) {
             const double x = m_platform.input->pointerLocation().x();

@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
+#include <xcb/xinput.h>
 
 namespace vesk {
 
@@ -18,6 +20,9 @@ namespace {
 constexpr quint32 maxAnswerWords = 1 << 20;
 // Asking again: how often, and how long to wait for each answer.
 constexpr int maxTries = 6;
+// Input times kept per drag, and how many of them one round asks with (newest first).
+constexpr std::size_t maxInputTimes = 32;
+constexpr int timesPerRound = 4;
 constexpr int retryIntervalMs = 200;
 
 // Whether `window` was made by this process's Qt connection (Qt drags from its own selection window):
@@ -54,6 +59,7 @@ X11DragSensing::X11DragSensing(QObject* parent)
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    selectPresses();
     xcb_flush(c);
     m_available = true;
     m_retry.setSingleShot(true);
@@ -68,61 +74,132 @@ X11DragSensing::~X11DragSensing()
         xcb_destroy_window(m_x.get(), m_requestor);
 }
 
+void X11DragSensing::selectPresses()
+{
+    xcb_connection_t* c = m_x.get();
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
+    if (!xi || !xi->present)
+        return;
+    // Raw events reach the root window during other clients' grabs (a drag holds one) from 2.1 on.
+    xcb_input_xi_query_version_reply_t* version =
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
+    const bool recent = version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
+    std::free(version);
+    if (!recent)
+        return;
+    struct {
+        xcb_input_event_mask_t head;
+        quint32 mask;
+    } select = {};
+    select.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    select.head.mask_len = 1;
+    select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_input_xi_select_events_checked(c, m_x.root(), 1, &select.head));
+    if (error) {
+        std::free(error);
+        return;
+    }
+    m_xiOpcode = xi->major_opcode;
+}
+
+int X11DragSensing::changeCountAtPress()
+{
+    if (!m_xiOpcode)
+        return m_changeCount; // without the presses' order: the count as it is read
+    m_readingNow = true;
+    m_x.dispatchAllSentNow();
+    m_readingNow = false;
+    return m_changeCountAtPress;
+}
+
 void X11DragSensing::handle(const xcb_generic_event_t& event)
 {
     const quint8 type = event.response_type & 0x7f;
-    if (type == quint8(m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY)) {
+    if (type == XCB_GE_GENERIC && m_xiOpcode) {
+        const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+        if (ge.extension != m_xiOpcode)
+            return;
+        // Raw motion shares the press's layout up to the time stamp.
+        const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+        if (ge.event_type == XCB_INPUT_RAW_BUTTON_PRESS && raw.detail == 1)
+            m_changeCountAtPress = m_changeCount;
+        // While a drag's files are still unknown: the times its source may stamp its steps with.
+        if ((ge.event_type == XCB_INPUT_RAW_BUTTON_PRESS || ge.event_type == XCB_INPUT_RAW_MOTION) && m_asking) {
+            if (m_inputTimes.size() == maxInputTimes)
+                m_inputTimes.erase(m_inputTimes.begin());
+            m_inputTimes.push_back(raw.time);
+            if (!m_retry.isActive())
+                m_retry.start();
+        }
+    } else if (type == quint8(m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY)) {
         const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
         ++m_changeCount;
         m_files.clear();
         m_asking = false;
-        m_askedNow = false;
+        m_asked.clear();
+        m_inputTimes.clear();
         m_retry.stop();
         m_tries = 0;
         // A drag out of this application's own windows is no other application's drag: no files.
         if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != 0
             && !madeByOurQt(notify.owner)) {
             m_ownerTimestamp = notify.selection_timestamp;
-            requestFiles(m_ownerTimestamp);
+            requestFiles({m_ownerTimestamp});
         }
-        emit changed();
+        // Read on request, the caller is busy with the press: it hears of the drag on its next turn.
+        if (m_readingNow)
+            QMetaObject::invokeMethod(this, &DragSensing::changed, Qt::QueuedConnection);
+        else
+            emit changed();
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
         // Any answer to a request for this owner counts, also one that comes after a later request
-        // went out (a busy source answers late); an earlier drag's answer carries another time.
-        const bool forThisOwner = notify.time == m_ownerTimestamp || (m_askedNow && notify.time == XCB_CURRENT_TIME);
+        // went out (a busy source answers late); an earlier drag's answer carries a time not asked
+        // with since.
+        const bool forThisOwner = m_asked.contains(notify.time);
         if (notify.requestor == m_requestor && notify.selection == m_x.atom("XdndSelection") && m_asking
             && forThisOwner) {
             readAnswer(notify.property);
             if (!m_files.isEmpty()) {
                 m_asking = false;
                 m_retry.stop();
-            } else if (m_tries < maxTries) {
+            } else {
                 m_retry.start();
             }
         }
     }
 }
 
-void X11DragSensing::requestFiles(quint32 timestamp)
+void X11DragSensing::requestFiles(const std::vector<quint32>& timestamps)
 {
-    // The answer arrives later as SelectionNotify; nothing waits for the dragging application.
+    // The answers arrive later as SelectionNotify; nothing waits for the dragging application.
     m_asking = true;
-    m_askedNow = m_askedNow || timestamp == XCB_CURRENT_TIME;
     ++m_tries;
     m_retry.start(); // also when no answer comes
-    xcb_convert_selection(m_x.get(), m_requestor, m_x.atom("XdndSelection"), m_x.atom("text/uri-list"),
-                          m_x.atom("VESK_DRAG_FILES"), timestamp);
+    for (const quint32 timestamp : timestamps) {
+        m_asked.insert(timestamp);
+        xcb_convert_selection(m_x.get(), m_requestor, m_x.atom("XdndSelection"), m_x.atom("text/uri-list"),
+                              m_x.atom("VESK_DRAG_FILES"), timestamp);
+    }
     xcb_flush(m_x.get());
 }
 
 void X11DragSensing::askAgain()
 {
-    if (m_tries >= maxTries)
+    // A Qt source answers only a request stamped with the time of its latest step toward a drop
+    // target (the time of a pointer event), or with the owner's time before its first such step:
+    // read late, the first request finds the drag moved on. So each round asks with the newest
+    // input times not asked with yet, and with "now" (other sources take it as the current drag).
+    std::vector<quint32> times;
+    for (auto t = m_inputTimes.rbegin(); t != m_inputTimes.rend() && int(times.size()) < timesPerRound; ++t)
+        if (!m_asked.contains(*t) && std::find(times.begin(), times.end(), *t) == times.end())
+            times.push_back(*t);
+    if (!m_asked.contains(XCB_CURRENT_TIME))
+        times.push_back(XCB_CURRENT_TIME);
+    // Asked with every time there was: wait for the next input, up to the rounds allowed.
+    if (times.empty() || m_tries >= maxTries + int(maxInputTimes) / timesPerRound)
         return;
-    // Alternate the owner's own time stamp with "now", which sources that do not keep drag times
-    // take as the current drag.
-    requestFiles(m_tries % 2 ? XCB_CURRENT_TIME : m_ownerTimestamp);
+    requestFiles(times);
 }
 
 void X11DragSensing::readAnswer(quint32 property)

@@ -138,6 +138,14 @@ void X11PanelWindow::releaseKeyboard()
     if (!m_widget->isActiveWindow())
         return;
     if (Display* d = x11Display()) {
+        // Only while the server still gives the keys to this window: Qt hears of a focus change on
+        // its own connection, later than the window list does, and by then the window manager may
+        // have handed the keys to the window the person switched to.
+        Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus(d, &focus, &revertTo);
+        if (focus != Window(m_widget->winId()))
+            return;
         XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
         XFlush(d);
     }

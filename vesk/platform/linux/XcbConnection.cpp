@@ -112,6 +112,15 @@ void XcbConnection::dispatchQueuedLater()
     QMetaObject::invokeMethod(this, &XcbConnection::dispatch, Qt::QueuedConnection);
 }
 
+void XcbConnection::dispatchAllSentNow()
+{
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return;
+    // The reply comes after every event the server queued for us before the request.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    dispatch();
+}
+
 void XcbConnection::dispatch()
 {
     m_dispatchPosted = false;

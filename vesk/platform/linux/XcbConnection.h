@@ -48,6 +48,8 @@ public:
     // Events that arrived while a reply was awaited wait in the connection's queue, where the
     // socket notifier no longer sees them: call this after waiting outside the event handler.
     void dispatchQueuedLater();
+    // One round trip, then every event the server sent before it is handed to the handler now.
+    void dispatchAllSentNow();
 
     // X pixels (origin top-left of the root window) to the island's coordinates (points, origin
     // bottom-left of the primary screen, y up).
