@@ -1,6 +1,7 @@
 # cmake -DROOT=<source tree> -P CheckLayers.cmake
 # Fails when an include crosses a layer the wrong way:
-#  - logic (anything but vesk/app and the backends) includes a backend;
+#  - logic (anything but the composition roots — vesk/app and each tool's main.cpp — and the
+#    backends) includes a backend;
 #  - the in-memory backends (vesk/platform/sim) are included outside tests;
 #  - logic (vesk/core, the ports in vesk/platform) includes a view or a QtWidgets header;
 #  - a sub-folder of vesk/island includes one that comes after it in
@@ -23,7 +24,7 @@ foreach(file IN LISTS files)
   file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   string(REGEX MATCH "^vesk/platform/(sim|linux)/" in_backend "${file}")
   string(REGEX MATCH "^vesk/platform/sim/" in_sim "${file}")
-  string(REGEX MATCH "^vesk/app/" in_app "${file}")
+  string(REGEX MATCH "^(vesk/app/|tools/[^/]+/main\\.cpp$)" in_app "${file}")
   string(REGEX MATCH "^(vesk/core/|vesk/platform/[^/]+$)" in_logic_core "${file}")
   string(REGEX MATCH "^vesk/island/([a-z]+)/" in_island "${file}")
   set(own_folder "${CMAKE_MATCH_1}")
