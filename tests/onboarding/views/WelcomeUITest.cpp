@@ -140,17 +140,26 @@ TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
     EXPECT_EQ(greenPixels(render(detail), switchBox), 0) << "and grey once turned off";
 }
 
+// The tour's card opened on its take-over step.
+struct TakeOverCard {
+    explicit TakeOverCard(TourRig& r) : rig((r.beginOpen(Step::hello), r))
+    {
+        detail.resize(480, 372);
+        detail.show();
+        rig.tour.step.set(Step::takeOver);
+        QCoreApplication::processEvents();
+    }
+    TourRig& rig;
+    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
+    WelcomeUI::Detail detail{input, rig.tour, nullptr};
+};
+
 TEST(WelcomeUI, AScreenshotTakeOverThisDesktopCannotMakeIsShownDisabledWithTheReason)
 {
     TourRig rig;
     rig.tour.setNoScreenshotPreview("This desktop shows no such preview.");
-    rig.beginOpen(Step::hello);
-    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
-    WelcomeUI::Detail detail(input, rig.tour, nullptr);
-    detail.resize(480, 372);
-    detail.show();
-    rig.tour.step.set(Step::takeOver);
-    QCoreApplication::processEvents();
+    TakeOverCard card(rig);
+    WelcomeUI::Detail& detail = card.detail;
     const QRect shots = detail.switchRect(Onboarding::TakeOver::screenshots).toAlignedRect();
     EXPECT_EQ(greenPixels(render(detail), shots), 0) << "off";
     QTest::mouseClick(&detail, Qt::LeftButton, {}, shots.center());
@@ -167,13 +176,8 @@ TEST(WelcomeUI, ANotificationsTakeOverThatHoldsByItselfIsShownOnAndDisabled)
 {
     TourRig rig;
     rig.tour.setNoOtherBanners("No other banners to hide: vesk is this desktop’s notification server.");
-    rig.beginOpen(Step::hello);
-    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
-    WelcomeUI::Detail detail(input, rig.tour, nullptr);
-    detail.resize(480, 372);
-    detail.show();
-    rig.tour.step.set(Step::takeOver);
-    QCoreApplication::processEvents();
+    TakeOverCard card(rig);
+    WelcomeUI::Detail& detail = card.detail;
     // Dimmed as a disabled row, the track is still green rather than grey.
     const auto dimGreen = [](const QImage& image, const QRect& box) {
         int n = 0;
