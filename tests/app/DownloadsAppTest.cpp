@@ -255,31 +255,35 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     ASSERT_TRUE(source.waitForLine(QStringLiteral("window ")));
     ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "140", "700", "mousedown", "1"}));
     ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
-    // Real motion at a person's pace (the 30 Hz watch sees each step): onto the notch until the
-    // zones open, then over to the tray zone, right of the centre and below the header.
-    const auto moveTo = [&](QPoint target, int steps) {
-        QPoint at(140, 700);
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint next = QPoint(140, 700) + (target - QPoint(140, 700)) * i / steps;
-            if (!xdotool(a, {"mousemove_relative", "--sync", "--", QString::number(next.x() - at.x()),
-                             QString::number(next.y() - at.y())}))
-                return false;
-            at = next;
-            QTest::qWait(100);
-        }
-        return true;
+    // Real motion in steps: onto the notch, then small moves there until the zones open, then
+    // over to the tray zone, right of the centre and below the header, and small moves there until
+    // the zones find the drag over the tray (a drag's position is told only as it moves).
+    const auto moveBy = [&](QPoint by) {
+        return xdotool(a, {"mousemove_relative", "--sync", "--", QString::number(by.x()), QString::number(by.y())});
     };
-    ASSERT_TRUE(moveTo(notchCentre + QPoint(10, 10), 8));
-    ASSERT_TRUE(a.waitFor("presenter surface → drop-zones"));
-    // Over to the tray zone as the island opens, then a moment's hover there, as a person would.
+    const auto nudgeUntil = [&](const QString& needle) {
+        const QDeadlineTimer deadline(patienceMs);
+        for (int i = 0; !deadline.hasExpired(); ++i) {
+            if (a.waitFor(needle, 1000))
+                return true;
+            if (!moveBy(QPoint(i % 2 ? -2 : 2, 0)))
+                return false;
+        }
+        return false;
+    };
+    const QPoint toNotch = (notchCentre + QPoint(10, 10) - QPoint(140, 700)) / 8;
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_TRUE(moveBy(toNotch));
+    ASSERT_TRUE(nudgeUntil("presenter surface → drop-zones")) << a.trace.constData();
     const QPoint tray(notchCentre.x() + 105, 100);
-    const QPoint step = (tray - (notchCentre + QPoint(10, 10))) / 8;
-    for (int i = 1; i <= 8; ++i) {
-        ASSERT_TRUE(xdotool(a, {"mousemove_relative", "--sync", "--", QString::number(step.x()), QString::number(step.y())}));
-        QTest::qWait(100);
-    }
+    const QPoint step = (tray - (QPoint(140, 700) + toNotch * 8)) / 8;
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_TRUE(moveBy(step));
+    ASSERT_TRUE(nudgeUntil("drop zones: over the tray")) << a.trace.constData();
+    // A moment's hover there, as a person would: the source hears the zone's answer only after
+    // the app has seen the drag over it, and tells nothing of it.
     for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(xdotool(a, {"mousemove_relative", "--sync", "--", i % 2 ? "-2" : "2", "0"}));
+        ASSERT_TRUE(moveBy(QPoint(i % 2 ? -2 : 2, 0)));
         QTest::qWait(150);
     }
     ASSERT_TRUE(xdotool(a, {"mouseup", "1"}));

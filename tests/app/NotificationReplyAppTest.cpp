@@ -33,15 +33,25 @@ struct RunningApp : AppRun {
         tool.start(findTool("xdotool"), args);
         return tool.waitForFinished(patienceMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
-    // A click whose last step is a real motion, so the island's pointer tracking sees it arrive;
-    // the pointer first leaves, since --sync to where it already is never returns.
+    // Waits until the island's pointer tracking last found the pointer over it.
+    bool waitForPointerTaken()
+    {
+        return QTest::qWaitFor([&] {
+            QString last;
+            for (const QString& line : linesWith(QStringLiteral("notch: ")))
+                if (line.contains(QStringLiteral("notch: takes the pointer")) || line.contains(QStringLiteral("notch: lets the pointer through")))
+                    last = line;
+            return last.contains(QStringLiteral("takes"));
+        }, patienceMs);
+    }
+    // A click whose last step is a real motion, given once the island's pointer tracking has found
+    // the pointer over it; the pointer first leaves, since --sync to where it already is never returns.
     bool clickAt(QPoint at)
     {
         if (!xdotool({"mousemove", "--sync", "10", "700"})
             || !xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
-            || !xdotool({"mousemove_relative", "--sync", "2", "0"}))
+            || !xdotool({"mousemove_relative", "--sync", "2", "0"}) || !waitForPointerTaken())
             return false;
-        QTest::qWait(300); // the island's pointer watch samples the pointer's place a few times a second
         return xdotool({"click", "1"});
     }
 
@@ -108,16 +118,19 @@ struct RunningApp : AppRun {
     }
 
     // Opens the pill's card with a click (until the island is laid out a click passes through) and
-    // waits out its growth, after which the reply field holds the keyboard.
+    // waits until the reply field holds the keyboard.
     bool openCard(QPoint pill)
     {
+        const QByteArray focused("reply field (Chat): has the keyboard");
         for (int attempt = 1; attempt <= 6; ++attempt) {
+            const qsizetype before = trace.size();
             if (!clickAt(pill))
                 return false;
-            if (waitFor(QStringLiteral("→ expanded"), 5000)) {
-                QTest::qWait(1000 * attempt);
-                return true;
-            }
+            if (waitFor(QStringLiteral("→ expanded"), 5000))
+                return QTest::qWaitFor([&] {
+                    trace += app.readAllStandardError();
+                    return trace.indexOf(focused, before) >= 0;
+                }, patienceMs);
         }
         return false;
     }
@@ -203,7 +216,7 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     const auto notSent = a.pillOnScreen();
     ASSERT_TRUE(notSent) << a.trace.constData();
     ASSERT_TRUE(a.waitFor(activity + QStringLiteral(":visible"))) << a.trace.constData();
-    ASSERT_TRUE(a.clickAt(QPoint(notSent->right() - notSent->height() / 2, notSent->center().y())));
+    ASSERT_TRUE(a.clickAt(QPoint(notSent->right() - notSent->height() / 2, notSent->center().y()))) << a.trace.constData();
     EXPECT_TRUE(a.waitFor(failed)) << a.trace.constData();
     EXPECT_TRUE(a.waitFor(activity + QStringLiteral(":visible"))) << a.trace.constData();
     EXPECT_FALSE(monitor.waitFor("NotificationReplied", 2000)) << monitor.output.constData();

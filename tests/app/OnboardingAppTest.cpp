@@ -75,23 +75,26 @@ TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
     EXPECT_TRUE(run.linesWith(QStringLiteral("(clickOutside)")).isEmpty()) << "opened without a click";
 
     ASSERT_TRUE(run.click(primaryButton)); // "Next" to the click step
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step click"))) << run.trace.constData();
     // A click on the card's column practises the click step (and nothing on any other step).
     bool practised = false;
     for (int attempt = 1; attempt <= 5 && !practised; ++attempt) {
-        QTest::qWait(700 * attempt);
         ASSERT_TRUE(run.click(cardColumn));
         practised = run.waitFor(QStringLiteral("onboarding: practised click"), 2000);
     }
     ASSERT_TRUE(practised) << run.trace.constData();
-    QTest::qWait(1100 + 700); // the tour moves on to the sideways swipe by itself
+    // The tour moves on to the sideways swipe by itself.
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step swipe"))) << run.trace.constData();
 
     // Skip the three swipes, Next past the permissions this desktop doesn't gate, "Got it" for
     // Messages, then the take-over page applies the choice (no screenshot preview and no other
     // banners to hide here).
-    for (int step = 0; step < 8; ++step) {
-        ASSERT_TRUE(run.click(primaryButton)) << step;
-        QTest::qWait(700);
+    const QStringList next{"swipeUp", "quiet", "accessibility", "screenRecording", "contacts", "messages", "takeOver"};
+    for (const QString& step : next) {
+        ASSERT_TRUE(run.click(primaryButton)) << step.toStdString();
+        ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step ") + step)) << run.trace.constData();
     }
+    ASSERT_TRUE(run.click(primaryButton)); // past the take-over page
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: take over [vesk.Onboarding.TakeOver.volume]")))
         << run.trace.constData();
     ASSERT_TRUE(run.click(primaryButton)); // "Start using vesk"

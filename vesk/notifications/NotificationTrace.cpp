@@ -158,6 +158,11 @@ void replyNoField(const QString& bundleID)
     write(QStringLiteral("reply: ") + traceSafe(bundleID, 120) + QStringLiteral(" has no reply field, showing Open instead"));
 }
 
+void replyFieldFocused(const QString& app)
+{
+    log([&] { return QStringLiteral("reply field (") + appText(app) + QStringLiteral("): has the keyboard"); });
+}
+
 void replySuggestionsDeclined() { write(QStringLiteral("reply suggestions: model declined")); }
 
 void bannerIconFound(const QImage& icon) { write(QStringLiteral("banner icon: ") + sizeText(icon) + QStringLiteral(" px")); }

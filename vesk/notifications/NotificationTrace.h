@@ -57,6 +57,8 @@ void listReply(const QString& app, BannerReplyResult result);
 void notificationAppAction(const QString& app, BannerActionResult result);
 void notificationOpen(const QString& app, BannerActionResult result, bool cameForward);
 void replyNoField(const QString& bundleID);
+// "reply field (<app>): has the keyboard"
+void replyFieldFocused(const QString& app);
 void replySuggestionsDeclined();
 
 // --- Banner icons and pictures ---

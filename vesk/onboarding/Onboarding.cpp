@@ -114,6 +114,7 @@ void Onboarding::advance()
         return;
     }
     step.set(Step(int(at) + 1));
+    Trace::onboardingStep(toString(step.value()));
 }
 
 void Onboarding::finish()

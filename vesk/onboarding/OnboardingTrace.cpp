@@ -54,6 +54,7 @@ void permissionHelperShown(PermissionKind kind)
 void permissionAllow(PermissionKind kind) { write(QStringLiteral("permissions: allow ") + toString(kind)); }
 
 void onboardingStart(const QString& step) { write(QStringLiteral("onboarding: start at ") + step); }
+void onboardingStep(const QString& step) { write(QStringLiteral("onboarding: step ") + step); }
 void onboardingPractised(const QString& gesture) { write(QStringLiteral("onboarding: practised ") + gesture); }
 void onboardingTakeOver(const QString& chosen) { write(QStringLiteral("onboarding: take over ") + chosen); }
 void onboardingDone(const QString& step) { write(QStringLiteral("onboarding: done at ") + step); }

@@ -14,6 +14,7 @@ void permissionAllow(PermissionKind kind);
 // "onboarding: start at <step>", "onboarding: practised <gesture>", "onboarding: take over [<set>]",
 // "onboarding: done at <step>"
 void onboardingStart(const QString& step);
+void onboardingStep(const QString& step);
 void onboardingPractised(const QString& gesture);
 void onboardingTakeOver(const QString& chosen);
 void onboardingDone(const QString& step);

@@ -74,6 +74,11 @@ void visibility(bool visible)
 
 void islandTakesKeyboard() { write(QStringLiteral("island takes the keyboard")); }
 
+void pointerTaken(bool taken)
+{
+    write(taken ? QStringLiteral("notch: takes the pointer") : QStringLiteral("notch: lets the pointer through"));
+}
+
 void islandTransition(VeskState from, VeskState to, IslandModel::Reason reason)
 {
     write(QStringLiteral("island ") + toString(from) + QStringLiteral(" → ") + toString(to) + QStringLiteral(" (")

@@ -21,6 +21,8 @@ void shortcutRegistered(const QString& label, qint32 status);
 void geometry(const NotchGeometry& geometry, double panelX, double panelY, double panelWidth, double panelHeight);
 void visibility(bool visible);
 void islandTakesKeyboard();
+// "notch: takes the pointer" or "notch: lets the pointer through", as pointer tracking finds it.
+void pointerTaken(bool taken);
 void islandTransition(VeskState from, VeskState to, IslandModel::Reason reason);
 void restingIslandClicked(quint32 displayID);
 // `islandOnScreen`: the island rectangle in screen coordinates, none when it is not laid out.

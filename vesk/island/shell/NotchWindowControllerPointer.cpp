@@ -74,7 +74,10 @@ bool NotchWindowController::floatingIslandScreen() const
 void NotchWindowController::setAcceptsMouse(bool accept)
 {
     // The input region already routes each click; this records what pointer tracking found.
+    if (m_ignoresMouseEvents == !accept)
+        return;
     m_ignoresMouseEvents = !accept;
+    Trace::pointerTaken(accept);
 }
 
 void NotchWindowController::trackPointer()

@@ -4,6 +4,7 @@
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/island/views/VeskPressStyle.h"
+#include "vesk/notifications/NotificationTrace.h"
 #include "vesk/notifications/NotificationUI.h"
 #include "vesk/notifications/ReplyStatus.h"
 #include "vesk/notifications/ReplySuggestions.h"
@@ -130,6 +131,7 @@ NotificationReplyField::NotificationReplyField(const Activity& activity, const A
     palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, int(255 * 0.7)));
     m_field->setPalette(palette);
     m_field->setAttribute(Qt::WA_TranslucentBackground);
+    m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::returnPressed, this, [this] { send(m_field->text()); });
     connect(m_field, &QLineEdit::textChanged, this, [this] { refresh(); });
     auto* sendButton = new SendButton(*this, m_env.engine, m_input);
@@ -364,6 +366,9 @@ void NotificationReplyField::paintEvent(QPaintEvent*)
 
 bool NotificationReplyField::eventFilter(QObject* watched, QEvent* event)
 {
+    // Focus-in comes only once the panel holds the keyboard too: from here typing reaches the field.
+    if (watched == m_field && event->type() == QEvent::FocusIn)
+        Trace::replyFieldFocused(m_appName);
     if (watched == m_scroll && (event->type() == QEvent::Enter || event->type() == QEvent::Leave || event->type() == QEvent::Hide)) {
         const bool hovered = event->type() == QEvent::Enter;
         if (hovered != m_hovered) {

@@ -1,5 +1,6 @@
 #include "vesk/system/views/TrayUI.h"
 
+#include "vesk/core/Trace.h"
 #include "vesk/island/drawing/GlassButton.h"
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/drawing/VeskStyle.h"
@@ -194,6 +195,10 @@ void Zones::setOver(Zone zone)
     if (zone == m_over)
         return;
     m_over = zone;
+    Trace::log([zone] {
+        return QStringLiteral("drop zones: over ")
+               + (zone == Zone::tray ? QStringLiteral("the tray") : zone == Zone::airDrop ? QStringLiteral("AirDrop") : QStringLiteral("neither"));
+    });
     m_airDropLit.animateTo(zone == Zone::airDrop ? 1 : 0, VeskMotion::standard);
     m_trayLit.animateTo(zone == Zone::tray ? 1 : 0, VeskMotion::standard);
     QWidget::update();
