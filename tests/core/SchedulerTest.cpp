@@ -130,4 +130,25 @@ TEST(MainQueueScheduler, NegativeAndNaNDelaysRunAtTheNextTurn)
     EXPECT_EQ(ran, 2);
 }
 
+TEST(MainQueueScheduler, APollRunsOnceWithinItsAllowanceAndACancelledOneNeverRuns)
+{
+    MainQueueScheduler s;
+    QElapsedTimer t;
+    t.start();
+    int ran = 0;
+    qint64 ranAt = -1;
+    bool cancelledRan = false;
+    ScheduledWork w = s.schedulePoll(0.2, [&] {
+        ++ran;
+        ranAt = t.nsecsElapsed();
+    });
+    ScheduledWork c = s.schedulePoll(0.05, [&] { cancelledRan = true; });
+    c.cancel();
+    ScheduledWork tiny = s.schedulePoll(-1.0, [&] { ++ran; }); // below the coarse range: precise
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, test::patienceMs));
+    EXPECT_GE(ranAt, 190'000'000); // 5 % early at most
+    EXPECT_FALSE(w.isPending());
+    EXPECT_FALSE(cancelledRan);
+}
+
 } // namespace vesk::test::scheduler_test

@@ -45,6 +45,23 @@ ScheduledWork MainQueueScheduler::schedule(double delaySeconds, std::function<vo
     return ScheduledWork::make(std::move(state));
 }
 
+ScheduledWork MainQueueScheduler::schedulePoll(double delaySeconds, std::function<void()> work)
+{
+    // Qt rounds a coarse timer's moment only from 20 ms up; shorter polls stay precise.
+    const double interval = (delaySeconds >= 0) ? delaySeconds : 0.0;
+    if (!(interval >= 0.02) || interval > double(std::numeric_limits<int>::max() / 1000))
+        return schedule(delaySeconds, std::move(work));
+    auto state = std::make_shared<ScheduledWork::State>();
+    QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(interval * 1000))), Qt::CoarseTimer,
+                       QCoreApplication::instance(), [state, work = std::move(work)] {
+                           if (state->cancelled)
+                               return;
+                           state->ran = true;
+                           work();
+                       });
+    return ScheduledWork::make(std::move(state));
+}
+
 ScheduledWork ManualScheduler::schedule(double delaySeconds, std::function<void()> work)
 {
     ++m_seq;

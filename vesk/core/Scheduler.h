@@ -59,12 +59,20 @@ class Scheduler {
 public:
     virtual ~Scheduler() = default;
     [[nodiscard]] virtual ScheduledWork schedule(double delaySeconds, std::function<void()> work) = 0;
+    // The same for a poll whose exact moment does not matter: it may run up to 5 % of its delay
+    // early or late, so that polls of whole seconds share one wake of the thread.
+    [[nodiscard]] virtual ScheduledWork schedulePoll(double delaySeconds, std::function<void()> work)
+    {
+        return schedule(delaySeconds, std::move(work));
+    }
 };
 
 // The application's scheduler: one-shot precise Qt timers on the main event loop.
 class MainQueueScheduler final : public Scheduler {
 public:
     [[nodiscard]] ScheduledWork schedule(double delaySeconds, std::function<void()> work) override;
+    // Coarse Qt timers: Qt moves each onto a round fraction of the second within 5 % of its delay.
+    [[nodiscard]] ScheduledWork schedulePoll(double delaySeconds, std::function<void()> work) override;
 };
 
 // A virtual clock for tests: scheduled work runs only inside advance().

@@ -257,7 +257,7 @@ void ClipboardStore::start()
 
 void ClipboardStore::schedulePoll()
 {
-    m_timer = m_env.scheduler->schedule(pollInterval, [this] {
+    m_timer = m_env.scheduler->schedulePoll(pollInterval, [this] {
         schedulePoll();
         poll();
     });

@@ -160,7 +160,7 @@ void NotificationBannerReader::scheduleLook(double after)
     m_timer.cancel();
     if (!m_running)
         return;
-    m_timer = m_scheduler->schedule(after, [this] { look(); });
+    m_timer = m_scheduler->schedulePoll(after, [this] { look(); });
 }
 
 void NotificationBannerReader::finishLook(double start)
