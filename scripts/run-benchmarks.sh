@@ -35,11 +35,7 @@ for exe in "$BUILD"/bench/vesk_bench_*; do
 done
 
 # --- The whole app on a private X server.
-wait_for() { # wait_for <seconds> <command...>: true once the command succeeds
-  local limit=$(( $1 * 10 )); shift
-  for (( i = 0; i < limit; i++ )); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+. bench/app/wait-for.sh
 Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 30 grep -q . "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }

@@ -17,11 +17,7 @@ mkdir -p "$work"
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
 
-wait_for() { # wait_for <seconds> <command...>: true once the command succeeds
-  local limit=$(( $1 * 20 )); shift
-  for (( i = 0; i < limit; i++ )); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
 
 Xvfb -displayfd 1 -screen 0 1440x900x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
