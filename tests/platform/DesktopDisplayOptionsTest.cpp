@@ -17,39 +17,6 @@ using namespace vesk::test;
 
 namespace {
 
-// The fake portal on `bus`; `send` types a command line into it and waits for its answer.
-struct FakePortal {
-    QProcess process;
-    bool ready = false;
-
-    explicit FakePortal(const QString& busAddress)
-    {
-        process.start(fixtureProgram(QStringLiteral("fake_portal")), {busAddress});
-        ready = process.waitForStarted(patienceMs) && waitFor("ready");
-    }
-    ~FakePortal()
-    {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(patienceMs))
-            process.kill();
-    }
-    bool waitFor(const QByteArray& line)
-    {
-        QByteArray seen;
-        while (!seen.contains(line)) {
-            if (!process.waitForReadyRead(patienceMs))
-                return false;
-            seen += process.readAllStandardOutput();
-        }
-        return true;
-    }
-    bool send(const QByteArray& command)
-    {
-        process.write(command + '\n');
-        return waitFor("ok " + command);
-    }
-};
-
 // The shared display options follow `options` while this lives, then what they followed before.
 struct Following {
     DisplayOptions* before = VeskMotion::display().followed();
@@ -81,7 +48,7 @@ TEST(DesktopDisplayOptions, FollowsThePortalsAnimationAndContrastSwitches)
     VESK_REQUIRE_TOOL(findTool("dbus-daemon"), "dbus-daemon");
     PrivateBus bus;
     ASSERT_FALSE(bus.address.isEmpty());
-    FakePortal portal(bus.address);
+    FixtureDaemon portal(QStringLiteral("fake_portal"), bus.address);
     ASSERT_TRUE(portal.ready);
     // Animations already off when vesk starts.
     ASSERT_TRUE(portal.send("set org.gnome.desktop.interface enable-animations bool false"));

@@ -15,39 +15,6 @@ using namespace vesk::test;
 
 namespace {
 
-// The fake UPower daemon on `bus`; `send` types a command line into it and waits for its answer.
-struct FakeUPower {
-    QProcess process;
-    bool ready = false;
-
-    explicit FakeUPower(const QString& busAddress)
-    {
-        process.start(fixtureProgram(QStringLiteral("fake_upower")), {busAddress});
-        ready = process.waitForStarted(60000) && waitFor("ready");
-    }
-    ~FakeUPower()
-    {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
-            process.kill();
-    }
-    bool waitFor(const QByteArray& line)
-    {
-        QByteArray seen;
-        while (!seen.contains(line)) {
-            if (!process.waitForReadyRead(patienceMs))
-                return false;
-            seen += process.readAllStandardOutput();
-        }
-        return true;
-    }
-    bool send(const QByteArray& command)
-    {
-        process.write(command + '\n');
-        return waitFor("ok " + command);
-    }
-};
-
 void writeFile(const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -62,7 +29,7 @@ TEST(UPowerPowerSources, DescribesTheBatteryAndFollowsItsChanges)
 {
     PrivateBus bus;
     VESK_REQUIRE(!bus.address.isEmpty(), "dbus-daemon");
-    FakeUPower upower(bus.address);
+    FixtureDaemon upower(QStringLiteral("fake_upower"), bus.address);
     ASSERT_TRUE(upower.ready);
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("vesk-upower-test"));
     {

@@ -30,6 +30,40 @@ inline QString findTool(const char* name) { return QStandardPaths::findExecutabl
         }                                                                                 \
     } while (0)
 
+// A fixture daemon (tests/fixtures) serving on the bus at `busAddress`; `send` types a command line
+// into it and waits for its answer.
+struct FixtureDaemon {
+    QProcess process;
+    bool ready = false;
+
+    FixtureDaemon(const QString& name, const QString& busAddress)
+    {
+        process.start(fixtureProgram(name), {busAddress});
+        ready = process.waitForStarted(patienceMs) && waitFor("ready");
+    }
+    ~FixtureDaemon()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(patienceMs))
+            process.kill();
+    }
+    bool waitFor(const QByteArray& line)
+    {
+        QByteArray seen;
+        while (!seen.contains(line)) {
+            if (!process.waitForReadyRead(patienceMs))
+                return false;
+            seen += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    bool send(const QByteArray& command)
+    {
+        process.write(command + '\n');
+        return waitFor("ok " + command);
+    }
+};
+
 // Runs a tool to its end and returns its standard output ("" when it failed).
 inline QString runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
