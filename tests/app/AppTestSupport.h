@@ -19,6 +19,13 @@
 
 namespace vesk::test {
 
+// True once `process` has ended. Qt's waitForFinished answers false for a process whose end an
+// earlier event loop (a qWait, a QSignalSpy wait) already handled.
+inline bool hasEnded(QProcess& process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(patienceMs);
+}
+
 // One running copy of the app with the services it talks to; the services end after the app.
 struct AppRun {
     PrivateX x{QStringLiteral("1280x800x24")};

@@ -98,7 +98,7 @@ TEST(CallsApp, AnAnsweredCallRunsWithTheSoftphonesMicrophoneAndEndsWithIt)
     EXPECT_FALSE(a.linesWith(QStringLiteral("call banner: ringing (answer true, decline true, 0 options)")).isEmpty());
 
     ASSERT_TRUE(a.press(acceptButton(centre), QStringLiteral("accept"))) << a.trace.constData();
-    ASSERT_TRUE(alert->waitForFinished(patienceMs));
+    ASSERT_TRUE(hasEnded(*alert));
     EXPECT_EQ(QString::fromUtf8(alert->readAllStandardOutput()).trimmed(), "accept");
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: active (mic: none)")));
 
@@ -121,12 +121,12 @@ TEST(CallsApp, ADeclinedCallAndAMissedOneThatComesBackAfterARestart)
     auto alert = a.ring();
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: ringing (mic: none; sound: none)"))) << a.trace.constData();
     ASSERT_TRUE(a.press(declineButton(centre), QStringLiteral("decline"))) << a.trace.constData();
-    ASSERT_TRUE(alert->waitForFinished(patienceMs));
+    ASSERT_TRUE(hasEnded(*alert));
     EXPECT_EQ(QString::fromUtf8(alert->readAllStandardOutput()).trimmed(), "decline");
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: declined")));
 
     auto notice = a.client(QStringLiteral("notify-send"), {"-a", "Softphone", "-c", "call.unanswered", "Ben Ode", "Missed call"});
-    ASSERT_TRUE(notice->waitForFinished(patienceMs));
+    ASSERT_TRUE(hasEnded(*notice));
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: missed"))) << a.trace.constData();
 
     // The archive follows one second behind; once it holds the missed call, a restart brings it back.
@@ -159,14 +159,14 @@ TEST(CallsApp, AMissedNoticeForAnotherCallerWhileOneRingsIsItsOwnMissedCall)
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: ringing (mic: none; sound: none)"))) << a.trace.constData();
     // Ben's missed call, noticed while Anna's call rings, is recorded at once.
     auto notice = a.client(QStringLiteral("notify-send"), {"-a", "Softphone", "-c", "call.unanswered", "Ben Ode", "Missed call"});
-    ASSERT_TRUE(notice->waitForFinished(patienceMs));
+    ASSERT_TRUE(hasEnded(*notice));
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: missed"))) << a.trace.constData();
     EXPECT_TRUE(a.linesWith(QStringLiteral("call: declined")).isEmpty());
 
     // Anna's call ends on the softphone after a few seconds of ringing: with no notice of her
     // own, it was taken elsewhere, and Ben's notice is not counted as hers.
     auto ended = a.client(QStringLiteral("notify-send"), {"-a", "Softphone", "-c", "call.ended", "Anna Lopez", "Call ended"});
-    ASSERT_TRUE(ended->waitForFinished(patienceMs));
+    ASSERT_TRUE(hasEnded(*ended));
     ASSERT_TRUE(a.waitFor(QStringLiteral("call: taken elsewhere"))) << a.trace.constData();
     EXPECT_EQ(a.linesWith(QStringLiteral("call: missed")).size(), 1) << a.trace.constData();
     alert->kill();
