@@ -10,7 +10,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   libxcb-xinput-dev libxcb-xfixes0-dev
   xvfb xauth dbus dbus-x11 openbox xdotool wmctrl libnotify-bin libglib2.0-bin gsettings-desktop-schemas desktop-file-utils
-  libsystemd-dev libdbus-1-dev
+  libsystemd-dev libdbus-1-dev libglib2.0-dev
   libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev libcanberra-pulse sound-theme-freedesktop libudev-dev ffmpeg
   gdb zip unzip xdg-utils
   libbenchmark-dev x11-utils

@@ -1,4 +1,5 @@
 #include "vesk/app/HangWatchdog.h"
+#include "vesk/app/MainLoopPulse.h"
 #include "vesk/app/Relaunch.h"
 #include "vesk/app/SingleInstance.h"
 #include "vesk/core/Defaults.h"
@@ -141,6 +142,46 @@ TEST(HangWatchdog, AnAnsweredStallIsSampledAgainNextTime)
     h.checkAt(22);
     EXPECT_EQ(h.lines, (QStringList{sampling(10), sampling(10)}));
     EXPECT_EQ(h.samples.size(), 2);
+}
+
+// With the main loop's pulse the loop's own turns answer: nothing is posted, a loop waiting for
+// events counts as served however long it waits, and a loop stuck between waits is reported.
+TEST(HangWatchdog, ThePulseAnswersWithoutPings)
+{
+    Harness h;
+    MainLoopPulse pulse;
+    HangWatchdog::Timing timing;
+    HangWatchdog::Hooks hooks;
+    hooks.uptimeNanoseconds = [&] { return qint64(h.uptime * 1e9); };
+    hooks.clock = h.clock.clock();
+    hooks.defaults = &*h.defaults;
+    hooks.folder = h.dir.path();
+    hooks.writeLine = [&](const QString& line) { h.lines << line; };
+    hooks.postToMain = [&](std::function<void()> ping) { h.pings.push_back(std::move(ping)); };
+    hooks.mainLoopServed = [&] { return pulse.servedSinceLastAsked(); };
+    hooks.sample = [&](const QString& path) { h.samples << path; };
+    h.watchdog = std::make_unique<HangWatchdog>(timing, std::move(hooks));
+
+    pulse.waitBegins(); // idle from the start: a minute of waiting is never a stall
+    for (int i = 1; i <= 30; ++i)
+        h.checkAt(2.0 * i);
+    pulse.waitEnds(); // woken, then busy turning: served
+    pulse.waitBegins();
+    pulse.waitEnds();
+    h.checkAt(62);
+    // Stuck inside a handler from here: no wait begins, no turn is counted.
+    h.checkAt(64);
+    h.checkAt(72);
+    EXPECT_TRUE(h.pings.empty());
+    EXPECT_EQ(h.lines, QStringList{sampling(10)});
+    EXPECT_EQ(h.samples.size(), 1);
+    // It recovers: the next wait answers, and a later stall is sampled again.
+    pulse.waitBegins();
+    h.checkAt(74);
+    pulse.waitEnds();
+    h.checkAt(76);
+    h.checkAt(86);
+    EXPECT_EQ(h.lines, (QStringList{sampling(10), sampling(10)}));
 }
 
 TEST(HangWatchdog, RelaunchesAtMostOnceInSixHundredSeconds)

@@ -87,6 +87,15 @@ TEST(ClipboardStore, WhatWasThereAtLaunchAndWhileHiddenIsHandledOnce)
     rig.scheduler.advance(1.0);
     ASSERT_EQ(rig.items().size(), 1);
     EXPECT_EQ(textOf(rig.items()[0]), "second");
+
+    // Every change taken in, nothing stays scheduled: an unchanged clipboard never wakes the app.
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+    rig.copyText("third");
+    EXPECT_EQ(rig.scheduler.pendingCount(), 1u);
+    rig.scheduler.advance(1.0);
+    ASSERT_EQ(rig.items().size(), 2);
+    EXPECT_EQ(textOf(rig.items()[0]), "third");
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
 }
 
 TEST(ClipboardStore, AnOwnerThatNeverAnswersCostsOneReadAndTheNextCopyCounts)

@@ -1,5 +1,6 @@
 #include "vesk/app/HangWatchdog.h"
 
+#include "vesk/app/MainLoopPulse.h"
 #include "vesk/app/Relaunch.h"
 
 #include "vesk/app/SingleInstance.h"
@@ -129,6 +130,8 @@ HangWatchdog::Hooks HangWatchdog::applicationHooks(const Timing& timing, const Q
     hooks.folder = diagnosticsFolder();
     hooks.writeLine = [](const QString& line) { writeDiagnosticLine(line); };
     hooks.postToMain = [](std::function<void()> fn) { vesk::postToMain(std::move(fn)); };
+    if (auto pulse = MainLoopPulse::install())
+        hooks.mainLoopServed = [pulse] { return pulse->servedSinceLastAsked(); };
     hooks.sample = [limit = timing.samplerTimeLimit](const QString& path) { writeStackSample(::getpid(), path, limit); };
     hooks.relaunch = [program = QCoreApplication::applicationFilePath(), launch] { relaunchProgram(program, launch); };
     hooks.killProcess = [] { ::kill(::getpid(), SIGKILL); };
@@ -176,17 +179,20 @@ void HangWatchdog::check()
 {
     const qint64 now = m_hooks.uptimeNanoseconds();
     bool answered = false;
-    {
+    if (m_hooks.mainLoopServed) {
+        answered = m_hooks.mainLoopServed();
+    } else {
         std::lock_guard lock(m_ping->mutex);
         answered = m_ping->answered;
         m_ping->answered = false;
     }
     if (m_first || answered) {
         // Never more than one ping outstanding; it only flips the flag, so it is safe to run late.
-        m_hooks.postToMain([box = m_ping] {
-            std::lock_guard lock(box->mutex);
-            box->answered = true;
-        });
+        if (!m_hooks.mainLoopServed)
+            m_hooks.postToMain([box = m_ping] {
+                std::lock_guard lock(box->mutex);
+                box->answered = true;
+            });
         m_pingTime = now;
         m_sampled = false;
         m_first = false;

@@ -41,12 +41,16 @@ public:
         QString folder;                            // where hang files go
         std::function<void(const QString&)> writeLine;              // the alarm lines
         std::function<void(std::function<void()>)> postToMain;      // delivers the ping
+        // When set, asked instead of posting pings: whether the main loop has turned or sat
+        // waiting for events since the last question (MainLoopPulse).
+        std::function<bool()> mainLoopServed;
         std::function<void(const QString& path)> sample;            // writes a stack sample there
         std::function<void()> relaunch;                             // starts the new copy
         std::function<void()> killProcess;                          // ends this process
     };
     // The real ones: CLOCK_MONOTONIC, the system clock, the standard settings store, the
-    // diagnostics folder and log, the main event loop, writeStackSample, relaunchProgram with this
+    // diagnostics folder and log, the main event loop (its pulse when it runs on GLib, else
+    // pings), writeStackSample, relaunchProgram with this
     // program's path (read now, not by the hung process later) and `launch`, this copy's command
     // line as main() saw it, and SIGKILL. Call on the main thread.
     static Hooks applicationHooks(const Timing& timing, const QStringList& launch = {});
@@ -61,7 +65,8 @@ public:
     void start();
 
     // One pass of the loop as the thread runs it after each cycle's sleep: post a ping when the
-    // last one was answered (or none was posted yet), else measure the stall and act on it.
+    // last one was answered (or none was posted yet), else measure the stall and act on it. With
+    // `mainLoopServed` the loop's own turns answer, and nothing is posted.
     // Public so tests can drive the loop by hand without the thread.
     void check();
     // Prunes all but the newest hang files, then writes a new sample.

@@ -237,7 +237,10 @@ ClipboardStore::ClipboardStore(Environment env)
     m_changeCount = m_env.pasteboard->changeCount();
 }
 
-ClipboardStore::~ClipboardStore() = default;
+ClipboardStore::~ClipboardStore()
+{
+    QObject::disconnect(m_changes);
+}
 
 void ClipboardStore::waitForSaves()
 {
@@ -252,14 +255,20 @@ void ClipboardStore::writeImageFile(const QByteArray& bytes, const QString& name
 void ClipboardStore::start()
 {
     load();
+    // The clipboard announces its changes, so the once-a-second look runs only while one waits
+    // to be taken in: an unchanged clipboard never wakes the app.
+    m_changes = QObject::connect(m_env.pasteboard, &Pasteboard::changed, m_env.pasteboard, [this] { schedulePoll(); });
     schedulePoll();
 }
 
 void ClipboardStore::schedulePoll()
 {
+    if (m_timer.isPending() || m_env.pasteboard->changeCount() == m_changeCount)
+        return;
     m_timer = m_env.scheduler->schedulePoll(pollInterval, [this] {
-        schedulePoll();
         poll();
+        // Still waiting (the island unseen) or changed again meanwhile.
+        schedulePoll();
     });
 }
 

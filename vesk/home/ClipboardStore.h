@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMetaObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -27,9 +28,10 @@ class SerialQueue;
 // The clipboard history: what the user copies (text, images, local files) recorded at the top of
 // the current list, kept for the day (pinned entries longer) in the private History folder, put
 // back on the clipboard on request, moved aside into an "earlier" list, and searched. The
-// clipboard is polled once a second; a change is judged by the application that owned the
-// clipboard when it changed. Clipboard contents are outside input and never traced. Main thread;
-// the history files are written on the store's own queue.
+// clipboard is looked at once a second while a change it announced waits to be taken in; a change
+// is judged by the application that owned the clipboard when it changed. Clipboard contents are
+// outside input and never traced. Main thread; the history files are written on the store's own
+// queue.
 class ClipboardStore final {
 public:
     struct Item {
@@ -104,7 +106,7 @@ public:
     // Called after every recorded copy.
     std::function<void()> onCopy;
 
-    // Loads the history, then polls every second.
+    // Loads the history, then looks at the clipboard a second after each change it announces.
     void start();
     // Each takes its own copy of the entry: callers often pass one of the lists' own elements.
     // Puts the entry back on the clipboard (that change is never recorded); an earlier entry
@@ -151,6 +153,7 @@ private:
     qint64 m_changeCount = 0;
     std::optional<qint64> m_ownChange;
     ScheduledWork m_timer;
+    QMetaObject::Connection m_changes;
     ScheduledWork m_justCopiedReset;
     // After "clipboard.json" was found unreadable, this run deletes no image file.
     bool m_keepImageFiles = false;
