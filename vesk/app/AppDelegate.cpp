@@ -501,6 +501,7 @@ NotificationCapture::Platform AppDelegate::notificationPlatform() const
     p.workspace = m_platform->workspace.get();
     p.sounds = m_platform->sounds.get();
     p.makeServer = m_platform->makeNotificationServer;
+    p.bannerScanHere = m_platform->bannerScanHere;
     p.windows = m_platform->windows.get();
     p.systemInfo = m_platform->systemInfo.get();
     p.automation = m_platform->automation;

@@ -79,8 +79,11 @@ void NotificationCapture::createController()
     const Platform& p = m_platform;
     if (!p.accessibility || !p.screens || !p.visibility || !p.workspace || !p.sounds || m_controller)
         return;
+    NotificationBannerReader::Queues queues;
+    queues.scanHere = p.bannerScanHere;
     m_controller = std::make_unique<NotificationActivityController>(m_manager, *p.accessibility, *p.screens, *p.visibility,
-                                                                    *p.workspace, *p.sounds, m_scheduler);
+                                                                    *p.workspace, *p.sounds, m_scheduler, steadyClock(),
+                                                                    std::move(queues));
     NotificationActivityController& controller = *m_controller;
 
     if (p.systemInfo && m_bannerCapture) {

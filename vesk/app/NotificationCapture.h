@@ -75,6 +75,8 @@ public:
         PillServices* pills = nullptr;
         // Generates suggested replies; none: quick replies only.
         std::shared_ptr<LanguageModel> languageModel;
+        // Whether a banner scan may run at once on the main thread; unset: always on its queue.
+        std::function<bool()> bannerScanHere;
     };
 
     NotificationCapture(ActivityManager& manager, Platform platform, std::shared_ptr<Scheduler> scheduler);

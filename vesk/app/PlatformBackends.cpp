@@ -76,6 +76,12 @@ PlatformBackends PlatformBackends::forThisSystem()
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
     auto callApps = std::make_shared<PostedCallApps>();
     b.accessibility = tree;
+    // Our own tree, read in memory: with the banner window and a few dozen banners a scan takes
+    // microseconds, so it runs where the look does; a flood of banners goes to the scan queue.
+    b.bannerScanHere = [weakTree = std::weak_ptr<AccessibilityTree>(tree)] {
+        const auto t = weakTree.lock();
+        return t && t->elementCount() <= 400;
+    };
     // A softphone rings while its call alert (or in-call banner) is on our server's window.
     callApps->setCallShown([weakTree = std::weak_ptr<AccessibilityTree>(tree)] {
         const auto t = weakTree.lock();

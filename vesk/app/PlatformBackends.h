@@ -82,6 +82,8 @@ struct PlatformBackends {
     std::shared_ptr<Accessibility> accessibility;
     using NotificationServerFactory = std::function<NotificationCapture::Server(std::function<void()> availabilityChanged)>;
     NotificationServerFactory makeNotificationServer;
+    // Whether a banner scan of `accessibility` is cheap enough to run on the main thread.
+    std::function<bool()> bannerScanHere;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<Sounds> sounds;
     std::shared_ptr<AutomationPermissions> automation;

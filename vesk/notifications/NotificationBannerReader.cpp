@@ -59,7 +59,12 @@ NotificationBannerReader::NotificationBannerReader(Accessibility& ax, const Scre
 {
     if (!m_queues.scan) {
         m_scanQueue = std::make_unique<SerialQueue>("vesk.banner-scan");
-        m_queues.scan = [queue = m_scanQueue.get()](std::function<void()> job) { queue->async(std::move(job)); };
+        m_queues.scan = [queue = m_scanQueue.get(), here = m_queues.scanHere](std::function<void()> job) {
+            if (here && here())
+                job();
+            else
+                queue->async(std::move(job));
+        };
     }
     if (!m_queues.main)
         m_queues.main = [this](std::function<void()> job) { postToMain(this, std::move(job)); };

@@ -40,10 +40,14 @@ public:
     using Post = std::function<void(std::function<void()>)>;
 
     // Where the steps run: `scan` on the serial queue "vesk.banner-scan" (made by the reader when
-    // empty), `main` at the next turn of the main queue (postToMain when empty).
+    // empty), `main` at the next turn of the main queue (postToMain when empty). With the reader's
+    // own queue, `scanHere` may answer true for a scan that runs at once on the main thread: a
+    // tree held in this process with a few elements reads in microseconds, where handing it to the
+    // queue and back would wake two threads every look.
     struct Queues {
         Post scan;
         Post main;
+        std::function<bool()> scanHere;
     };
 
     NotificationBannerReader(Accessibility& ax, const Screens& screens, IslandVisibility& visibility,

@@ -289,6 +289,12 @@ bool AccessibilityTree::requestTrust(bool)
     return isTrusted();
 }
 
+qsizetype AccessibilityTree::elementCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return qsizetype(m_nodes.size());
+}
+
 QList<qint64> AccessibilityTree::applicationPIDs(const QString& bundleID) const
 {
     std::lock_guard lock(m_mutex);

@@ -41,6 +41,8 @@ public:
     // Removes the element and its subtree; later calls on them fail with invalidUIElement.
     void removeElement(const AXElement& element);
     bool contains(const AXElement& element) const;
+    // How many elements the tree holds, applications included.
+    qsizetype elementCount() const;
     QList<AXElement> children(const AXElement& element) const;
     // Stores a value as the application shows it; `settable` lets clients write it.
     void setValue(const AXElement& element, const QString& attribute, const AXValue& value, bool settable = false);
