@@ -313,11 +313,18 @@ TEST(HangWatchdog, AHungMainThreadGetsAnAlarmASampleAndARelaunch)
             relaunched.set_value();
     };
     hooks.killProcess = [&] { ++kills; };
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    hooks.postToMain = [post = hooks.postToMain, answered](std::function<void()> ping) {
+        post([ping = std::move(ping), answered] {
+            ping();
+            ++*answered;
+        });
+    };
     auto watchdog = std::make_unique<HangWatchdog>(timing, hooks);
     watchdog->start();
 
     // Let the first ping be posted and answered, then hang until the watchdog gives up on us.
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered >= 1; }, test::patienceMs));
     const auto hang = relaunched.get_future().wait_for(std::chrono::seconds(90));
     ASSERT_EQ(hang, std::future_status::ready);
     watchdog.reset();
@@ -354,9 +361,15 @@ TEST(HangWatchdog, AMainThreadServingItsLoopKeepsTheRealWatchdogQuiet)
     hooks.sample = [&](const QString&) { ++alarms; };
     hooks.relaunch = [&] { ++alarms; };
     hooks.killProcess = [&] { ++alarms; };
+    // Each ping is posted once the one before was answered: the tenth shows nine rounds checked.
+    auto posted = std::make_shared<std::atomic<int>>(0);
+    hooks.postToMain = [post = hooks.postToMain, posted](std::function<void()> ping) {
+        ++*posted;
+        post(std::move(ping));
+    };
     HangWatchdog watchdog(timing, hooks);
     watchdog.start();
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *posted >= 10; }, test::patienceMs));
     EXPECT_EQ(alarms, 0);
 }
 

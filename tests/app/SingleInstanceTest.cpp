@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include <csignal>
@@ -50,6 +51,22 @@ public:
 private:
     QProcess m_process;
 };
+
+// How many process file descriptors of `pid` this process holds.
+int pidfdsOf(qint64 pid)
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!QFileInfo(fds.filePath(fd)).symLinkTarget().contains(QLatin1String("pidfd")))
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (info.open(QIODevice::ReadOnly)
+            && info.readAll().contains("\nPid:\t" + QByteArray::number(pid) + '\n'))
+            ++count;
+    }
+    return count;
+}
 
 TEST(SingleInstance, ASecondAcquireIsRefusedUntilTheFirstIsReleased)
 {
@@ -96,12 +113,19 @@ TEST(SingleInstance, ARelaunchedCopyWaitsBoundedForTheOldLock)
         // Its speed is not checked; the outcome shows the path taken.
         Holder dying(path);
         const qint64 pid = dying.pid();
-        std::thread killer([pid] {
-            std::this_thread::sleep_for(300ms);
+        // The kill comes once the new copy waits on the holder's exit (it holds a process file
+        // descriptor of the holder then), not after a guessed time.
+        const int before = pidfdsOf(pid);
+        std::atomic<bool> sawWait = false;
+        std::thread killer([pid, before, &sawWait] {
+            const auto deadline = steady_clock::now() + milliseconds(test::patienceMs);
+            while (!(sawWait = pidfdsOf(pid) > before) && steady_clock::now() < deadline)
+                std::this_thread::sleep_for(2ms);
             ::kill(pid_t(pid), SIGKILL);
         });
         auto outcome = SingleInstance::acquire(SingleInstance::relaunchWait, path);
         killer.join();
+        EXPECT_TRUE(sawWait);
         EXPECT_TRUE(std::holds_alternative<Held>(outcome));
     }
     {

@@ -356,8 +356,19 @@ TEST(SystemActivitiesApp, AMenuPanelTimerCompletesWithThreeChimesAndPausesThePla
         },
         patienceMs))
         << streams.constData();
-    QTest::qWait(500);
-    streams += sounds.readAllStandardOutput();
+    // No fourth: the completed timer leaves 5 s after it, behind the chimes on the app's timeline;
+    // then a module loaded now is announced after every stream the sound server made before it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.linesWith(QStringLiteral("activities →")).last().contains("timer"); },
+                                patienceMs))
+        << "the completed timer stays";
+    run.pulse.pactl({"load-module", "module-null-sink", "sink_name=after_the_chimes"});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            streams += sounds.readAllStandardOutput();
+            return streams.contains("'new' on module");
+        },
+        patienceMs))
+        << streams.constData();
     EXPECT_EQ(streams.count("'new' on sink-input"), 3);
     run.finish();
     sounds.terminate();

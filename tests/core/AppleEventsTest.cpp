@@ -145,7 +145,11 @@ TEST_F(AppleEventsTest, TimesOutOnlyForAnAuthorisedApplicationIdTarget)
     auto result = start(tellMusic, 4);
     const qint64 pid = runnerStarted();
     scheduler.advance(3.9);
-    QTest::qWait(50);
+    // A time-out would have started its permission check by now, and a check in flight answers a
+    // second caller from what is known without asking the system.
+    EXPECT_EQ(statusNow(music), AutomationStatus::granted);
+    EXPECT_EQ(sim->queries().size(), 1u);
+    ASSERT_TRUE(test::queuedCallsRan(&events));
     EXPECT_FALSE(result->has_value());
     scheduler.advance(0.1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, test::patienceMs));
@@ -205,7 +209,7 @@ TEST_F(AppleEventsTest, TimeOutSurvivesAHungPermissionQuery)
     runnerStarted();
     scheduler.advance(4);
     ASSERT_TRUE(sim->waitForQueries(2, test::patienceMs));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::queuedCallsRan(&events)); // the query hangs: only queued work could answer
     EXPECT_FALSE(result->has_value());
     scheduler.advance(AppleEvents::statusWait);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, test::patienceMs));
@@ -238,7 +242,8 @@ TEST_F(AppleEventsTest, PollsDoNotPileUpBehindAHungRun)
     scheduler.advance(6);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, test::patienceMs));
     EXPECT_EQ(**first, Result(Error::timedOut()));
-    QTest::qWait(100);
+    // The termination request went out before the answer and the runner ignores it.
+    ASSERT_TRUE(test::queuedCallsRan(&events));
     EXPECT_FALSE(processGone(pid));
     EXPECT_TRUE(events.isBusy(browser));
     scheduler.advance(AppleEvents::killGrace);
@@ -262,7 +267,13 @@ TEST_F(AppleEventsTest, AnswersNobodyOnceTheContextIsGone)
     events.status(music, false, context.get(), [&](AutomationStatus) { statusCalled = true; });
     context.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events.isBusy(music) && sim->queries().size() == 1; }, test::patienceMs));
-    QTest::qWait(100);
+    // The check's answer comes back through the main thread's queue: a later check of the same
+    // target is asked only once that one has returned, and its answer is queued behind.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        statusNow(music);
+        return sim->queries().size() == 2;
+    }, test::patienceMs));
+    ASSERT_TRUE(test::queuedCallsRan(&events));
     EXPECT_FALSE(runCalled);
     EXPECT_FALSE(statusCalled);
 }
@@ -374,7 +385,7 @@ TEST_F(AppleEventsTest, AHungQueryAnswersFromWhatIsKnownAndDoesNotHoldItsTargetF
     // A second caller while the check is in flight: answered at once, no second query.
     EXPECT_EQ(statusNow(music), AutomationStatus::denied);
     EXPECT_EQ(sim->queries().size(), 2u);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::queuedCallsRan(&events)); // the query hangs: only queued work could answer
     EXPECT_FALSE(first->has_value());
     scheduler.advance(AppleEvents::statusWait);
     EXPECT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, test::patienceMs));
@@ -395,8 +406,7 @@ TEST_F(AppleEventsTest, AHungQueryAnswersFromWhatIsKnownAndDoesNotHoldItsTargetF
         ASSERT_TRUE(sim->waitForQueries(++queries, test::patienceMs));
     }
     scheduler.advance(AppleEvents::checkStaleAfter);
-    EXPECT_EQ(statusNow(music), AutomationStatus::denied);
-    QTest::qWait(50);
+    EXPECT_EQ(statusNow(music), AutomationStatus::denied); // with a new query it would wait for the hung system
     EXPECT_EQ(sim->queries().size(), queries);
 
     // Once the system answers, the target is free again.
@@ -424,7 +434,7 @@ TEST_F(AppleEventsTest, AnAskingCheckIsNotSwallowedByOneInFlightThatDoesNotAsk)
     EXPECT_TRUE(QTest::qWaitFor([&] { return plain->has_value(); }, test::patienceMs));
     EXPECT_FALSE(asking->has_value()); // the prompt may stay open much longer
     scheduler.advance(AppleEvents::askingStatusWait - AppleEvents::statusWait - 0.1);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::queuedCallsRan(&events)); // the query hangs: only queued work could answer
     EXPECT_FALSE(asking->has_value());
 
     sim->setAnswer(music, AutomationStatus::granted);

@@ -136,7 +136,7 @@ TEST(BrowserVideoProviderTest, AppliesOnlyRealChanges)
     rig.source->apply(BrowserRig::media(true, 0, QStringLiteral("youtube:html")));
     rig.source->apply(BrowserRig::media(true, 0, QStringLiteral("youtube:other")));
     EXPECT_TRUE(ScriptRig::waitFor([&] { return rig.source->artwork() == png; }));
-    QTest::qWait(20);
+    ASSERT_TRUE(queuedCallsRan()); // every answer asked for so far is in
     EXPECT_EQ(rig.source->artwork(), png);
     rig.source->clear();
     EXPECT_FALSE(rig.source->currentTrack());

@@ -188,15 +188,16 @@ TEST(ScriptablePlayerProviderTest, ArtworkRetriesOnItsScheduleThenGivesUp)
     const int changesBefore = rig.changes;
     const int base = rig.scriptsWith(QStringLiteral("artwork url")).size();
     const std::array<double, 5> pauses{0.4, 0.8, 1.6, 3.2, 10};
+    const QString failed = QStringLiteral("music Spotify artwork empty (url fetch failed)");
     for (int attempt = 1; attempt <= 5; ++attempt) {
         ASSERT_TRUE(ScriptRig::waitFor([&] { return rig.scriptsWith(QStringLiteral("artwork url")).size() >= base + attempt; }));
+        ASSERT_TRUE(ScriptRig::waitFor([&] { return traceLinesSince(since, failed).size() >= attempt; })); // the download's answer
         rig.settle();
-        QTest::qWait(20); // the download's answer
         rig.scheduler.advance(pauses[std::size_t(attempt - 1)]);
     }
     rig.settle();
     EXPECT_EQ(rig.scriptsWith(QStringLiteral("artwork url")).size(), base + 5);
-    const QStringList lines = traceLinesSince(since, QStringLiteral("music Spotify artwork empty (url fetch failed)"));
+    const QStringList lines = traceLinesSince(since, failed);
     EXPECT_EQ(lines.size(), 5); // a 404 page is no picture
     // The stale picture is removed once, when the fetch gives up.
     EXPECT_FALSE(rig.player->artwork());

@@ -69,11 +69,11 @@ TEST(FfmpegScreenCapture, RecordsTheMainDisplayAndStopsCleanly)
     QSignalSpy finished(&capture, &ScreenCapture::finished);
     QSignalSpy failed(&capture, &ScreenCapture::failed);
     capture.start(movie);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return capturing.size() == 1 || failed.size() > 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capturing.size() == 1 || failed.size() > 0; }, patienceMs));
     ASSERT_EQ(failed.size(), 0) << failed.at(0).at(0).toString().toStdString();
     QTest::qWait(3000);
     capture.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() + failed.size() > 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() + failed.size() > 0; }, patienceMs));
     ASSERT_EQ(finished.size(), 1) << (failed.isEmpty() ? "" : failed.at(0).at(0).toString().toStdString());
 
     const QString json = runTool(ffprobe, {"-v", "error", "-show_format", "-show_streams", "-of", "json", movie});
@@ -119,9 +119,9 @@ TEST(FfmpegScreenCapture, FailuresAreReported)
         QSignalSpy capturing(&capture, &ScreenCapture::capturing);
         QSignalSpy failed(&capture, &ScreenCapture::failed);
         capture.start(dir.filePath("c.mov"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return capturing.size() + failed.size() > 0; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return capturing.size() + failed.size() > 0; }, patienceMs));
         capture.kill();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() > 0; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() > 0; }, patienceMs));
         EXPECT_TRUE(failed.at(0).at(0).toString().startsWith("ffmpeg stopped unexpectedly"))
             << failed.at(0).at(0).toString().toStdString();
     }

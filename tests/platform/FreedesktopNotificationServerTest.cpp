@@ -112,36 +112,41 @@ TEST(FreedesktopNotificationServer, ShowsNotificationsAsBannersAndClosesThemOnce
     const AXElement second = r.banners()[0];
     EXPECT_EQ(r.text(second, "AXDescription"), "Chat, Bob, Fish & chips") << "named by its desktop entry";
     EXPECT_EQ(*r.tree.actionNames(second).value, (QStringList{"AXPress", "AXCancel", "Name:Remind me"}));
-    QTest::qWait(50);
+    // Only a banner a reader took can expire; a marker with the same time-out, taken after it,
+    // expires after the critical one would have.
+    const QString taken = QString::fromLatin1(bannerTakenAttribute);
+    EXPECT_EQ(r.tree.setAttribute(second, taken, true), AXError::success);
+    r.call("Notify", {"Mail", "0", "", "Marker", "", "[]", "{}", "1"});
+    ASSERT_EQ(r.banners().size(), 2);
+    EXPECT_EQ(r.tree.setAttribute(r.banners()[1], taken, true), AXError::success);
+    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 3, uint32 1)"));
     EXPECT_EQ(r.banners().size(), 1) << "critical: the time-out does not apply";
 
     EXPECT_EQ(r.tree.performAction(second, QStringLiteral("Name:Remind me")), AXError::success);
     EXPECT_TRUE(monitor.waitFor("ActionInvoked (uint32 2, 'later')"));
     EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 2, uint32 2)"));
     r.tree.performAction(second, QStringLiteral("AXPress"));
-    QTest::qWait(100);
-    monitor.output += monitor.process.readAllStandardOutput();
-    EXPECT_EQ(monitor.output.count("ActionInvoked"), 1);
-    EXPECT_EQ(monitor.output.count("NotificationClosed (uint32 2"), 1);
 
     // A client closing its own notification; a short time-out expiring, but only once a reader took
     // the banner: until then vesk holds the only copy.
     r.call("Notify", {"Mail", "0", "", "Invoice", "", "[]", "{}", "int32 -1"});
-    r.call("CloseNotification", {"3"});
-    EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 3, uint32 3)"));
+    r.call("CloseNotification", {"4"});
+    EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 4, uint32 3)"));
+    // The press on the closed banner came before these calls: it has had its turn.
+    EXPECT_EQ(monitor.output.count("ActionInvoked"), 1);
+    EXPECT_EQ(monitor.output.count("NotificationClosed (uint32 2"), 1);
     r.call("Notify", {"Mail", "0", "", "Soon gone", "", "[]", "{}", "50"});
     ASSERT_EQ(r.banners().size(), 1);
-    const QString taken = QString::fromLatin1(bannerTakenAttribute);
     EXPECT_EQ(r.tree.value(r.banners()[0], taken), AXValue(false));
     // A second one with the same time-out, taken at once, expires after the first would have.
     r.call("Notify", {"Mail", "0", "", "Marker", "", "[]", "{}", "50"});
     ASSERT_EQ(r.banners().size(), 2);
     EXPECT_EQ(r.tree.setAttribute(r.banners()[1], taken, true), AXError::success);
-    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 5, uint32 1)"));
-    EXPECT_FALSE(monitor.output.contains("NotificationClosed (uint32 4")) << "expired before it was taken";
+    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 6, uint32 1)"));
+    EXPECT_FALSE(monitor.output.contains("NotificationClosed (uint32 5")) << "expired before it was taken";
     ASSERT_EQ(r.banners().size(), 1);
     EXPECT_EQ(r.tree.setAttribute(r.banners()[0], taken, true), AXError::success);
-    EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 4, uint32 1)"));
+    EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 5, uint32 1)"));
     EXPECT_TRUE(r.banners().isEmpty());
 }
 

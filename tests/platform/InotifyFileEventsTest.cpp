@@ -1,6 +1,8 @@
 // Folder events from inotify, delivered on the watcher thread.
 #include "vesk/platform/linux/InotifyFileEvents.h"
 
+#include "support/TestSupport.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
@@ -40,9 +42,18 @@ TEST(InotifyFileEvents, DeliversNewFilesOffTheMainThreadUntilStopped)
         EXPECT_TRUE(offMain);
     }
 
+    // A watch made after the stop, on the same thread with the same gathering time, sees the next
+    // file no earlier than a watch left running would have.
     watch.reset();
+    QStringList seenLater;
+    auto later = events.watch(dir.path(), 0.2, [&](const QStringList& paths) {
+        QMutexLocker lock(&mutex);
+        seenLater << paths;
+    });
+    ASSERT_TRUE(later);
     write("Screenshot 3.png");
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { QMutexLocker lock(&mutex); return seenLater.contains(dir.filePath("Screenshot 3.png")); }, patienceMs));
+    later.reset();
     QMutexLocker lock(&mutex);
     EXPECT_FALSE(seen.contains(dir.filePath("Screenshot 3.png")));
 }

@@ -80,14 +80,14 @@ TEST(NotificationServerReplies, InlineReplyOpensAFieldAndSendsOnce)
 
     // An empty field sends nothing.
     r.tree.performAction(send, QStringLiteral("AXPress"));
-    QTest::qWait(50);
+    ASSERT_TRUE(queuedCallsRan(r.server.get())); // the press is handled on the server's turn
     EXPECT_EQ(replied.size(), 0);
     r.tree.setAttribute(field, QStringLiteral("AXValue"), QStringLiteral("Soon"));
     r.tree.performAction(field, QStringLiteral("AXConfirm"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return replied.size() == 1; }, patienceMs));
     EXPECT_EQ(replied.first().at(1).toString(), "Soon");
     r.tree.performAction(send, QStringLiteral("AXPress")); // gone with its banner
-    QTest::qWait(50);
+    ASSERT_TRUE(queuedCallsRan(r.server.get()));
     EXPECT_EQ(replied.size(), 1);
     EXPECT_EQ(invoked.size(), 0) << "the reply is not an action";
     ASSERT_EQ(closed.size(), 1);

@@ -141,8 +141,7 @@ TEST(DISABLED_X11OnDesktop, PointerMovesPressesAndButtons)
     // A press outside afterwards shows the two before it were not reported.
     ASSERT_TRUE(xdotool({"mousemove", "--sync", "150", "400", "click", "1"}));
     ASSERT_TRUE(waitFor([&] { return downs.size() >= 3; }));
-    QTest::qWait(200);
-    ASSERT_EQ(downs.size(), 3);
+    ASSERT_EQ(downs.size(), 3); // read in order: a reported own press would come before it
     EXPECT_EQ(downs[2].at(1).toPointF(), island(150, 400));
 
     // Buttons held.
@@ -285,10 +284,17 @@ TEST(DISABLED_X11OnDesktop, HotKeyGrabbedAndTakenElsewhere)
     ASSERT_TRUE(xdotool({"key", "Num_Lock", "key", "ctrl+alt+space", "key", "Num_Lock"}));
     EXPECT_TRUE(waitFor([&] { return pressed.size() == 3; }));
 
+    // Released, the combination reaches the window with the keyboard again: a grab would have
+    // taken the press from it.
     hotKey.unregisterHotKey();
     EXPECT_FALSE(hotKey.isRegistered());
+    FixtureProcess focused(QStringLiteral("x11_window"), {"vesk keys", "60", "300"});
+    const auto focusedId = focused.waitForLine(QStringLiteral("window "));
+    ASSERT_TRUE(focusedId && mapped(QStringLiteral("vesk keys")));
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", hex(focusedId->toULongLong())}));
+    ASSERT_TRUE(focused.waitForLine(QStringLiteral("active")));
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
-    QTest::qWait(300);
+    EXPECT_TRUE(focused.waitForLine(QStringLiteral("key Ctrl+Alt+Space")));
     EXPECT_EQ(pressed.size(), 3);
 
     // Another application holds control-option-N with Num Lock on (4 Control + 8 Alt + 16 NumLock).

@@ -2,7 +2,20 @@
 
 #include "vesk/core/Trace.h"
 
+#include <QCoreApplication>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
 namespace vesk::test {
+
+bool queuedCallsRan(QObject* receiver)
+{
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(receiver ? receiver : qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return ran->load(); }, patienceMs);
+}
 
 QStringList traceLinesSince(const QDateTime& since, const QString& prefix)
 {

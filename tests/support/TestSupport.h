@@ -38,6 +38,11 @@ private:
 // is far above any figure a loaded machine shows.
 inline constexpr int patienceMs = 60'000;
 
+// Waits until every call queued so far to `receiver`'s thread has run (false after `patienceMs`):
+// queued calls run in the order they were posted, so a marker posted behind them runs after them.
+// For checks that queued work did not do something: its turn is over once this returns.
+bool queuedCallsRan(QObject* receiver = nullptr);
+
 // True under CI, where every tool a test needs is installed by the set-up script.
 bool underCi();
 

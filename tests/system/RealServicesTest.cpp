@@ -58,13 +58,13 @@ TEST(RealServices, OutputVolumeAndTheVolumeKeys)
     });
 
     pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "30%"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, patienceMs));
     EXPECT_NEAR(events.back().level, 0.3f, 0.001f);
     ASSERT_TRUE(engine.hud().value());
     EXPECT_NEAR(engine.hud().value()->level, 0.3f, 0.001f);
 
     pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "50%"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(events.back().level - 0.5f) < 0.001f; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(events.back().level - 0.5f) < 0.001f; }, patienceMs));
 
     // The tap left on starts when made; a press takes the sink from 50 % to 56 %.
     defaults->write(Pref::volumeKeysReplaceOverlay, true);
@@ -74,8 +74,8 @@ TEST(RealServices, OutputVolumeAndTheVolumeKeys)
     MediaKeyTap tap(keys, audio, route, scheduler);
     EXPECT_EQ(mark.lines("media key tap"), QStringList{"media key tap: on"});
     runTool(xdotool, {"key", "XF86AudioRaiseVolume"}, x.env());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.volumePercent() == 56; }, 30000)) << pulse.volumePercent();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(events.back().level - 0.5625f) < 0.001f; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.volumePercent() == 56; }, patienceMs)) << pulse.volumePercent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(events.back().level - 0.5625f) < 0.001f; }, patienceMs))
         << "our own write shows through the server's change notice";
 
     // Keys held by another client: the failure line, and the rest runs on.
@@ -83,7 +83,7 @@ TEST(RealServices, OutputVolumeAndTheVolumeKeys)
     MediaKeyTap second(otherClient, audio, route, scheduler);
     EXPECT_EQ(mark.lines("media key tap").last(), QStringLiteral("media key tap: could not create (Accessibility?)"));
     runTool(xdotool, {"key", "XF86AudioLowerVolume"}, x.env());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.volumePercent() == 50; }, 30000)) << pulse.volumePercent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.volumePercent() == 50; }, patienceMs)) << pulse.volumePercent();
 }
 
 TEST(RealServices, ChargingAndLowBatteryPillsFromUPower)
@@ -93,8 +93,8 @@ TEST(RealServices, ChargingAndLowBatteryPillsFromUPower)
     VESK_REQUIRE(!bus.address.isEmpty(), "dbus-daemon");
     QProcess fake;
     fake.start(fixtureProgram(QStringLiteral("fake_upower")), {bus.address});
-    ASSERT_TRUE(fake.waitForStarted(60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.canReadLine() || fake.waitForReadyRead(100); }, 30000));
+    ASSERT_TRUE(fake.waitForStarted(patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.canReadLine() || fake.waitForReadyRead(100); }, patienceMs));
     ASSERT_TRUE(fake.readLine().startsWith("ready"));
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("vesk-battery-test"));
     {
@@ -113,14 +113,14 @@ TEST(RealServices, ChargingAndLowBatteryPillsFromUPower)
         };
 
         fake.write("percentage 20\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return titles().contains("Low Battery"); }, 30000)) << titles().join(", ").toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return titles().contains("Low Battery"); }, patienceMs)) << titles().join(", ").toStdString();
         fake.write("state 1\nonbattery false\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return titles().contains("Charging"); }, 30000)) << titles().join(", ").toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return titles().contains("Charging"); }, patienceMs)) << titles().join(", ").toStdString();
         provider.stop();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("vesk-battery-test"));
     fake.closeWriteChannel();
-    fake.waitForFinished(60000);
+    fake.waitForFinished(patienceMs);
 }
 
 TEST(RealServices, AScreenshotFileBecomesAnActivityThatSavesAndDeletes)
@@ -145,7 +145,7 @@ TEST(RealServices, AScreenshotFileBecomesAnActivityThatSavesAndDeletes)
         QImage image(16, 9, QImage::Format_RGB32);
         image.fill(Qt::green);
         ASSERT_TRUE(image.save(shots + "/Screenshot 1.png", "PNG"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return activities.manager.activity("screenshot").has_value(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activities.manager.activity("screenshot").has_value(); }, patienceMs));
         provider.stop();
     }
     EXPECT_EQ(activities.manager.activity("screenshot")->artwork->fileURL()->toLocalFile(), shots + "/Screenshot 1.png");
@@ -295,11 +295,11 @@ TEST(RealServices, ARecordingIsSavedOrFailsWhenFfmpegDies)
     RecordingActivityController controller(activities.manager, capture, opener, reveal, activities.scheduler);
 
     controller.toggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isRecording().value(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isRecording().value(); }, patienceMs));
     EXPECT_EQ(activities.stateOf("recording"), "active");
     QTest::qWait(3000);
     controller.toggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isRecording().value(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isRecording().value(); }, patienceMs));
     const auto saved = activities.manager.activity("recording");
     ASSERT_TRUE(saved && saved->completion);
     EXPECT_EQ(saved->completion->title, QStringLiteral("Recording saved"));
@@ -309,11 +309,11 @@ TEST(RealServices, ARecordingIsSavedOrFailsWhenFfmpegDies)
 
     const TraceMark mark;
     controller.toggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isRecording().value(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isRecording().value(); }, patienceMs));
     const QList<qint64> children = ffmpegChildren();
     ASSERT_EQ(children.size(), 1);
     ::kill(pid_t(children.first()), SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isRecording().value(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isRecording().value(); }, patienceMs));
     ASSERT_EQ(mark.lines("recording failed: ").size(), 1);
     EXPECT_EQ(activities.stateOf("recording"), "ended dismissed") << "no activity left";
 }
