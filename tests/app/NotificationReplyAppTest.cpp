@@ -230,7 +230,13 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     ASSERT_TRUE(a.clickAt(QPoint(notSent->right() - notSent->height() / 2, notSent->center().y()))) << a.trace.constData();
     EXPECT_TRUE(a.waitFor(failed)) << a.trace.constData();
     EXPECT_TRUE(a.waitFor(activity + QStringLiteral(":visible"))) << a.trace.constData();
-    EXPECT_FALSE(monitor.waitFor("NotificationReplied", 2000)) << monitor.output.constData();
+    // The server's signals reach the monitor in the order it sent them: once it has told of a later
+    // notification's close, no reply from either attempt can still be on its way.
+    const QString later = a.notify();
+    ASSERT_FALSE(later.isEmpty()) << a.trace.constData();
+    a.call({"org.freedesktop.Notifications.CloseNotification", later});
+    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + later.toLatin1() + ",")) << monitor.output.constData();
+    EXPECT_FALSE(monitor.output.contains("NotificationReplied")) << monitor.output.constData();
 }
 
 } // namespace vesk::test::notification_reply_app_test
