@@ -33,24 +33,31 @@ struct RunningApp : AppRun {
         tool.start(findTool("xdotool"), args);
         return tool.waitForFinished(patienceMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
-    // Waits until the island's pointer tracking last found the pointer over it.
-    bool waitForPointerTaken()
+    // Waits until the island's pointer tracking last found the pointer over it (`over`) or away
+    // (as it starts: it traces only a change).
+    bool waitForPointer(bool over)
     {
         return QTest::qWaitFor([&] {
             QString last;
             for (const QString& line : linesWith(QStringLiteral("notch: ")))
                 if (line.contains(QStringLiteral("notch: takes the pointer")) || line.contains(QStringLiteral("notch: lets the pointer through")))
                     last = line;
-            return last.contains(QStringLiteral("takes"));
+            return last.contains(QStringLiteral("takes")) == over;
         }, patienceMs);
     }
-    // A click whose last step is a real motion, given once the island's pointer tracking has found
-    // the pointer over it; the pointer first leaves, since --sync to where it already is never returns.
+    // Moves the pointer to `at` with a real motion as its last step: a warp (`mousemove`) makes no
+    // input event, so pointer tracking never hears of it. The warp lands 2 px short, since --sync to
+    // where the pointer already is never returns.
+    bool moveTo(QPoint at)
+    {
+        return xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
+               && xdotool({"mousemove_relative", "--sync", "2", "0"});
+    }
+    // A click given once the island's pointer tracking has seen the pointer leave it and then
+    // arrive, so its finding is not one left over from an earlier visit.
     bool clickAt(QPoint at)
     {
-        if (!xdotool({"mousemove", "--sync", "10", "700"})
-            || !xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
-            || !xdotool({"mousemove_relative", "--sync", "2", "0"}) || !waitForPointerTaken())
+        if (!moveTo(QPoint(10, 700)) || !waitForPointer(false) || !moveTo(at) || !waitForPointer(true))
             return false;
         return xdotool({"click", "1"});
     }
@@ -158,6 +165,10 @@ TEST(NotificationReplyApp, AReplyTypedInTheCardReachesTheSender)
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
     ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
+    // While the reply field holds the keyboard the island still follows the pointer, and the keys
+    // stay with the field once the pointer has left it.
+    ASSERT_TRUE(a.moveTo(QPoint(10, 700)));
+    ASSERT_TRUE(a.waitForPointer(false)) << a.trace.constData();
     ASSERT_TRUE(a.typeReply(QStringLiteral("On my way")));
     ASSERT_TRUE(monitor.waitFor("NotificationReplied (uint32 " + id.toLatin1() + ", 'On my way')"))
         << monitor.output.constData() << a.trace.constData();
@@ -219,7 +230,13 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     ASSERT_TRUE(a.clickAt(QPoint(notSent->right() - notSent->height() / 2, notSent->center().y()))) << a.trace.constData();
     EXPECT_TRUE(a.waitFor(failed)) << a.trace.constData();
     EXPECT_TRUE(a.waitFor(activity + QStringLiteral(":visible"))) << a.trace.constData();
-    EXPECT_FALSE(monitor.waitFor("NotificationReplied", 2000)) << monitor.output.constData();
+    // The server's signals reach the monitor in the order it sent them: once it has told of a later
+    // notification's close, no reply from either attempt can still be on its way.
+    const QString later = a.notify();
+    ASSERT_FALSE(later.isEmpty()) << a.trace.constData();
+    a.call({"org.freedesktop.Notifications.CloseNotification", later});
+    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + later.toLatin1() + ",")) << monitor.output.constData();
+    EXPECT_FALSE(monitor.output.contains("NotificationReplied")) << monitor.output.constData();
 }
 
 } // namespace vesk::test::notification_reply_app_test
