@@ -293,6 +293,28 @@ TEST(HangWatchdog, WritesAStackSampleOfEveryThread)
 
 // The real thread against a main thread that really hangs: short intervals, the real sampler and the
 // real diagnostics log; only the relaunch and the kill are stood in for.
+// Counts the rounds the main thread answers, through its loop's pulse or through pings.
+std::shared_ptr<std::atomic<int>> countAnsweredRounds(HangWatchdog::Hooks& hooks)
+{
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    if (hooks.mainLoopServed) {
+        hooks.mainLoopServed = [served = hooks.mainLoopServed, answered] {
+            const bool yes = served();
+            if (yes)
+                ++*answered;
+            return yes;
+        };
+    } else {
+        hooks.postToMain = [post = hooks.postToMain, answered](std::function<void()> ping) {
+            post([ping = std::move(ping), answered] {
+                ping();
+                ++*answered;
+            });
+        };
+    }
+    return answered;
+}
+
 TEST(HangWatchdog, AHungMainThreadGetsAnAlarmASampleAndARelaunch)
 {
     test::ScopedDefaults defaults;
@@ -313,13 +335,7 @@ TEST(HangWatchdog, AHungMainThreadGetsAnAlarmASampleAndARelaunch)
             relaunched.set_value();
     };
     hooks.killProcess = [&] { ++kills; };
-    auto answered = std::make_shared<std::atomic<int>>(0);
-    hooks.postToMain = [post = hooks.postToMain, answered](std::function<void()> ping) {
-        post([ping = std::move(ping), answered] {
-            ping();
-            ++*answered;
-        });
-    };
+    const auto answered = countAnsweredRounds(hooks);
     auto watchdog = std::make_unique<HangWatchdog>(timing, hooks);
     watchdog->start();
 
@@ -361,15 +377,12 @@ TEST(HangWatchdog, AMainThreadServingItsLoopKeepsTheRealWatchdogQuiet)
     hooks.sample = [&](const QString&) { ++alarms; };
     hooks.relaunch = [&] { ++alarms; };
     hooks.killProcess = [&] { ++alarms; };
-    // Each ping is posted once the one before was answered: the tenth shows nine rounds checked.
-    auto posted = std::make_shared<std::atomic<int>>(0);
-    hooks.postToMain = [post = hooks.postToMain, posted](std::function<void()> ping) {
-        ++*posted;
-        post(std::move(ping));
-    };
+    // Qt's loop here is GLib's: the watchdog reads its pulse and posts nothing.
+    EXPECT_TRUE(hooks.mainLoopServed);
+    const auto answered = countAnsweredRounds(hooks);
     HangWatchdog watchdog(timing, hooks);
     watchdog.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return *posted >= 10; }, test::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *answered >= 10; }, test::patienceMs));
     EXPECT_EQ(alarms, 0);
 }
 
