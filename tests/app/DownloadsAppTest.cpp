@@ -300,23 +300,38 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     for (int i = 1; i <= 8; ++i)
         ASSERT_TRUE(moveBy(toNotch));
     ASSERT_TRUE(nudgeUntil("presenter surface → drop-zones")) << a.trace.constData();
+    // The zones are aimed at once they have grown to their size: until then the drag may leave
+    // them as they grow under it.
+    ASSERT_TRUE(a.waitFor("island: grown to")) << a.trace.constData();
     const QPoint tray(notchCentre.x() + 105, 100);
     const QPoint step = (tray - (QPoint(140, 700) + toNotch * 8)) / 8;
     for (int i = 1; i <= 8; ++i)
         ASSERT_TRUE(moveBy(step));
     ASSERT_TRUE(nudgeUntil("drop zones: over the tray")) << a.trace.constData();
     // The source drops only once it has heard an accepting answer, and the app gives one as it
-    // traces the tray zone (the way here crosses no other zone): so the source's latest answer
-    // must be an accepting one before the release.
-    const bool heard = waitFor([&] {
+    // traces the tray zone (the way here crosses no other zone): the release waits until the app's
+    // latest zone is the tray and the source's latest answer an accepting one, nudging meanwhile
+    // (a drag's position is told only as it moves).
+    const auto overTrayAndHeard = [&] {
+        const QStringList zones = a.linesWith("drop zones: over ");
         const QStringList answers = source.lines().filter(QRegularExpression(QStringLiteral("^drop status: ")));
-        return !answers.isEmpty() && answers.last().startsWith(QLatin1String("drop status: accepted"));
-    });
+        return !zones.isEmpty() && zones.last().endsWith(QLatin1String("over the tray")) && !answers.isEmpty()
+               && answers.last().startsWith(QLatin1String("drop status: accepted"));
+    };
+    bool heard = false;
+    const QDeadlineTimer deadline(patienceMs);
+    for (int i = 0; !heard && !deadline.hasExpired(); ++i) {
+        heard = waitFor(overTrayAndHeard, 1000);
+        if (!heard)
+            ASSERT_TRUE(moveBy(QPoint(i % 2 ? -2 : 2, 0)));
+    }
     ASSERT_TRUE(heard) << source.lines().join(QLatin1Char('\n')).toStdString() << a.trace.constData();
     ASSERT_TRUE(xdotool(a, {"mouseup", "1"}));
     const auto ended = source.waitForLine(QStringLiteral("drag ended"));
     ASSERT_TRUE(ended);
-    EXPECT_EQ(*ended, QStringLiteral(": taken")) << "the tray zone took the drop";
+    EXPECT_EQ(*ended, QStringLiteral(": taken")) << "the tray zone took the drop\n"
+                                                 << source.lines().join(QLatin1Char('\n')).toStdString()
+                                                 << a.trace.constData();
     EXPECT_TRUE(a.waitFor("file tray: 1 dropped"));
     EXPECT_TRUE(a.waitFor("fileTray:active"));
     // The drag watch ends after the release's own delayed delivery would have come.
