@@ -43,9 +43,9 @@ struct RunningApp : AppRun {
     static QPointF notchCentre() { return {640, 0}; }
 
     // Clicks a point of the call card until the app takes the action. The card opens by itself when
-    // the call rings; a click that lands while it is still growing counts as a click outside and
-    // closes it, so then the resting call is clicked open again and the next try waits longer. The
-    // pointer comes in by a real motion each time, as a user's would.
+    // the call rings and is clicked once it has grown to its size; should a click still count as
+    // one outside (which closes it), the resting call is clicked open again. The pointer comes in
+    // by a real motion each time, as a user's would.
     bool press(QPointF at, const QString& action)
     {
         const auto xdotool = [this](const QStringList& args) {
@@ -59,8 +59,11 @@ struct RunningApp : AppRun {
         };
         if (!waitFor(QStringLiteral("→ expanded"), patienceMs))
             return false;
+        bool grown = false; // since the card last opened
         for (int attempt = 1; attempt <= 10; ++attempt) {
-            QTest::qWait(500 * attempt); // the card's growth, longer on a busy machine
+            if (!grown && !waitFor(QStringLiteral("island: grown to "), patienceMs))
+                return false;
+            grown = true;
             if (!clickAt(at))
                 return false;
             if (waitFor(QStringLiteral("call action: ") + action, 2000))
@@ -69,6 +72,7 @@ struct RunningApp : AppRun {
             if (!linesAfterMark(QStringLiteral("(clickOutside)")).isEmpty()) {
                 if (!clickAt(notchCentre() + QPointF(0, 12)) || !waitFor(QStringLiteral("→ expanded"), patienceMs))
                     return false;
+                grown = false;
             }
         }
         return false;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,8 +133,15 @@ TEST(DownloadsApp, ADownloadShowsAsOneBatchAndLeaves)
     ASSERT_TRUE(a.waitFor("downloads:active"));
     a.shell("printf 'notes' > \"$2\"; rm \"$1\"", {movie, a.downloads() + "/notes.txt"});
     EXPECT_TRUE(a.waitFor("event downloadCancelled"));
-    QTest::qWait(2000); // a second decision about the same download would show here
-    EXPECT_TRUE(a.linesAfterMark("event downloadFinished").isEmpty());
+    // A later download that goes on under another partial name is decided one vanish check after
+    // the first: a second decision about the first would show before it.
+    const qsizetype decided = a.mark;
+    const QString later = a.downloads() + "/later.iso.part";
+    a.shell("printf 'iso' > \"$1\"", {later});
+    ASSERT_TRUE(a.waitFor("event downloadProgress"));
+    a.shell("mv \"$1\" \"$2\"", {later, a.downloads() + "/later.iso.crdownload"});
+    ASSERT_TRUE(a.waitFor("event downloadCancelled"));
+    EXPECT_FALSE(a.trace.mid(decided).contains("event downloadFinished")) << a.trace.constData();
 }
 
 TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
@@ -163,21 +171,25 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     }
     ASSERT_TRUE(opened) << a.trace.constData();
     ASSERT_TRUE(a.waitFor("island resting → expanded")) << "the card has opened under the pointer";
-    // A click while the card still grows counts as outside and closes it: then it is opened again
-    // and the next try waits longer.
+    // The row is clicked once the card has grown to its size (a click while it still grows counts
+    // as outside and closes it: then it is opened again).
+    ASSERT_TRUE(a.waitFor("island: grown to ")) << a.trace.constData();
     bool revealed = false;
     for (int attempt = 1; attempt <= 10 && !revealed; ++attempt) {
-        QTest::qWait(500 * attempt);
         ASSERT_TRUE(clickAt(notchCentre.x(), 63));
         revealed = a.waitFor("download: reveal", 3000);
         if (!revealed && !a.linesAfterMark("(clickOutside)").isEmpty()) {
             ASSERT_TRUE(clickAt(notchCentre.x(), notchCentre.y()));
             ASSERT_TRUE(a.waitFor("→ expanded"));
+            ASSERT_TRUE(a.waitFor("island: grown to "));
         }
     }
     ASSERT_TRUE(revealed) << a.trace.constData();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, patienceMs));
-    QTest::qWait(500); // a second call would arrive here
+    // A click outside, handled after the row's: a second reveal would be traced before it.
+    ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "10", "700", "click", "1"}));
+    ASSERT_TRUE(a.waitFor("(clickOutside)")) << a.trace.constData();
+    EXPECT_EQ(a.linesWith("download: ").size(), 1) << a.trace.constData();
     ASSERT_EQ(manager.shown.size(), 1);
     ASSERT_EQ(manager.shown[0].size(), 1);
     EXPECT_EQ(manager.shown[0][0], QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded))
@@ -227,10 +239,23 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
         << a.trace.constData();
     EXPECT_TRUE(a.waitFor("download: click"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, patienceMs));
-    QTest::qWait(500); // a second call would arrive here
+    EXPECT_TRUE(a.linesWith("presenter surface → detail-").isEmpty()) << "a lone download is shown, not opened";
+    // A click on the tray's wing, handled after the download's: a second call would be traced
+    // (as a second "download: " action) before it.
+    const QPoint trayWing(notchCentre.x() + 185 / 2 + 66 * 3 / 4, notchCentre.y());
+    bool trayClicked = false;
+    for (int attempt = 0; attempt < 10 && !trayClicked; ++attempt) {
+        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "10", "700"}));
+        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(trayWing.x()), QString::number(trayWing.y()),
+                                "click", "1"}));
+        trayClicked = a.waitFor("notch: clicked the ", 3000);
+    }
+    ASSERT_TRUE(trayClicked) << a.trace.constData();
+    EXPECT_FALSE(a.linesWith("notch: clicked the ").last().endsWith("download wing")) << a.trace.constData();
+    EXPECT_TRUE(a.linesWith("presenter surface → detail-download").isEmpty()) << a.trace.constData();
+    EXPECT_EQ(a.linesWith("download: ").size(), 1) << a.trace.constData();
     ASSERT_EQ(manager.shown.size(), 1);
     EXPECT_EQ(manager.shown[0], QStringList{QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded)});
-    EXPECT_TRUE(a.linesWith("presenter surface → detail-").isEmpty()) << "a lone download is shown, not opened";
 }
 
 TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
@@ -275,24 +300,42 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     for (int i = 1; i <= 8; ++i)
         ASSERT_TRUE(moveBy(toNotch));
     ASSERT_TRUE(nudgeUntil("presenter surface → drop-zones")) << a.trace.constData();
+    // The zones are aimed at once they have grown to their size: until then the drag may leave
+    // them as they grow under it.
+    ASSERT_TRUE(a.waitFor("island: grown to")) << a.trace.constData();
     const QPoint tray(notchCentre.x() + 105, 100);
     const QPoint step = (tray - (QPoint(140, 700) + toNotch * 8)) / 8;
     for (int i = 1; i <= 8; ++i)
         ASSERT_TRUE(moveBy(step));
     ASSERT_TRUE(nudgeUntil("drop zones: over the tray")) << a.trace.constData();
-    // A moment's hover there, as a person would: the source hears the zone's answer only after
-    // the app has seen the drag over it, and tells nothing of it.
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(moveBy(QPoint(i % 2 ? -2 : 2, 0)));
-        QTest::qWait(150);
+    // The source drops only once it has heard an accepting answer, and the app gives one as it
+    // traces the tray zone (the way here crosses no other zone): the release waits until the app's
+    // latest zone is the tray and the source's latest answer an accepting one, nudging meanwhile
+    // (a drag's position is told only as it moves).
+    const auto overTrayAndHeard = [&] {
+        const QStringList zones = a.linesWith("drop zones: over ");
+        const QStringList answers = source.lines().filter(QRegularExpression(QStringLiteral("^drop status: ")));
+        return !zones.isEmpty() && zones.last().endsWith(QLatin1String("over the tray")) && !answers.isEmpty()
+               && answers.last().startsWith(QLatin1String("drop status: accepted"));
+    };
+    bool heard = false;
+    const QDeadlineTimer deadline(patienceMs);
+    for (int i = 0; !heard && !deadline.hasExpired(); ++i) {
+        heard = waitFor(overTrayAndHeard, 1000);
+        if (!heard)
+            ASSERT_TRUE(moveBy(QPoint(i % 2 ? -2 : 2, 0)));
     }
+    ASSERT_TRUE(heard) << source.lines().join(QLatin1Char('\n')).toStdString() << a.trace.constData();
     ASSERT_TRUE(xdotool(a, {"mouseup", "1"}));
     const auto ended = source.waitForLine(QStringLiteral("drag ended"));
     ASSERT_TRUE(ended);
-    EXPECT_EQ(*ended, QStringLiteral(": taken")) << "the tray zone took the drop";
+    EXPECT_EQ(*ended, QStringLiteral(": taken")) << "the tray zone took the drop\n"
+                                                 << source.lines().join(QLatin1Char('\n')).toStdString()
+                                                 << a.trace.constData();
     EXPECT_TRUE(a.waitFor("file tray: 1 dropped"));
     EXPECT_TRUE(a.waitFor("fileTray:active"));
-    QTest::qWait(1000); // the delayed delivery after the release comes within 0.1 s
+    // The drag watch ends after the release's own delayed delivery would have come.
+    EXPECT_TRUE(a.waitFor("notch: drag watch ended")) << a.trace.constData();
     EXPECT_EQ(a.linesWith("file tray: ").size(), 1) << "the hold receives the drop once";
     EXPECT_TRUE(a.linesWith("airdrop: ").isEmpty());
 }

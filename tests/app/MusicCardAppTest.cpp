@@ -52,15 +52,27 @@ struct RunningApp : AppRun {
             if (plucked)
                 break;
         }
-        // The window comes out near the island and glides to where it was let go: its place counts
-        // once it has stayed put for a moment.
-        std::optional<QPoint> at;
+        // The window comes out near the island and follows the pointer to where it is let go; the
+        // app traces that place (y up from the bottom of the 800 high screen) and the card's
+        // growing in. Its place counts once the display server shows the window there.
+        static const QRegularExpression placed(QStringLiteral(R"(floating player placed at (-?\d+),(-?\d+))"));
+        QString line;
         test::waitFor([&] {
-            const std::optional<QPoint> before = floatingWindow();
-            QTest::qWait(300);
-            at = floatingWindow();
-            return before && at == before;
+            line = linesWith(QStringLiteral("floating player placed at")).value(0);
+            return !line.isEmpty();
         });
+        const QRegularExpressionMatch m = placed.match(line);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const QPoint let(m.captured(1).toInt(), 800 - 144 - m.captured(2).toInt());
+        if (!test::waitFor([&] { return !linesWith(QStringLiteral("floating player at full size")).isEmpty(); }))
+            return std::nullopt;
+        std::optional<QPoint> at;
+        if (!test::waitFor([&] {
+                at = floatingWindow();
+                return at && std::abs(at->x() - let.x()) <= 1 && std::abs(at->y() - let.y()) <= 1;
+            }))
+            return std::nullopt;
         return at;
     }
 
@@ -80,14 +92,13 @@ struct RunningApp : AppRun {
     }
 
     // Clicks the play/pause button until mpv's play/pause action goes out; `where` finds it again on
-    // each try (a card may still be settling), and each try waits longer for the button to grow in.
+    // each try, once its card has grown in.
     bool clickPlayPause(const std::function<std::optional<QPoint>()>& where)
     {
         for (int attempt = 1; attempt <= 5; ++attempt) {
             const std::optional<QPoint> button = where();
             if (!button || !to({10, 700}) || !to(*button + QPoint(0, 20)) || !to(*button))
                 return false;
-            QTest::qWait(500 * attempt);
             if (!xdotool({"click", "1"}))
                 return false;
             if (waitFor(QStringLiteral("music action: playPause via mpv Media Player"), 5000))
@@ -271,10 +282,7 @@ TEST(MusicCardApp, PlayPauseAndSeekOnTheIslandsMusicTabReachThePlayer)
                 return false;
             tabOpen = a.waitFor(QStringLiteral("presenter surface → home"), 3000);
         }
-        if (!tabOpen || !a.waitFor(QStringLiteral("→ expanded")))
-            return false;
-        QTest::qWait(1000);
-        return true;
+        return tabOpen && a.waitFor(QStringLiteral("→ expanded")) && a.waitFor(QStringLiteral("island: grown to "));
     };
     const auto at = [&](QPoint p) { return openMusicTab() ? std::optional<QPoint>(p) : std::nullopt; };
     ASSERT_TRUE(a.clickPlayPause([&] { return at(*playPause); })) << a.trace.constData();

@@ -93,6 +93,14 @@ public:
         });
         return found;
     }
+    // Every whole line so far.
+    QStringList lines()
+    {
+        m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        QStringList out = m_output.split(QLatin1Char('\n'));
+        out.removeLast(); // the part after the last newline, not yet a line
+        return out;
+    }
     bool hasLine(const QString& line) { return countLines(line) > 0; }
     qsizetype countLines(const QString& line)
     {

@@ -60,6 +60,17 @@ void floatingPlayerDocking()
     write(QStringLiteral("floating player docking"));
 }
 
+void floatingPlayerPlaced(QPointF origin)
+{
+    write(QStringLiteral("floating player placed at ") + wholeNumberText(origin.x()) + QLatin1Char(',')
+          + wholeNumberText(origin.y()));
+}
+
+void floatingPlayerFullSize()
+{
+    write(QStringLiteral("floating player at full size"));
+}
+
 void floatingPlayerSwipe(double width)
 {
     write(QStringLiteral("swipe ") + (width < 0 ? QStringLiteral("right-to-left") : QStringLiteral("left-to-right"))

@@ -3,6 +3,7 @@
 #include "vesk/core/AppleEvents.h"
 #include "vesk/platform/AutomationPermissions.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <optional>
@@ -27,6 +28,10 @@ void musicShowed(bool song);
 void musicPlucked();
 // "floating player docking".
 void floatingPlayerDocking();
+// "floating player placed at <x>,<y>": where the window was let go (its frame's origin, y up).
+void floatingPlayerPlaced(QPointF origin);
+// "floating player at full size": its card has grown in.
+void floatingPlayerFullSize();
 // "swipe right-to-left on the floating player" for a negative swipe width, else "left-to-right".
 void floatingPlayerSwipe(double width);
 

@@ -3,6 +3,7 @@
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/DropModel.h"
 #include "vesk/core/PreferenceKeys.h"
+#include "vesk/core/Trace.h"
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/DetachedPillLayer.h"
 #include "vesk/island/surfaces/EchoBubble.h"
@@ -301,6 +302,40 @@ TEST(RootView, SurfaceChangesAnimateWithTheirKeys)
     island.settle(0.05);
     EXPECT_EQ(island.view->lastSurfaceAnimation(), VeskMotion::detail);
     EXPECT_EQ(island.view->targetBase().width, 620);
+}
+
+// "island: grown to …" lines so far, the latest last.
+QStringList grownLines()
+{
+    QStringList out;
+    for (const auto& line : Trace::recentLines())
+        if (line.text.startsWith(QStringLiteral("island: grown to ")))
+            out << line.text;
+    return out;
+}
+
+TEST(RootView, AnOpenSurfaceTellsOnceItRestsAtItsSize)
+{
+    Island island(notchedScreen());
+    island.settle();
+    const qsizetype before = grownLines().size();
+    const IslandSurface detail = IslandSurface::detail(make("t", ActivityKind::timer, ActivityState::interactive), 0);
+    island.presenter.surface.set(detail);
+    island.settle(0.1);
+    EXPECT_EQ(grownLines().size(), before) << "not while it grows";
+    island.settle(2);
+    ASSERT_EQ(grownLines().size(), before + 1);
+    EXPECT_EQ(grownLines().last(), QStringLiteral("island: grown to 400×200"));
+    island.settle(1);
+    EXPECT_EQ(grownLines().size(), before + 1) << "once while it rests";
+
+    // Closed and opened again: once more.
+    island.presenter.surface.set(IslandSurface::resting());
+    island.settle(2);
+    EXPECT_EQ(grownLines().size(), before + 1) << "a resting island has not grown";
+    island.presenter.surface.set(detail);
+    island.settle(2);
+    EXPECT_EQ(grownLines().size(), before + 2);
 }
 
 TEST(RootView, PressingAndClickingTheIsland)

@@ -3,6 +3,7 @@
 #include "vesk/island/shell/NotchWindowController.h"
 
 #include "vesk/core/DropModel.h"
+#include "vesk/core/Trace.h"
 #include "vesk/platform/DragSensing.h"
 #include "vesk/platform/GlobalInput.h"
 
@@ -90,8 +91,11 @@ void NotchWindowController::resetDropPhase()
     if (!m_drop)
         return;
     const bool held = m_platform.input && (m_platform.input->pressedMouseButtons() & Qt::LeftButton);
-    if (!held)
-        m_drop->phase().setIfChanged(DropModel::Phase::none);
+    if (held)
+        return;
+    m_drop->phase().setIfChanged(DropModel::Phase::none);
+    // After the release's own delivery: nothing more comes of this drag.
+    Trace::write(QStringLiteral("notch: drag watch ended"));
 }
 
 } // namespace vesk

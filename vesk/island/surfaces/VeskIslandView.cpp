@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "vesk/core/Preferences.h"
+#include "vesk/core/Trace.h"
 #include "vesk/island/drawing/KindAccent.h"
 #include "vesk/island/drawing/VeskStyle.h"
 #include "vesk/island/surfaces/AlertPillView.h"
@@ -636,6 +637,16 @@ void VeskIslandView::relayout()
     // Frames back to the model, and the glass rest.
     TimedViewStates::islandRectChanged(m_model, m_layout.islandRect);
     TimedViewStates::pillRectChanged(m_model, m_layout.pillRect);
+    // An open surface at rest, its content laid out at full size: clicks now land where they show.
+    const bool grown = m_targetBase.style == SurfaceBase::Style::expanded && !m_states->opening()
+                       && std::none_of(std::begin(m_baseValues), std::end(m_baseValues),
+                                       [](const AnimatedValue* v) { return v->isMoving(); });
+    if (grown && !m_grownShown)
+        Trace::log([&] {
+            return QStringLiteral("island: grown to ") + wholeNumberText(m_layout.islandRect.width()) + QStringLiteral("×")
+                   + wholeNumberText(m_layout.islandRect.height());
+        });
+    m_grownShown = grown;
     const bool glassZero = m_metrics.glass == 0;
     if (m_glassZero && *m_glassZero != glassZero)
         m_states->glassMetricChanged(glassZero);

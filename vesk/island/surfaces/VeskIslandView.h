@@ -180,6 +180,8 @@ private:
     AnimatedValue m_earWidth;
     AnimatedValue m_earHeight;
     AnimatedValue m_style; // 0 resting, 1 compact, 2 expanded, between them while changing
+    const AnimatedValue* const m_baseValues[6]{&m_width, &m_height, &m_radius, &m_earWidth, &m_earHeight, &m_style};
+    bool m_grownShown = false; // "island: grown to …" written for the open surface at rest
 
     std::optional<Keys> m_keys;
     SurfaceBase m_targetBase;

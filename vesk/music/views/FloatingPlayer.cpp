@@ -286,7 +286,9 @@ void FloatingPlayer::released()
         return;
     }
     Defaults& defaults = m_setup.defaults ? *m_setup.defaults : Defaults::standard();
-    defaults.write(Pref::floatingPlayerOrigin, originText(m_window->frame().topLeft()));
+    const QPointF origin = m_window->frame().topLeft();
+    defaults.write(Pref::floatingPlayerOrigin, originText(origin));
+    Trace::floatingPlayerPlaced(origin);
     reportPull(0, 0, 0);
 }
 

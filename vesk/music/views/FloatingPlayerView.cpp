@@ -6,6 +6,7 @@
 #include "vesk/island/motion/VeskMotion.h"
 #include "vesk/island/views/LayerGraphicsEffect.h"
 #include "vesk/island/views/PointerGlow.h"
+#include "vesk/music/MusicTrace.h"
 #include "vesk/music/views/SourceBadge.h"
 #include "vesk/music/views/SpectrumOrSkip.h"
 #include "vesk/music/views/TransportControls.h"
@@ -77,9 +78,12 @@ FloatingPlayerView::FloatingPlayerView(const Published<std::optional<NowPlayingI
         if (m_callbacks.perform)
             m_callbacks.perform(QStringLiteral("playPause"));
     });
-    m_scale.onChange = [this](double) {
+    m_scale.onChange = [this](double scale) {
         place();
         update();
+        // Grown in: the controls now sit where they show.
+        if (scale == 1 && m_scale.target() == 1)
+            Trace::floatingPlayerFullSize();
     };
     m_hover.onChange = [this](double) { update(); };
     m_musicWatch = music.subscribe([this](const std::optional<NowPlayingInfo>& track) { showTrack(track); });
