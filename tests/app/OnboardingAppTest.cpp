@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vesk::test::onboarding_app_test {
@@ -117,23 +119,28 @@ TEST(OnboardingApp, SkipEndsTheTourAndTheRelaunchedCopyComesUpWithoutIt)
     next.setReadChannel(QProcess::StandardError);
     next.start(QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk"), {"--wait-for-lock"});
     ASSERT_TRUE(next.waitForStarted(patienceMs));
-    QTest::qWait(1000);
+    QByteArray trace;
+    // Until every needle has been traced, the copy has ended or the patience is spent.
+    const auto readUntil = [&](const QList<QByteArray>& needles) {
+        const QDeadlineTimer deadline(patienceMs);
+        const auto seen = [&] {
+            return std::all_of(needles.begin(), needles.end(), [&](const QByteArray& n) { return trace.contains(n); });
+        };
+        while (!seen() && next.state() == QProcess::Running && !deadline.hasExpired()) {
+            next.waitForReadyRead(1000);
+            trace += next.readAllStandardError();
+        }
+        return seen();
+    };
+    ASSERT_TRUE(readUntil({"single instance: waiting for the copy holding the lock"})) << trace.constData();
     EXPECT_EQ(next.state(), QProcess::Running) << "it waits for the lock instead of quitting";
     run.app.terminate();
     ASSERT_TRUE(run.app.waitForFinished(patienceMs));
 
-    QByteArray trace;
-    const QDeadlineTimer deadline(patienceMs);
-    while (!trace.contains("presenter surface → resting") && next.state() == QProcess::Running && !deadline.hasExpired()) {
-        next.waitForReadyRead(1000);
-        trace += next.readAllStandardError();
-    }
-    ASSERT_TRUE(trace.contains("presenter surface → resting")) << trace.constData();
+    // The tour is decided at launch; it would start 1.2 s later.
+    ASSERT_TRUE(readUntil({"presenter surface → resting", "onboarding: not started (done before)"})) << trace.constData();
     EXPECT_FALSE(trace.contains("another vesk is running")) << trace.constData();
-    // The tour would start 1.2 s after launch.
-    QTest::qWait(3000);
-    trace += next.readAllStandardError();
-    EXPECT_FALSE(trace.contains("onboarding:")) << trace.constData();
+    EXPECT_FALSE(trace.contains("onboarding: start")) << trace.constData();
     next.terminate();
     EXPECT_TRUE(next.waitForFinished(patienceMs));
 }
