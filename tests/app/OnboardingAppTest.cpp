@@ -3,8 +3,6 @@
 // finished in the copy that replaces this one.
 #include "app/AppTestSupport.h"
 
-#include <QTest>
-
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -61,10 +59,8 @@ struct TourRun : AppRun {
     // settled (on a loaded machine its entrance runs late: a click on it before then is lost).
     bool waitForCard()
     {
-        if (!waitFor(QStringLiteral("onboarding: start at hello")) || !waitFor(QStringLiteral("→ expanded")))
-            return false;
-        QTest::qWait(3000);
-        return true;
+        return waitFor(QStringLiteral("onboarding: start at hello")) && waitFor(QStringLiteral("→ expanded"))
+               && waitFor(QStringLiteral("island: expanded at rest (detail-welcome)"));
     }
 };
 
@@ -79,12 +75,8 @@ TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
     ASSERT_TRUE(run.click(primaryButton)); // "Next" to the click step
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step click"))) << run.trace.constData();
     // A click on the card's column practises the click step (and nothing on any other step).
-    bool practised = false;
-    for (int attempt = 1; attempt <= 5 && !practised; ++attempt) {
-        ASSERT_TRUE(run.click(cardColumn));
-        practised = run.waitFor(QStringLiteral("onboarding: practised click"), 2000);
-    }
-    ASSERT_TRUE(practised) << run.trace.constData();
+    ASSERT_TRUE(run.click(cardColumn));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: practised click"))) << run.trace.constData();
     // The tour moves on to the sideways swipe by itself.
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step swipe"))) << run.trace.constData();
 

@@ -7,6 +7,7 @@
 #include "vesk/core/Preferences.h"
 #include "vesk/island/drawing/KindAccent.h"
 #include "vesk/island/drawing/VeskStyle.h"
+#include "vesk/island/model/IslandTrace.h"
 #include "vesk/island/surfaces/AlertPillView.h"
 #include "vesk/island/surfaces/DetachedPillLayer.h"
 #include "vesk/island/surfaces/EchoBubble.h"
@@ -562,6 +563,7 @@ void VeskIslandView::relayout()
     const double notchHeight = g.notchRect.height();
     const IslandSurface& s = m_presenter.surface->value();
     const bool floating = floatingIslandEnabled() && g.source == NotchGeometry::Source::simulated;
+    const AnimatedValue* outline[] = {&m_width, &m_height, &m_radius, &m_earWidth, &m_earHeight, &m_style};
 
     // The presented outline: the animated base between its two nearest styles, with the model's
     // presented hover and press.
@@ -640,6 +642,16 @@ void VeskIslandView::relayout()
     if (m_glassZero && *m_glassZero != glassZero)
         m_states->glassMetricChanged(glassZero);
     m_glassZero = glassZero;
+
+    // The end of an expansion's entrance: the outline and its content at rest, so the controls
+    // sit where they are drawn and the input region covers them.
+    if (!isExpanded(s)) {
+        m_expandedAtRest = false;
+    } else if (!m_expandedAtRest && !m_content->isAnimating()
+               && std::none_of(std::begin(outline), std::end(outline), [](const AnimatedValue* v) { return v->isMoving(); })) {
+        m_expandedAtRest = true;
+        Trace::expandedAtRest(s.identity());
+    }
 }
 
 QRegion VeskIslandView::visibleRegion() const

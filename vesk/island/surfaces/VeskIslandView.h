@@ -188,6 +188,8 @@ private:
     Animation m_lastAnimation = VeskMotion::standard;
     BubbleKind m_bubbleKind = BubbleKind::none;
     bool m_alertShown = false;
+    // The expanded surface's entrance has ended (traced once per expansion).
+    bool m_expandedAtRest = false;
     std::optional<QColor> m_ambient;
     std::optional<bool> m_glassZero;
     bool m_evaluatePending = false;
