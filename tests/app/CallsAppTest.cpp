@@ -61,7 +61,7 @@ struct RunningApp : AppRun {
             return false;
         bool grown = false; // since the card last opened
         for (int attempt = 1; attempt <= 10; ++attempt) {
-            if (!grown && !waitFor(QStringLiteral("island: grown to "), patienceMs))
+            if (!grown && !waitFor(QStringLiteral("island: expanded at rest"), patienceMs))
                 return false;
             grown = true;
             if (!clickAt(at))

@@ -73,6 +73,9 @@ struct RunningApp : AppRun {
         p.start(QStandardPaths::findExecutable(QStringLiteral("xclip")), {"-selection", "clipboard", "-quiet"});
         ASSERT_TRUE(p.waitForStarted(patienceMs));
         p.write(input);
+        // QProcess writes only from an event loop or a wait of its own; xclip takes the clipboard
+        // once its input has ended.
+        ASSERT_TRUE(p.waitForBytesWritten(patienceMs));
         p.closeWriteChannel();
     }
 
@@ -160,17 +163,22 @@ TEST(ClipboardApp, IgnoredSecretAndUnansweredCopiesRecordNothing)
     a.setting(Pref::clipboardIgnoredApps, {QStringLiteral("xclip")});
     a.start();
 
-    // Each copy stays a poll or two before the next replaces it.
+    // Each copy stays until the app has judged it: the next copy would hide it from the poll.
     a.xclipHeld("from an ignored program");
-    QTest::qWait(2000);
+    ASSERT_TRUE(a.waitFor("clipboard: a copy not kept (ignored application)")) << a.trace.constData();
     a.owner({"secret", "hunter2"});
-    QTest::qWait(2000);
+    ASSERT_TRUE(a.waitFor("clipboard: a copy not kept (marked not to be kept)")) << a.trace.constData();
     // Never answering: the read gives up after one stall, well inside the hang watchdog's patience.
     a.owner({"silent"});
-    QTest::qWait(7000); // the stalled read and a few polls after it
+    ASSERT_TRUE(a.waitFor("clipboard: a copy not kept (unanswered)")) << a.trace.constData();
     a.owner({"text", "recorded"});
     ASSERT_TRUE(a.waitFor("clipboard: 1 items")) << a.trace.constData();
-    EXPECT_EQ(a.linesWith("clipboard:").size(), 1);
+    QStringList clipboardLines;
+    for (const QString& line : a.linesWith("clipboard:"))
+        clipboardLines << line.mid(line.indexOf("clipboard:"));
+    EXPECT_EQ(clipboardLines, QStringList({"clipboard: a copy not kept (ignored application)",
+                                           "clipboard: a copy not kept (marked not to be kept)",
+                                           "clipboard: a copy not kept (unanswered)", "clipboard: 1 items"}));
     EXPECT_EQ(a.linesWith("presenter surface → hud").size(), 1);
     EXPECT_EQ(QDir(a.history()).entryList({"clip-*"}, QDir::Files).size(), 0);
     const QJsonArray records = a.records();
@@ -201,11 +209,13 @@ TEST(ClipboardApp, WithoutTheCopiedPillACopyIsRecordedQuietlyAndRestoredAtRelaun
 
     a.xclip({}, "quiet copy");
     ASSERT_TRUE(a.waitFor("clipboard: 2 items"));
-    QTest::qWait(500);
+    // A copy's display would be asked for as that copy is taken in, so before the next copy is.
+    a.xclip({}, "second quiet copy");
+    ASSERT_TRUE(a.waitFor("clipboard: 3 items"));
     EXPECT_TRUE(a.linesWith("presenter surface → hud").isEmpty());
 
     a.relaunch();
-    EXPECT_EQ(a.linesWith("clipboard: restored 2 + 0 earlier").size(), 1);
+    EXPECT_EQ(a.linesWith("clipboard: restored 3 + 0 earlier").size(), 1);
 }
 
 } // namespace vesk::test::clipboard_app_test

@@ -173,7 +173,7 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     ASSERT_TRUE(a.waitFor("island resting → expanded")) << "the card has opened under the pointer";
     // The row is clicked once the card has grown to its size (a click while it still grows counts
     // as outside and closes it: then it is opened again).
-    ASSERT_TRUE(a.waitFor("island: grown to ")) << a.trace.constData();
+    ASSERT_TRUE(a.waitFor("island: expanded at rest")) << a.trace.constData();
     bool revealed = false;
     for (int attempt = 1; attempt <= 10 && !revealed; ++attempt) {
         ASSERT_TRUE(clickAt(notchCentre.x(), 63));
@@ -181,7 +181,7 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
         if (!revealed && !a.linesAfterMark("(clickOutside)").isEmpty()) {
             ASSERT_TRUE(clickAt(notchCentre.x(), notchCentre.y()));
             ASSERT_TRUE(a.waitFor("→ expanded"));
-            ASSERT_TRUE(a.waitFor("island: grown to "));
+            ASSERT_TRUE(a.waitFor("island: expanded at rest"));
         }
     }
     ASSERT_TRUE(revealed) << a.trace.constData();
@@ -302,7 +302,7 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     ASSERT_TRUE(nudgeUntil("presenter surface → drop-zones")) << a.trace.constData();
     // The zones are aimed at once they have grown to their size: until then the drag may leave
     // them as they grow under it.
-    ASSERT_TRUE(a.waitFor("island: grown to")) << a.trace.constData();
+    ASSERT_TRUE(a.waitFor("island: expanded at rest")) << a.trace.constData();
     const QPoint tray(notchCentre.x() + 105, 100);
     const QPoint step = (tray - (QPoint(140, 700) + toNotch * 8)) / 8;
     for (int i = 1; i <= 8; ++i)

@@ -282,7 +282,7 @@ TEST(MusicCardApp, PlayPauseAndSeekOnTheIslandsMusicTabReachThePlayer)
                 return false;
             tabOpen = a.waitFor(QStringLiteral("presenter surface → home"), 3000);
         }
-        return tabOpen && a.waitFor(QStringLiteral("→ expanded")) && a.waitFor(QStringLiteral("island: grown to "));
+        return tabOpen && a.waitFor(QStringLiteral("→ expanded")) && a.waitFor(QStringLiteral("island: expanded at rest"));
     };
     const auto at = [&](QPoint p) { return openMusicTab() ? std::optional<QPoint>(p) : std::nullopt; };
     ASSERT_TRUE(a.clickPlayPause([&] { return at(*playPause); })) << a.trace.constData();

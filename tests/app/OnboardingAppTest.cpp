@@ -3,7 +3,7 @@
 // finished in the copy that replaces this one.
 #include "app/AppTestSupport.h"
 
-#include <QTest>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,8 @@ struct TourRun : AppRun {
     // settled (on a loaded machine its entrance runs late: a click on it before then is lost).
     bool waitForCard()
     {
-        if (!waitFor(QStringLiteral("onboarding: start at hello")) || !waitFor(QStringLiteral("→ expanded")))
-            return false;
-        QTest::qWait(3000);
-        return true;
+        return waitFor(QStringLiteral("onboarding: start at hello")) && waitFor(QStringLiteral("→ expanded"))
+               && waitFor(QStringLiteral("island: expanded at rest (detail-welcome)"));
     }
 };
 
@@ -77,12 +75,8 @@ TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
     ASSERT_TRUE(run.click(primaryButton)); // "Next" to the click step
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step click"))) << run.trace.constData();
     // A click on the card's column practises the click step (and nothing on any other step).
-    bool practised = false;
-    for (int attempt = 1; attempt <= 5 && !practised; ++attempt) {
-        ASSERT_TRUE(run.click(cardColumn));
-        practised = run.waitFor(QStringLiteral("onboarding: practised click"), 2000);
-    }
-    ASSERT_TRUE(practised) << run.trace.constData();
+    ASSERT_TRUE(run.click(cardColumn));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: practised click"))) << run.trace.constData();
     // The tour moves on to the sideways swipe by itself.
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step swipe"))) << run.trace.constData();
 
@@ -117,23 +111,28 @@ TEST(OnboardingApp, SkipEndsTheTourAndTheRelaunchedCopyComesUpWithoutIt)
     next.setReadChannel(QProcess::StandardError);
     next.start(QString::fromLocal8Bit(qgetenv("VESK_BINARY_DIR")) + QStringLiteral("/vesk"), {"--wait-for-lock"});
     ASSERT_TRUE(next.waitForStarted(patienceMs));
-    QTest::qWait(1000);
+    QByteArray trace;
+    // Until every needle has been traced, the copy has ended or the patience is spent.
+    const auto readUntil = [&](const QList<QByteArray>& needles) {
+        const QDeadlineTimer deadline(patienceMs);
+        const auto seen = [&] {
+            return std::all_of(needles.begin(), needles.end(), [&](const QByteArray& n) { return trace.contains(n); });
+        };
+        while (!seen() && next.state() == QProcess::Running && !deadline.hasExpired()) {
+            next.waitForReadyRead(1000);
+            trace += next.readAllStandardError();
+        }
+        return seen();
+    };
+    ASSERT_TRUE(readUntil({"single instance: waiting for the copy holding the lock"})) << trace.constData();
     EXPECT_EQ(next.state(), QProcess::Running) << "it waits for the lock instead of quitting";
     run.app.terminate();
     ASSERT_TRUE(run.app.waitForFinished(patienceMs));
 
-    QByteArray trace;
-    const QDeadlineTimer deadline(patienceMs);
-    while (!trace.contains("presenter surface → resting") && next.state() == QProcess::Running && !deadline.hasExpired()) {
-        next.waitForReadyRead(1000);
-        trace += next.readAllStandardError();
-    }
-    ASSERT_TRUE(trace.contains("presenter surface → resting")) << trace.constData();
+    // The tour is decided at launch; it would start 1.2 s later.
+    ASSERT_TRUE(readUntil({"presenter surface → resting", "onboarding: not started (done before)"})) << trace.constData();
     EXPECT_FALSE(trace.contains("another vesk is running")) << trace.constData();
-    // The tour would start 1.2 s after launch.
-    QTest::qWait(3000);
-    trace += next.readAllStandardError();
-    EXPECT_FALSE(trace.contains("onboarding:")) << trace.constData();
+    EXPECT_FALSE(trace.contains("onboarding: start")) << trace.constData();
     next.terminate();
     EXPECT_TRUE(next.waitForFinished(patienceMs));
 }

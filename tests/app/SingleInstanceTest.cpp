@@ -131,11 +131,15 @@ TEST(SingleInstance, ARelaunchedCopyWaitsBoundedForTheOldLock)
     {
         // A holder that stays: the wait ends at its bound and names the holder.
         Holder staying(path);
+        const QDateTime since = QDateTime::currentDateTime();
         const auto began = steady_clock::now();
         auto outcome = SingleInstance::acquire(400ms, path);
         EXPECT_GE(steady_clock::now() - began, 400ms);
         ASSERT_TRUE(std::holds_alternative<Another>(outcome));
         EXPECT_EQ(std::get<Another>(outcome).pid, staying.pid());
+        // Said once, as the wait begins: a relaunch's watcher knows the new copy is waiting.
+        EXPECT_EQ(traceLinesSince(since, QStringLiteral("single instance:")),
+                  QStringList{QStringLiteral("single instance: waiting for the copy holding the lock (pid %1)").arg(staying.pid())});
     }
     EXPECT_EQ(SingleInstance::waitRequested({QStringLiteral("vesk")}), 0ms);
     EXPECT_EQ(SingleInstance::waitRequested({QStringLiteral("vesk"), QStringLiteral("--wait-for-lock")}),

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "support/TestSupport.h"
+#include "support/TraceTail.h"
 #include "vesk/core/Scheduler.h"
-#include "vesk/core/Trace.h"
 #include "vesk/island/model/IslandVisibility.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/views/PillView.h"
 #include "vesk/notifications/NotificationBannerReader.h"
-#include "vesk/platform/SystemLog.h"
 #include "vesk/platform/sim/SimAccessibility.h"
 #include "vesk/platform/sim/SimScreens.h"
 
 #include <QImage>
-#include <QMutex>
 #include <QStringList>
 
 #include <atomic>
@@ -24,51 +22,6 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
 
 namespace vesk::test {
-
-// Collects the trace lines written while it lives.
-class TraceTail final : public SystemLog {
-public:
-    static std::shared_ptr<TraceTail> install()
-    {
-        auto tail = std::make_shared<TraceTail>();
-        Trace::setSystemLog(tail);
-        return tail;
-    }
-    ~TraceTail() override = default;
-    void write(const QString&, const QString&, const QString& text) override
-    {
-        QMutexLocker lock(&m_mutex);
-        m_lines << text;
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    QStringList starting(const QString& prefix) const
-    {
-        QStringList out;
-        for (const QString& l : lines())
-            if (l.startsWith(prefix))
-                out << l;
-        return out;
-    }
-    void clear()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};
-
-struct ScopedTrace {
-    std::shared_ptr<TraceTail> tail = TraceTail::install();
-    ~ScopedTrace() { Trace::setSystemLog(nullptr); }
-    TraceTail* operator->() { return tail.get(); }
-};
 
 // A Notification Center in the sim tree: process 500 with one banner window at (120, 0).
 struct NotificationCenterTree {

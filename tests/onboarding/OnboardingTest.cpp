@@ -35,7 +35,7 @@ TEST(Onboarding, LaunchSchedulingFollowsTheTwoFlags)
         rig.scheduler->advance(0.1);
         if (!c.begins) {
             EXPECT_FALSE(rig.welcome());
-            EXPECT_TRUE(traceLinesSince(start, "onboarding:").isEmpty());
+            EXPECT_EQ(traceLinesSince(start, "onboarding:"), QStringList{"onboarding: not started (done before)"});
             EXPECT_EQ(rig.scheduler->pendingCount(), 0u);
             continue;
         }

@@ -14,6 +14,11 @@ void anotherInstanceRunning(const QStringList& executablePaths)
     write(QStringLiteral("another vesk is running (") + shown.join(QStringLiteral(", ")) + QStringLiteral(") — quitting"));
 }
 
+void waitingForLock(qint64 pid)
+{
+    write(QStringLiteral("single instance: waiting for the copy holding the lock (pid %1)").arg(pid));
+}
+
 void launched(const QString& bundleIdentifier, const QString& versionText)
 {
     write(QStringLiteral("launched ") + (bundleIdentifier.isEmpty() ? QStringLiteral("-") : bundleIdentifier)

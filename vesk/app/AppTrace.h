@@ -16,6 +16,8 @@ namespace vesk::Trace {
 
 // "another vesk is running (<paths, "?" for an unknown one>) — quitting"
 void anotherInstanceRunning(const QStringList& executablePaths);
+// "single instance: waiting for the copy holding the lock (pid <pid, 0 when unknown>)"
+void waitingForLock(qint64 pid);
 void launched(const QString& bundleIdentifier, const QString& versionText);
 // "notifications: restored <current> + <earlier> earlier"
 void notificationsRestored(const QList<Activity>& current, const QList<Activity>& earlier);

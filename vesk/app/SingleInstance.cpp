@@ -1,5 +1,6 @@
 #include "vesk/app/SingleInstance.h"
 
+#include "vesk/app/AppTrace.h"
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/PrivateFiles.h"
 
@@ -88,6 +89,7 @@ SingleInstance::Outcome SingleInstance::acquire(milliseconds waitForHolder, cons
         return Unavailable{QStringLiteral("cannot open %1: %2").arg(lockPath, errorText(errno))};
 
     const auto deadline = steady_clock::now() + waitForHolder;
+    bool waiting = false;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             break;
@@ -104,6 +106,10 @@ SingleInstance::Outcome SingleInstance::acquire(milliseconds waitForHolder, cons
         if (remaining <= milliseconds::zero()) {
             ::close(fd);
             return holder;
+        }
+        if (!waiting) {
+            waiting = true;
+            Trace::waitingForLock(holder.pid);
         }
         // Re-check at least four times a second in case the recorded holder is not the one that
         // holds the lock (it may have changed hands meanwhile).

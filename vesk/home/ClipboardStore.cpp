@@ -301,17 +301,23 @@ void ClipboardStore::poll()
         return;
     // Judged by who owned the clipboard when it changed, not by who is in front now.
     const std::optional<QString> app = pb.changeOwner();
-    if (app && ignoredApps().contains(*app))
+    if (app && ignoredApps().contains(*app)) {
+        Trace::clipboardNotKept(QStringLiteral("ignored application"));
         return;
+    }
     const QStringList types = pb.types();
     // A silent owner makes every read wait: one unanswered read abandons the change.
-    if (pb.lastReadTimedOut() || marked(types) || pb.lastReadTimedOut())
+    if (pb.lastReadTimedOut() || marked(types) || pb.lastReadTimedOut()) {
+        Trace::clipboardNotKept(pb.lastReadTimedOut() ? QStringLiteral("unanswered") : QStringLiteral("marked not to be kept"));
         return;
+    }
 
     const QUuid id = QUuid::createUuid();
     const std::optional<Item::Content> content = readContent(types, id);
-    if (!content)
+    if (!content) {
+        Trace::clipboardNotKept(pb.lastReadTimedOut() ? QStringLiteral("unanswered") : QStringLiteral("nothing to keep"));
         return;
+    }
 
     Item entry;
     entry.id = id;

@@ -13,6 +13,8 @@ void clipboardRestored(qsizetype items, qsizetype earlier)
 
 void clipboardCount(qsizetype items) { write(QStringLiteral("clipboard: ") + QString::number(items) + QStringLiteral(" items")); }
 
+void clipboardNotKept(const QString& reason) { write(QStringLiteral("clipboard: a copy not kept (%1)").arg(reason)); }
+
 void clipboardPreviewKept(qsizetype length)
 {
     write(QStringLiteral("clipboard: kept a preview of a copy of %1 characters").arg(length));

@@ -29,8 +29,10 @@ void Onboarding::scheduleAtLaunch()
 {
     const auto& defaults = Defaults::standard();
     const bool done = defaults.read(Pref::onboardingDone);
-    if (done && defaults.read(Pref::onboardingTakeOverAsked))
+    if (done && defaults.read(Pref::onboardingTakeOverAsked)) {
+        Trace::onboardingNotStarted();
         return;
+    }
     const Step at = done ? Step::takeOver : Step::hello;
     m_launch = m_scheduler->schedule(launchDelay, [this, at] { begin(at); });
 }

@@ -58,6 +58,7 @@ void onboardingStep(const QString& step) { write(QStringLiteral("onboarding: ste
 void onboardingPractised(const QString& gesture) { write(QStringLiteral("onboarding: practised ") + gesture); }
 void onboardingTakeOver(const QString& chosen) { write(QStringLiteral("onboarding: take over ") + chosen); }
 void onboardingDone(const QString& step) { write(QStringLiteral("onboarding: done at ") + step); }
+void onboardingNotStarted() { write(QStringLiteral("onboarding: not started (done before)")); }
 
 void screenshotPreview(bool hidden)
 {

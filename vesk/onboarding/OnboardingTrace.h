@@ -18,6 +18,8 @@ void onboardingStep(const QString& step);
 void onboardingPractised(const QString& gesture);
 void onboardingTakeOver(const QString& chosen);
 void onboardingDone(const QString& step);
+// "onboarding: not started (done before)", at launch
+void onboardingNotStarted();
 // "screenshot preview: hidden|shown"
 void screenshotPreview(bool hidden);
 

@@ -286,14 +286,19 @@ TEST(RootView, SurfaceChangesAnimateWithTheirKeys)
 {
     Island island(notchedScreen());
     island.settle();
+    const QDateTime since = QDateTime::currentDateTime();
+    const auto atRest = [&] { return test::traceLinesSince(since, QStringLiteral("island: expanded at rest")); };
     island.presenter.surface.set(IslandSurface::detail(make("t", ActivityKind::timer, ActivityState::interactive), 0));
     island.settle(0.1);
     // A detail opening: the content-in spring, and the content grows while opening.
     EXPECT_TRUE(island.view->timedStates().opening());
     EXPECT_LT(island.view->presentedMetrics().height, 200);
+    EXPECT_TRUE(atRest().isEmpty()) << "still entering";
     island.settle(2);
     EXPECT_FALSE(island.view->timedStates().opening());
     EXPECT_NEAR(island.view->presentedMetrics().height, 200, 0.01);
+    // The entrance's end is traced once, for a watcher that acts on the card.
+    EXPECT_EQ(atRest(), QStringList{"island: expanded at rest (detail-t)"});
 
     // A change of the detail level alone moves the surface with the detail spring.
     island.presenter.surface.set(IslandSurface::detail(make("s", ActivityKind::screenshot, ActivityState::interactive), 0));
@@ -304,12 +309,12 @@ TEST(RootView, SurfaceChangesAnimateWithTheirKeys)
     EXPECT_EQ(island.view->targetBase().width, 620);
 }
 
-// "island: grown to …" lines so far, the latest last.
+// "island: expanded at rest …" lines so far, the latest last.
 QStringList grownLines()
 {
     QStringList out;
     for (const auto& line : Trace::recentLines())
-        if (line.text.startsWith(QStringLiteral("island: grown to ")))
+        if (line.text.startsWith(QStringLiteral("island: expanded at rest ")))
             out << line.text;
     return out;
 }
@@ -325,7 +330,7 @@ TEST(RootView, AnOpenSurfaceTellsOnceItRestsAtItsSize)
     EXPECT_EQ(grownLines().size(), before) << "not while it grows";
     island.settle(2);
     ASSERT_EQ(grownLines().size(), before + 1);
-    EXPECT_EQ(grownLines().last(), QStringLiteral("island: grown to 400×200"));
+    EXPECT_EQ(grownLines().last(), QStringLiteral("island: expanded at rest (detail-t)"));
     island.settle(1);
     EXPECT_EQ(grownLines().size(), before + 1) << "once while it rests";
 

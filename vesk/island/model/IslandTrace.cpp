@@ -85,6 +85,8 @@ void islandTransition(VeskState from, VeskState to, IslandModel::Reason reason)
           + toString(reason) + QLatin1Char(')'));
 }
 
+void expandedAtRest(const QString& surface) { write(QStringLiteral("island: expanded at rest (") + surface + QLatin1Char(')')); }
+
 void restingIslandClicked(quint32 displayID)
 {
     write(QStringLiteral("island: resting island clicked on display ") + QString::number(displayID));

@@ -24,6 +24,9 @@ void islandTakesKeyboard();
 // "notch: takes the pointer" or "notch: lets the pointer through", as pointer tracking finds it.
 void pointerTaken(bool taken);
 void islandTransition(VeskState from, VeskState to, IslandModel::Reason reason);
+// "island: expanded at rest (<surface identity>)": the expanded outline and its content have
+// come to rest at full size, after the entrance and after each later movement.
+void expandedAtRest(const QString& surface);
 void restingIslandClicked(quint32 displayID);
 // `islandOnScreen`: the island rectangle in screen coordinates, none when it is not laid out.
 void clickOutside(double x, double y, const std::optional<QRectF>& islandOnScreen, bool ignoresMouseEvents);

@@ -8,6 +8,7 @@
 #include "vesk/core/Trace.h"
 #include "vesk/island/drawing/KindAccent.h"
 #include "vesk/island/drawing/VeskStyle.h"
+#include "vesk/island/model/IslandTrace.h"
 #include "vesk/island/surfaces/AlertPillView.h"
 #include "vesk/island/surfaces/DetachedPillLayer.h"
 #include "vesk/island/surfaces/EchoBubble.h"
@@ -563,6 +564,7 @@ void VeskIslandView::relayout()
     const double notchHeight = g.notchRect.height();
     const IslandSurface& s = m_presenter.surface->value();
     const bool floating = floatingIslandEnabled() && g.source == NotchGeometry::Source::simulated;
+    const AnimatedValue* outline[] = {&m_width, &m_height, &m_radius, &m_earWidth, &m_earHeight, &m_style};
 
     // The presented outline: the animated base between its two nearest styles, with the model's
     // presented hover and press.
@@ -637,20 +639,21 @@ void VeskIslandView::relayout()
     // Frames back to the model, and the glass rest.
     TimedViewStates::islandRectChanged(m_model, m_layout.islandRect);
     TimedViewStates::pillRectChanged(m_model, m_layout.pillRect);
-    // An open surface at rest, its content laid out at full size: clicks now land where they show.
-    const bool grown = m_targetBase.style == SurfaceBase::Style::expanded && !m_states->opening()
-                       && std::none_of(std::begin(m_baseValues), std::end(m_baseValues),
-                                       [](const AnimatedValue* v) { return v->isMoving(); });
-    if (grown && !m_grownShown)
-        Trace::log([&] {
-            return QStringLiteral("island: grown to ") + wholeNumberText(m_layout.islandRect.width()) + QStringLiteral("×")
-                   + wholeNumberText(m_layout.islandRect.height());
-        });
-    m_grownShown = grown;
     const bool glassZero = m_metrics.glass == 0;
     if (m_glassZero && *m_glassZero != glassZero)
         m_states->glassMetricChanged(glassZero);
     m_glassZero = glassZero;
+
+    // An open surface come to rest: the outline and its base still, the content no longer growing
+    // with it and laid out at full size, so the controls sit where they are drawn, clicks land
+    // where they show and the input region covers them. Told again after each later movement.
+    const auto still = [](const AnimatedValue* v) { return !v->isMoving(); };
+    const bool atRest = isExpanded(s) && m_targetBase.style == SurfaceBase::Style::expanded && !m_states->opening()
+                        && !m_content->isAnimating() && std::all_of(std::begin(outline), std::end(outline), still)
+                        && std::all_of(std::begin(m_baseValues), std::end(m_baseValues), still);
+    if (atRest && !m_expandedAtRest)
+        Trace::expandedAtRest(s.identity());
+    m_expandedAtRest = atRest;
 }
 
 QRegion VeskIslandView::visibleRegion() const

@@ -181,7 +181,6 @@ private:
     AnimatedValue m_earHeight;
     AnimatedValue m_style; // 0 resting, 1 compact, 2 expanded, between them while changing
     const AnimatedValue* const m_baseValues[6]{&m_width, &m_height, &m_radius, &m_earWidth, &m_earHeight, &m_style};
-    bool m_grownShown = false; // "island: grown to …" written for the open surface at rest
 
     std::optional<Keys> m_keys;
     SurfaceBase m_targetBase;
@@ -190,6 +189,8 @@ private:
     Animation m_lastAnimation = VeskMotion::standard;
     BubbleKind m_bubbleKind = BubbleKind::none;
     bool m_alertShown = false;
+    // The expanded surface's entrance has ended (traced once per expansion).
+    bool m_expandedAtRest = false;
     std::optional<QColor> m_ambient;
     std::optional<bool> m_glassZero;
     bool m_evaluatePending = false;
