@@ -564,7 +564,6 @@ void VeskIslandView::relayout()
     const double notchHeight = g.notchRect.height();
     const IslandSurface& s = m_presenter.surface->value();
     const bool floating = floatingIslandEnabled() && g.source == NotchGeometry::Source::simulated;
-    const AnimatedValue* outline[] = {&m_width, &m_height, &m_radius, &m_earWidth, &m_earHeight, &m_style};
 
     // The presented outline: the animated base between its two nearest styles, with the model's
     // presented hover and press.
@@ -644,13 +643,12 @@ void VeskIslandView::relayout()
         m_states->glassMetricChanged(glassZero);
     m_glassZero = glassZero;
 
-    // An open surface come to rest: the outline and its base still, the content no longer growing
+    // An open surface come to rest: its outline still, the content no longer growing
     // with it and laid out at full size, so the controls sit where they are drawn, clicks land
     // where they show and the input region covers them. Told again after each later movement.
     const auto still = [](const AnimatedValue* v) { return !v->isMoving(); };
     const bool atRest = isExpanded(s) && m_targetBase.style == SurfaceBase::Style::expanded && !m_states->opening()
-                        && !m_content->isAnimating() && std::all_of(std::begin(outline), std::end(outline), still)
-                        && std::all_of(std::begin(m_baseValues), std::end(m_baseValues), still);
+                        && !m_content->isAnimating() && std::all_of(std::begin(m_baseValues), std::end(m_baseValues), still);
     if (atRest && !m_expandedAtRest)
         Trace::expandedAtRest(s.identity());
     m_expandedAtRest = atRest;

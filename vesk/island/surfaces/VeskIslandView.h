@@ -189,7 +189,7 @@ private:
     Animation m_lastAnimation = VeskMotion::standard;
     BubbleKind m_bubbleKind = BubbleKind::none;
     bool m_alertShown = false;
-    // The expanded surface's entrance has ended (traced once per expansion).
+    // The open surface is at rest (traced each time it comes to rest).
     bool m_expandedAtRest = false;
     std::optional<QColor> m_ambient;
     std::optional<bool> m_glassZero;
