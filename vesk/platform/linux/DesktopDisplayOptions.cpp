@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <memory>
+
+#include <dlfcn.h>
 
 // GIO's headers name struct members "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -76,8 +79,56 @@ std::optional<double> kdeAnimationFactorIn(const QByteArray& text)
 
 } // namespace
 
+namespace {
+
+// GIO, loaded only where GNOME's switches are followed: most sessions never need it and its
+// libraries.
+struct Gio {
+#define VESK_GIO_FUNCTIONS(F)                                                                                          \
+    F(g_settings_schema_source_get_default)                                                                            \
+    F(g_settings_schema_source_lookup)                                                                                 \
+    F(g_settings_schema_has_key)                                                                                       \
+    F(g_settings_schema_unref)                                                                                         \
+    F(g_settings_new_full)                                                                                             \
+    F(g_settings_get_value)                                                                                            \
+    F(g_signal_connect_data)                                                                                           \
+    F(g_signal_handler_disconnect)                                                                                     \
+    F(g_object_unref)                                                                                                  \
+    F(g_variant_is_of_type)                                                                                            \
+    F(g_variant_get_boolean)                                                                                           \
+    F(g_variant_unref)
+#define VESK_GIO_MEMBER(name) decltype(&::name) name = nullptr;
+    VESK_GIO_FUNCTIONS(VESK_GIO_MEMBER)
+#undef VESK_GIO_MEMBER
+
+    // Null when the library or one of its functions is missing.
+    static const Gio* get()
+    {
+        static const std::unique_ptr<Gio> loaded = [] {
+            void* lib = ::dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+            if (!lib)
+                return std::unique_ptr<Gio>();
+            auto gio = std::make_unique<Gio>();
+            bool complete = true;
+            const auto bind = [&](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+                complete = complete && fn;
+            };
+#define VESK_GIO_BIND(name) bind(gio->name, #name);
+            VESK_GIO_FUNCTIONS(VESK_GIO_BIND)
+#undef VESK_GIO_BIND
+            return complete ? std::move(gio) : std::unique_ptr<Gio>();
+        }();
+        return loaded.get();
+    }
+#undef VESK_GIO_FUNCTIONS
+};
+
+} // namespace
+
 // One of GNOME's switches, followed while it lives.
 struct DesktopDisplayOptions::GnomeSwitch {
+    const Gio* gio = nullptr;
     DesktopDisplayOptions* owner = nullptr;
     QString space;
     QString key;
@@ -86,16 +137,16 @@ struct DesktopDisplayOptions::GnomeSwitch {
 
     ~GnomeSwitch()
     {
-        g_signal_handler_disconnect(settings, handler);
-        g_object_unref(settings);
+        gio->g_signal_handler_disconnect(settings, handler);
+        gio->g_object_unref(settings);
     }
 
     void read() const
     {
-        GVariant* value = g_settings_get_value(settings, key.toLatin1().constData());
-        if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
-            owner->gnomeSaid(space, key, g_variant_get_boolean(value));
-        g_variant_unref(value);
+        GVariant* value = gio->g_settings_get_value(settings, key.toLatin1().constData());
+        if (gio->g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+            owner->gnomeSaid(space, key, gio->g_variant_get_boolean(value));
+        gio->g_variant_unref(value);
     }
 
     static void changed(GSettings*, const gchar*, gpointer self) { static_cast<GnomeSwitch*>(self)->read(); }
@@ -182,27 +233,30 @@ void DesktopDisplayOptions::followGSettings()
     if (m_followingGSettings || !m_gnomeDesktop)
         return;
     m_followingGSettings = true;
-    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    const Gio* gio = Gio::get();
+    GSettingsSchemaSource* schemas = gio ? gio->g_settings_schema_source_get_default() : nullptr;
     if (!schemas)
         return;
     for (const Setting& s : {gnomeAnimations, gnomeHighContrast}) {
         // A desktop without GNOME's schemas installed has neither switch; GSettings would abort on it.
-        GSettingsSchema* schema = g_settings_schema_source_lookup(schemas, s.space, TRUE);
+        GSettingsSchema* schema = gio->g_settings_schema_source_lookup(schemas, s.space, TRUE);
         if (!schema)
             continue;
-        if (!g_settings_schema_has_key(schema, s.key)) {
-            g_settings_schema_unref(schema);
+        if (!gio->g_settings_schema_has_key(schema, s.key)) {
+            gio->g_settings_schema_unref(schema);
             continue;
         }
         auto watch = std::make_unique<GnomeSwitch>();
+        watch->gio = gio;
         watch->owner = this;
         watch->space = QLatin1String(s.space);
         watch->key = QLatin1String(s.key);
-        watch->settings = g_settings_new_full(schema, nullptr, nullptr);
-        g_settings_schema_unref(schema);
+        watch->settings = gio->g_settings_new_full(schema, nullptr, nullptr);
+        gio->g_settings_schema_unref(schema);
         // Connected before the first read: a backend reports changes only of keys read since.
         const QByteArray signal = "changed::" + QByteArray(s.key);
-        watch->handler = g_signal_connect(watch->settings, signal.constData(), G_CALLBACK(GnomeSwitch::changed), watch.get());
+        watch->handler = gio->g_signal_connect_data(watch->settings, signal.constData(), G_CALLBACK(GnomeSwitch::changed),
+                                                    watch.get(), nullptr, GConnectFlags(0));
         watch->read();
         m_gnomeSwitches.push_back(std::move(watch));
     }
