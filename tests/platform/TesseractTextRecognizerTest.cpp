@@ -1,6 +1,8 @@
 #include "platform/PaintedCallAlert.h"
 #include "vesk/platform/linux/TesseractTextRecognizer.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -18,10 +20,16 @@ const TextRecognizer::Line* lineWith(const QList<TextRecognizer::Line>& lines, c
     return nullptr;
 }
 
+bool mapped(const QString& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library.toUtf8());
+}
+
 TEST(TesseractTextRecognizerTest, FindsThePaintedWordsInsideTheirBoxesAtBothLevels)
 {
     const PaintedAlert alert;
-    TesseractTextRecognizer recognizer;
+    TesseractTextRecognizer recognizer(QStringLiteral(VESK_OFFLINE_CURL));
     for (auto level : {TextRecognizer::Level::fast, TextRecognizer::Level::accurate}) {
         const auto lines = recognizer.recognize(alert.picture, level);
         QStringList texts;
@@ -34,12 +42,15 @@ TEST(TesseractTextRecognizerTest, FindsThePaintedWordsInsideTheirBoxesAtBothLeve
             EXPECT_GT(line->box.width(), 10) << text;
         }
     }
+    // Read with the stand-in in place of libcurl, which never came.
+    EXPECT_TRUE(mapped(QStringLiteral("/libvesk-offlinecurl.so")));
+    EXPECT_FALSE(mapped(QStringLiteral("/libcurl.so")));
 }
 
 TEST(TesseractTextRecognizerTest, EachThreadReadsWithItsOwnEngine)
 {
     const PaintedAlert alert;
-    TesseractTextRecognizer recognizer;
+    TesseractTextRecognizer recognizer(QStringLiteral(VESK_OFFLINE_CURL));
     QList<TextRecognizer::Line> a, b;
     std::thread first([&] { a = recognizer.recognize(alert.picture, TextRecognizer::Level::fast); });
     std::thread second([&] { b = recognizer.recognize(alert.picture, TextRecognizer::Level::fast); });
