@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace vesk {
@@ -45,6 +47,23 @@ TEST(TesseractTextRecognizerTest, FindsThePaintedWordsInsideTheirBoxesAtBothLeve
     // Read with the stand-in in place of libcurl, which never came.
     EXPECT_TRUE(mapped(QStringLiteral("/libvesk-offlinecurl.so")));
     EXPECT_FALSE(mapped(QStringLiteral("/libcurl.so")));
+}
+
+// In a fresh process, since the library once loaded stays: a stand-in that does not fit the
+// installed Tesseract gives way to the real libcurl, and reading still works.
+TEST(TesseractTextRecognizerTest, AStandInThatDoesNotFitGivesWayToLibcurl)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const PaintedAlert alert;
+            TesseractTextRecognizer recognizer(QStringLiteral(VESK_OTHER_CURL));
+            const bool read = lineWith(recognizer.recognize(alert.picture, TextRecognizer::Level::fast), "Anna Lopez");
+            std::fprintf(stderr, "read %d, libcurl %d, stand-in %d\n", read, mapped(QStringLiteral("/libcurl.so")),
+                         mapped(QStringLiteral("othercurl")));
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "read 1, libcurl 1, stand-in 0");
 }
 
 TEST(TesseractTextRecognizerTest, EachThreadReadsWithItsOwnEngine)
