@@ -51,7 +51,9 @@ struct Tesseract {
             // Where the stand-in does not fit this Tesseract (another libcurl version), it goes
             // and Tesseract loads with its own.
             void* standIn = offlineCurl.isEmpty() ? nullptr : ::dlopen(QFile::encodeName(offlineCurl).constData(), RTLD_LAZY | RTLD_LOCAL);
-            void* lib = ::dlopen("libtesseract.so.5", RTLD_LAZY | RTLD_LOCAL);
+            // Bound now beside the stand-in: a Tesseract that needs more of libcurl than it offers is
+            // refused here, not at a call.
+            void* lib = ::dlopen("libtesseract.so.5", (standIn ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
             if (!lib && standIn) {
                 ::dlclose(standIn);
                 lib = ::dlopen("libtesseract.so.5", RTLD_LAZY | RTLD_LOCAL);
