@@ -107,8 +107,8 @@ TEST(DesktopDisplayOptions, WithoutAPortalFollowsKdeGlobals)
     ASSERT_TRUE(motionIs(true));
 }
 
-// GNOME without a portal: the real gsettings, on GLib's keyfile backend in a private folder, read at
-// start and monitored while running.
+// GNOME without a portal: switches set by the real gsettings on GLib's keyfile backend in a private
+// folder, read at start and followed while running.
 TEST(DesktopDisplayOptions, WithoutAPortalFollowsGnomeThroughGSettings)
 {
     VESK_REQUIRE_TOOL(findTool("dbus-daemon"), "dbus-daemon");
@@ -130,15 +130,17 @@ TEST(DesktopDisplayOptions, WithoutAPortalFollowsGnomeThroughGSettings)
     PrivateBus bus; // nothing owns the portal's name
     ASSERT_FALSE(bus.address.isEmpty());
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("vesk-display-options-gnome"));
-    DesktopDisplayOptions options(connection, config.filePath(QStringLiteral("kdeglobals")), gsettings);
+    DesktopDisplayOptions options(connection, config.filePath(QStringLiteral("kdeglobals")), true);
     Following following(options);
+    // A change made while vesk starts is not lost.
+    ASSERT_TRUE(set(a11y, QStringLiteral("high-contrast"), QStringLiteral("true")));
     ASSERT_TRUE(motionIs(true)) << "animations already off at start";
-    EXPECT_FALSE(VeskMotion::display().reduceTransparency());
+    ASSERT_TRUE(transparencyIs(true));
 
     ASSERT_TRUE(set(interface, QStringLiteral("enable-animations"), QStringLiteral("true")));
     ASSERT_TRUE(motionIs(false));
-    ASSERT_TRUE(set(a11y, QStringLiteral("high-contrast"), QStringLiteral("true")));
-    ASSERT_TRUE(transparencyIs(true));
+    ASSERT_TRUE(set(a11y, QStringLiteral("high-contrast"), QStringLiteral("false")));
+    ASSERT_TRUE(transparencyIs(false));
     ASSERT_TRUE(set(interface, QStringLiteral("enable-animations"), QStringLiteral("false")));
     ASSERT_TRUE(motionIs(true));
 }

@@ -3,6 +3,7 @@
 // program on that display (this process is bound to the offscreen platform). xdotool and wmctrl
 // play the user; fixture programs play the other applications.
 #include "PlatformTestSupport.h"
+#include "support/TraceTail.h"
 
 #include "vesk/platform/linux/X11DragSensing.h"
 #include "vesk/platform/linux/X11GlobalHotKey.h"
@@ -314,6 +315,7 @@ TEST(DISABLED_X11OnDesktop, DragSensingSeesFilesNotText)
 {
     if (!inChild())
         GTEST_SKIP() << "runs inside X11Desktop.PortsOnXvfbWithOpenbox";
+    ScopedTrace trace;
     X11DragSensing sensing;
     ASSERT_TRUE(sensing.isAvailable());
     QTemporaryDir dir;
@@ -342,9 +344,16 @@ TEST(DISABLED_X11OnDesktop, DragSensingSeesFilesNotText)
         ASSERT_TRUE(mapped(QStringLiteral("vesk drag source")));
         ASSERT_TRUE(xdotool({"mousemove", "--sync", "140", "700", "mousedown", "1"}));
         ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
-        ASSERT_TRUE(xdotool({"mousemove", "--sync", "300", "600", "mousemove", "--sync", "500", "300"}));
-        EXPECT_TRUE(waitFor([&] { return sensing.changeCount() > before; }));
-        QTest::qWait(500); // time for an answer that must not come
+        ASSERT_TRUE(waitFor([&] { return sensing.changeCount() > before; }));
+        // The last step is a device's move (the warps make no raw event): its time is one the
+        // sensing has not asked with yet.
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", "300", "600", "mousemove", "--sync", "500", "300",
+                             "mousemove_relative", "--sync", "1", "1"}));
+        // Its raw event is read now (the loop stood still while xdotool ran): the sensing asks again
+        // with its time, and traces once it has asked with every time there was.
+        sensing.changeCountAtPress();
+        trace->clear();
+        EXPECT_TRUE(waitFor([&] { return !trace->starting(QStringLiteral("drag sensing: stopped asking, no files")).isEmpty(); }));
         EXPECT_TRUE(sensing.draggedFiles().isEmpty());
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
         EXPECT_TRUE(source.waitForLine(QStringLiteral("drag ended")));

@@ -66,7 +66,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.hotKey = std::make_unique<X11GlobalHotKey>();
     b.drag = std::make_unique<X11DragSensing>();
     b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
-                                                               DesktopDisplayOptions::defaultGSettings());
+                                                               DesktopDisplayOptions::defaultGnome());
     b.systemInfo = std::make_shared<LinuxSystemInfo>();
     b.sharing = std::make_shared<XdgEmailSharing>();
     b.reveal = std::make_shared<FileManagerReveal>();

@@ -11,6 +11,12 @@
 
 #include <algorithm>
 
+// GIO's headers name struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 namespace vesk {
 
 namespace {
@@ -70,8 +76,33 @@ std::optional<double> kdeAnimationFactorIn(const QByteArray& text)
 
 } // namespace
 
-DesktopDisplayOptions::DesktopDisplayOptions(const QDBusConnection& bus, QString kdeglobals, QString gsettings, QObject* parent)
-    : DisplayOptions(parent), m_bus(bus), m_kdeglobals(std::move(kdeglobals)), m_gsettings(std::move(gsettings))
+// One of GNOME's switches, followed while it lives.
+struct DesktopDisplayOptions::GnomeSwitch {
+    DesktopDisplayOptions* owner = nullptr;
+    QString space;
+    QString key;
+    GSettings* settings = nullptr;
+    gulong handler = 0;
+
+    ~GnomeSwitch()
+    {
+        g_signal_handler_disconnect(settings, handler);
+        g_object_unref(settings);
+    }
+
+    void read() const
+    {
+        GVariant* value = g_settings_get_value(settings, key.toLatin1().constData());
+        if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+            owner->gnomeSaid(space, key, g_variant_get_boolean(value));
+        g_variant_unref(value);
+    }
+
+    static void changed(GSettings*, const gchar*, gpointer self) { static_cast<GnomeSwitch*>(self)->read(); }
+};
+
+DesktopDisplayOptions::DesktopDisplayOptions(const QDBusConnection& bus, QString kdeglobals, bool gnome, QObject* parent)
+    : DisplayOptions(parent), m_bus(bus), m_kdeglobals(std::move(kdeglobals)), m_gnomeDesktop(gnome)
 {
     if (!m_bus.isConnected()) {
         withoutPortal();
@@ -83,6 +114,8 @@ DesktopDisplayOptions::DesktopDisplayOptions(const QDBusConnection& bus, QString
     for (const Setting& s : followed)
         read(QLatin1String(s.space), QLatin1String(s.key));
 }
+
+DesktopDisplayOptions::~DesktopDisplayOptions() = default;
 
 QString DesktopDisplayOptions::defaultKdeGlobals()
 {
@@ -122,11 +155,9 @@ void DesktopDisplayOptions::settingChanged(const QDBusMessage& message)
         }
 }
 
-QString DesktopDisplayOptions::defaultGSettings()
+bool DesktopDisplayOptions::defaultGnome()
 {
-    if (!isGnomeLike(qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
-        return {};
-    return QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    return isGnomeLike(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
 
 bool DesktopDisplayOptions::isGnomeLike(const QString& currentDesktop)
@@ -148,47 +179,38 @@ void DesktopDisplayOptions::withoutPortal()
 
 void DesktopDisplayOptions::followGSettings()
 {
-    if (m_followingGSettings || m_gsettings.isEmpty())
+    if (m_followingGSettings || !m_gnomeDesktop)
         return;
     m_followingGSettings = true;
+    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    if (!schemas)
+        return;
     for (const Setting& s : {gnomeAnimations, gnomeHighContrast}) {
-        const QString space = QLatin1String(s.space);
-        const QString key = QLatin1String(s.key);
-        // The monitor first, so a change made while the value is read is not lost.
-        auto* monitor = new QProcess(this);
-        monitor->setProcessChannelMode(QProcess::SeparateChannels);
-        monitor->setStandardErrorFile(QProcess::nullDevice());
-        connect(monitor, &QProcess::readyReadStandardOutput, this, [this, monitor, space, key] {
-            while (monitor->canReadLine()) {
-                // "enable-animations: false"
-                const QByteArray line = monitor->readLine().trimmed();
-                const qsizetype colon = line.indexOf(':');
-                if (colon > 0 && line.left(colon) == key.toLatin1())
-                    gsettingsSaid(space, key, line.mid(colon + 1).trimmed());
-            }
-        });
-        monitor->start(m_gsettings, {QStringLiteral("monitor"), space, key}, QIODevice::ReadOnly);
-
-        auto* get = new QProcess(this);
-        get->setStandardErrorFile(QProcess::nullDevice());
-        connect(get, &QProcess::finished, this, [this, get, space, key](int code, QProcess::ExitStatus status) {
-            get->deleteLater();
-            if (status == QProcess::NormalExit && code == 0)
-                gsettingsSaid(space, key, get->readAllStandardOutput().trimmed());
-        });
-        connect(get, &QProcess::errorOccurred, get, [get](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                get->deleteLater();
-        });
-        get->start(m_gsettings, {QStringLiteral("get"), space, key}, QIODevice::ReadOnly);
+        // A desktop without GNOME's schemas installed has neither switch; GSettings would abort on it.
+        GSettingsSchema* schema = g_settings_schema_source_lookup(schemas, s.space, TRUE);
+        if (!schema)
+            continue;
+        if (!g_settings_schema_has_key(schema, s.key)) {
+            g_settings_schema_unref(schema);
+            continue;
+        }
+        auto watch = std::make_unique<GnomeSwitch>();
+        watch->owner = this;
+        watch->space = QLatin1String(s.space);
+        watch->key = QLatin1String(s.key);
+        watch->settings = g_settings_new_full(schema, nullptr, nullptr);
+        g_settings_schema_unref(schema);
+        // Connected before the first read: a backend reports changes only of keys read since.
+        const QByteArray signal = "changed::" + QByteArray(s.key);
+        watch->handler = g_signal_connect(watch->settings, signal.constData(), G_CALLBACK(GnomeSwitch::changed), watch.get());
+        watch->read();
+        m_gnomeSwitches.push_back(std::move(watch));
     }
 }
 
-void DesktopDisplayOptions::gsettingsSaid(const QString& space, const QString& key, const QByteArray& value)
+void DesktopDisplayOptions::gnomeSaid(const QString& space, const QString& key, bool value)
 {
-    if (value != "true" && value != "false")
-        return;
-    m_gnome.insert(slot(space, key), value == "true");
+    m_gnome.insert(slot(space, key), value);
     update();
 }
 

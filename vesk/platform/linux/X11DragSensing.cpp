@@ -1,5 +1,6 @@
 #include "vesk/platform/linux/X11DragSensing.h"
 
+#include "vesk/core/Trace.h"
 #include "vesk/platform/linux/UriList.h"
 
 #include <QGuiApplication>
@@ -140,6 +141,7 @@ void X11DragSensing::handle(const xcb_generic_event_t& event)
         m_inputTimes.clear();
         m_retry.stop();
         m_tries = 0;
+        m_stoppedAsking = false;
         // A drag out of this application's own windows is no other application's drag: no files.
         if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != 0
             && !madeByOurQt(notify.owner)) {
@@ -174,6 +176,7 @@ void X11DragSensing::requestFiles(const std::vector<quint32>& timestamps)
 {
     // The answers arrive later as SelectionNotify; nothing waits for the dragging application.
     m_asking = true;
+    m_stoppedAsking = false;
     ++m_tries;
     m_retry.start(); // also when no answer comes
     for (const quint32 timestamp : timestamps) {
@@ -197,8 +200,13 @@ void X11DragSensing::askAgain()
     if (!m_asked.contains(XCB_CURRENT_TIME))
         times.push_back(XCB_CURRENT_TIME);
     // Asked with every time there was: wait for the next input, up to the rounds allowed.
-    if (times.empty() || m_tries >= maxTries + int(maxInputTimes) / timesPerRound)
+    if (times.empty() || m_tries >= maxTries + int(maxInputTimes) / timesPerRound) {
+        if (!m_stoppedAsking)
+            Trace::write(QStringLiteral("drag sensing: stopped asking, no files (") + QString::number(m_tries)
+                         + QStringLiteral(" rounds)"));
+        m_stoppedAsking = true;
         return;
+    }
     requestFiles(times);
 }
 

@@ -17,7 +17,8 @@ namespace vesk {
 // the local files in the answer are kept until the next change. A source that refuses or does not
 // answer is asked again a few times while it still owns the drag: a Qt source answers only
 // requests stamped with the time of its latest drag step, which moves while the drag goes on, so
-// the times of the pointer's latest raw events are tried too. An
+// the times of the pointer's latest raw events are tried too. Having asked with every time there
+// was without files, it traces "drag sensing: stopped asking, no files" and waits for new input. An
 // answer that comes in pieces (INCR) leaves the drag without files. The left button's presses are
 // read on the same connection (XInput 2 raw events), so a press and the drag it starts keep the
 // server's order whichever of the application's connections reads its news first.
@@ -54,6 +55,7 @@ private:
     quint32 m_ownerTimestamp = 0;
     std::vector<quint32> m_inputTimes; // pointer input while asking, oldest first
     int m_tries = 0;
+    bool m_stoppedAsking = false; // traced once per stop, not for each input after the last round
     QTimer m_retry;
     int m_changeCount = 0;
     QList<QUrl> m_files;
