@@ -1,5 +1,7 @@
 #include "vesk/platform/linux/TesseractTextRecognizer.h"
 
+#include <QFile>
+
 #include <tesseract/capi.h>
 
 #include <dlfcn.h>
@@ -40,10 +42,22 @@ struct Tesseract {
 #undef VESK_TESS_FN
 
     // Null when the library or one of its functions is missing; then every reading answers nothing.
-    static const Tesseract* get()
+    // The first caller's stand-in for libcurl is the one used.
+    static const Tesseract* get(const QString& offlineCurl)
     {
-        static const std::unique_ptr<Tesseract> loaded = [] {
-            void* lib = ::dlopen("libtesseract.so.5", RTLD_LAZY | RTLD_LOCAL);
+        static const std::unique_ptr<Tesseract> loaded = [&offlineCurl] {
+            // Tesseract links libcurl only to read pictures named by URL; a library already loaded
+            // under libcurl's name satisfies that link, so the real one and its TLS stack stay out.
+            // Where the stand-in does not fit this Tesseract (another libcurl version), it goes
+            // and Tesseract loads with its own.
+            void* standIn = offlineCurl.isEmpty() ? nullptr : ::dlopen(QFile::encodeName(offlineCurl).constData(), RTLD_LAZY | RTLD_LOCAL);
+            // Bound now beside the stand-in: a Tesseract that needs more of libcurl than it offers is
+            // refused here, not at a call.
+            void* lib = ::dlopen("libtesseract.so.5", (standIn ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
+            if (!lib && standIn) {
+                ::dlclose(standIn);
+                lib = ::dlopen("libtesseract.so.5", RTLD_LAZY | RTLD_LOCAL);
+            }
             if (!lib)
                 return std::unique_ptr<Tesseract>();
             auto t = std::make_unique<Tesseract>();
@@ -89,13 +103,13 @@ struct Engine {
 };
 
 // Null when the model cannot be loaded; then every reading answers nothing.
-const Engine* engineOfThisThread()
+const Engine* engineOfThisThread(const QString& offlineCurl)
 {
     thread_local Engine engine;
     thread_local bool tried = false;
     if (!tried) {
         tried = true;
-        const Tesseract* lib = Tesseract::get();
+        const Tesseract* lib = Tesseract::get(offlineCurl);
         if (!lib)
             return nullptr;
 #ifdef _OPENMP
@@ -125,10 +139,15 @@ const Engine* engineOfThisThread()
 
 } // namespace
 
+TesseractTextRecognizer::TesseractTextRecognizer(QString offlineCurl)
+    : offlineCurl_(std::move(offlineCurl))
+{
+}
+
 QList<TextRecognizer::Line> TesseractTextRecognizer::recognize(const QImage& picture, Level level)
 {
     QList<Line> lines;
-    const Engine* engine = engineOfThisThread();
+    const Engine* engine = engineOfThisThread(offlineCurl_);
     if (!engine || picture.isNull())
         return lines;
     const Tesseract& t = *engine->lib;
