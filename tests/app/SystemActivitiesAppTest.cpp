@@ -202,16 +202,19 @@ TEST(SystemActivitiesApp, VolumeKeysScreenshotsAndBatteryReachTheIsland)
     writePng(run.path(QStringLiteral("Pictures/Screenshots/Screenshot 1.png")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("event screenshotCaptured")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("activities → screenshot:")));
+    // While the screenshot's own pill shows, it stands in front of the battery pills, and a short
+    // one (Charging) can be held out for all of its hold: the battery waits until it has settled.
+    ASSERT_TRUE(run.waitFor(QStringLiteral("activities → screenshot:active")));
 
     // 21 → 20 % and then the charger: two battery pills ("Low Battery", "Charging") in turn.
     upower.write("percentage 20\n");
     ASSERT_TRUE(upower.waitForBytesWritten(patienceMs));
     ASSERT_TRUE(run.waitFor(QStringLiteral("event batteryChanged")));
-    ASSERT_TRUE(run.waitFor(QStringLiteral("presenter pill → legacy-")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("presenter pill → legacy-"))) << run.trace.right(4000).constData();
     upower.write("state 1\nonbattery false\n");
     ASSERT_TRUE(upower.waitForBytesWritten(patienceMs));
     ASSERT_TRUE(run.waitFor(QStringLiteral("event batteryChanged")));
-    ASSERT_TRUE(run.waitFor(QStringLiteral("presenter pill → legacy-")));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("presenter pill → legacy-"))) << run.trace.right(4000).constData();
     run.finish();
     upower.closeWriteChannel();
     upower.waitForFinished(patienceMs);
