@@ -179,6 +179,9 @@ TEST(ClipboardApp, IgnoredSecretAndUnansweredCopiesRecordNothing)
     EXPECT_EQ(clipboardLines, QStringList({"clipboard: a copy not kept (ignored application)",
                                            "clipboard: a copy not kept (marked not to be kept)",
                                            "clipboard: a copy not kept (unanswered)", "clipboard: 1 items"}));
+    // The recorded copy's display comes after its count; the copies before it, had they asked for
+    // one, would have come first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !a.linesWith("presenter surface → hud").isEmpty(); }, patienceMs));
     EXPECT_EQ(a.linesWith("presenter surface → hud").size(), 1);
     EXPECT_EQ(QDir(a.history()).entryList({"clip-*"}, QDir::Files).size(), 0);
     const QJsonArray records = a.records();
@@ -209,13 +212,13 @@ TEST(ClipboardApp, WithoutTheCopiedPillACopyIsRecordedQuietlyAndRestoredAtRelaun
 
     a.xclip({}, "quiet copy");
     ASSERT_TRUE(a.waitFor("clipboard: 2 items"));
-    // A copy's display would be asked for as that copy is taken in, so before the next copy is.
     a.xclip({}, "second quiet copy");
     ASSERT_TRUE(a.waitFor("clipboard: 3 items"));
-    EXPECT_TRUE(a.linesWith("presenter surface → hud").isEmpty());
 
     a.relaunch();
     EXPECT_EQ(a.linesWith("clipboard: restored 3 + 0 earlier").size(), 1);
+    // The first run's whole trace is in by now, to its last turn.
+    EXPECT_TRUE(a.linesWith("presenter surface → hud").isEmpty());
 }
 
 } // namespace vesk::test::clipboard_app_test
