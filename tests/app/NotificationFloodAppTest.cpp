@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vesk::test::notification_flood_app_test {
 
 namespace {
@@ -29,6 +31,21 @@ int delivered(AppRun& run)
     return total;
 }
 
+// Waits while `count` rises toward `target`, on each `line` the app writes: a slow machine gets as
+// long as the app keeps making progress, and the wait gives up after a whole patience without any.
+int countReached(AppRun& run, const QString& line, int target, const std::function<int()>& count)
+{
+    int reached = count();
+    QDeadlineTimer deadline(patienceMs);
+    while (reached < target && run.waitFor(line, int(std::max<qint64>(1, deadline.remainingTime())))) {
+        if (const int now = count(); now > reached) {
+            reached = now;
+            deadline.setRemainingTime(patienceMs);
+        }
+    }
+    return count();
+}
+
 } // namespace
 
 TEST(AppNotificationFlood, EveryNotificationOfAFloodIsAnsweredAndListed)
@@ -44,11 +61,7 @@ TEST(AppNotificationFlood, EveryNotificationOfAFloodIsAnsweredAndListed)
     EXPECT_TRUE(poster.waitFor(QByteArray("answered ") + QByteArray::number(kPosted) + " errors 0\n")) << poster.output.constData();
 
     // Paced by what the reader reports: each look delivers what arrived since the last one.
-    const QDeadlineTimer deadline(patienceMs);
-    while (delivered(run) < kPosted && !deadline.hasExpired())
-        if (!run.waitFor(QStringLiteral("notification banners: "), int(std::max<qint64>(1, deadline.remainingTime()))))
-            break;
-    EXPECT_EQ(delivered(run), kPosted);
+    EXPECT_EQ(countReached(run, QStringLiteral("notification banners: "), kPosted, [&] { return delivered(run); }), kPosted);
     // Delivered a few per turn, they join the live list: its announcements name the newest and
     // count the rest.
     const auto listed = [&] {
@@ -59,10 +72,7 @@ TEST(AppNotificationFlood, EveryNotificationOfAFloodIsAnsweredAndListed)
         const auto m = before.match(lines.constLast());
         return m.hasMatch() ? m.captured(1).toInt() + int(lines.constLast().count(QStringLiteral("notification-"))) : 0;
     };
-    while (listed() < kPosted && !deadline.hasExpired())
-        if (!run.waitFor(QStringLiteral("activities → … "), int(std::max<qint64>(1, deadline.remainingTime()))))
-            break;
-    EXPECT_EQ(listed(), kPosted);
+    EXPECT_EQ(countReached(run, QStringLiteral("activities → … "), kPosted, listed), kPosted);
 
     run.app.terminate();
     ASSERT_TRUE(run.app.waitForFinished(patienceMs));
