@@ -142,6 +142,17 @@ struct RunningApp : AppRun {
         return false;
     }
 
+    // Where the X server sends the keys, against the windows on the screen: what a typed reply
+    // that never arrived needs to explain itself.
+    QString keyboardReport()
+    {
+        const QString focus = runTool(findTool("xdotool"), {"getwindowfocus", "-f"}, x.env()).trimmed();
+        QString report = QStringLiteral("X input focus: ") + (focus.isEmpty() ? QStringLiteral("(none)") : focus);
+        if (!focus.isEmpty())
+            report += QStringLiteral(" ") + runTool(findTool("xwininfo"), {"-id", focus}, x.env()).section(QLatin1Char('\n'), 1, 1).trimmed();
+        return report + QStringLiteral("\nwindows on the screen:") + runTool(findTool("xwininfo"), {"-root", "-children"}, x.env()) + QLatin1Char('\n');
+    }
+
     bool typeReply(const QString& text)
     {
         return xdotool({"type", "--delay", "60", text}) && xdotool({"key", "Return"});
@@ -169,9 +180,11 @@ TEST(NotificationReplyApp, AReplyTypedInTheCardReachesTheSender)
     // stay with the field once the pointer has left it.
     ASSERT_TRUE(a.moveTo(QPoint(10, 700)));
     ASSERT_TRUE(a.waitForPointer(false)) << a.trace.constData();
+    const QString beforeTyping = a.keyboardReport();
     ASSERT_TRUE(a.typeReply(QStringLiteral("On my way")));
     ASSERT_TRUE(monitor.waitFor("NotificationReplied (uint32 " + id.toLatin1() + ", 'On my way')"))
-        << monitor.output.constData() << a.trace.constData();
+        << monitor.output.constData() << a.trace.constData() << "before typing, " << beforeTyping.toStdString() << "now, "
+        << a.keyboardReport().toStdString();
     EXPECT_TRUE(a.waitFor(QStringLiteral("banner reply (Chat): sent"))) << a.trace.constData();
 }
 

@@ -34,6 +34,10 @@ public:
     // backend that learns of pointer activity on its own channel may hear of it only after that
     // window's event has been handled, so the event's location is taken as the latest one.
     virtual void pointerSeen(QPointF location) = 0;
+    // A press delivered to one of this application's windows, by the window system's time of it
+    // (`QInputEvent::timestamp`). A backend that hears of presses on its own channel may read this
+    // one only after the pointer has moved on, and must not then report it as a press outside.
+    virtual void pressSeen(quint64 time) { Q_UNUSED(time); }
     // The mouse buttons held down as of the latest pointer activity (wheel buttons never count).
     virtual Qt::MouseButtons pressedMouseButtons() const = 0;
 

@@ -113,6 +113,8 @@ bool NotchEventMonitors::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         notePanelPointer(*window, *static_cast<QMouseEvent*>(event));
+        if (m_input)
+            m_input->pressSeen(static_cast<QMouseEvent*>(event)->timestamp());
         const quint64 number = quint64(window->winId());
         m_controller.handleMouseDown(true, number, ownWindow(number));
         return false;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,7 +126,7 @@ void X11GlobalInput::handle(const xcb_generic_event_t& event)
     case XCB_INPUT_RAW_BUTTON_PRESS: {
         const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
         if (const auto button = mouseButton(raw.detail))
-            m_presses.push_back(*button);
+            m_presses.push_back({*button, raw.time});
         break;
     }
     case XCB_INPUT_RAW_BUTTON_RELEASE:
@@ -151,15 +152,26 @@ void X11GlobalInput::flush()
     const Qt::MouseButtons buttonsBefore = m_buttons;
     queryPointer();
     const bool moved = std::exchange(m_moved, false);
-    const std::vector<Qt::MouseButton> presses = std::exchange(m_presses, {});
+    const std::vector<Press> presses = std::exchange(m_presses, {});
     if (moved || m_location != before)
         emit pointerMoved(m_location);
     if (m_buttons != buttonsBefore)
         emit buttonsChanged(m_buttons);
+    // The query tells where the pointer is now, not where it was pressed: a press read late (a busy
+    // main thread) that one of this application's windows already received is not one outside.
     if (!presses.empty() && !overOwnWindow(m_rootChild))
-        for (const Qt::MouseButton button : presses)
-            emit mouseDownOutside(button, m_location);
+        for (const Press& press : presses)
+            if (std::find(m_ownPresses.begin(), m_ownPresses.end(), press.time) == m_ownPresses.end())
+                emit mouseDownOutside(press.button, m_location);
     m_x.dispatchQueuedLater();
+}
+
+void X11GlobalInput::pressSeen(quint64 time)
+{
+    if (time == 0)
+        return;
+    m_ownPresses[m_ownPressNext] = quint32(time);
+    m_ownPressNext = (m_ownPressNext + 1) % m_ownPresses.size();
 }
 
 void X11GlobalInput::queryPointer()

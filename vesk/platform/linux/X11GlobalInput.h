@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <vector>
 
 namespace vesk {
@@ -26,6 +27,7 @@ public:
     QPointF pointerLocation() const override { return m_location; }
     // Holds until the next raw event, whose turn queries the pointer again.
     void pointerSeen(QPointF location) override { m_location = location; }
+    void pressSeen(quint64 time) override;
     Qt::MouseButtons pressedMouseButtons() const override { return m_buttons; }
 
     // Answered from memory after the first question about a device, until its settings change.
@@ -47,7 +49,14 @@ private:
     Qt::MouseButtons m_buttons;
     quint32 m_rootChild = 0;
     bool m_moved = false;
-    std::vector<Qt::MouseButton> m_presses; // in arrival order, since the last flush
+    struct Press {
+        Qt::MouseButton button;
+        quint32 time;
+    };
+    std::vector<Press> m_presses; // in arrival order, since the last flush
+    // The server times of the latest presses this application's windows received.
+    std::array<quint32, 8> m_ownPresses{};
+    std::size_t m_ownPressNext = 0;
     bool m_flushPosted = false;
     quint64 m_queries = 0;
     // Scroll devices asked about, until a device property or the device list changes.
