@@ -230,7 +230,8 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     ASSERT_TRUE(pill) << a.trace.constData();
     ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
     a.call({"org.freedesktop.Notifications.CloseNotification", id});
-    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + id.toLatin1())) << monitor.output.constData();
+    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + id.toLatin1()))
+        << monitor.output.constData() << (a.trace += a.app.readAllStandardError()).constData();
     ASSERT_TRUE(a.typeReply(QStringLiteral("No")));
 
     // Nothing leaves; the notification comes back as the "Not sent" pill, whose round button on
