@@ -20,6 +20,26 @@
 
 namespace vesk::test::guide_pane_test {
 
+namespace {
+
+// Counts the events of one type a watched object receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, std::function<void()> seen) : m_type(type), m_seen(std::move(seen)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
+} // namespace
+
 constexpr auto childSwitch = "VESK_GUIDE_PANE_CHILD";
 
 TEST(GuidePaneLayout, ColumnsFitTheContentWidth)
@@ -174,14 +194,17 @@ TEST(GuidePaneOnDisplay, GesturesPanePlaysOnXvfb)
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isTicking());
     // It plays: frames come from the display timer while the clock moves.
+    int paints = 0;
+    EventCounter painted(QEvent::Paint, [&] { ++paints; });
+    first->installEventFilter(&painted);
     const double before = first->time();
     clock.advance(0.25);
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, test::patienceMs)) << "no frame painted";
     EXPECT_NE(first->time(), before);
     EXPECT_TRUE(first->isTicking());
 
+    // Scrolling decides at once which cards tick.
     pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum());
-    QTest::qWait(50);
     EXPECT_FALSE(first->isTicking());
     ShowcaseCard* last = pane.cards().back();
     EXPECT_TRUE(last->isTicking());
@@ -189,12 +212,10 @@ TEST(GuidePaneOnDisplay, GesturesPanePlaysOnXvfb)
     // Back on screen, it continues at the clock's phase.
     clock.advance(1.7);
     pane.verticalScrollBar()->setValue(0);
-    QTest::qWait(50);
     EXPECT_TRUE(first->isTicking());
     EXPECT_NEAR(first->time(), Showcase::wrapTime(100 + 0.25 + 1.7, first->item().scene.duration), 1e-3);
 
     pane.close();
-    QTest::qWait(50);
     for (const auto& card : pane.cards())
         EXPECT_FALSE(card->isTicking());
 }

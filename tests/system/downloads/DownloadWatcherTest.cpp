@@ -93,8 +93,9 @@ TEST(DownloadWatcher, PartialNamesAndTheFirstReport)
     EXPECT_EQ(log, (QStringList{"progress Download 0", "progress REPORT.PDF 10", "progress bad\nname\xc3\x28 1",
                                 "progress movie.mkv 3"}));
     for (const SystemEvent& e : rig.emitted) {
-        if (e.download()->fileName == "REPORT.PDF")
+        if (e.download()->fileName == "REPORT.PDF") {
             EXPECT_EQ(e.download()->startedAt, t0.addSecs(-30));
+        }
     }
     EXPECT_EQ(rig.emitted.first().download()->id.startsWith(rig.folder + "/"), true) << "keyed by full path";
 

@@ -52,14 +52,29 @@ struct Rig {
             return std::any_of(seen.begin(), seen.end(), [&](const SystemEvent& e) { return e.kind() == c && e.download()->id == id; });
         };
         EXPECT_TRUE(QTest::qWaitFor(has, patienceMs)) << toString(c).toStdString() << " " << id.toStdString();
-        // Anything still due (a second vanish decision would show here).
-        QTest::qWait(1800);
+        settle();
         QStringList out;
         for (const SystemEvent& e : seen)
             if (e.download()->id == id && (out.isEmpty() || out.last() != toString(e.kind())))
                 out << toString(e.kind());
         return out;
     }
+    // Anything still due shows before this returns (a second vanish decision, say): a marker partial
+    // is made and deleted, and its own vanish check, queued after every earlier one with the same
+    // delay, has run.
+    void settle()
+    {
+        const QString marker = path(QStringLiteral("settle-%1.part").arg(++markers));
+        runWriter("printf 'm' > \"$1\"", {marker});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return last(marker) != nullptr; }, patienceMs));
+        runWriter("rm \"$1\"", {marker});
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::any_of(seen.begin(), seen.end(), [&](const SystemEvent& e) {
+                return e.download()->id == marker && e.kind() != SystemEvent::Case::downloadProgress;
+            });
+        }, patienceMs)) << "the marker's vanish check";
+    }
+    int markers = 0;
     const DownloadInfo* last(const QString& id) const
     {
         for (auto it = seen.rbegin(); it != seen.rend(); ++it)
@@ -110,8 +125,9 @@ TEST(DownloadsRealFolder, AnUnconfirmedDownloadTakesItsName)
     ASSERT_TRUE(rig.last(second));
     EXPECT_EQ(rig.last(second)->fileName, "report.pdf");
     for (const SystemEvent& e : rig.seen) {
-        if (e.download()->id == second)
+        if (e.download()->id == second) {
             EXPECT_EQ(e.kind(), SystemEvent::Case::downloadProgress) << "the download goes on under its new name";
+        }
     }
 }
 
