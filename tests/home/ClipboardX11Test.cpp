@@ -219,8 +219,9 @@ TEST(ClipboardOnX11, SlowAndRestlessOwnersNeverHoldTheMainThread)
         return runInChildOnX("SlowAndRestlessOwnersNeverHoldTheMainThread");
 
     QDir(FileLocations::historyDir()).removeRecursively();
-    // Waits as long as the test's own patience: a transfer stays open until its owner answers.
-    QtPasteboard pasteboard(nullptr, patienceMs);
+    // Waits longer than the test's own patience: a transfer stays open until its owner answers,
+    // quits or gives the clipboard up.
+    QtPasteboard pasteboard(nullptr, 4 * patienceMs);
     ManualScheduler scheduler;
     ClipboardStore::Environment env;
     env.pasteboard = &pasteboard;
@@ -269,6 +270,15 @@ TEST(ClipboardOnX11, SlowAndRestlessOwnersNeverHoldTheMainThread)
     }
     EXPECT_TRUE(pasteboard.fetching());
     EXPECT_EQ(store.items.value().size(), 2);
+
+    // The asked owner quits without answering: the wait ends with it, and the next copy is read.
+    silent.reset();
+    Owner after(QStringList{"text", "after the quit"});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        store.poll();
+        return store.items.value().size() == 3;
+    }, patienceMs)) << "the transfer to the owner that quit still holds the reader";
+    EXPECT_EQ(textOf(store.items.value()[0]), "after the quit");
     // Closing the clipboard cancels the open transfer instead of waiting it out.
 }
 

@@ -6,6 +6,7 @@
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <memory>
@@ -74,6 +75,17 @@ X11ClipboardReader::X11ClipboardReader()
     m_selection = atom("CLIPBOARD");
     m_property = atom("VESK_CLIPBOARD");
     m_incr = atom("INCR");
+    // An owner that quits or loses the clipboard mid-transfer never answers: hearing it go ends
+    // the wait, so the next copy is read at once rather than after the whole wait.
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (fixes && fixes->present) {
+        std::free(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
+        m_fixesEventBase = fixes->first_event;
+        xcb_xfixes_select_selection_input(m_connection, m_window, m_selection,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
     xcb_flush(m_connection);
 }
 
@@ -149,6 +161,16 @@ std::optional<pid_t> X11ClipboardReader::ownerPid(quint32 window)
     return std::nullopt;
 }
 
+bool X11ClipboardReader::ownerLeft(const void* event) const
+{
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    if (m_fixesEventBase == 0 || (e->response_type & 0x7f) != quint8(m_fixesEventBase + XCB_XFIXES_SELECTION_NOTIFY))
+        return false;
+    // An owner taking the selection again with the same window (as some re-assert it) still answers.
+    const auto* n = static_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+    return n->selection == m_selection && n->owner != m_asked;
+}
+
 template <class Wanted>
 void* X11ClipboardReader::nextEvent(Wanted wanted, int waitMs)
 {
@@ -157,7 +179,10 @@ void* X11ClipboardReader::nextEvent(Wanted wanted, int waitMs)
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             if (wanted(event))
                 return event;
+            const bool left = ownerLeft(event);
             std::free(event);
+            if (left)
+                return nullptr;
         }
         if (xcb_connection_has_error(m_connection))
             return nullptr;
@@ -260,8 +285,13 @@ X11ClipboardReader::Contents X11ClipboardReader::read(int answerWaitMs)
     if (!connected())
         return contents;
     auto owner = own(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
+    // Events the server sent before this reply are already queued: they tell of earlier owners
+    // (or answers to abandoned transfers) and must not end this read.
+    while (xcb_generic_event_t* stale = xcb_poll_for_queued_event(m_connection))
+        std::free(stale);
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return contents;
+    m_asked = owner->owner;
     const std::optional<pid_t> pid = ownerPid(owner->owner);
     if (pid && *pid == ::getpid()) {
         contents.ours = true;

@@ -15,8 +15,8 @@ namespace vesk {
 
 // Reads the X11 CLIPBOARD selection over a connection of its own, so a transfer never runs on
 // the thread that serves the application's windows. Every wait for the owner is bounded: an
-// owner that never answers costs one wait, not a hang. Not thread-safe apart from `cancel`; one
-// thread reads.
+// owner that never answers costs one wait, not a hang, and one that quits or hands the clipboard
+// to another window ends the wait at once. Not thread-safe apart from `cancel`; one thread reads.
 class X11ClipboardReader {
 public:
     // What the clipboard held at one moment, as far as a history needs it.
@@ -27,7 +27,7 @@ public:
         QStringList types;
         // The bytes of the types fetched ("text/plain" holds UTF-8).
         QMap<QString, QByteArray> data;
-        // The owner left a request unanswered within the wait.
+        // The owner left a request unanswered within the wait, or gave up the clipboard first.
         bool unanswered = false;
         // This process owned the selection: nothing was fetched.
         bool ours = false;
@@ -64,15 +64,22 @@ private:
     Transfer transfer(quint32 target, int answerWaitMs);
     // The whole property (deleting it afterwards), or nothing when it is larger than the cap.
     std::optional<QByteArray> takeProperty(quint32* type);
-    // The next event matching `wanted` within `waitMs`; null on time-out, cancel or a lost connection.
+    // The next event matching `wanted` within `waitMs`; null on time-out, cancel, a lost
+    // connection, or the asked owner giving up the selection.
     template <class Wanted>
     void* nextEvent(Wanted wanted, int waitMs);
+    // Whether `event` says the selection left the window being asked.
+    bool ownerLeft(const void* event) const;
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_window = 0;
     quint32 m_selection = 0;
     quint32 m_property = 0;
     quint32 m_incr = 0;
+    // The window a read is asking; 0 between reads.
+    quint32 m_asked = 0;
+    // XFixes' first event code on this connection; 0 without XFixes (waits then only time out).
+    quint8 m_fixesEventBase = 0;
     int m_wake = -1;
     QHash<QByteArray, quint32> m_atoms;
     QHash<quint32, QByteArray> m_names;
