@@ -76,7 +76,7 @@ private:
     quint32 m_selection = 0;
     quint32 m_property = 0;
     quint32 m_incr = 0;
-    // The window a read is asking; 0 between reads.
+    // The owner window the latest read asked.
     quint32 m_asked = 0;
     // XFixes' first event code on this connection; 0 without XFixes (waits then only time out).
     quint8 m_fixesEventBase = 0;
