@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/island/model/IslandTrace.h"
+#include "vesk/core/Scheduler.h"
 #include "vesk/island/shell/NotchGeometryService.h"
 #include "vesk/platform/ScrollPhases.h"
 

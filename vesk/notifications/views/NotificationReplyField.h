@@ -9,6 +9,7 @@
 #include "vesk/island/views/ActivityView.h"
 #include "vesk/notifications/views/NotificationViewEnvironment.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
