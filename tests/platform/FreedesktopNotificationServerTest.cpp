@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,61 @@ TEST(FreedesktopNotificationServer, ShowsNotificationsAsBannersAndClosesThemOnce
     EXPECT_EQ(r.tree.setAttribute(r.banners()[0], taken, true), AXError::success);
     EXPECT_TRUE(monitor.waitFor("NotificationClosed (uint32 5, uint32 1)"));
     EXPECT_TRUE(r.banners().isEmpty());
+}
+
+// The bus's calls are answered on the intake's own thread: here the main thread is held (it waits
+// for each client without serving its loop) and every call is answered; what they ask applies in
+// their order once the main thread turns, and what waits is known to be unread all along.
+TEST(FreedesktopNotificationServer, AnswersWhileItsThreadIsHeldAndAppliesQueuedCallsInOrder)
+{
+    ServerRig r;
+    if (!r.ready())
+        return;
+    r.startServer();
+    Client monitor(r.bus, r.gdbus, {"monitor", "--address", r.bus.address, "--dest", "org.freedesktop.Notifications"});
+    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+
+    int exit = -1;
+    const auto held = [&](const QString& method, const QStringList& arguments) {
+        QProcess client;
+        client.setProcessEnvironment(r.bus.environment());
+        client.start(r.gdbus, QStringList{"call", "--address", r.bus.address, "--dest", "org.freedesktop.Notifications", "--object-path",
+                                          "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications." + method}
+                                  + arguments);
+        client.waitForFinished(patienceMs);
+        exit = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+        return client.readAllStandardOutput().trimmed();
+    };
+    const auto notify = [&](const char* summary, const char* replaces) {
+        return held(QStringLiteral("Notify"), {"Chat", replaces, "", summary, "", "[]", "{}", "int32 -1"});
+    };
+    EXPECT_EQ(notify("Anna", "0"), "(uint32 1,)");
+    EXPECT_EQ(notify("Anna again", "1"), "(uint32 1,)") << "the one still queued is replaced";
+    EXPECT_EQ(notify("Bob", "0"), "(uint32 2,)");
+    held(QStringLiteral("CloseNotification"), {"2"});
+    EXPECT_EQ(exit, 0);
+    EXPECT_TRUE(held(QStringLiteral("GetServerInformation"), {}).startsWith("('vesk', 'vesk', "));
+    EXPECT_TRUE(r.banners().isEmpty()) << "nothing is shown before the main thread turns";
+    const auto titles = [&] {
+        QStringList out;
+        for (const auto& u : r.server->unread())
+            out << u.title;
+        return out;
+    };
+    EXPECT_EQ(titles(), QStringList{"Anna again"}) << "the replacement in its place, the closed one gone";
+
+    ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 2, uint32 3)"));
+    ASSERT_EQ(r.banners().size(), 1);
+    EXPECT_EQ(r.text(r.banners()[0], "AXDescription"), "Chat, Anna again");
+    EXPECT_EQ(titles(), QStringList{"Anna again"}) << "shown, but no reader took it";
+    EXPECT_EQ(r.tree.setAttribute(r.banners()[0], QString::fromLatin1(bannerTakenAttribute), true), AXError::success);
+    EXPECT_TRUE(titles().isEmpty());
+
+    // Once it stops answering (the app quits), a call gets an error, not an id that nothing keeps.
+    r.server->stopAnswering();
+    EXPECT_TRUE(notify("Cleo", "0").isEmpty());
+    EXPECT_NE(exit, 0);
+    EXPECT_TRUE(titles().isEmpty());
 }
 
 TEST(FreedesktopNotificationServer, CapsWhatAClientSends)

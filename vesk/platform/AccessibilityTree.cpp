@@ -139,13 +139,15 @@ void AccessibilityTree::removeLocked(const AXElement& element)
     const auto it = m_nodes.find(element.id());
     if (it == m_nodes.end())
         return;
-    const QList<AXElement> children = it->second.children;
+    const QList<AXElement> children = std::move(it->second.children);
     const AXElement parent = it->second.parent;
+    m_nodes.erase(it);
+    // Listed once by its parent: the search ends there, soon for the oldest of many (they go first).
+    if (const auto p = m_nodes.find(parent.id()); p != m_nodes.end())
+        p->second.children.removeOne(element);
+    // Gone first, so its children do not look for themselves in its list one by one.
     for (const AXElement& child : children)
         removeLocked(child);
-    m_nodes.erase(element.id());
-    if (const auto p = m_nodes.find(parent.id()); p != m_nodes.end())
-        p->second.children.removeAll(element);
 }
 
 void AccessibilityTree::removeElement(const AXElement& element)

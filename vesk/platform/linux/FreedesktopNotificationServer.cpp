@@ -3,7 +3,7 @@
 
 #include "vesk/platform/linux/BusReadLimit.h"
 #include "vesk/platform/linux/NotificationImageHints.h"
-#include "vesk/platform/linux/NotificationsAdaptor.h"
+#include "vesk/platform/linux/NotificationIntake.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -21,6 +21,12 @@ namespace {
 
 const QString kService = QString::fromLatin1(FreedesktopNotificationServer::serviceName);
 const QString kPath = QString::fromLatin1(FreedesktopNotificationServer::objectPath);
+
+// An icon named by its file rather than by a theme.
+bool isFileIcon(const QString& appIcon)
+{
+    return appIcon.startsWith(u'/') || appIcon.startsWith(QLatin1String("file:"));
+}
 
 QString capped(const QString& text, qsizetype length)
 {
@@ -65,7 +71,7 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
             QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
     });
 
-    m_adaptor = new NotificationsAdaptor(this, m_bus);
+    m_intake = std::make_unique<NotificationIntake>(*this, m_bus);
     m_watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         if (m_enabled && !m_ownsName)
@@ -76,7 +82,8 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
         return;
     }
     liftBusReadLimit(m_bus);
-    m_bus.registerObject(kPath, this, QDBusConnection::ExportAdaptors);
+    m_bus.registerObject(kPath, m_intake->front(), QDBusConnection::ExportAdaptors);
+    m_intake->start();
     if (m_enabled)
         requestName();
 }
@@ -86,6 +93,7 @@ FreedesktopNotificationServer::~FreedesktopNotificationServer()
     m_tree.setOnClientWrite({});
     releaseName();
     m_bus.unregisterObject(kPath);
+    m_intake.reset();
     m_tree.removeApplication(QCoreApplication::applicationPid());
 }
 
@@ -202,88 +210,109 @@ QString FreedesktopNotificationServer::plainText(const QString& text, qsizetype 
     return capped(stripMarkup(head), length);
 }
 
-uint FreedesktopNotificationServer::nextID()
-{
-    do {
-        ++m_lastID;
-    } while (m_lastID == 0 || m_live.count(m_lastID));
-    return m_lastID;
-}
-
 void FreedesktopNotificationServer::setDesktopEntryIcon(std::function<std::optional<QString>(const QString&, const QString&)> lookup)
 {
     m_desktopEntryIcon = std::move(lookup);
 }
 
-QImage FreedesktopNotificationServer::iconFor(const QString& appIcon, const QString& appName, const QVariantMap& hints) const
+QImage FreedesktopNotificationServer::iconFor(const Call& call, const QString& appName) const
 {
     const int pixels = int(iconFrame.width() * 2);
-    if (QImage own = NotificationImageHints::icon(capped(appIcon, 4096), pixels); !own.isNull())
-        return own;
+    if (!call.ownIcon.isNull())
+        return call.ownIcon;
+    // A theme's icons are looked up here, on the thread that may use the theme.
+    if (!isFileIcon(call.appIcon))
+        if (QImage own = NotificationImageHints::icon(call.appIcon, pixels); !own.isNull())
+            return own;
     if (!m_desktopEntryIcon)
         return {};
-    const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
-    const QString entryID = entry.metaType().id() == QMetaType::QString ? capped(entry.toString(), maxAppNameLength) : QString();
-    const auto name = m_desktopEntryIcon(appName, entryID);
+    const auto name = m_desktopEntryIcon(appName, call.desktopEntry);
     return name ? NotificationImageHints::icon(*name, pixels) : QImage();
+}
+
+FreedesktopNotificationServer::Call FreedesktopNotificationServer::prepare(const QString& appName, uint replacesID, const QString& summary,
+                                                                           const QString& body, const QStringList& actions,
+                                                                           const QVariantMap& hints, int expireTimeout, const QString& appIcon)
+{
+    Call call;
+    call.answeredAt = QDateTime::currentDateTime();
+    call.key = QUuid::createUuid();
+    call.replacesID = replacesID;
+    call.app = plainText(appName, maxAppNameLength).trimmed();
+    const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
+    if (entry.metaType().id() == QMetaType::QString)
+        call.desktopEntry = capped(entry.toString(), maxAppNameLength);
+    const QVariant urgency = hints.value(QStringLiteral("urgency"));
+    call.critical = urgency.metaType().id() == QMetaType::UChar && urgency.value<uchar>() == 2;
+    // Actions come in (key, label) pairs; an unpaired last key is ignored.
+    for (qsizetype i = 0; i + 1 < actions.size() && call.actions.size() < maxActions; i += 2)
+        call.actions.append({capped(actions[i], maxAppNameLength), plainText(actions[i + 1], maxAppNameLength)});
+    const QVariant categoryHint = hints.value(QStringLiteral("category"));
+    if (categoryHint.metaType().id() == QMetaType::QString)
+        call.category = capped(categoryHint.toString(), maxAppNameLength);
+    call.summary = plainText(summary, maxTextLength);
+    call.body = plainText(body, maxTextLength);
+    call.expireTimeout = expireTimeout;
+    call.appIcon = capped(appIcon, 4096);
+    if (isFileIcon(call.appIcon))
+        call.ownIcon = NotificationImageHints::icon(call.appIcon, int(iconFrame.width() * 2));
+    if (!call.ending())
+        call.picture = NotificationImageHints::picture(hints);
+    return call;
 }
 
 uint FreedesktopNotificationServer::notify(const QString& appName, uint replacesID, const QString& summary, const QString& body,
                                            const QStringList& actions, const QVariantMap& hints, int expireTimeout,
                                            const QString& appIcon)
 {
-    QString app = plainText(appName, maxAppNameLength).trimmed();
-    if (app.isEmpty() && m_desktopEntryName) {
-        const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
-        if (entry.metaType().id() == QMetaType::QString && !entry.toString().isEmpty())
-            app = capped(m_desktopEntryName(capped(entry.toString(), maxAppNameLength)).value_or(QString()), maxAppNameLength);
-    }
-    const QVariant urgency = hints.value(QStringLiteral("urgency"));
-    const bool critical = urgency.metaType().id() == QMetaType::UChar && urgency.value<uchar>() == 2;
+    Call call = prepare(appName, replacesID, summary, body, actions, hints, expireTimeout, appIcon);
+    call.id = m_intake->giveID(replacesID, call.ending());
+    const uint id = present(std::move(call));
+    announceCreated();
+    return id;
+}
 
-    // Actions come in (key, label) pairs; an unpaired last key is ignored.
-    QList<std::pair<QString, QString>> pairs;
-    for (qsizetype i = 0; i + 1 < actions.size() && pairs.size() < maxActions; i += 2)
-        pairs.append({capped(actions[i], maxAppNameLength), plainText(actions[i + 1], maxAppNameLength)});
+QString FreedesktopNotificationServer::appName(const Call& call) const
+{
+    if (call.app.isEmpty() && m_desktopEntryName && !call.desktopEntry.isEmpty())
+        return capped(m_desktopEntryName(call.desktopEntry).value_or(QString()), maxAppNameLength);
+    return call.app;
+}
 
-    const QVariant categoryHint = hints.value(QStringLiteral("category"));
-    const QString category = categoryHint.metaType().id() == QMetaType::QString ? categoryHint.toString() : QString();
-    const CallKind callKind = category == QLatin1String("call.incoming") ? CallKind::incoming
-                            : category == QLatin1String("call")          ? CallKind::ongoing
-                                                                         : CallKind::none;
-    if (category.startsWith(QLatin1String("call")) && m_callApps) {
-        const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
-        m_callApps->add(app, entry.metaType().id() == QMetaType::QString ? capped(entry.toString(), maxAppNameLength) : QString());
-    }
-    if (category == QLatin1String("call.ended")) {
+uint FreedesktopNotificationServer::present(Call call)
+{
+    const QString app = appName(call);
+    const CallKind callKind = call.category == QLatin1String("call.incoming") ? CallKind::incoming
+                            : call.category == QLatin1String("call")          ? CallKind::ongoing
+                                                                              : CallKind::none;
+    if (call.category.startsWith(QLatin1String("call")) && m_callApps)
+        m_callApps->add(app, call.desktopEntry);
+    if (call.ending()) {
         // The call is over: its alert or banner goes, and nothing new is shown.
         std::vector<uint> ended;
         for (const auto& [liveID, live] : m_live)
-            if (live.call != CallKind::none && (live.app == app || liveID == replacesID))
+            if (live.call != CallKind::none && (live.app == app || liveID == call.replacesID))
                 ended.push_back(liveID);
         for (const uint liveID : ended)
             close(liveID, closedByCall);
-        const uint id = nextID();
-        QMetaObject::invokeMethod(this, [this, id] { emit notificationClosed(id, closedByCall); }, Qt::QueuedConnection);
-        return id;
+        QMetaObject::invokeMethod(this, [this, id = call.id] { emit notificationClosed(id, closedByCall); }, Qt::QueuedConnection);
+        return call.id;
     }
 
-    uint id = replacesID;
-    bool replacing = replacesID != 0 && m_live.count(replacesID);
+    const uint id = call.id;
+    bool replacing = m_live.count(id) > 0;
     // A call alert and a banner are different elements: a notification that changes between them
     // is shown anew under the same id.
-    bool keepID = false;
     if (replacing && (m_live.at(id).call == CallKind::none) != (callKind == CallKind::none)) {
         m_byElement.remove(m_live.at(id).element.id());
         m_tree.removeElement(m_live.at(id).element);
         m_live.erase(id);
         replacing = false;
-        keepID = true;
         layout();
     }
     if (!replacing) {
-        if (!keepID)
-            id = nextID();
+        // Closed while it was queued, its id still stands for what was answered.
+        m_intake->keepID(id);
         Live live;
         live.element = m_tree.addElement(m_window);
         m_tree.setValue(live.element, QString::fromLatin1(bannerTakenAttribute), false, true);
@@ -293,21 +322,23 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
     const bool hadReplyRow = replacing && !m_live.at(id).replyField.isNull();
     {
         Live& live = m_live.at(id);
-        live.icon = iconFor(appIcon, app, hints);
-        live.picture = NotificationImageHints::picture(hints);
+        live.icon = iconFor(call, app);
+        live.picture = std::move(call.picture);
+        live.call = callKind;
+        live.app = app;
+        live.key = call.key;
+        live.answeredAt = call.answeredAt;
     }
-    m_live.at(id).call = callKind;
-    m_live.at(id).app = app;
     if (callKind == CallKind::none)
-        fill(id, app, plainText(summary, maxTextLength), plainText(body, maxTextLength), pairs);
+        fill(id, app, call.summary, call.body, call.actions);
     else
-        fillCall(id, plainText(summary, maxTextLength), plainText(body, maxTextLength), pairs);
+        fillCall(id, call.summary, call.body, call.actions);
 
     Live& live = m_live.at(id);
     live.timeout.reset();
     // -1: the server's choice, as long as vesk keeps a banner's element; 0 or critical: until closed.
-    const int milliseconds = expireTimeout < 0 ? 60000 : expireTimeout;
-    live.expireAfter = milliseconds > 0 && !critical ? milliseconds : 0;
+    const int milliseconds = call.expireTimeout < 0 ? 60000 : call.expireTimeout;
+    live.expireAfter = milliseconds > 0 && !call.critical ? milliseconds : 0;
     // A banner is not expired before the reader took it (vesk keeps no other copy); a call alert is
     // the call side's, read while it rings.
     if (live.taken || live.call != CallKind::none)
@@ -324,10 +355,77 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
         else
             layout();
     }
-    if (!replacing && m_tree.children(m_window).size() == 1)
+    // Each live notification is one child of the window: the first makes the window appear.
+    if (!replacing && m_live.size() == 1)
         m_tree.post(m_window, QStringLiteral("AXWindowCreated"));
-    m_tree.post(live.element, QStringLiteral("AXCreated"));
+    m_created = live.element;
     return id;
+}
+
+void FreedesktopNotificationServer::announceCreated()
+{
+    // One announcement for a batch: an observer looks at the window again, and finds them all.
+    if (m_created.isNull())
+        return;
+    if (m_tree.contains(m_created))
+        m_tree.post(m_created, QStringLiteral("AXCreated"));
+    m_created = AXElement();
+}
+
+QList<FreedesktopNotificationServer::Unread> FreedesktopNotificationServer::unread() const
+{
+    // What is shown and not taken, by id, then the queue applied in its order.
+    QList<std::optional<Unread>> order;
+    QHash<uint, qsizetype> at;
+    QSet<uint> taken;
+    const auto drop = [&](uint id) {
+        if (const auto found = at.constFind(id); found != at.cend())
+            order[*found].reset();
+        at.remove(id);
+        taken.remove(id);
+    };
+    for (const auto& [id, live] : m_live) {
+        if (live.call != CallKind::none)
+            continue;
+        if (live.taken) {
+            taken.insert(id);
+            continue;
+        }
+        at.insert(id, order.size());
+        order.append(Unread{live.key, live.app, live.summaryText, live.bodyText, live.answeredAt});
+    }
+    for (const NotificationIntake::Item& item : m_intake->queued()) {
+        if (const uint* closed = std::get_if<uint>(&item)) {
+            drop(*closed);
+            continue;
+        }
+        const Call& call = std::get<Call>(item);
+        if (call.ending() || call.category == QLatin1String("call") || call.category == QLatin1String("call.incoming")) {
+            if (!call.ending())
+                drop(call.id);
+            continue;
+        }
+        // New texts for one a reader took: its activity stands for it.
+        if (taken.contains(call.id))
+            continue;
+        Unread unread{call.key, appName(call), call.summary, call.body, call.answeredAt};
+        if (const auto found = at.constFind(call.id); found != at.cend()) {
+            order[*found] = std::move(unread);
+        } else {
+            at.insert(call.id, order.size());
+            order.append(std::move(unread));
+        }
+    }
+    QList<Unread> out;
+    for (auto& entry : order)
+        if (entry)
+            out.append(std::move(*entry));
+    return out;
+}
+
+void FreedesktopNotificationServer::stopAnswering()
+{
+    m_intake->stop();
 }
 
 void FreedesktopNotificationServer::startExpiry(uint id, Live& live)
@@ -550,14 +648,18 @@ void FreedesktopNotificationServer::close(uint id, uint reason)
     if (it == m_live.end())
         return;
     const AXElement element = it->second.element;
+    const bool unreadGoes = !it->second.taken && it->second.call == CallKind::none;
     m_byElement.remove(element.id());
     m_live.erase(it);
+    m_intake->releaseID(id);
     m_tree.removeElement(element);
     // Closing the banners above moves the ones below up; with many live that costs the whole list
     // per close, so the gap stays (frames stay apart) until few are left.
     if (m_live.size() <= compactBelow)
         layout();
     emit notificationClosed(id, reason);
+    if (unreadGoes && onUnreadChanged)
+        onUnreadChanged();
 }
 
 namespace {

@@ -3,11 +3,13 @@
 #include "vesk/platform/AccessibilityTree.h"
 
 #include <QDBusConnection>
+#include <QDateTime>
 #include <QImage>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 #include <QVariantMap>
 
 #include <functional>
@@ -19,7 +21,7 @@ class QDBusServiceWatcher;
 
 namespace vesk {
 
-class NotificationsAdaptor;
+class NotificationIntake;
 class PostedCallApps;
 
 // vesk as the desktop's notification server (org.freedesktop.Notifications). Each live
@@ -40,7 +42,11 @@ class PostedCallApps;
 //
 // The bus name is requested without queueing; while another server owns it, banners cannot be read
 // and the tree says why; when it frees, the name is requested again. Switched off, the name is
-// released so another server can show what is sent meanwhile. Main thread.
+// released so another server can show what is sent meanwhile.
+//
+// Calls from the bus are taken by the intake on a thread of its own, which answers each Notify with
+// its id at once and hands the notification on to this object's thread a slice of time per turn of
+// its loop (NotificationIntake). Everything else is on this object's thread (the main thread).
 class FreedesktopNotificationServer final : public QObject {
     Q_OBJECT
 public:
@@ -63,10 +69,51 @@ public:
     std::optional<QString> unavailableReason() const { return m_tree.unavailableReason(); }
     qsizetype liveCount() const { return m_live.size(); }
 
-    // The protocol's methods (called by the adaptor).
+    // The protocol's methods, served at once on this thread (the bus's calls take the intake's way).
     uint notify(const QString& appName, uint replacesID, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap& hints, int expireTimeout, const QString& appIcon = {});
     void closeNotification(uint id);
+
+    // One Notify as any thread can make it from the call: its texts made plain and cut, its picture
+    // (and an icon given as a file) read, its id still to be given.
+    struct Call {
+        uint id = 0;
+        uint replacesID = 0;
+        QString app; // may still be empty: the desktop entry names it on the server's thread
+        QString desktopEntry;
+        QString summary, body;
+        QList<std::pair<QString, QString>> actions;
+        QString category;
+        bool critical = false;
+        int expireTimeout = -1;
+        QString appIcon;
+        QImage ownIcon; // read from a file the call named; a theme icon is looked up later
+        QImage picture;
+        QDateTime answeredAt;
+        QUuid key; // names it in the archive until a reader takes it
+        bool ending() const { return category == QLatin1String("call.ended"); }
+    };
+    static Call prepare(const QString& appName, uint replacesID, const QString& summary, const QString& body,
+                        const QStringList& actions, const QVariantMap& hints, int expireTimeout, const QString& appIcon);
+    // Shows a prepared call whose id was answered; answers that id. Its element is announced as
+    // created by announceCreated(), once for all shown since the last announcement.
+    uint present(Call call);
+    void announceCreated();
+
+    // A notification the server answered and no reader has taken yet.
+    struct Unread {
+        QUuid key;
+        QString app, title, body;
+        QDateTime answeredAt;
+    };
+    // Those waiting for a reader, oldest first: the ones shown and not taken, then those the intake
+    // still holds (a close or a replacement it holds already applied). Call alerts are the call
+    // side's and are left out.
+    QList<Unread> unread() const;
+    // Told on this thread whenever that list may have changed.
+    std::function<void()> onUnreadChanged;
+    // Answers no more calls (the app quits): what was answered stays in unread().
+    void stopAnswering();
 
     // Limits on what a client may send.
     static constexpr qsizetype maxTextLength = 4096;
@@ -138,12 +185,14 @@ private:
         // The reader took it; until then it is never expired (the expiry starts at the take).
         bool taken = false;
         int expireAfter = 0; // milliseconds, 0 for never
+        QUuid key;
+        QDateTime answeredAt;
     };
 
     void requestName();
     void releaseName();
     void setUnavailable(std::optional<QString> reason);
-    uint nextID();
+    QString appName(const Call& call) const;
     void fill(uint id, const QString& appName, const QString& summary, const QString& body, const QList<std::pair<QString, QString>>& actions);
     void fillCall(uint id, const QString& summary, const QString& body, const QList<std::pair<QString, QString>>& actions);
     // Performs `key` of notification `id` later, on the server's thread; an empty key closes it.
@@ -157,7 +206,7 @@ private:
     void placeLast(const AXElement& element);
     void takenByReader(const AXElement& element);
     void startExpiry(uint id, Live& live);
-    QImage iconFor(const QString& appIcon, const QString& appName, const QVariantMap& hints) const;
+    QImage iconFor(const Call& call, const QString& appName) const;
     void close(uint id, uint reason);
     void invoke(uint id, const QString& key);
     void openReplyField(uint id);
@@ -167,16 +216,16 @@ private:
     QDBusConnection m_bus;
     std::function<std::optional<QString>(const QString&)> m_desktopEntryName;
     std::function<std::optional<QString>(const QString&, const QString&)> m_desktopEntryIcon;
-    NotificationsAdaptor* m_adaptor = nullptr;
     PostedCallApps* m_callApps = nullptr;
     QDBusServiceWatcher* m_watcher = nullptr;
     AXElement m_application;
     AXElement m_window;
     bool m_enabled = true;
     bool m_ownsName = false;
-    uint m_lastID = 0;
     std::map<uint, Live> m_live;
     QHash<quint64, uint> m_byElement; // banner element id → notification id
+    AXElement m_created; // shown and not yet announced
+    std::unique_ptr<NotificationIntake> m_intake; // gives the ids; stopped before the rest goes
 };
 
 } // namespace vesk

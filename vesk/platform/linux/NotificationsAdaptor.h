@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/linux/NotificationIntake.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -12,14 +13,15 @@
 
 namespace vesk {
 
-// The interface as the bus sees it; everything it receives goes through the server's checks. A call
-// larger than any notification needs is refused with an error before anything is made of it.
+// The interface as the bus sees it, served on the intake's thread; everything it receives goes
+// through the server's checks. A call larger than any notification needs is refused with an error
+// before anything is made of it.
 class NotificationsAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    NotificationsAdaptor(FreedesktopNotificationServer* server, QDBusConnection bus)
-        : QDBusAbstractAdaptor(server), m_server(server), m_bus(std::move(bus))
+    NotificationsAdaptor(NotificationIntake* intake, FreedesktopNotificationServer* server, QDBusConnection bus)
+        : QDBusAbstractAdaptor(intake->front()), m_intake(intake), m_bus(std::move(bus))
     {
         connect(server, &FreedesktopNotificationServer::notificationClosed, this, &NotificationsAdaptor::NotificationClosed);
         connect(server, &FreedesktopNotificationServer::actionInvoked, this, &NotificationsAdaptor::ActionInvoked);
@@ -30,14 +32,13 @@ public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap& hints, int expire_timeout, const QDBusMessage& message)
     {
-        if (tooLarge({app_name, app_icon, summary, body}, actions, hints)) {
-            message.setDelayedReply(true);
-            m_bus.send(message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("notification too large")));
-            return 0;
-        }
-        return m_server->notify(app_name, replaces_id, summary, body, actions, hints, expire_timeout, app_icon);
+        if (tooLarge({app_name, app_icon, summary, body}, actions, hints))
+            return refuse(message, QDBusError::LimitsExceeded, QStringLiteral("notification too large"));
+        const uint id = m_intake->take(
+            FreedesktopNotificationServer::prepare(app_name, replaces_id, summary, body, actions, hints, expire_timeout, app_icon));
+        return id != 0 ? id : refuse(message, QDBusError::Failed, QStringLiteral("the notification server is quitting"));
     }
-    void CloseNotification(uint id) { m_server->closeNotification(id); }
+    void CloseNotification(uint id) { m_intake->takeClose(id); }
     QStringList GetCapabilities()
     {
         return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("icon-static"), QStringLiteral("inline-reply")};
@@ -73,7 +74,14 @@ public:
     }
 
 private:
-    FreedesktopNotificationServer* m_server;
+    uint refuse(const QDBusMessage& message, QDBusError::ErrorType type, const QString& why)
+    {
+        message.setDelayedReply(true);
+        m_bus.send(message.createErrorReply(type, why));
+        return 0;
+    }
+
+    NotificationIntake* m_intake;
     QDBusConnection m_bus;
 };
 
