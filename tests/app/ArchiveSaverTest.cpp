@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vesk::test::archive_saver_test {
 
 using namespace vesk;
@@ -147,6 +149,46 @@ TEST(ArchiveSaver, EntriesTheHistoryCapPushesOutAreStillSaved)
     again.restoreArchive({}, archived);
     saverAgain.flush();
     EXPECT_EQ(resaved, expected);
+}
+
+// What was answered and is not an activity yet is saved among the current ones: taken on the main
+// thread when a save is due and made into activities where the save runs. With a writer queue the
+// save runs there, and flush() returns once the file is written.
+TEST(ArchiveSaver, SavesTheUnreadOffTheMainThread)
+{
+    auto scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager(scheduler, scheduler->clockFrom(QDateTime::currentDateTime()));
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::pair<QStringList, bool>> saves; // current entries, saved on the main thread
+    ArchiveSaver saver(
+        manager, [&](const QList<Activity>& current, const QList<Activity>&) { saves.emplace_back(ids(current), std::this_thread::get_id() == mainThread); },
+        scheduler, ArchiveSaver::Writes::onQueue);
+    QStringList unread{"u1"};
+    std::vector<bool> madeOnMainThread;
+    saver.setUnread([&] {
+        return [&, taken = unread] {
+            madeOnMainThread.push_back(std::this_thread::get_id() == mainThread);
+            QList<Activity> out;
+            for (const QString& id : taken)
+                out << make(id, ActivityKind::notification, ActivityState::missed);
+            return out;
+        };
+    });
+    manager.upsert(make("n1", ActivityKind::notification, ActivityState::visible));
+    scheduler->advance(1.0);
+    saver.flush();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves.back().first, (QStringList{"n1", "u1"}));
+    EXPECT_FALSE(saves.back().second);
+    EXPECT_EQ(madeOnMainThread, std::vector<bool>{false});
+
+    // The unread list changing is a change to save; what it held when the save was due is saved.
+    unread << "u2";
+    saver.unreadChanged();
+    EXPECT_TRUE(saver.hasPendingSave());
+    saver.flush();
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves.back().first, (QStringList{"n1", "u1", "u2"}));
 }
 
 } // namespace vesk::test::archive_saver_test

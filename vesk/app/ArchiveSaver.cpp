@@ -1,12 +1,44 @@
 #include "vesk/app/ArchiveSaver.h"
 
 #include "vesk/core/ActivityManager.h"
+#include "vesk/core/SerialQueue.h"
+
+#include <mutex>
+#include <optional>
 
 namespace vesk {
 
-ArchiveSaver::ArchiveSaver(ActivityManager& manager, Save save, std::shared_ptr<Scheduler> scheduler)
-    : m_save(std::move(save)), m_scheduler(scheduler ? std::move(scheduler) : std::make_shared<MainQueueScheduler>())
+// What one save writes, as taken on the main thread: the lists are shared copies until they are
+// sorted out where the save runs.
+struct ArchiveSaver::Lists {
+    QList<Activity> live, history, pushedOut;
+    Unread unread;
+
+    void save(const Save& save) const
+    {
+        QList<Activity> current = currentEntries(live);
+        if (unread)
+            current += unread();
+        save(current, earlierEntries(history) + earlierEntries({pushedOut.crbegin(), pushedOut.crend()}));
+    }
+};
+
+// The newest lists waiting for the writer queue; lists taken replace any still waiting.
+struct ArchiveSaver::Writer {
+    std::mutex mutex;
+    std::optional<Lists> waiting;
+    bool queued = false;
+};
+
+ArchiveSaver::ArchiveSaver(ActivityManager& manager, Save save, std::shared_ptr<Scheduler> scheduler, Writes writes)
+    : m_manager(manager)
+    , m_save(std::move(save))
+    , m_scheduler(scheduler ? std::move(scheduler) : std::make_shared<MainQueueScheduler>())
 {
+    if (writes == Writes::onQueue) {
+        m_writer = std::make_shared<Writer>();
+        m_writeQueue = std::make_unique<SerialQueue>("vesk.archive-save");
+    }
     // Published values announce before they are stored: keep our own copy of each announced list.
     m_liveSubscription = manager.activities().subscribe([this](const QList<Activity>& live) {
         m_live = live;
@@ -39,18 +71,48 @@ void ArchiveSaver::flush()
 {
     if (m_debounce.isPending())
         saveNow();
+    if (m_writeQueue)
+        m_writeQueue->sync([] {});
 }
 
 void ArchiveSaver::saveNow()
 {
+    // Changes of this turn not yet announced belong to this save: a notification a reader just
+    // took is no longer unread.
+    m_manager.announceGathered();
     // Waiting steps no longer apply; the next change starts a new wait.
     m_debounce.cancel();
     m_deadline.cancel();
     // What an earlier day pushed out is no longer the archive's.
     const QDate today = QDate::currentDate();
     m_pushedOut.removeIf([&](const Activity& a) { return a.createdAt.toLocalTime().date() != today; });
-    if (m_save)
-        m_save(currentEntries(m_live), earlierEntries(m_history) + earlierEntries({m_pushedOut.crbegin(), m_pushedOut.crend()}));
+    if (!m_save)
+        return;
+    Lists lists{m_live, m_history, m_pushedOut, m_takeUnread ? m_takeUnread() : Unread()};
+    if (!m_writeQueue) {
+        lists.save(m_save);
+        return;
+    }
+    std::lock_guard lock(m_writer->mutex);
+    m_writer->waiting = std::move(lists);
+    if (m_writer->queued)
+        return;
+    m_writer->queued = true;
+    m_writeQueue->async([writer = m_writer, save = m_save] {
+        for (;;) {
+            Lists next;
+            {
+                std::lock_guard lock(writer->mutex);
+                if (!writer->waiting) {
+                    writer->queued = false;
+                    return;
+                }
+                next = std::move(*writer->waiting);
+                writer->waiting.reset();
+            }
+            next.save(save);
+        }
+    });
 }
 
 QList<Activity> ArchiveSaver::currentEntries(const QList<Activity>& live)

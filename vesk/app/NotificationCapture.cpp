@@ -24,6 +24,8 @@
 #include "vesk/notifications/views/NotificationViews.h"
 #include "vesk/platform/WindowCapture.h"
 
+#include <QHash>
+
 namespace vesk {
 
 NotificationCapture::NotificationCapture(ActivityManager& manager, Platform platform, std::shared_ptr<Scheduler> scheduler)
@@ -47,6 +49,8 @@ NotificationCapture::NotificationCapture(ActivityManager& manager, Platform plat
 
 NotificationCapture::~NotificationCapture()
 {
+    if (m_watchUnread)
+        m_watchUnread({});
     if (PillServices* pills = m_platform.pills) {
         pills->attachments = nullptr;
         pills->appIcon = nullptr;
@@ -71,6 +75,9 @@ std::shared_ptr<NotificationsCapability> NotificationCapture::capability()
     });
     m_server = std::move(started.server);
     m_bannerCapture = std::move(started.bannerCapture);
+    m_unread = std::move(started.unread);
+    m_watchUnread = std::move(started.watchUnread);
+    m_stopAnswering = std::move(started.stopAnswering);
     return m_capability;
 }
 
@@ -164,21 +171,55 @@ void NotificationCapture::restoreArchive()
 
 void NotificationCapture::saveArchiveOnChanges()
 {
+    // Built and written off the main thread: a day's archive in a flood is thousands of records.
     m_archiveSaver = std::make_unique<ArchiveSaver>(
         m_manager, [](const QList<Activity>& current, const QList<Activity>& earlier) { NotificationArchive::save(current, earlier); },
-        m_scheduler);
+        m_scheduler, ArchiveSaver::Writes::onQueue);
+    if (!m_unread)
+        return;
+    m_archiveSaver->setUnread([this] { return takeUnread(); });
+    if (m_watchUnread)
+        m_watchUnread([saver = m_archiveSaver.get()] { saver->unreadChanged(); });
+}
+
+ArchiveSaver::Unread NotificationCapture::takeUnread() const
+{
+    QList<Unread> unread = m_unread();
+    // A flood comes from few applications: each is looked up once, here.
+    QHash<QString, std::optional<QString>> bundleIDs;
+    if (m_controller)
+        for (const Unread& u : unread)
+            if (u.banner.appName && !bundleIDs.contains(*u.banner.appName))
+                bundleIDs.insert(*u.banner.appName, m_controller->bundleIDForAppName(*u.banner.appName));
+    return [unread = std::move(unread), bundleIDs = std::move(bundleIDs)] {
+        QList<Activity> out;
+        out.reserve(unread.size());
+        for (const Unread& u : unread)
+            out.append(NotificationArchive::unreadActivity(
+                QStringLiteral("notification-") + u.key.toString(QUuid::WithoutBraces).toUpper(), u.banner.appName,
+                u.banner.appName ? bundleIDs.value(*u.banner.appName) : std::nullopt, u.banner.title, u.banner.body, u.answeredAt));
+        return out;
+    };
 }
 
 void NotificationCapture::applicationWillTerminate()
 {
+    // Nothing is answered after the last save.
+    if (m_stopAnswering)
+        m_stopAnswering();
     if (m_controller) {
         m_controller->reader().bannerWindow().restoreBannerWindow();
-        m_controller->reader().deliverAllPending();
+        // What was read and not handed on yet goes with the server's copy, unless the archive
+        // keeps what the server answered anyway: thousands handed on here would hold the quit.
+        if (!m_unread || !m_archiveSaver)
+            m_controller->reader().deliverAllPending();
     }
     // A change inside the last second would otherwise never reach the file.
     m_manager.announceGathered();
-    if (m_archiveSaver)
+    if (m_archiveSaver) {
+        m_archiveSaver->unreadChanged();
         m_archiveSaver->flush();
+    }
 }
 
 } // namespace vesk

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "vesk/core/Activity.h"
 #include "vesk/core/Scheduler.h"
+#include "vesk/notifications/Banner.h"
 #include "vesk/platform/WindowCapture.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -47,11 +51,22 @@ struct PillServices;
 // part at its own step. Main thread only.
 class NotificationCapture final {
 public:
+    // A notification the server answered that no reader has taken yet.
+    struct Unread {
+        QUuid key; // the same while it waits
+        Banner banner;
+        QDateTime answeredAt;
+    };
     // A started notification server and the pictures of its banner window (none where banners are
-    // drawn by someone else); the capture goes first.
+    // drawn by someone else); the capture goes first. A server that answers for notifications
+    // before they are read tells which wait (oldest first), calls back on this thread when that may
+    // have changed, and stops answering when asked; the archive keeps what waits.
     struct Server {
         std::unique_ptr<QObject> server;
         std::unique_ptr<WindowCapture> bannerCapture;
+        std::function<QList<Unread>()> unread;
+        std::function<void(std::function<void()> changed)> watchUnread;
+        std::function<void()> stopAnswering;
     };
 
     // What capture runs on; everything outlives this object. Without `accessibility` no banners are
@@ -96,9 +111,11 @@ public:
     void fillIslandNeighbours(IslandNeighbours& neighbours);
     // Hands today's archived notifications to the manager and traces how many came back.
     void restoreArchive();
-    // From now on the archive follows the manager's live list and history, one second behind.
+    // From now on the archive follows the manager's live list and history (and what the server
+    // answered meanwhile), one second behind.
     void saveArchiveOnChanges();
-    // Puts a banner window moved out of sight back, and saves an archive change still waiting.
+    // Stops the server answering, puts a banner window moved out of sight back, and saves an archive
+    // change still waiting.
     void applicationWillTerminate();
 
     NotificationActivityController* controller() const { return m_controller.get(); }
@@ -116,6 +133,9 @@ public:
     AppIconCache& appIcons() { return *m_appIcons; }
 
 private:
+    // What the server answered and no reader took, as the archive saves it.
+    std::function<QList<Activity>()> takeUnread() const;
+
     ActivityManager& m_manager;
     Platform m_platform;
     std::shared_ptr<Scheduler> m_scheduler;
@@ -128,6 +148,9 @@ private:
     bool m_replyChipsHovered = false;
     std::unique_ptr<QObject> m_server;
     std::unique_ptr<WindowCapture> m_bannerCapture; // pictures m_server's banners
+    std::function<QList<Unread>()> m_unread;
+    std::function<void(std::function<void()>)> m_watchUnread;
+    std::function<void()> m_stopAnswering;
     std::shared_ptr<NotificationsCapability> m_capability;
     std::unique_ptr<NotificationActivityController> m_controller;
     // These act on the controller and go before it; a script run ends with the runner.

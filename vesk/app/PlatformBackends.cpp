@@ -167,8 +167,22 @@ NotificationCapture::Server PlatformBackends::startNotificationServer(Accessibil
         if (key == enabledKey)
             s->setEnabled(Defaults::standard().read(Pref::notificationsEnabled));
     });
-    auto capture = std::make_unique<ComposedBannerCapture>(*s);
-    return {std::move(server), std::move(capture)};
+    NotificationCapture::Server started{std::move(server), std::make_unique<ComposedBannerCapture>(*s), {}, {}, {}};
+    started.unread = [s] {
+        QList<NotificationCapture::Unread> out;
+        for (const FreedesktopNotificationServer::Unread& u : s->unread()) {
+            Banner banner;
+            if (!u.app.isEmpty())
+                banner.appName = u.app;
+            banner.title = u.title;
+            banner.body = u.body;
+            out.append({u.key, std::move(banner), u.answeredAt});
+        }
+        return out;
+    };
+    started.watchUnread = [s](std::function<void()> changed) { s->onUnreadChanged = std::move(changed); };
+    started.stopAnswering = [s] { s->stopAnswering(); };
+    return started;
 }
 
 PlatformBackends PlatformBackends::forBannerWatchdog()

@@ -204,6 +204,19 @@ void setAside(const QString& path)
 
 } // namespace
 
+Activity unreadActivity(const QString& id, const std::optional<QString>& appName, const std::optional<QString>& bundleID,
+                        const QString& title, const QString& body, const QDateTime& answeredAt)
+{
+    Record r;
+    r.id = id;
+    r.title = title;
+    r.body = body;
+    r.appName = appName;
+    r.bundleID = bundleID;
+    r.date = r.createdAt = answeredAt;
+    return activityOf(r);
+}
+
 QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now)
 {
     const QDate today = now.toLocalTime().date();

@@ -21,6 +21,11 @@ void save(const QList<Activity>& current, const QList<Activity>& earlier, const 
 // "notifications.json.corrupt-<UTC time>" so the next save cannot overwrite what it held.
 ArchivedActivities load(const QDateTime& now = QDateTime::currentDateTime());
 
+// A notification answered but not yet shown as an activity, in the form a saved one comes back in
+// (a current one): saved among the current ones, so a crash loses nothing that was answered.
+Activity unreadActivity(const QString& id, const std::optional<QString>& appName, const std::optional<QString>& bundleID,
+                        const QString& title, const QString& body, const QDateTime& answeredAt);
+
 // The file's bytes for the two lists (exposed for tests of the format).
 QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now);
 
