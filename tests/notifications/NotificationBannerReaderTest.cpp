@@ -216,7 +216,9 @@ TEST(NotificationBannerReader, ATakenBannerIsMarkedForItsServer)
     EXPECT_EQ(writes, 1) << "once";
 }
 
-TEST(NotificationBannerReader, ABurstIsDeliveredAFewPerTurnAndEachMarkedWhenDelivered)
+// Each turn hands on banners for a slice of time: the shortest while the loop has nothing else to
+// do, as long as the loop's other work took since the last hand-on, up to the longest.
+TEST(NotificationBannerReader, ABurstIsDeliveredASliceOfTimePerTurnAndEachMarkedWhenDelivered)
 {
     ScopedTrace trace;
     ScopedDefaults defaults;
@@ -224,31 +226,42 @@ TEST(NotificationBannerReader, ABurstIsDeliveredAFewPerTurnAndEachMarkedWhenDeli
     r.reader->start();
     r.deferMain = true;
     const QString taken = QString::fromLatin1(bannerTakenAttribute);
+    constexpr int count = 120;
     QList<AXElement> burst;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
         burst << r.nc.banner(QStringLiteral("Feed"), QString::number(i), QStringLiteral("x"));
         r.nc.ax.setValue(burst.back(), taken, false, true);
     }
     r.scheduler->advance(3);
     ASSERT_EQ(r.heldMain.size(), 1u) << "the scan's result";
-    const auto turn = [&] {
+    // Each delivery takes 3 ms.
+    r.reader->onBanner = [&](const Banner& b) {
+        r.delivered << b;
+        *r.extra = r.extra->load() + 0.003;
+    };
+    const auto turn = [&](double elsewhere) {
+        *r.extra = r.extra->load() + elsewhere;
+        const qsizetype before = r.delivered.size();
         auto job = std::move(r.heldMain.front());
         r.heldMain.pop_front();
         job();
+        return r.delivered.size() - before;
     };
-    turn();
-    EXPECT_EQ(trace->starting("notification banners:"), QStringList{"notification banners: 40 new"});
-    EXPECT_EQ(r.delivered.size(), 16);
-    EXPECT_EQ(r.nc.ax.value(burst[15], taken), AXValue(true));
-    EXPECT_EQ(r.nc.ax.value(burst[16], taken), AXValue(false)) << "kept by its server until delivered";
+    using Reader = NotificationBannerReader;
+    EXPECT_EQ(turn(0), 7) << "the shortest slice, " << Reader::deliverySliceSeconds << " s";
+    EXPECT_EQ(trace->starting("notification banners:"), QStringList{"notification banners: 120 new"});
+    EXPECT_EQ(r.nc.ax.value(burst[6], taken), AXValue(true));
+    EXPECT_EQ(r.nc.ax.value(burst[7], taken), AXValue(false)) << "kept by its server until delivered";
+    EXPECT_EQ(turn(0.05), 17) << "as long as the rest of the loop took";
+    EXPECT_EQ(turn(1.0), 34) << "the longest slice, " << Reader::deliverySliceMostSeconds << " s";
     // Changed while it waits: delivered once, with its new texts.
-    for (const AXElement& child : r.nc.ax.children(burst[39]))
+    for (const AXElement& child : r.nc.ax.children(burst.back()))
         if (r.nc.ax.value(child, QStringLiteral("AXValue")) == AXValue(QStringLiteral("x")))
             r.nc.ax.setValue(child, QStringLiteral("AXValue"), QStringLiteral("y"));
     r.scheduler->advance(0.6);
     while (!r.heldMain.empty())
-        turn();
-    ASSERT_EQ(r.delivered.size(), 40);
+        turn(0);
+    ASSERT_EQ(r.delivered.size(), count);
     EXPECT_EQ(r.delivered.back().body, "y");
     for (const AXElement& b : burst)
         EXPECT_EQ(r.nc.ax.value(b, taken), AXValue(true));

@@ -1,7 +1,9 @@
 #include "vesk/core/WingsLayout.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 namespace vesk {
 
@@ -51,24 +53,32 @@ std::optional<WingSlot> placementByKind(const Activity& a)
 template <class Before>
 QList<Activity> orderByRankThen(QList<Activity> list, Before before)
 {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Activity& a, const Activity& b) { return rank(a.category) < rank(b.category); });
+    // Positions are sorted, not activities: with thousands live (a flood of notifications) each
+    // activity is moved once, into its place.
+    std::vector<qsizetype> order(std::size_t(list.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return rank(list[a].category) < rank(list[b].category); });
     for (ActivityCategory category : allActivityCategories) {
-        QList<qsizetype> positions;
-        QList<Activity> members;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list[i].category == category) {
-                positions.append(i);
-                members.append(list[i]);
+        std::vector<std::size_t> places;
+        std::vector<qsizetype> members;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (list[order[i]].category == category) {
+                places.push_back(i);
+                members.push_back(order[i]);
             }
         }
         if (members.size() < 2)
             continue;
-        std::stable_sort(members.begin(), members.end(), before);
-        for (qsizetype k = 0; k < positions.size(); ++k)
-            list[positions[k]] = members[k];
+        std::stable_sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) { return before(list[a], list[b]); });
+        for (std::size_t k = 0; k < places.size(); ++k)
+            order[places[k]] = members[k];
     }
-    return list;
+    QList<Activity> ordered;
+    ordered.reserve(list.size());
+    for (const qsizetype i : order)
+        ordered.append(std::move(list[i]));
+    return ordered;
 }
 
 } // namespace

@@ -339,16 +339,28 @@ void NotificationBannerReader::handleScan(const QList<Banner>& banners, const st
 
 void NotificationBannerReader::deliverPending()
 {
-    const QList<Banner> slice = m_pending.mid(0, deliveredPerTurn);
-    m_pending.remove(0, slice.size());
-    for (const Banner& b : slice) {
+    // A slice of this turn, at least one banner: many go per turn while each is cheap, and the
+    // turn still ends soon when they are not. While what they set off (the live list's
+    // announcements) takes longer than they do, the slice grows with it.
+    const double start = m_monotonic();
+    const double slice = m_handedOnUntil ? std::clamp(start - *m_handedOnUntil, deliverySliceSeconds, deliverySliceMostSeconds)
+                                         : deliverySliceSeconds;
+    while (!m_pending.isEmpty()) {
+        const Banner b = m_pending.takeFirst();
         if (onBanner)
             onBanner(b);
         // Told after the step that took it, so a server keeps the banner until then.
         if (b.element && !b.element->isNull())
             m_ax.setAttribute(*b.element, QString::fromLatin1(bannerTakenAttribute), true);
+        if (m_monotonic() - start >= slice)
+            break;
     }
-    if (m_pending.isEmpty() || m_drainPosted)
+    if (m_pending.isEmpty()) {
+        m_handedOnUntil.reset();
+        return;
+    }
+    m_handedOnUntil = m_monotonic();
+    if (m_drainPosted)
         return;
     m_drainPosted = true;
     m_queues.main([this] {

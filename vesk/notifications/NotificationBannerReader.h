@@ -38,6 +38,11 @@ public:
     using Banner = vesk::Banner;
     using CallBanner = vesk::CallBanner;
     using Post = std::function<void(std::function<void()>)>;
+    // Time spent handing banners on per turn of the main queue, at least one banner: as long as
+    // the loop's other work took since the last hand-on (half the thread while banners wait), within
+    // these bounds.
+    static constexpr double deliverySliceSeconds = 0.02;
+    static constexpr double deliverySliceMostSeconds = 0.1;
 
     // Where the steps run: `scan` on the serial queue "vesk.banner-scan" (made by the reader when
     // empty), `main` at the next turn of the main queue (postToMain when empty). With the reader's
@@ -110,8 +115,8 @@ private:
     void startCallWatch();
     void callWatchTick();
     void callAlertSpotted();
-    // Hands on the banners taken but not yet delivered, a few per turn of the main queue, so a
-    // burst of thousands never holds the main thread for long.
+    // Hands on the banners taken but not yet delivered, a slice of time per turn of the main
+    // queue, so a burst of thousands never holds the main thread for long.
     void deliverPending();
     bool containsCallAlert(const AXElement& element, int depth) const;
     std::optional<qint64> readyPID() const;
@@ -144,7 +149,7 @@ private:
     bool m_resumeRegistered = false;
     QList<Banner> m_pending;
     bool m_drainPosted = false;
-    static constexpr qsizetype deliveredPerTurn = 16;
+    std::optional<double> m_handedOnUntil; // monotonic end of the last hand-on while banners waited
     // Last, so it is stopped (and its queued reads finished) before anything it reads goes away.
     std::unique_ptr<SerialQueue> m_scanQueue;
 };
