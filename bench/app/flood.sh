@@ -2,9 +2,11 @@
 # The whole-app figures of run-benchmarks.sh under the combined load: 10,000 Notify calls posted as
 # fast as a client can, a Downloads folder of 100,000 files with a download growing in it, and a
 # clipboard owner that never answers, while another connection asks GetServerInformation every
-# 0.25 s. Prints the longest of those replies, how long until the last notification was listed,
-# whether the watchdog wrote a hang file, the notifications the archive holds afterwards, and the
-# resident memory. Run as
+# 0.25 s. Prints the longest of those replies (the bus side answers on a thread of its own), the
+# main thread's longest stall (its longest turn of the loop, from the "main loop: a turn took"
+# lines the app writes for turns of 100 ms or more), how long until the last notification was
+# listed, whether the watchdog wrote a hang file, the notifications the archive holds afterwards,
+# and the resident memory. Run as
 #   flood.sh <vesk executable> <folder of the rig programs> <work folder>
 # on the X server in $DISPLAY; it starts its own session bus and ends what it starts.
 set -euo pipefail
@@ -48,6 +50,7 @@ pids+=($probe)
 exec 7>"$home/probe-input"
 
 started=$EPOCHREALTIME
+traced=$(wc -l <"$home/trace")
 "$rigs/notify_flood" post "$count" >"$home/post"
 posted=$EPOCHREALTIME
 # The live list's announcements name the newest 100 after the count of the rest (the download
@@ -77,7 +80,9 @@ stored=$(grep -o '"earlier":false' "$home/data/vesk/History/notifications.json" 
 hang=$(ls "$home/state/vesk/logs" 2>/dev/null | grep -c '^hang-' || true)
 
 read -r _ longest _ calls _ unanswered <"$home/probe"
+stall=$(tail -n +"$((traced + 1))" "$home/trace" | sed -n 's/.*main loop: a turn took \([0-9]*\) ms$/\1/p' | sort -n | tail -n 1)
 printf '%-44s %10s ms (%s calls, %s unanswered)\n' "flood: longest GetServerInformation reply" "$longest" "$calls" "$unanswered"
+printf '%-44s %10s ms\n' "flood: longest main-thread stall" "${stall:-< 100}"
 printf '%-44s %10.1f s (%s)\n' "flood: $count Notify calls answered" "$(awk -v a="$started" -v b="$posted" 'BEGIN { print b - a }')" "$(cat "$home/post")"
 printf '%-44s %10.1f s (%s live)\n' "flood: until the last notification was listed" "$(awk -v a="$started" -v b="$listed" 'BEGIN { print b - a }')" "$(listed)"
 printf '%-44s %10s\n' "flood: hang files written" "$hang"

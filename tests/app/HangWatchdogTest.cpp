@@ -184,6 +184,44 @@ TEST(HangWatchdog, ThePulseAnswersWithoutPings)
     EXPECT_EQ(h.lines, (QStringList{sampling(10), sampling(10)}));
 }
 
+// The pulse also times each turn, from a return from the wait to the next wait; each cycle the
+// watchdog reports the longest turn since the last, when it was long.
+TEST(HangWatchdog, ReportsTheLongestTurnOfACycleWhenItWasLong)
+{
+    Harness h;
+    MainLoopPulse pulse;
+    HangWatchdog::Timing timing;
+    HangWatchdog::Hooks hooks;
+    hooks.uptimeNanoseconds = [&] { return qint64(h.uptime * 1e9); };
+    hooks.clock = h.clock.clock();
+    hooks.folder = h.dir.path();
+    hooks.writeLine = [&](const QString& line) { h.lines << line; };
+    hooks.mainLoopServed = [&] { return pulse.servedSinceLastAsked(); };
+    hooks.longestTurn = [&] { return pulse.takeLongestTurn(); };
+    std::vector<double> reported;
+    hooks.reportLongTurn = [&](double seconds) { reported.push_back(seconds); };
+    h.watchdog = std::make_unique<HangWatchdog>(timing, std::move(hooks));
+    const auto turn = [&](double began, double ended) {
+        pulse.waitEnds(qint64(began * 1e9));
+        pulse.turnEnds(qint64(ended * 1e9));
+        pulse.waitBegins();
+    };
+
+    turn(1.0, 1.05);
+    turn(1.2, 1.29);
+    h.checkAt(2);
+    EXPECT_TRUE(reported.empty()) << "short turns are not reported";
+    turn(2.5, 2.8);
+    turn(3.0, 3.2);
+    turn(3.5, 3.6);
+    h.checkAt(4);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NEAR(reported[0], 0.3, 1e-6);
+    h.checkAt(6);
+    EXPECT_EQ(reported.size(), 1u) << "each turn is reported once";
+    EXPECT_TRUE(h.lines.isEmpty()) << "the loop kept turning: no stall";
+}
+
 TEST(HangWatchdog, RelaunchesAtMostOnceInSixHundredSeconds)
 {
     const double now = double(start.toSecsSinceEpoch());

@@ -25,6 +25,11 @@ void launched(const QString& bundleIdentifier, const QString& versionText)
           + QLatin1Char(' ') + versionText);
 }
 
+void longMainLoopTurn(double seconds)
+{
+    write(QStringLiteral("main loop: a turn took ") + wholeNumberText(seconds * 1000.0) + QStringLiteral(" ms"));
+}
+
 void notificationsRestored(const QList<Activity>& current, const QList<Activity>& earlier)
 {
     write(QStringLiteral("notifications: restored %1 + %2 earlier").arg(current.size()).arg(earlier.size()));

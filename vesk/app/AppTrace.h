@@ -19,6 +19,8 @@ void anotherInstanceRunning(const QStringList& executablePaths);
 // "single instance: waiting for the copy holding the lock (pid <pid, 0 when unknown>)"
 void waitingForLock(qint64 pid);
 void launched(const QString& bundleIdentifier, const QString& versionText);
+// "main loop: a turn took <whole milliseconds> ms" (the longest of a watchdog cycle, when long)
+void longMainLoopTurn(double seconds);
 // "notifications: restored <current> + <earlier> earlier"
 void notificationsRestored(const QList<Activity>& current, const QList<Activity>& earlier);
 // "capability <raw>: <status> via <provider or ->"

@@ -1,5 +1,6 @@
 #include "vesk/app/HangWatchdog.h"
 
+#include "vesk/app/AppTrace.h"
 #include "vesk/app/MainLoopPulse.h"
 #include "vesk/app/Relaunch.h"
 
@@ -130,8 +131,11 @@ HangWatchdog::Hooks HangWatchdog::applicationHooks(const Timing& timing, const Q
     hooks.folder = diagnosticsFolder();
     hooks.writeLine = [](const QString& line) { writeDiagnosticLine(line); };
     hooks.postToMain = [](std::function<void()> fn) { vesk::postToMain(std::move(fn)); };
-    if (auto pulse = MainLoopPulse::install())
+    if (auto pulse = MainLoopPulse::install()) {
         hooks.mainLoopServed = [pulse] { return pulse->servedSinceLastAsked(); };
+        hooks.longestTurn = [pulse] { return pulse->takeLongestTurn(); };
+        hooks.reportLongTurn = [](double seconds) { Trace::longMainLoopTurn(seconds); };
+    }
     hooks.sample = [limit = timing.samplerTimeLimit](const QString& path) { writeStackSample(::getpid(), path, limit); };
     hooks.relaunch = [program = QCoreApplication::applicationFilePath(), launch] { relaunchProgram(program, launch); };
     hooks.killProcess = [] { ::kill(::getpid(), SIGKILL); };
@@ -177,6 +181,9 @@ void HangWatchdog::loop()
 
 void HangWatchdog::check()
 {
+    if (m_hooks.longestTurn && m_hooks.reportLongTurn)
+        if (const double longest = double(m_hooks.longestTurn()) / 1e9; longest >= m_timing.longTurn)
+            m_hooks.reportLongTurn(longest);
     const qint64 now = m_hooks.uptimeNanoseconds();
     bool answered = false;
     if (m_hooks.mainLoopServed) {

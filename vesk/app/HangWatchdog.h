@@ -29,6 +29,7 @@ public:
         double relaunchSpacing = 600.0;
         double samplerTimeLimit = 15.0; // the debugger must be done by then
         double pauseBeforeKill = 0.3;
+        double longTurn = 0.1; // a turn of the main loop at least this long is reported
     };
     // Hang files kept before a new sample is added.
     static constexpr int hangFilesKept = 4;
@@ -44,6 +45,10 @@ public:
         // When set, asked instead of posting pings: whether the main loop has turned or sat
         // waiting for events since the last question (MainLoopPulse).
         std::function<bool()> mainLoopServed;
+        // With it: the longest turn of the main loop since the last question (nanoseconds), and
+        // where a long one is reported.
+        std::function<qint64()> longestTurn;
+        std::function<void(double seconds)> reportLongTurn;
         std::function<void(const QString& path)> sample;            // writes a stack sample there
         std::function<void()> relaunch;                             // starts the new copy
         std::function<void()> killProcess;                          // ends this process
@@ -64,9 +69,10 @@ public:
     // Starts the thread "vesk.hang-watchdog" (once); its first check comes one cycle later.
     void start();
 
-    // One pass of the loop as the thread runs it after each cycle's sleep: post a ping when the
-    // last one was answered (or none was posted yet), else measure the stall and act on it. With
-    // `mainLoopServed` the loop's own turns answer, and nothing is posted.
+    // One pass of the loop as the thread runs it after each cycle's sleep: report the cycle's
+    // longest turn when it was long, then post a ping when the last one was answered (or none was
+    // posted yet), else measure the stall and act on it. With `mainLoopServed` the loop's own turns
+    // answer, and nothing is posted.
     // Public so tests can drive the loop by hand without the thread.
     void check();
     // Prunes all but the newest hang files, then writes a new sample.

@@ -6,9 +6,18 @@
 
 #include <glib.h>
 
+#include <time.h>
+
 namespace vesk {
 
 namespace {
+
+qint64 monotonicNow()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 // GLib's poll function takes no user data: the one pulse the main context reports to.
 std::atomic<MainLoopPulse*> g_pulse{nullptr};
@@ -17,12 +26,14 @@ GPollFunc g_poll_before = nullptr;
 gint pulsePoll(GPollFD* fds, guint count, gint timeout)
 {
     MainLoopPulse* pulse = g_pulse.load(std::memory_order_acquire);
+    if (pulse)
+        pulse->turnEnds(monotonicNow());
     // A poll that cannot block is a turn of a busy loop, not a wait.
     if (pulse && timeout != 0)
         pulse->waitBegins();
     const gint result = g_poll_before(fds, count, timeout);
     if (pulse)
-        pulse->waitEnds();
+        pulse->waitEnds(monotonicNow());
     return result;
 }
 
