@@ -1,6 +1,7 @@
-// The running application under a flood of notifications posted as fast as a client can: every
-// call is answered, every notification becomes an activity, and the main thread never stalls long
-// enough for the watchdog to sample it.
+// The running application under a flood of notifications, in the worst shape a backlog takes: every
+// call is waiting on the bus before the first is served. Every call is answered, every
+// notification becomes an activity, the main thread never stalls long enough for the watchdog to
+// sample it, and quitting at any point keeps every notification that was answered.
 #include "app/AppTestSupport.h"
 
 #include <QDeadlineTimer>
@@ -8,11 +9,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <functional>
+#include <memory>
 
 namespace vesk::test::notification_flood_app_test {
 
@@ -46,6 +51,33 @@ int countReached(AppRun& run, const QString& line, int target, const std::functi
     return count();
 }
 
+// Posts the flood while the app is stopped, so every call waits on the bus before the first is
+// served; answers once the app runs again.
+std::unique_ptr<Client> postAllAtOnce(AppRun& run)
+{
+    const qint64 pid = run.app.processId();
+    ::kill(pid, SIGSTOP);
+    auto poster = std::make_unique<Client>(run.bus, fixtureProgram(QStringLiteral("notify_flood")),
+                                           QStringList{"post", QString::number(kPosted), QString::number(kPosted)});
+    const bool queued = poster->waitFor(QByteArray("queued ") + QByteArray::number(kPosted) + '\n');
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(queued) << poster->output.constData();
+    return poster;
+}
+
+// After the app ended: no hang file, and the titles of the notifications in its archive.
+QSet<QString> archivedTitles(AppRun& run)
+{
+    EXPECT_TRUE(QDir(run.path(QStringLiteral("state/vesk/logs"))).entryList({QStringLiteral("hang-*")}).isEmpty())
+        << "the main thread stalled";
+    QFile archive(run.path(QStringLiteral("data/vesk/History/notifications.json")));
+    EXPECT_TRUE(archive.open(QIODevice::ReadOnly));
+    QSet<QString> titles;
+    for (const QJsonValue& record : QJsonDocument::fromJson(archive.readAll()).array())
+        titles.insert(record.toObject().value(QStringLiteral("title")).toString());
+    return titles;
+}
+
 } // namespace
 
 TEST(AppNotificationFlood, EveryNotificationOfAFloodIsAnsweredAndListed)
@@ -56,9 +88,9 @@ TEST(AppNotificationFlood, EveryNotificationOfAFloodIsAnsweredAndListed)
     run.start();
     ASSERT_FALSE(run.linesWith(QStringLiteral("capability notificationsRead: experimental")).isEmpty()) << run.trace.constData();
 
-    Client poster(run.bus, fixtureProgram(QStringLiteral("notify_flood")), {"post", QString::number(kPosted)});
-    ASSERT_TRUE(poster.waitFor("answered ", patienceMs)) << run.trace.right(4000).constData();
-    EXPECT_TRUE(poster.waitFor(QByteArray("answered ") + QByteArray::number(kPosted) + " errors 0\n")) << poster.output.constData();
+    const auto poster = postAllAtOnce(run);
+    ASSERT_TRUE(poster->waitFor("answered ", patienceMs)) << run.trace.right(4000).constData();
+    EXPECT_TRUE(poster->waitFor(QByteArray("answered ") + QByteArray::number(kPosted) + " errors 0\n")) << poster->output.constData();
 
     // Paced by what the reader reports: each look delivers what arrived since the last one.
     EXPECT_EQ(countReached(run, QStringLiteral("notification banners: "), kPosted, [&] { return delivered(run); }), kPosted);
@@ -76,16 +108,25 @@ TEST(AppNotificationFlood, EveryNotificationOfAFloodIsAnsweredAndListed)
 
     run.app.terminate();
     ASSERT_TRUE(run.app.waitForFinished(patienceMs));
-    EXPECT_TRUE(QDir(run.path(QStringLiteral("state/vesk/logs"))).entryList({QStringLiteral("hang-*")}).isEmpty())
-        << "the main thread stalled";
-    QFile archive(run.path(QStringLiteral("data/vesk/History/notifications.json")));
-    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
-    const QJsonArray records = QJsonDocument::fromJson(archive.readAll()).array();
-    QSet<QString> titles;
-    for (const QJsonValue& record : records)
-        titles.insert(record.toObject().value(QStringLiteral("title")).toString());
+    const QSet<QString> titles = archivedTitles(run);
     EXPECT_EQ(titles.size(), kPosted);
     EXPECT_TRUE(titles.contains(QStringLiteral("Flood 1")) && titles.contains(QStringLiteral("Flood %1").arg(kPosted)));
+}
+
+// Quit as soon as the last call is answered, while the app is still handing the flood on: what
+// became an activity and what still waited are all in the archive.
+TEST(AppNotificationFlood, QuittingMidFloodKeepsEveryAnsweredNotification)
+{
+    AppRun run;
+    if (!run.servicesReady())
+        return;
+    run.start();
+    const auto poster = postAllAtOnce(run);
+    ASSERT_TRUE(poster->waitFor(QByteArray("answered ") + QByteArray::number(kPosted) + " errors 0\n", patienceMs))
+        << poster->output.constData();
+    run.app.terminate();
+    ASSERT_TRUE(run.app.waitForFinished(patienceMs));
+    EXPECT_EQ(archivedTitles(run).size(), kPosted) << run.trace.right(4000).constData();
 }
 
 } // namespace vesk::test::notification_flood_app_test
