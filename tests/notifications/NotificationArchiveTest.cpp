@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace vesk::test::notification_archive_test {
 
@@ -197,6 +198,54 @@ TEST(NotificationArchive, DatesAreFiniteAndSavedInTheReferenceEpoch)
 
     writeRaw(R"([{"id":"x","title":"t","body":"","date":1e300,"createdAt":1e300,"seen":true,"earlier":false}])");
     EXPECT_TRUE(NotificationArchive::load(kNow).current.isEmpty());
+
+    // In a zone with summer time, on an ordinary day and on the two days the offset changes.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    for (const QDate day : {QDate(2024, 5, 14), QDate(2024, 3, 31), QDate(2024, 10, 27)}) {
+        for (const QTime time : {QTime(1, 30), QTime(12, 0), QTime(23, 59)}) {
+            const QDateTime at(day, time);
+            const QJsonArray saved = QJsonDocument::fromJson(NotificationArchive::encode({notification(QStringLiteral("n"), at)}, {}, at)).array();
+            ASSERT_EQ(saved.size(), 1) << at.toString(Qt::ISODate).toStdString();
+            EXPECT_DOUBLE_EQ(saved[0]["createdAt"].toDouble(),
+                             double(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).msecsTo(at)) / 1000.0)
+                << at.toString(Qt::ISODate).toStdString();
+        }
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    ::tzset();
+}
+
+// The file is written as text of its own making: whatever a notification says comes back as it was.
+TEST(NotificationArchive, TextsComeBackAsTheyWereSent)
+{
+    Clean clean;
+    const QStringList texts = {
+        QStringLiteral("\"quoted\" and \\back\\slashed"), QStringLiteral("two\nlines\tand a tab\r"),
+        QString(QChar(0x01)) + QStringLiteral("control") + QChar(0x1f), QStringLiteral("Zoë · 東京 · 🎉"), QString(),
+    };
+    QList<Activity> current;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Activity a = notification(QStringLiteral("n%1").arg(i), kNow);
+        auto& info = std::get<NotificationInfo>(*a.payload);
+        info.title = texts[i];
+        info.body = texts[(i + 1) % texts.size()];
+        info.appName = texts[(i + 2) % texts.size()];
+        current << a;
+    }
+    NotificationArchive::save(current, {}, kNow);
+    const auto loaded = NotificationArchive::load(kNow).current;
+    ASSERT_EQ(loaded.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const auto& info = std::get<NotificationInfo>(*loaded[i].payload);
+        EXPECT_EQ(info.title, texts[i]) << i;
+        EXPECT_EQ(info.body, texts[(i + 1) % texts.size()]) << i;
+        EXPECT_EQ(info.appName, std::optional(texts[(i + 2) % texts.size()])) << i;
+    }
 }
 
 TEST(HistoryFolder, CreatesPrivatelyAndTracesFailuresByNameOnly)

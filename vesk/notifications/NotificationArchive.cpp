@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <cstdio>
 
 namespace vesk::NotificationArchive {
 
@@ -44,48 +45,131 @@ std::optional<QDateTime> dateOf(const QJsonValue& value)
     return kReferenceDate.addMSecs(qint64(std::llround(seconds * 1000.0)));
 }
 
-std::optional<QJsonObject> recordOf(const Activity& a, bool earlier, const QDate& today)
+// The writer builds the compact JSON itself: a day of a flood is thousands of records, and Qt's
+// JSON objects cost far more per member than the text they make.
+class RecordWriter {
+public:
+    explicit RecordWriter(QByteArray& out) : m_out(out) {}
+    void text(const char* key, QStringView value)
+    {
+        name(key);
+        m_out += '"';
+        for (const char c : value.toUtf8()) {
+            switch (c) {
+            case '"': m_out += "\\\""; break;
+            case '\\': m_out += "\\\\"; break;
+            case '\n': m_out += "\\n"; break;
+            case '\r': m_out += "\\r"; break;
+            case '\t': m_out += "\\t"; break;
+            default:
+                if (uchar(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(c)));
+                    m_out += escaped;
+                } else {
+                    m_out += c;
+                }
+            }
+        }
+        m_out += '"';
+    }
+    void number(const char* key, double value)
+    {
+        name(key);
+        m_out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    }
+    void flag(const char* key, bool value)
+    {
+        name(key);
+        m_out += value ? "true" : "false";
+    }
+
+private:
+    void name(const char* key)
+    {
+        m_out += m_first ? '{' : ',';
+        m_first = false;
+        m_out += '"';
+        m_out += key;
+        m_out += "\":";
+    }
+    QByteArray& m_out;
+    bool m_first = true;
+};
+
+// Seconds since the reference date for the dates of one day. Turning a local date into UTC asks
+// the system's time zone every time (a file check each); on a day without a change of offset (all
+// but two a year) the day's one offset serves every date of it.
+class DayClock {
+public:
+    explicit DayClock(const QDate& today)
+        : m_today(today)
+        , m_offset(today.startOfDay().offsetFromUtc())
+        , m_steady(m_offset == today.addDays(1).startOfDay().offsetFromUtc())
+    {
+    }
+    const QDate& today() const { return m_today; }
+    std::optional<double> seconds(const QDateTime& date) const
+    {
+        if (!m_steady || date.timeSpec() != Qt::LocalTime || date.date() != m_today)
+            return secondsOf(date);
+        const qint64 local = QDateTime(date.date(), date.time(), Qt::UTC).toMSecsSinceEpoch();
+        return double(local - qint64(m_offset) * 1000 - kReferenceDate.toMSecsSinceEpoch()) / 1000.0;
+    }
+
+private:
+    QDate m_today;
+    int m_offset;
+    bool m_steady;
+};
+
+// The record of `a` as a JSON object, or nothing when `a` makes none.
+std::optional<QByteArray> recordOf(const Activity& a, bool earlier, const DayClock& day)
 {
-    if (!isToday(a.createdAt, today) || !a.payload)
+    if (!isToday(a.createdAt, day.today()) || !a.payload)
         return std::nullopt;
-    const auto createdAt = secondsOf(a.createdAt);
+    const auto createdAt = day.seconds(a.createdAt);
     if (!createdAt)
         return std::nullopt;
-    QJsonObject r;
-    r.insert(QStringLiteral("id"), a.id);
+    QByteArray bytes;
+    RecordWriter r(bytes);
+    r.text("id", a.id);
     if (const auto* call = std::get_if<CallInfo>(&*a.payload)) {
         if (a.kind != ActivityKind::call || a.category != ActivityCategory::notification)
             return std::nullopt;
-        r.insert(QStringLiteral("title"), call->name);
-        r.insert(QStringLiteral("body"), call->detail.value_or(QString()));
-        r.insert(QStringLiteral("date"), *createdAt);
-        r.insert(QStringLiteral("kind"), QStringLiteral("call"));
+        r.text("title", call->name);
+        r.text("body", call->detail.value_or(QString()));
+        r.number("date", *createdAt);
+        r.text("kind", u"call");
         // The application that calls back, when the missed call offers one.
         for (const ActivityActionItem& action : a.actions)
-            if (action.id == QLatin1String("facetime") && action.title)
-                r.insert(QStringLiteral("appName"), *action.title);
+            if (action.id == QLatin1String("facetime") && action.title) {
+                r.text("appName", *action.title);
+                break;
+            }
     } else if (const auto* info = std::get_if<NotificationInfo>(&*a.payload)) {
         if (a.kind != ActivityKind::notification)
             return std::nullopt;
-        const auto date = secondsOf(info->date);
+        const auto date = day.seconds(info->date);
         if (!date)
             return std::nullopt;
-        r.insert(QStringLiteral("title"), info->title);
-        r.insert(QStringLiteral("body"), info->body);
+        r.text("title", info->title);
+        r.text("body", info->body);
         if (info->appName)
-            r.insert(QStringLiteral("appName"), *info->appName);
+            r.text("appName", *info->appName);
         if (info->bundleID)
-            r.insert(QStringLiteral("bundleID"), *info->bundleID);
-        r.insert(QStringLiteral("date"), *date);
-        r.insert(QStringLiteral("canReply"), info->canReply);
-        r.insert(QStringLiteral("fromPhone"), info->fromPhone);
+            r.text("bundleID", *info->bundleID);
+        r.number("date", *date);
+        r.flag("canReply", info->canReply);
+        r.flag("fromPhone", info->fromPhone);
     } else {
         return std::nullopt;
     }
-    r.insert(QStringLiteral("createdAt"), *createdAt);
-    r.insert(QStringLiteral("seen"), a.seen);
-    r.insert(QStringLiteral("earlier"), earlier);
-    return r;
+    r.number("createdAt", *createdAt);
+    r.flag("seen", a.seen);
+    r.flag("earlier", earlier);
+    bytes += '}';
+    return bytes;
 }
 
 // Decoding: a missing member and null are alike for optional fields; a wrong type fails the record.
@@ -219,15 +303,17 @@ Activity unreadActivity(const QString& id, const std::optional<QString>& appName
 
 QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now)
 {
-    const QDate today = now.toLocalTime().date();
-    QJsonArray records;
-    for (const Activity& a : current)
-        if (auto r = recordOf(a, false, today))
-            records.append(*r);
-    for (const Activity& a : earlier)
-        if (auto r = recordOf(a, true, today))
-            records.append(*r);
-    return QJsonDocument(records).toJson(QJsonDocument::Compact);
+    const DayClock day(now.toLocalTime().date());
+    QByteArray out = "[";
+    for (const auto& [list, isEarlier] : {std::pair{&current, false}, std::pair{&earlier, true}})
+        for (const Activity& a : *list)
+            if (const auto record = recordOf(a, isEarlier, day)) {
+                if (out.size() > 1)
+                    out += ',';
+                out += *record;
+            }
+    out += ']';
+    return out;
 }
 
 void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now)
