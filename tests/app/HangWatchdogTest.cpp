@@ -144,6 +144,24 @@ TEST(HangWatchdog, AnAnsweredStallIsSampledAgainNextTime)
     EXPECT_EQ(h.samples.size(), 2);
 }
 
+// A process held as a whole (stopped, then continued) held the main thread too: that time is no
+// stall of it, and the wait for an answer goes on from where it was.
+TEST(HangWatchdog, TimeTheWholeProcessWasHeldIsNoStall)
+{
+    Harness h;
+    h.checkAt(2);
+    h.answer();
+    h.checkAt(4);
+    h.checkAt(6); // the ping of 4 s is unanswered from here
+    h.uptime = 46;
+    h.watchdog->wasHeld(38);
+    h.checkAt(46);
+    EXPECT_TRUE(h.lines.isEmpty()) << "4 s of waiting, not 42";
+    h.checkAt(52);
+    h.checkAt(54);
+    EXPECT_EQ(h.lines, QStringList{sampling(10)});
+}
+
 // With the main loop's pulse the loop's own turns answer: nothing is posted, a loop waiting for
 // events counts as served however long it waits, and a loop stuck between waits is reported.
 TEST(HangWatchdog, ThePulseAnswersWithoutPings)

@@ -483,6 +483,8 @@ void AppDelegate::createNotchWindow()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // From here the app is ending: however long the last save takes, no new copy may start.
+    m_watchdog.reset();
     if (m_notifications)
         m_notifications->applicationWillTerminate();
     // The now-playing adapter must not outlive the app.

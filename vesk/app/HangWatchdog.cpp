@@ -170,13 +170,21 @@ void HangWatchdog::loop()
     ::prctl(PR_SET_NAME, "vesk.hang-watchdog", 0, 0, 0); // the kernel keeps the first 15 bytes
     const auto cycle = std::chrono::duration<double>(m_timing.cycle);
     for (;;) {
+        const qint64 asleep = m_hooks.uptimeNanoseconds();
         {
             std::unique_lock lock(m_stopMutex);
             if (m_stopChanged.wait_for(lock, cycle, [this] { return m_stop; }))
                 return;
         }
+        if (const double late = double(m_hooks.uptimeNanoseconds() - asleep) / 1e9 - m_timing.cycle; late >= m_timing.heldAfter)
+            wasHeld(late);
         check();
     }
+}
+
+void HangWatchdog::wasHeld(double seconds)
+{
+    m_pingTime += qint64(seconds * 1e9);
 }
 
 void HangWatchdog::check()

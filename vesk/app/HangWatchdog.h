@@ -30,6 +30,7 @@ public:
         double samplerTimeLimit = 15.0; // the debugger must be done by then
         double pauseBeforeKill = 0.3;
         double longTurn = 0.1; // a turn of the main loop at least this long is reported
+        double heldAfter = 5.0; // a wake this much later than the cycle: the whole process was held
     };
     // Hang files kept before a new sample is added.
     static constexpr int hangFilesKept = 4;
@@ -75,6 +76,9 @@ public:
     // answer, and nothing is posted.
     // Public so tests can drive the loop by hand without the thread.
     void check();
+    // The thread woke `seconds` later than its cycle: the whole process was held (stopped, or given
+    // no processor), the main thread with it, so that time is no stall of the main thread.
+    void wasHeld(double seconds);
     // Prunes all but the newest hang files, then writes a new sample.
     void sampleHang();
     // Relaunches and kills the process when the last relaunch is more than `relaunchSpacing`
