@@ -29,7 +29,8 @@ const QDateTime start = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7), Qt::UTC);
 
 // Stands in for everything the watchdog reaches, so the loop can be driven one check at a time.
 struct Harness {
-    Harness()
+    // With a pulse, the main loop's own turns answer and its long turns are reported.
+    explicit Harness(MainLoopPulse* pulse = nullptr)
     {
         HangWatchdog::Timing timing;
         timing.pauseBeforeKill = 0;
@@ -48,6 +49,11 @@ struct Harness {
         };
         hooks.relaunch = [this] { ++relaunches; };
         hooks.killProcess = [this] { ++kills; };
+        if (pulse) {
+            hooks.mainLoopServed = [pulse] { return pulse->servedSinceLastAsked(); };
+            hooks.longestTurn = [pulse] { return pulse->takeLongestTurn(); };
+            hooks.reportLongTurn = [this](double seconds) { longTurns.push_back(seconds); };
+        }
         watchdog = std::make_unique<HangWatchdog>(timing, std::move(hooks));
     }
 
@@ -74,6 +80,7 @@ struct Harness {
     QStringList samples;
     int relaunches = 0;
     int kills = 0;
+    std::vector<double> longTurns;
     std::unique_ptr<HangWatchdog> watchdog;
 };
 
@@ -166,19 +173,8 @@ TEST(HangWatchdog, TimeTheWholeProcessWasHeldIsNoStall)
 // events counts as served however long it waits, and a loop stuck between waits is reported.
 TEST(HangWatchdog, ThePulseAnswersWithoutPings)
 {
-    Harness h;
     MainLoopPulse pulse;
-    HangWatchdog::Timing timing;
-    HangWatchdog::Hooks hooks;
-    hooks.uptimeNanoseconds = [&] { return qint64(h.uptime * 1e9); };
-    hooks.clock = h.clock.clock();
-    hooks.defaults = &*h.defaults;
-    hooks.folder = h.dir.path();
-    hooks.writeLine = [&](const QString& line) { h.lines << line; };
-    hooks.postToMain = [&](std::function<void()> ping) { h.pings.push_back(std::move(ping)); };
-    hooks.mainLoopServed = [&] { return pulse.servedSinceLastAsked(); };
-    hooks.sample = [&](const QString& path) { h.samples << path; };
-    h.watchdog = std::make_unique<HangWatchdog>(timing, std::move(hooks));
+    Harness h(&pulse);
 
     pulse.waitBegins(); // idle from the start: a minute of waiting is never a stall
     for (int i = 1; i <= 30; ++i)
@@ -206,19 +202,9 @@ TEST(HangWatchdog, ThePulseAnswersWithoutPings)
 // watchdog reports the longest turn since the last, when it was long.
 TEST(HangWatchdog, ReportsTheLongestTurnOfACycleWhenItWasLong)
 {
-    Harness h;
     MainLoopPulse pulse;
-    HangWatchdog::Timing timing;
-    HangWatchdog::Hooks hooks;
-    hooks.uptimeNanoseconds = [&] { return qint64(h.uptime * 1e9); };
-    hooks.clock = h.clock.clock();
-    hooks.folder = h.dir.path();
-    hooks.writeLine = [&](const QString& line) { h.lines << line; };
-    hooks.mainLoopServed = [&] { return pulse.servedSinceLastAsked(); };
-    hooks.longestTurn = [&] { return pulse.takeLongestTurn(); };
-    std::vector<double> reported;
-    hooks.reportLongTurn = [&](double seconds) { reported.push_back(seconds); };
-    h.watchdog = std::make_unique<HangWatchdog>(timing, std::move(hooks));
+    Harness h(&pulse);
+    const std::vector<double>& reported = h.longTurns;
     const auto turn = [&](double began, double ended) {
         pulse.waitEnds(qint64(began * 1e9));
         pulse.turnEnds(qint64(ended * 1e9));
