@@ -56,7 +56,7 @@ TEST(ArchiveSaver, SavesOneSecondAfterTheLastChangeAndFlushesOnQuit)
     auto scheduler = std::make_shared<ManualScheduler>();
     ActivityManager manager(scheduler, scheduler->clockFrom(QDateTime::currentDateTime()));
     std::vector<QStringList> saves;
-    ArchiveSaver saver(manager, [&](const QList<Activity>& current, const QList<Activity>&) { saves.push_back(ids(current)); },
+    ArchiveSaver saver(manager, [&](const QList<Activity>& current, const QList<Activity>&, const ArchiveSaver::Unreads&) { saves.push_back(ids(current)); },
                        scheduler);
     // The first pair arrives on subscription and is saved a second later.
     scheduler->advance(1.0);
@@ -88,7 +88,7 @@ TEST(ArchiveSaver, ASteadyStreamOfChangesIsStillSaved)
     auto scheduler = std::make_shared<ManualScheduler>();
     ActivityManager manager(scheduler, scheduler->clockFrom(QDateTime::currentDateTime()));
     std::vector<std::pair<double, qsizetype>> saves; // when, how many current entries
-    ArchiveSaver saver(manager, [&](const QList<Activity>& current, const QList<Activity>&) {
+    ArchiveSaver saver(manager, [&](const QList<Activity>& current, const QList<Activity>&, const ArchiveSaver::Unreads&) {
         saves.emplace_back(scheduler->now(), current.size());
     }, scheduler);
     scheduler->advance(1.0);
@@ -123,7 +123,7 @@ TEST(ArchiveSaver, EntriesTheHistoryCapPushesOutAreStillSaved)
     const QDateTime now = QDateTime::currentDateTime();
     ActivityManager manager(scheduler, scheduler->clockFrom(now));
     QStringList earlier;
-    ArchiveSaver saver(manager, [&](const QList<Activity>&, const QList<Activity>& e) { earlier = ids(e); }, scheduler);
+    ArchiveSaver saver(manager, [&](const QList<Activity>&, const QList<Activity>& e, const ArchiveSaver::Unreads&) { earlier = ids(e); }, scheduler);
     QStringList expected;
     for (int i = 0; i < 305; ++i) {
         Activity a = make(QStringLiteral("n-%1").arg(i), ActivityKind::notification, ActivityState::missed);
@@ -145,32 +145,42 @@ TEST(ArchiveSaver, EntriesTheHistoryCapPushesOutAreStillSaved)
         archived << a;
     }
     QStringList resaved;
-    ArchiveSaver saverAgain(again, [&](const QList<Activity>&, const QList<Activity>& e) { resaved = ids(e); }, scheduler);
+    ArchiveSaver saverAgain(again, [&](const QList<Activity>&, const QList<Activity>& e, const ArchiveSaver::Unreads&) { resaved = ids(e); }, scheduler);
     again.restoreArchive({}, archived);
     saverAgain.flush();
     EXPECT_EQ(resaved, expected);
 }
 
-// What was answered and is not an activity yet is saved among the current ones: taken on the main
-// thread when a save is due and made into activities where the save runs. With a writer queue the
+// What was answered and is not an activity yet is saved with the current ones: taken on the main
+// thread when a save is due and made into records where the save runs. With a writer queue the
 // save runs there, and flush() returns once the file is written.
 TEST(ArchiveSaver, SavesTheUnreadOffTheMainThread)
 {
     auto scheduler = std::make_shared<ManualScheduler>();
     ActivityManager manager(scheduler, scheduler->clockFrom(QDateTime::currentDateTime()));
     const auto mainThread = std::this_thread::get_id();
-    std::vector<std::pair<QStringList, bool>> saves; // current entries, saved on the main thread
+    struct Saved {
+        QStringList current, unread;
+        bool onMainThread;
+    };
+    std::vector<Saved> saves;
     ArchiveSaver saver(
-        manager, [&](const QList<Activity>& current, const QList<Activity>&) { saves.emplace_back(ids(current), std::this_thread::get_id() == mainThread); },
+        manager,
+        [&](const QList<Activity>& current, const QList<Activity>&, const ArchiveSaver::Unreads& unread) {
+            QStringList unreadIDs;
+            for (const auto& u : unread)
+                unreadIDs << u.id;
+            saves.push_back({ids(current), unreadIDs, std::this_thread::get_id() == mainThread});
+        },
         scheduler, ArchiveSaver::Writes::onQueue);
     QStringList unread{"u1"};
     std::vector<bool> madeOnMainThread;
     saver.setUnread([&] {
         return [&, taken = unread] {
             madeOnMainThread.push_back(std::this_thread::get_id() == mainThread);
-            QList<Activity> out;
+            ArchiveSaver::Unreads out;
             for (const QString& id : taken)
-                out << make(id, ActivityKind::notification, ActivityState::missed);
+                out.append({id, std::nullopt, std::nullopt, id, QString(), QDateTime::currentDateTime()});
             return out;
         };
     });
@@ -178,8 +188,9 @@ TEST(ArchiveSaver, SavesTheUnreadOffTheMainThread)
     scheduler->advance(1.0);
     saver.flush();
     ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves.back().first, (QStringList{"n1", "u1"}));
-    EXPECT_FALSE(saves.back().second);
+    EXPECT_EQ(saves.back().current, QStringList{"n1"});
+    EXPECT_EQ(saves.back().unread, QStringList{"u1"});
+    EXPECT_FALSE(saves.back().onMainThread);
     EXPECT_EQ(madeOnMainThread, std::vector<bool>{false});
 
     // The unread list changing is a change to save; what it held when the save was due is saved.
@@ -188,7 +199,7 @@ TEST(ArchiveSaver, SavesTheUnreadOffTheMainThread)
     EXPECT_TRUE(saver.hasPendingSave());
     saver.flush();
     ASSERT_EQ(saves.size(), 2u);
-    EXPECT_EQ(saves.back().first, (QStringList{"n1", "u1", "u2"}));
+    EXPECT_EQ(saves.back().unread, (QStringList{"u1", "u2"}));
 }
 
 } // namespace vesk::test::archive_saver_test

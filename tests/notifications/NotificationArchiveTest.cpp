@@ -220,6 +220,35 @@ TEST(NotificationArchive, DatesAreFiniteAndSavedInTheReferenceEpoch)
     ::tzset();
 }
 
+// What was answered and is not an activity yet is saved after the live ones and comes back like
+// them, dated when it was answered; one answered on another day is not the archive's.
+TEST(NotificationArchive, UnreadNotificationsComeBackAsCurrentOnes)
+{
+    Clean clean;
+    const QList<NotificationArchive::Unread> unread = {
+        {QStringLiteral("notification-U1"), QStringLiteral("Chat"), QStringLiteral("org.chat"), QStringLiteral("Cleo"),
+         QStringLiteral("Lunch?"), kNow.addSecs(-5)},
+        {QStringLiteral("notification-U2"), std::nullopt, std::nullopt, QStringLiteral("Late"), QString(), kNow.addDays(-1)},
+    };
+    NotificationArchive::save({notification(QStringLiteral("n1"), kNow)}, {missedCall(QStringLiteral("m1"), kNow)}, kNow, unread);
+    const ArchivedActivities loaded = NotificationArchive::load(kNow);
+    ASSERT_EQ(loaded.current.size(), 2);
+    EXPECT_EQ(loaded.current[0].id, "n1");
+    const Activity& u = loaded.current[1];
+    EXPECT_EQ(u.id, "notification-U1");
+    EXPECT_EQ(u.state, ActivityState::missed);
+    EXPECT_EQ(u.createdAt, kNow.addSecs(-5));
+    const auto& info = std::get<NotificationInfo>(*u.payload);
+    EXPECT_EQ(info.title, "Cleo");
+    EXPECT_EQ(info.body, "Lunch?");
+    EXPECT_EQ(info.appName, std::optional<QString>("Chat"));
+    EXPECT_EQ(info.bundleID, std::optional<QString>("org.chat"));
+    EXPECT_EQ(info.date, kNow.addSecs(-5));
+    EXPECT_FALSE(info.canReply);
+    ASSERT_EQ(loaded.earlier.size(), 1);
+    EXPECT_EQ(loaded.earlier[0].id, "m1");
+}
+
 // The file is written as text of its own making: whatever a notification says comes back as it was.
 TEST(NotificationArchive, TextsComeBackAsTheyWereSent)
 {

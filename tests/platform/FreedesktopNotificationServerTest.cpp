@@ -206,6 +206,44 @@ TEST(FreedesktopNotificationServer, AnswersWhileItsThreadIsHeldAndAppliesQueuedC
     EXPECT_TRUE(titles().isEmpty());
 }
 
+// What waits for a reader follows each answer, take and close: a reader's take ends it (later texts
+// for it go with the reader's activity), a replacement keeps its place, a call alert is the call
+// side's, and one without a name of its own is named by its desktop entry.
+TEST(FreedesktopNotificationServer, KnowsWhatWaitsForAReader)
+{
+    ServerRig r;
+    if (!r.ready())
+        return;
+    r.startServer();
+    const auto notify = [&](const char* summary, uint replaces = 0, const QVariantMap& hints = {}, const QString& app = QStringLiteral("Mail")) {
+        return r.server->notify(app, replaces, QString::fromUtf8(summary), QString(), {}, hints, -1);
+    };
+    const auto titles = [&] {
+        QStringList out;
+        for (const auto& u : r.server->unread())
+            out << u.title;
+        return out;
+    };
+    const uint a = notify("A");
+    const uint b = notify("B");
+    const uint named = notify("Named", 0, {{QStringLiteral("desktop-entry"), QStringLiteral("org.example.Chat")}}, QString());
+    EXPECT_EQ(titles(), (QStringList{"A", "B", "Named"}));
+    EXPECT_EQ(r.server->unread().last().app, "Chat");
+    QStringList apps = r.server->unreadList().apps();
+    apps.sort();
+    EXPECT_EQ(apps, (QStringList{"Chat", "Mail"}));
+
+    ASSERT_EQ(r.tree.setAttribute(r.banners()[0], QString::fromLatin1(bannerTakenAttribute), true), AXError::success);
+    notify("A again", a);
+    notify("B again", b);
+    EXPECT_EQ(titles(), (QStringList{"B again", "Named"}));
+    notify("Ringing", b, {{QStringLiteral("category"), QStringLiteral("call.incoming")}});
+    EXPECT_EQ(titles(), QStringList{"Named"});
+    r.server->closeNotification(named);
+    EXPECT_TRUE(titles().isEmpty());
+    EXPECT_TRUE(r.server->unreadList().apps().isEmpty());
+}
+
 TEST(FreedesktopNotificationServer, CapsWhatAClientSends)
 {
     ServerRig r;

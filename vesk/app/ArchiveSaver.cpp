@@ -16,10 +16,8 @@ struct ArchiveSaver::Lists {
 
     void save(const Save& save) const
     {
-        QList<Activity> current = currentEntries(live);
-        if (unread)
-            current += unread();
-        save(current, earlierEntries(history) + earlierEntries({pushedOut.crbegin(), pushedOut.crend()}));
+        save(currentEntries(live), earlierEntries(history) + earlierEntries({pushedOut.crbegin(), pushedOut.crend()}),
+             unread ? unread() : Unreads());
     }
 };
 

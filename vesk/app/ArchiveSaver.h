@@ -3,6 +3,7 @@
 #include "vesk/core/Activity.h"
 #include "vesk/core/Published.h"
 #include "vesk/core/Scheduler.h"
+#include "vesk/notifications/NotificationArchive.h"
 
 #include <QList>
 #include <QUuid>
@@ -27,7 +28,8 @@ class SerialQueue;
 // the file) runs there, and only the newest pair waiting is written when saves come faster.
 class ArchiveSaver final {
 public:
-    using Save = std::function<void(const QList<Activity>& current, const QList<Activity>& earlier)>;
+    using Unreads = QList<NotificationArchive::Unread>;
+    using Save = std::function<void(const QList<Activity>& current, const QList<Activity>& earlier, const Unreads& unread)>;
     static constexpr double debounceSeconds = 1.0;
     static constexpr double maxWaitSeconds = 2.0;
     enum class Writes { here, onQueue };
@@ -42,8 +44,8 @@ public:
     bool hasPendingSave() const { return m_debounce.isPending(); }
 
     // What was answered and is not an activity yet: taken on the main thread at each save, and
-    // made into the activities the archive keeps where the save runs.
-    using Unread = std::function<QList<Activity>()>;
+    // made into the archive's records where the save runs.
+    using Unread = std::function<Unreads()>;
     void setUnread(std::function<Unread()> takeUnread) { m_takeUnread = std::move(takeUnread); }
     // That list changed.
     void unreadChanged() { changed(); }

@@ -173,7 +173,10 @@ void NotificationCapture::saveArchiveOnChanges()
 {
     // Built and written off the main thread: a day's archive in a flood is thousands of records.
     m_archiveSaver = std::make_unique<ArchiveSaver>(
-        m_manager, [](const QList<Activity>& current, const QList<Activity>& earlier) { NotificationArchive::save(current, earlier); },
+        m_manager,
+        [](const QList<Activity>& current, const QList<Activity>& earlier, const ArchiveSaver::Unreads& unread) {
+            NotificationArchive::save(current, earlier, QDateTime::currentDateTime(), unread);
+        },
         m_scheduler, ArchiveSaver::Writes::onQueue);
     if (!m_unread)
         return;
@@ -184,20 +187,19 @@ void NotificationCapture::saveArchiveOnChanges()
 
 ArchiveSaver::Unread NotificationCapture::takeUnread() const
 {
-    QList<Unread> unread = m_unread();
+    const Waiting waiting = m_unread();
     // A flood comes from few applications: each is looked up once, here.
     QHash<QString, std::optional<QString>> bundleIDs;
     if (m_controller)
-        for (const Unread& u : unread)
-            if (u.banner.appName && !bundleIDs.contains(*u.banner.appName))
-                bundleIDs.insert(*u.banner.appName, m_controller->bundleIDForAppName(*u.banner.appName));
-    return [unread = std::move(unread), bundleIDs = std::move(bundleIDs)] {
-        QList<Activity> out;
+        for (const QString& app : waiting.apps)
+            bundleIDs.insert(app, m_controller->bundleIDForAppName(app));
+    return [list = waiting.list, bundleIDs = std::move(bundleIDs)] {
+        const QList<Unread> unread = list();
+        ArchiveSaver::Unreads out;
         out.reserve(unread.size());
         for (const Unread& u : unread)
-            out.append(NotificationArchive::unreadActivity(
-                QStringLiteral("notification-") + u.key.toString(QUuid::WithoutBraces).toUpper(), u.banner.appName,
-                u.banner.appName ? bundleIDs.value(*u.banner.appName) : std::nullopt, u.banner.title, u.banner.body, u.answeredAt));
+            out.append({QStringLiteral("notification-") + u.key.toString(QUuid::WithoutBraces).toUpper(), u.banner.appName,
+                        u.banner.appName ? bundleIDs.value(*u.banner.appName) : std::nullopt, u.banner.title, u.banner.body, u.answeredAt});
         return out;
     };
 }

@@ -3,10 +3,12 @@
 #include "vesk/core/Activity.h"
 #include "vesk/core/Scheduler.h"
 #include "vesk/notifications/Banner.h"
+#include "vesk/notifications/NotificationArchive.h"
 #include "vesk/platform/WindowCapture.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -57,14 +59,20 @@ public:
         Banner banner;
         QDateTime answeredAt;
     };
+    // Those waiting at one moment, taken at no cost however many wait: the applications they name
+    // (each once), and the list itself (oldest first), made on any thread.
+    struct Waiting {
+        QStringList apps;
+        std::function<QList<Unread>()> list;
+    };
     // A started notification server and the pictures of its banner window (none where banners are
     // drawn by someone else); the capture goes first. A server that answers for notifications
-    // before they are read tells which wait (oldest first), calls back on this thread when that may
-    // have changed, and stops answering when asked; the archive keeps what waits.
+    // before they are read tells which wait, calls back on this thread when that may have changed,
+    // and stops answering when asked; the archive keeps what waits.
     struct Server {
         std::unique_ptr<QObject> server;
         std::unique_ptr<WindowCapture> bannerCapture;
-        std::function<QList<Unread>()> unread;
+        std::function<Waiting()> unread;
         std::function<void(std::function<void()> changed)> watchUnread;
         std::function<void()> stopAnswering;
     };
@@ -134,7 +142,7 @@ public:
 
 private:
     // What the server answered and no reader took, as the archive saves it.
-    std::function<QList<Activity>()> takeUnread() const;
+    std::function<QList<NotificationArchive::Unread>()> takeUnread() const;
 
     ActivityManager& m_manager;
     Platform m_platform;
@@ -148,7 +156,7 @@ private:
     bool m_replyChipsHovered = false;
     std::unique_ptr<QObject> m_server;
     std::unique_ptr<WindowCapture> m_bannerCapture; // pictures m_server's banners
-    std::function<QList<Unread>()> m_unread;
+    std::function<Waiting()> m_unread;
     std::function<void(std::function<void()>)> m_watchUnread;
     std::function<void()> m_stopAnswering;
     std::shared_ptr<NotificationsCapability> m_capability;

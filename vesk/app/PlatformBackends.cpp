@@ -169,16 +169,21 @@ NotificationCapture::Server PlatformBackends::startNotificationServer(Accessibil
     });
     NotificationCapture::Server started{std::move(server), std::make_unique<ComposedBannerCapture>(*s), {}, {}, {}};
     started.unread = [s] {
-        QList<NotificationCapture::Unread> out;
-        for (const FreedesktopNotificationServer::Unread& u : s->unread()) {
-            Banner banner;
-            if (!u.app.isEmpty())
-                banner.appName = u.app;
-            banner.title = u.title;
-            banner.body = u.body;
-            out.append({u.key, std::move(banner), u.answeredAt});
-        }
-        return out;
+        // Taken here at no cost; made into banners where the archive is written.
+        const FreedesktopNotificationServer::UnreadList unread = s->unreadList();
+        const auto list = [unread] {
+            QList<NotificationCapture::Unread> out;
+            for (const FreedesktopNotificationServer::Unread& u : unread.list()) {
+                Banner banner;
+                if (!u.app.isEmpty())
+                    banner.appName = u.app;
+                banner.title = u.title;
+                banner.body = u.body;
+                out.append({u.key, std::move(banner), u.answeredAt});
+            }
+            return out;
+        };
+        return NotificationCapture::Waiting{unread.apps(), list};
     };
     started.watchUnread = [s](std::function<void()> changed) { s->onUnreadChanged = std::move(changed); };
     started.stopAnswering = [s] { s->stopAnswering(); };

@@ -123,6 +123,28 @@ private:
     bool m_steady;
 };
 
+void notificationFields(RecordWriter& r, const NotificationInfo& info, double date)
+{
+    r.text("title", info.title);
+    r.text("body", info.body);
+    if (info.appName)
+        r.text("appName", *info.appName);
+    if (info.bundleID)
+        r.text("bundleID", *info.bundleID);
+    r.number("date", date);
+    r.flag("canReply", info.canReply);
+    r.flag("fromPhone", info.fromPhone);
+}
+
+QByteArray recordEnd(QByteArray& bytes, RecordWriter& r, double createdAt, bool seen, bool earlier)
+{
+    r.number("createdAt", createdAt);
+    r.flag("seen", seen);
+    r.flag("earlier", earlier);
+    bytes += '}';
+    return bytes;
+}
+
 // The record of `a` as a JSON object, or nothing when `a` makes none.
 std::optional<QByteArray> recordOf(const Activity& a, bool earlier, const DayClock& day)
 {
@@ -153,23 +175,32 @@ std::optional<QByteArray> recordOf(const Activity& a, bool earlier, const DayClo
         const auto date = day.seconds(info->date);
         if (!date)
             return std::nullopt;
-        r.text("title", info->title);
-        r.text("body", info->body);
-        if (info->appName)
-            r.text("appName", *info->appName);
-        if (info->bundleID)
-            r.text("bundleID", *info->bundleID);
-        r.number("date", *date);
-        r.flag("canReply", info->canReply);
-        r.flag("fromPhone", info->fromPhone);
+        notificationFields(r, *info, *date);
     } else {
         return std::nullopt;
     }
-    r.number("createdAt", *createdAt);
-    r.flag("seen", a.seen);
-    r.flag("earlier", earlier);
-    bytes += '}';
-    return bytes;
+    return recordEnd(bytes, r, *createdAt, a.seen, earlier);
+}
+
+// The record of a notification answered and not yet an activity: a current one, dated when it was
+// answered (as its activity would be).
+std::optional<QByteArray> recordOf(const Unread& u, const DayClock& day)
+{
+    if (!isToday(u.answeredAt, day.today()))
+        return std::nullopt;
+    const auto at = day.seconds(u.answeredAt);
+    if (!at)
+        return std::nullopt;
+    QByteArray bytes;
+    RecordWriter r(bytes);
+    r.text("id", u.id);
+    NotificationInfo info;
+    info.title = u.title;
+    info.body = u.body;
+    info.appName = u.appName;
+    info.bundleID = u.bundleID;
+    notificationFields(r, info, *at);
+    return recordEnd(bytes, r, *at, false, false);
 }
 
 // Decoding: a missing member and null are alike for optional fields; a wrong type fails the record.
@@ -288,37 +319,30 @@ void setAside(const QString& path)
 
 } // namespace
 
-Activity unreadActivity(const QString& id, const std::optional<QString>& appName, const std::optional<QString>& bundleID,
-                        const QString& title, const QString& body, const QDateTime& answeredAt)
-{
-    Record r;
-    r.id = id;
-    r.title = title;
-    r.body = body;
-    r.appName = appName;
-    r.bundleID = bundleID;
-    r.date = r.createdAt = answeredAt;
-    return activityOf(r);
-}
-
-QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now)
+QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
 {
     const DayClock day(now.toLocalTime().date());
     QByteArray out = "[";
-    for (const auto& [list, isEarlier] : {std::pair{&current, false}, std::pair{&earlier, true}})
-        for (const Activity& a : *list)
-            if (const auto record = recordOf(a, isEarlier, day)) {
-                if (out.size() > 1)
-                    out += ',';
-                out += *record;
-            }
+    const auto add = [&](const std::optional<QByteArray>& record) {
+        if (!record)
+            return;
+        if (out.size() > 1)
+            out += ',';
+        out += *record;
+    };
+    for (const Activity& a : current)
+        add(recordOf(a, false, day));
+    for (const Unread& u : unread)
+        add(recordOf(u, day));
+    for (const Activity& a : earlier)
+        add(recordOf(a, true, day));
     out += ']';
     return out;
 }
 
-void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now)
+void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
 {
-    HistoryFolder::writeHistoryFile(encode(current, earlier, now), QString::fromLatin1(fileName));
+    HistoryFolder::writeHistoryFile(encode(current, earlier, now, unread), QString::fromLatin1(fileName));
 }
 
 ArchivedActivities load(const QDateTime& now)

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 // The day's notifications and missed calls across a restart: "notifications.json" in the History
 // folder, a JSON array of records whose dates are seconds since 2001-01-01 UTC. Only records created
@@ -14,19 +17,25 @@ namespace vesk::NotificationArchive {
 
 inline constexpr auto fileName = "notifications.json";
 
-// Writes the records of `current` (live, earlier false) then of `earlier` (history, earlier true).
-void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now = QDateTime::currentDateTime());
+// A notification answered but not yet an activity: saved among the current ones (it comes back as
+// a missed one, dated when it was answered), so a crash loses nothing that was answered.
+struct Unread {
+    QString id;
+    std::optional<QString> appName, bundleID;
+    QString title, body;
+    QDateTime answeredAt;
+};
+
+// Writes the records of `current` (live, earlier false), of `unread` (earlier false), then of
+// `earlier` (history, earlier true).
+void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now = QDateTime::currentDateTime(),
+          const QList<Unread>& unread = {});
 // Live records come back as missed, earlier ones as dismissed. Records are decoded one by one: a
 // malformed record is skipped, and a file that does not decode in full is moved aside as
 // "notifications.json.corrupt-<UTC time>" so the next save cannot overwrite what it held.
 ArchivedActivities load(const QDateTime& now = QDateTime::currentDateTime());
 
-// A notification answered but not yet shown as an activity, in the form a saved one comes back in
-// (a current one): saved among the current ones, so a crash loses nothing that was answered.
-Activity unreadActivity(const QString& id, const std::optional<QString>& appName, const std::optional<QString>& bundleID,
-                        const QString& title, const QString& body, const QDateTime& answeredAt);
-
-// The file's bytes for the two lists (exposed for tests of the format).
-QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now);
+// The file's bytes (exposed for tests of the format).
+QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread = {});
 
 } // namespace vesk::NotificationArchive

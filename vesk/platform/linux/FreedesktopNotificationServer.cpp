@@ -266,7 +266,7 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
                                            const QString& appIcon)
 {
     Call call = prepare(appName, replacesID, summary, body, actions, hints, expireTimeout, appIcon);
-    call.id = m_intake->giveID(replacesID, call.ending());
+    m_intake->answer(call);
     const uint id = present(std::move(call));
     announceCreated();
     return id;
@@ -326,9 +326,9 @@ uint FreedesktopNotificationServer::present(Call call)
         live.picture = std::move(call.picture);
         live.call = callKind;
         live.app = app;
-        live.key = call.key;
-        live.answeredAt = call.answeredAt;
     }
+    if (!replacing && callKind == CallKind::none)
+        m_intake->shownAnew(call);
     if (callKind == CallKind::none)
         fill(id, app, call.summary, call.body, call.actions);
     else
@@ -372,54 +372,37 @@ void FreedesktopNotificationServer::announceCreated()
     m_created = AXElement();
 }
 
-QList<FreedesktopNotificationServer::Unread> FreedesktopNotificationServer::unread() const
+FreedesktopNotificationServer::UnreadList FreedesktopNotificationServer::unreadList() const
 {
-    // What is shown and not taken, by id, then the queue applied in its order.
-    QList<std::optional<Unread>> order;
-    QHash<uint, qsizetype> at;
-    QSet<uint> taken;
-    const auto drop = [&](uint id) {
-        if (const auto found = at.constFind(id); found != at.cend())
-            order[*found].reset();
-        at.remove(id);
-        taken.remove(id);
-    };
-    for (const auto& [id, live] : m_live) {
-        if (live.call != CallKind::none)
-            continue;
-        if (live.taken) {
-            taken.insert(id);
-            continue;
+    UnreadList unread = m_intake->unread();
+    // Those without a name of their own are named by their desktop entry here, once per entry.
+    for (auto it = unread.appCounts.cbegin(); it != unread.appCounts.cend(); ++it)
+        if (it.key().first.isEmpty()) {
+            Call named;
+            named.desktopEntry = it.key().second;
+            unread.names.insert(it.key(), appName(named));
         }
-        at.insert(id, order.size());
-        order.append(Unread{live.key, live.app, live.summaryText, live.bodyText, live.answeredAt});
-    }
-    for (const NotificationIntake::Item& item : m_intake->queued()) {
-        if (const uint* closed = std::get_if<uint>(&item)) {
-            drop(*closed);
-            continue;
-        }
-        const Call& call = std::get<Call>(item);
-        if (call.ending() || call.category == QLatin1String("call") || call.category == QLatin1String("call.incoming")) {
-            if (!call.ending())
-                drop(call.id);
-            continue;
-        }
-        // New texts for one a reader took: its activity stands for it.
-        if (taken.contains(call.id))
-            continue;
-        Unread unread{call.key, appName(call), call.summary, call.body, call.answeredAt};
-        if (const auto found = at.constFind(call.id); found != at.cend()) {
-            order[*found] = std::move(unread);
-        } else {
-            at.insert(call.id, order.size());
-            order.append(std::move(unread));
-        }
-    }
+    return unread;
+}
+
+QStringList FreedesktopNotificationServer::UnreadList::apps() const
+{
+    QStringList out;
+    for (auto it = appCounts.cbegin(); it != appCounts.cend(); ++it)
+        if (const QString name = it.key().first.isEmpty() ? names.value(it.key()) : it.key().first; !name.isEmpty() && !out.contains(name))
+            out << name;
+    return out;
+}
+
+QList<FreedesktopNotificationServer::Unread> FreedesktopNotificationServer::UnreadList::list() const
+{
     QList<Unread> out;
-    for (auto& entry : order)
-        if (entry)
-            out.append(std::move(*entry));
+    out.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        out.append(entry.unread);
+        if (out.last().app.isEmpty())
+            out.last().app = names.value(entry.app);
+    }
     return out;
 }
 
@@ -448,6 +431,8 @@ void FreedesktopNotificationServer::takenByReader(const AXElement& element)
     if (live.taken)
         return;
     live.taken = true;
+    if (live.call == CallKind::none)
+        m_intake->readerTook(*found);
     startExpiry(*found, live);
 }
 
@@ -651,7 +636,7 @@ void FreedesktopNotificationServer::close(uint id, uint reason)
     const bool unreadGoes = !it->second.taken && it->second.call == CallKind::none;
     m_byElement.remove(element.id());
     m_live.erase(it);
-    m_intake->releaseID(id);
+    m_intake->closed(id);
     m_tree.removeElement(element);
     // Closing the banners above moves the ones below up; with many live that costs the whole list
     // per close, so the gap stays (frames stay apart) until few are left.

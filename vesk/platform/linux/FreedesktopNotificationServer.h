@@ -4,8 +4,9 @@
 
 #include <QDBusConnection>
 #include <QDateTime>
-#include <QImage>
 #include <QHash>
+#include <QImage>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -106,10 +107,29 @@ public:
         QString app, title, body;
         QDateTime answeredAt;
     };
-    // Those waiting for a reader, oldest first: the ones shown and not taken, then those the intake
-    // still holds (a close or a replacement it holds already applied). Call alerts are the call
-    // side's and are left out.
-    QList<Unread> unread() const;
+    // Those waiting for a reader at one moment, shown or still held by the intake, oldest first (a
+    // replacement keeps its place, a close applies at once). Call alerts are the call side's and are
+    // left out. Kept as each call is answered, closed or taken, so taking it on this thread costs
+    // nothing however many wait; it is read on any thread.
+    class UnreadList {
+    public:
+        // Each application named, once (few, even in a flood).
+        QStringList apps() const;
+        QList<Unread> list() const;
+
+        // An application by its own name, or, without one, by its desktop entry.
+        using AppKey = std::pair<QString, QString>;
+        static AppKey appKey(const Call& call) { return {call.app, call.app.isEmpty() ? call.desktopEntry : QString()}; }
+        struct Entry {
+            Unread unread; // its app may be empty: named by its key
+            AppKey app;
+        };
+        QMap<quint64, Entry> entries; // by place
+        QHash<AppKey, int> appCounts;
+        QHash<AppKey, QString> names; // given when taken, for the keys without a name of their own
+    };
+    UnreadList unreadList() const;
+    QList<Unread> unread() const { return unreadList().list(); }
     // Told on this thread whenever that list may have changed.
     std::function<void()> onUnreadChanged;
     // Answers no more calls (the app quits): what was answered stays in unread().
@@ -185,8 +205,6 @@ private:
         // The reader took it; until then it is never expired (the expiry starts at the take).
         bool taken = false;
         int expireAfter = 0; // milliseconds, 0 for never
-        QUuid key;
-        QDateTime answeredAt;
     };
 
     void requestName();

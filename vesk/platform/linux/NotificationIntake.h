@@ -7,9 +7,9 @@
 
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
-#include <vector>
 
 namespace vesk {
 
@@ -21,7 +21,9 @@ namespace vesk {
 // replacement of a notification still queued applies in the order it was asked.
 //
 // The ids are given here for both ways in (the bus and the server's own notify()): an id is in use
-// from its answer until its notification closes.
+// from its answer until its notification closes. What was answered and no reader took yet is kept
+// here too, changed with each answer, close and take, so the server hands it out without a look at
+// the queue or the shown notifications.
 class NotificationIntake final {
 public:
     using Call = FreedesktopNotificationServer::Call;
@@ -46,20 +48,29 @@ public:
     // Any thread: no calls are answered after this returns.
     void stop();
 
-    // The id a call is answered with: the replaced one while it is in use, else a new one (kept
-    // in use unless the call ends a call at once).
-    uint giveID(uint replacesID, bool ending);
-    // The server's thread shows a notification under `id` / closed it.
+    // Gives `call` its id: the replaced one while it is in use, else a new one (kept in use unless
+    // the call ends a call at once); it waits for a reader from here.
+    uint answer(Call& call);
+    // The server's thread shows a notification under `id` / a reader took it / closed it (what
+    // waits under it goes, unless a later call for it is still queued).
     void keepID(uint id);
-    void releaseID(uint id);
+    void readerTook(uint id);
+    void closed(uint id);
+    // The server's thread shows `call` anew (its id was closed or a call alert's): it waits, unless
+    // something still queued for it decides otherwise.
+    void shownAnew(const Call& call);
 
-    // A Notify, or the id of a CloseNotification.
-    using Item = std::variant<Call, uint>;
-    // What is queued, in the order it came.
-    std::vector<Item> queued() const;
+    using UnreadList = FreedesktopNotificationServer::UnreadList;
+    UnreadList unread() const;
 
 private:
-    uint giveIDLocked(uint replacesID, bool ending);
+    // A Notify, or the id of a CloseNotification.
+    using Item = std::variant<Call, uint>;
+    static uint idOf(const Item& item);
+    uint answerLocked(Call& call);
+    void waitLocked(const Call& call);
+    void forgetAppLocked(const UnreadList::AppKey& app);
+    void dropUnreadLocked(uint id);
     void pushLocked(Item item);
     void drain();
     void handle(Item& item);
@@ -74,6 +85,12 @@ private:
     bool m_stopped = false;
     uint m_lastID = 0;
     std::unordered_set<uint> m_inUse;
+
+    UnreadList m_unread; // shared with whoever took it until the next change
+    std::unordered_map<uint, quint64> m_unreadPlace; // id → place
+    quint64 m_nextPlace = 0;
+    std::unordered_set<uint> m_taken; // later texts for these go with the reader's activity
+    std::unordered_map<uint, int> m_queued; // calls and closes queued, per id
 };
 
 } // namespace vesk
