@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <vector>
+
 namespace vesk::test::scheduler_test {
 
 using namespace vesk;
@@ -128,6 +131,33 @@ TEST(MainQueueScheduler, NegativeAndNaNDelaysRunAtTheNextTurn)
     EXPECT_EQ(ran, 0); // never synchronously
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran == 2; }, test::patienceMs));
     EXPECT_EQ(ran, 2);
+}
+
+// A burst that falls due at once runs in scheduling order, a slice of time per turn of the loop:
+// what was posted meanwhile runs between the slices, long before the burst ends.
+TEST(MainQueueScheduler, ABurstDueAtOnceRunsInOrderOverSeveralTurns)
+{
+    MainQueueScheduler s;
+    constexpr int count = 200;
+    std::vector<int> ran;
+    int ranWhenPostedRan = -1;
+    std::vector<ScheduledWork> work;
+    for (int i = 0; i < count; ++i)
+        work.push_back(s.schedule(0.01, [&, i] {
+            if (i == 0)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ranWhenPostedRan = int(ran.size()); }, Qt::QueuedConnection);
+            ran.push_back(i);
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 1) {
+            }
+        }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == std::size_t(count); }, test::patienceMs));
+    std::vector<int> expected(count);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(ran, expected);
+    EXPECT_GT(ranWhenPostedRan, 0);
+    EXPECT_LT(ranWhenPostedRan, count);
 }
 
 TEST(MainQueueScheduler, APollRunsOnceWithinItsAllowanceAndACancelledOneNeverRuns)

@@ -67,9 +67,14 @@ public:
     }
 };
 
-// The application's scheduler: one-shot precise Qt timers on the main event loop.
+// The application's scheduler: work on the main event loop, kept in one queue in time order (ties
+// in scheduling order) behind one precise Qt timer, so however much waits, scheduling stays cheap.
+// Due work runs for at most `sliceMilliseconds` per turn of the loop (at least one piece); the rest
+// at the next turn, so a burst that falls due at once never holds the loop.
 class MainQueueScheduler final : public Scheduler {
 public:
+    static constexpr int sliceMilliseconds = 20;
+
     [[nodiscard]] ScheduledWork schedule(double delaySeconds, std::function<void()> work) override;
     // Coarse Qt timers: Qt moves each onto a round fraction of the second within 5 % of its delay.
     [[nodiscard]] ScheduledWork schedulePoll(double delaySeconds, std::function<void()> work) override;
