@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <vector>
 
 namespace vesk {
@@ -197,6 +196,7 @@ void ActivityPresenter::rebuild()
 
     // 3. Listed activities, in island order.
     QList<Activity> listed;
+    listed.reserve(m_activities.size());
     for (const Activity& a : std::as_const(m_activities)) {
         if (isGone(a))
             continue;
@@ -283,7 +283,7 @@ void ActivityPresenter::rebuild()
     // The notification list is sorted as positions and compared with the published one before
     // any entry is copied: a long list that did not change costs no copies.
     struct Listed {
-        qint64 created;
+        const QDateTime* created; // compared as dates: dates of one offset compare without a look at the time zone
         const Activity* activity;
     };
     std::vector<Listed> order;
@@ -297,9 +297,10 @@ void ActivityPresenter::rebuild()
         if (!timer && a.kind == ActivityKind::timer)
             timer = a;
         if (isNotificationListKind(a.kind) && a.id != liveCallID)
-            order.push_back({a.createdAt.isValid() ? a.createdAt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), &a});
+            order.push_back({&a.createdAt, &a});
     }
-    std::stable_sort(order.begin(), order.end(), [](const Listed& a, const Listed& b) { return a.created > b.created; });
+    // Newest first; an undated one (earlier than any date) last.
+    std::stable_sort(order.begin(), order.end(), [](const Listed& a, const Listed& b) { return *b.created < *a.created; });
     const QList<Activity>& shown = m_notifications.value();
     const bool sameNotifications = qsizetype(order.size()) == shown.size()
         && std::equal(order.cbegin(), order.cend(), shown.cbegin(), [](const Listed& l, const Activity& a) { return *l.activity == a; });
