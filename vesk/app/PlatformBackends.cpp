@@ -127,7 +127,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.noScreenshotPreview = QStringLiteral("This desktop shows no such preview.");
     b.appAudio = std::make_unique<PulseAppAudio>(pulse);
     b.contacts = std::make_shared<VCardFolderContacts>(FileLocations::appSupportDir() + QStringLiteral("/contacts"));
-    b.textRecognizer = std::make_shared<TesseractTextRecognizer>(QCoreApplication::applicationDirPath() + QStringLiteral("/libvesk-offlinecurl.so"));
+    b.textRecognizer = std::make_shared<TesseractTextRecognizer>();
     b.pointerClicks = std::make_shared<XTestPointerClicks>(b.accessibility.get());
     b.permissions = std::make_shared<X11Permissions>();
     b.privacySettings = std::make_shared<NoPrivacySettings>();
