@@ -252,13 +252,17 @@ std::optional<qsizetype> X11ClipboardReader::takeProperty(quint32 requestor, qsi
 X11ClipboardReader::Transfer X11ClipboardReader::transfer(quint32 target, quint32 time, int answerWaitMs)
 {
     // A window of this transfer's own: an owner still answering an earlier request, or sending
-    // the pieces of one given up on, writes elsewhere. Destroyed at the end, which also ends such
-    // an owner's transfer (its next write fails).
+    // the pieces of one given up on, writes elsewhere.
     const xcb_window_t requestor = xcb_generate_id(m_connection);
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, requestor, xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root,
                       0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    // An owner in the middle of an incremental transfer sends its next piece only when asked, by
+    // the deletion of the last one, and would otherwise wait for it forever (xclip then answers no
+    // one else either). Given up on, it is asked once more and finds the window gone: the error
+    // ends its transfer. After a whole transfer both requests change nothing.
     const auto destroy = qScopeGuard([&] {
+        xcb_delete_property(m_connection, requestor, m_property);
         xcb_destroy_window(m_connection, requestor);
         xcb_flush(m_connection);
     });
