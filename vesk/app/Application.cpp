@@ -13,8 +13,8 @@
 #include "vesk/core/DiagnosticsLog.h"
 #include "vesk/notifications/BannerRestore.h"
 #include "vesk/platform/Accessibility.h"
+#include "vesk/platform/DisplayServer.h"
 #include "vesk/platform/Screens.h"
-#include "vesk/platform/linux/LinuxDisplayServer.h"
 
 #include <QApplication>
 
@@ -55,7 +55,7 @@ int runApplication(int argc, char** argv)
         return runBannerWatchdog(argc, argv, std::get<BannerWatchdogMode::Request>(*helper));
     }
     // Qt would abort inside QApplication's constructor.
-    if (const auto problem = DisplayCheck::problem(arguments, LinuxDisplayServer())) {
+    if (const auto problem = DisplayCheck::problem(arguments, *PlatformBackends::displayServerOfThisSession())) {
         printLine(*problem);
         return 2;
     }

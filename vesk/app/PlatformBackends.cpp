@@ -59,7 +59,7 @@ PlatformBackends PlatformBackends::forThisSystem()
 {
     PlatformBackends b;
     b.systemLog = std::make_shared<JournalSystemLog>();
-    b.displayServer = std::make_shared<LinuxDisplayServer>();
+    b.displayServer = displayServerOfThisSession();
     b.screens = std::make_unique<QtScreens>();
     b.session = std::make_unique<LogindSessionEvents>();
     // XWayland's compositor reads no X input shape: the panels' windows shrink to what takes clicks.
@@ -141,6 +141,11 @@ PlatformBackends PlatformBackends::forThisSystem()
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart"),
         QCoreApplication::applicationFilePath());
     return b;
+}
+
+std::shared_ptr<DisplayServer> PlatformBackends::displayServerOfThisSession()
+{
+    return std::make_shared<LinuxDisplayServer>();
 }
 
 std::unique_ptr<ScreenCapture> PlatformBackends::screenCaptureFor(const DisplayServer& server)

@@ -123,6 +123,8 @@ struct PlatformBackends {
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();
+    // The kind of session this process was started in (read before the application exists).
+    static std::shared_ptr<DisplayServer> displayServerOfThisSession();
     // The screen recorder for `server`'s session: none can start on a Wayland session, where
     // XWayland gives x11grab a black screen.
     static std::unique_ptr<ScreenCapture> screenCaptureFor(const DisplayServer& server);
