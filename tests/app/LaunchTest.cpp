@@ -71,7 +71,7 @@ TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
                     .match(QString::fromUtf8(err)).hasMatch())
         << err.constData();
     // The platform was forced (offscreen): one line first says what will not work on it.
-    EXPECT_TRUE(err.startsWith("vesk: on the \"offscreen\" display platform the island is not kept at the top of the screen"))
+    EXPECT_TRUE(err.startsWith("vesk: on the \"offscreen\" display platform the island is not kept above other windows"))
         << err.constData();
     EXPECT_EQ(err.count("display platform"), 1) << err.constData();
 

@@ -131,10 +131,10 @@ std::optional<QString> notX11(const QStringList& arguments)
             continue;
         if (name == QLatin1String("xcb"))
             return std::nullopt;
-        return QStringLiteral("vesk: on the \"%1\" display platform the island is not kept at the top of the screen "
-                              "above other windows, and clicks and keys outside it, the volume keys, full-screen "
-                              "detection, the clipboard history and screen recording do not work (vesk speaks X11: "
-                              "leave out -platform and QT_QPA_PLATFORM)")
+        // What hangs on Qt's own X11 connection: the panels' placement, the clipboard, window pictures.
+        return QStringLiteral("vesk: on the \"%1\" display platform the island is not kept above other windows at "
+                              "the top of the screen, the clipboard history keeps nothing and notification photos are "
+                              "not captured; vesk is made for X11 (leave out -platform and QT_QPA_PLATFORM)")
             .arg(name);
     }
     return std::nullopt;
