@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/core/Scheduler.h"
 #include "vesk/island/model/IslandTrace.h"
 #include "vesk/island/shell/NotchGeometryService.h"
 #include "vesk/platform/ScrollPhases.h"
