@@ -196,6 +196,7 @@ TEST(MediaKeyTap, KeysHeldElsewhereOrNotYetAllowed)
         tap.checkKeys(); // off: looked at, not kept
         EXPECT_FALSE(keys.isGrabbed());
         EXPECT_EQ(tap.refusal().value(), "Another program holds the volume keys.");
+        defaults->write(Pref::volumeKeysReplaceOverlay, true); // for the tap below
     }
     {
         const TraceMark mark;

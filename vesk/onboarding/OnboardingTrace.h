@@ -20,6 +20,8 @@ void onboardingTakeOver(const QString& chosen);
 void onboardingDone(const QString& step);
 // "onboarding: mouse at <step> (the swipe needs a touchpad)"
 void onboardingMouseTried(const QString& step);
+// "onboarding: card at rest (<step>)": the step's column has come in and stopped moving.
+void onboardingCardAtRest(const QString& step);
 // "screenshot preview: hidden|shown"
 void screenshotPreview(bool hidden);
 

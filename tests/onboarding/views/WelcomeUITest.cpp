@@ -163,7 +163,7 @@ TEST(WelcomeUI, TheSwipeStepsAnswerTheMouse)
     QCoreApplication::sendEvent(&detail, &wheel);
     EXPECT_TRUE(wheel.isAccepted());
     QCoreApplication::processEvents();
-    EXPECT_EQ(traceLinesSince(start, "onboarding:"), QStringList{"onboarding: mouse at swipe (the swipe needs a touchpad)"});
+    EXPECT_EQ(traceLinesSince(start, "onboarding: mouse"), QStringList{"onboarding: mouse at swipe (the swipe needs a touchpad)"});
     EXPECT_FALSE(rig.tour.practiced.value());
     EXPECT_EQ(detail.primaryText(), "Next");
     EXPECT_TRUE(detail.findChild<GlassButton*>()->isVisible()) << "the blue advance button";
@@ -215,6 +215,9 @@ TEST(WelcomeUI, EveryTitleAndTakeOverRowFitsTheCard)
                                                            << title.height();
         EXPECT_GE(detail.titleFont().pointSizeF(), 15);
     }
+    rig.tour.step.set(Step::takeOver);
+    QCoreApplication::processEvents();
+    render(detail);
     const auto& cut = detail.cutDescriptions();
     ASSERT_EQ(cut.size(), 1u) << "the long reason ends in … and keeps its whole text";
     EXPECT_TRUE(cut[0].second.endsWith("to nothing else."));

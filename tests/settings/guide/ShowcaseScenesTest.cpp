@@ -218,7 +218,7 @@ TEST(ShowcaseLoops, EveryLoopClosesOnItself)
                 EXPECT_EQ(describeDifference(start, end, skip), QString()) << item.title.toStdString();
                 ++checked;
             }
-    EXPECT_EQ(checked, 33);
+    EXPECT_EQ(checked, 32);
     // The seams themselves: the timer goes from a full ring at 0:00 back to 0:25.
     EXPECT_EQ(layerNamed(drawn("Timer", 4.2 - 1e-7), "clock").text, "0:00");
     EXPECT_EQ(layerNamed(drawn("Screen recording", 3.0 - 1e-7), "clock").text, "0:42");

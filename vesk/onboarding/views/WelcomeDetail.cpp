@@ -198,8 +198,12 @@ Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCente
         m_motion.seconds = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
-    for (AnimatedValue* v : {&m_stepChange, &m_nice, &m_badge, &m_height, &m_guided})
+    for (AnimatedValue* v : {&m_nice, &m_badge, &m_height, &m_guided})
         v->onChange = [this](double) { update(); };
+    m_stepChange.onChange = [this](double) {
+        update();
+        noteAtRest();
+    };
     m_footer.onChange = [this](double) { placeFooter(); };
     m_hint.onChange = [this](double) { m_hintRect.isEmpty() ? update() : update(m_hintRect); };
     m_shownGranted = stepGranted(footerInput());
@@ -291,6 +295,7 @@ void Detail::showEvent(QShowEvent* event)
     if (m_demo)
         m_demo->start();
     updateHint();
+    noteAtRest();
 }
 
 void Detail::hideEvent(QHideEvent* event)
@@ -412,6 +417,16 @@ void Detail::refresh()
     m_relaunch->setVisible(primaryControl.relaunch);
     resizeEvent(nullptr);
     update();
+    noteAtRest();
+}
+
+// Once a step's column stops moving, whoever drives the tour from outside may look at it.
+void Detail::noteAtRest()
+{
+    if (m_stepChange.isMoving() || m_restingStep == m_shownStep || !isVisible())
+        return;
+    m_restingStep = m_shownStep;
+    Trace::onboardingCardAtRest(Onboarding::toString(m_shownStep));
 }
 
 void Detail::resizeEvent(QResizeEvent*) { placeFooter(); }

@@ -111,6 +111,7 @@ private:
     double rowTextWidth() const;
     void placeFooter();
     void mouseTried();
+    void noteAtRest();
     bool mouseTriedAt(Onboarding::Step step) const { return m_mouseTriedAt == step; }
     double hintHeight(Onboarding::Step step) const;
     double rowHeight(Onboarding::TakeOver choice) const;
@@ -149,6 +150,7 @@ private:
     std::vector<std::pair<QRectF, QString>> m_tips;
     // The step whose swipe was tried with the wheel or a drag, and where a drag began.
     std::optional<Onboarding::Step> m_mouseTriedAt;
+    std::optional<Onboarding::Step> m_restingStep; // the last step traced at rest
     bool m_shownMouse = false;
     std::optional<QPointF> m_pressAt;
 };
