@@ -86,15 +86,15 @@ struct TourRun : AppRun {
 };
 
 // White text on the card: how much of it there is, and how much lies within `margin` pixels of the
-// card's sides. The screen around the island is black; the card's edge is its first pixel that is
-// not, in rows from the card's top to its footer, within 300 pixels of the screen's middle (clear of
-// the screen button at the top right). A row whose first lit pixel is text shows no edge and is left
-// out.
+// card's sides (its content is inset twice that; text nearer was cut at the content's edge). The
+// screen around the island is black; the card's edge is its first pixel that is not, in rows from
+// the card's top to its footer, within 300 pixels of the screen's middle (clear of the screen button
+// at the top right). A row whose first lit pixel is text shows no edge and is left out.
 struct CardText {
     int white = 0;
     int nearSides = 0;
 };
-CardText cardText(const QImage& screen, int top, int bottom, int margin = 10)
+CardText cardText(const QImage& screen, int top, int bottom, int margin = 30)
 {
     CardText t;
     const int centre = screen.width() / 2;

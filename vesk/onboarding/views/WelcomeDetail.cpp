@@ -423,7 +423,8 @@ void Detail::refresh()
 // Once a step's column stops moving, whoever drives the tour from outside may look at it.
 void Detail::noteAtRest()
 {
-    if (m_stepChange.isMoving() || m_restingStep == m_shownStep || !isVisible())
+    // Settled: in at full and still (on the frame that settles it the value is not yet marked still).
+    if (m_stepChange.value() < 1 || m_stepChange.velocity() != 0 || m_restingStep == m_shownStep || !isVisible())
         return;
     m_restingStep = m_shownStep;
     Trace::onboardingCardAtRest(Onboarding::toString(m_shownStep));
