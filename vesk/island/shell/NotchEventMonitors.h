@@ -14,7 +14,6 @@ namespace vesk {
 
 class GlobalInput;
 class NotchWindowController;
-class Scheduler;
 
 // The island's monitors of events sent to this application's own windows: every mouse down (a
 // click on the panel or in another window of ours), wheel events, which get their gesture phases
