@@ -1,18 +1,13 @@
 // Volume keys another X client holds first, as GNOME's and KDE's key handlers do: the real grab on a
 // private X server is refused, and the General pane's row, the Status pane and the tour's take-over
 // say so instead of "Accessibility allowed"; once the other client lets go, "Try Again" takes them.
+#include "app/SettingsWindowRig.h"
 #include "platform/PrivateServices.h"
 #include "support/TestSupport.h"
 
-#include "vesk/app/PlatformBackends.h"
-#include "vesk/app/SettingsWindow.h"
 #include "vesk/core/ActivityManager.h"
-#include "vesk/core/CapabilityRegistry.h"
 #include "vesk/onboarding/Onboarding.h"
-#include "vesk/platform/linux/NoPrivacySettings.h"
-#include "vesk/platform/linux/X11Permissions.h"
 #include "vesk/platform/linux/X11VolumeKeys.h"
-#include "vesk/platform/sim/SimLoginItem.h"
 #include "vesk/platform/sim/SimOutputAudio.h"
 #include "vesk/settings/SettingsView.h"
 #include "vesk/system/MediaKeyTap.h"
@@ -69,15 +64,9 @@ TEST(HeldVolumeKeys, TheRowTheStatusAndTheTourSayAnotherProgramHoldsThem)
     EXPECT_FALSE(keys.isGrabbed());
     EXPECT_EQ(tap.refusal().value(), held);
 
-    PlatformBackends platform;
-    platform.permissions = std::make_shared<X11Permissions>();
-    platform.privacySettings = std::make_shared<NoPrivacySettings>();
-    platform.loginItem = std::make_shared<SimLoginItem>();
-    CapabilityRegistry registry;
-    SettingsWindow::Setup setup;
-    setup.platform = &platform;
-    setup.registry = &registry;
-    setup.scheduler = scheduler;
+    SettingsWindowRig rig;
+    rig.scheduler = scheduler;
+    SettingsWindow::Setup setup = rig.setup();
     setup.mediaKeys = &tap;
     SettingsWindow settings(setup);
 

@@ -112,14 +112,23 @@ int greenPixels(const QImage& image, const QRect& box)
     return n;
 }
 
+// The tour's card opened at a step and shown at its 480 × 372.
+struct OpenCard {
+    OpenCard(TourRig& r, Step step) : rig((r.beginOpen(step), r))
+    {
+        detail.resize(480, 372);
+        detail.show();
+    }
+    TourRig& rig;
+    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
+    WelcomeUI::Detail detail{input, rig.tour, nullptr};
+};
+
 TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
 {
     TourRig rig;
-    rig.beginOpen(Step::hello);
-    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
-    WelcomeUI::Detail detail(input, rig.tour, nullptr);
-    detail.resize(480, 372);
-    detail.show();
+    OpenCard card(rig, Step::hello);
+    WelcomeUI::Detail& detail = card.detail;
     EXPECT_EQ(detail.progress(), "1 of 11");
     EXPECT_EQ(detail.secondaryText(), "Skip");
     EXPECT_EQ(detail.primaryText(), "Next");
@@ -152,11 +161,8 @@ TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
 TEST(WelcomeUI, TheSwipeStepsAnswerTheMouse)
 {
     TourRig rig;
-    rig.beginOpen(Step::swipe);
-    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
-    WelcomeUI::Detail detail(input, rig.tour, nullptr);
-    detail.resize(480, 372);
-    detail.show();
+    OpenCard card(rig, Step::swipe);
+    WelcomeUI::Detail& detail = card.detail;
     const QDateTime start = QDateTime::currentDateTime();
     const QPointF column(240, 150);
     QWheelEvent wheel(column, detail.mapToGlobal(column), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
@@ -197,11 +203,8 @@ TEST(WelcomeUI, EveryTitleAndTakeOverRowFitsTheCard)
     // A refusal longer than two lines of its row.
     rig.tour.setNoOtherBanners("No other banners to hide: vesk is this desktop’s notification server, and every "
                                "application's notifications come to it and to nothing else.");
-    rig.beginOpen(Step::hello);
-    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
-    WelcomeUI::Detail detail(input, rig.tour, nullptr);
-    detail.resize(480, 372);
-    detail.show();
+    OpenCard card(rig, Step::hello);
+    WelcomeUI::Detail& detail = card.detail;
     const QRect inside(28, 12, 480 - 56, 372 - 12 - 22 - 32); // a tall content may rise into the top band
     for (int i = 0; i < Onboarding::stepCount; ++i) {
         const Step step = Step(i);
