@@ -75,7 +75,7 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
             rowLabel(QStringLiteral("Show vesk in screen recordings"), m_services.recordingUnavailable), kept));
     } else if (m_services.recordingAlwaysShowsVesk.isEmpty()) {
         recording->addRow(SettingRows::row(rowLabel(QStringLiteral("Show vesk in screen recordings"),
-                                                    QStringLiteral("Leave it on to record the notch too.")),
+                                                    QStringLiteral("Leave it on to record the island too.")),
                                            SettingRows::boundSwitch(this, Pref::recordingIncludesVesk)));
     } else {
         // Shown on and disabled: that is what every recording here does.
