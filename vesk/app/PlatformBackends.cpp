@@ -73,7 +73,8 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.drag = std::make_unique<X11DragSensing>();
     b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
                                                                DesktopDisplayOptions::defaultGnome());
-    b.systemInfo = std::make_shared<LinuxSystemInfo>();
+    // The report states the motion settings the app follows (portal, kdeglobals or GSettings).
+    b.systemInfo = std::make_shared<LinuxSystemInfo>(QString(), b.displayOptions);
     b.sharing = std::make_shared<XdgEmailSharing>();
     b.reveal = std::make_shared<FileManagerReveal>();
 
@@ -131,6 +132,7 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.fileOpener = std::make_unique<DesktopFileOpener>();
     b.screenCapture = screenCaptureFor(*b.displayServer);
     b.noScreenshotPreview = QStringLiteral("This desktop shows no such preview.");
+    b.noHaptics = QStringLiteral("This desktop gives apps no way to tap the touchpad.");
     b.appAudio = std::make_unique<PulseAppAudio>(pulse);
     b.contacts = std::make_shared<VCardFolderContacts>(FileLocations::appSupportDir() + QStringLiteral("/contacts"));
     b.textRecognizer = std::make_shared<TesseractTextRecognizer>();

@@ -109,6 +109,8 @@ struct PlatformBackends {
     // Why the setting that hides other banners does nothing here (vesk is the notification
     // server, so nothing else draws any); empty where it hides the system's own.
     QString noOtherBanners;
+    // Why "notch.haptics" has nothing to tap here; empty where the pointing device plays haptics.
+    QString noHaptics;
     // The calls': which applications place calls (the notification server adds those that post
     // call notifications), who records and plays, and the contacts callers' photos come from.
     std::shared_ptr<CallApps> callApps;
