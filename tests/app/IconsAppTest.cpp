@@ -32,7 +32,7 @@ struct DesktopRun : AppRun {
     }
 
     // No icon theme anywhere: the XDG data folders hold none.
-    void withoutIconThemes() { overrides.insert(QStringLiteral("XDG_DATA_DIRS"), noThemes.path()); }
+    void withoutIconThemes() { environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), noThemes.path()); }
 
     template <class Key, class Value>
     void setting(const Key& key, const Value& value)
@@ -229,7 +229,7 @@ TEST(IconsApp, NotificationIconsShowWithAdwaita)
     DesktopRun a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
     ASSERT_TRUE(a.startWindowManager());
-    a.overrides.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    a.environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
     everyIconShows(a, "Adwaita");
