@@ -171,6 +171,33 @@ struct AppRun {
         }
     }
 
+    // Waits for the first trace line after the mark holding any of `needles`; moves the mark past
+    // it and gives the index of the needle it held, or -1.
+    int waitForAny(const QStringList& needles, int ms = patienceMs)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (true) {
+            trace += app.readAllStandardError();
+            qsizetype first = -1;
+            int which = -1;
+            for (int i = 0; i < needles.size(); ++i) {
+                const QByteArray text = needles[i].toUtf8();
+                const qsizetype at = trace.indexOf(text, mark);
+                if (at >= 0 && (first < 0 || at < first)) {
+                    first = at;
+                    which = i;
+                }
+            }
+            if (which >= 0) {
+                mark = first + needles[which].toUtf8().size();
+                return which;
+            }
+            if (app.state() == QProcess::NotRunning || deadline.hasExpired())
+                return -1;
+            app.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
+        }
+    }
+
     // Trace lines holding `needle`: every one so far, or those after the mark.
     QStringList linesWith(const QString& needle) { return linesFrom(0, needle); }
     QStringList linesAfterMark(const QString& needle) { return linesFrom(mark, needle); }
