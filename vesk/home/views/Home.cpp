@@ -1,6 +1,7 @@
 #include "vesk/home/views/Home.h"
 
 #include "vesk/core/MainThread.h"
+#include "vesk/home/HomeTrace.h"
 #include "vesk/home/views/ActivityTab.h"
 #include "vesk/home/views/ClipboardTab.h"
 #include "vesk/home/views/TabTransition.h"
@@ -136,6 +137,7 @@ Home::Home(Inputs inputs, const SurfaceViewInput&, QWidget* parent)
       m_transition(std::make_unique<TabTransition>(this, m_in.engine))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    m_transition->onFinished = [this] { Trace::homeTabAtRest(toString(m_in.model->tab().value())); };
     m_settings = new SettingsButton(this);
     connect(m_settings, &QAbstractButton::clicked, this, [this] {
         if (m_in.actions.openSettings)
