@@ -97,6 +97,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -130,6 +131,7 @@ private:
     Subscription m_earlierList;
     Subscription m_timer;
     QPointer<MusicTab> m_musicTab;
+    QPointer<QWidget> m_paintWatch; // the tab that slid in, until its first paint in place
     Subscription m_musicLive;
     Subscription m_lastArtwork;
 };

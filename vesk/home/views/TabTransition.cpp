@@ -83,7 +83,7 @@ TabTransition::TabTransition(QWidget* host, AnimationEngine* engine)
             if (m_entering)
                 m_entering->move(m_area.topLeft());
             if (onFinished)
-                onFinished();
+                onFinished(m_entering);
             return;
         }
         m_in->setLook(SlideFade::mix(m_spec.insertionFrom, {}, t));

@@ -54,8 +54,8 @@ public:
     void relayout(const QRect& area);
 
     bool isRunning() const;
-    // Called once a slide's entering view has taken its place.
-    std::function<void()> onFinished;
+    // Called with the entering view once it has taken its place at the end of a slide.
+    std::function<void(QWidget*)> onFinished;
     // What each side shows now (identity when that side is not moving).
     SlideFade leavingNow() const;
     SlideFade enteringNow() const;
