@@ -343,6 +343,34 @@ TEST(RootView, AnOpenSurfaceTellsOnceItRestsAtItsSize)
     EXPECT_EQ(grownLines().size(), before + 2);
 }
 
+// On a busy machine the opening's timer can fire late, after the frame that settled the outline
+// and the content and ahead of the evaluation it queues (which waits behind a slow paint): its end
+// alone has to bring the rest, at once.
+TEST(RootView, AnOpeningThatEndsLastRestsAtOnce)
+{
+    Island island(notchedScreen());
+    island.settle();
+    const qsizetype before = grownLines().size();
+    island.presenter.surface.set(IslandSurface::detail(make("t", ActivityKind::timer, ActivityState::interactive), 0));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(island.view->timedStates().opening());
+    // Frames and turns of the loop, but no time for the scheduler: everything settles while opening.
+    for (int frame = 0; frame < 180; ++frame) {
+        island.now += 1.0 / 60;
+        island.engine.tick();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(island.engine.movingCount(), 0u);
+    ASSERT_FALSE(island.view->contentLayer().isAnimating());
+    ASSERT_TRUE(island.view->timedStates().opening());
+    EXPECT_EQ(grownLines().size(), before) << "not while opening";
+
+    island.scheduler.advance(1);
+    EXPECT_FALSE(island.view->timedStates().opening());
+    ASSERT_EQ(grownLines().size(), before + 1) << "told without another turn of the loop";
+    EXPECT_EQ(grownLines().last(), QStringLiteral("island: expanded at rest (detail-t)"));
+}
+
 TEST(RootView, PressingAndClickingTheIsland)
 {
     int activations = 0;

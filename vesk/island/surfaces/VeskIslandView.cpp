@@ -108,6 +108,10 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_states = std::make_unique<TimedViewStates>(*m_scheduler, m_engine, [this] { return reduced(); });
     m_states->echoSuppressed = [this](const QString& id) { return echoSuppressed(id); };
     m_states->onChange = [this] { scheduleEvaluate(); };
+    // The open surface's rest is decided in the layout pass; its inputs that end without a frame
+    // (the opening's timer, a leaving content dropped mid-spring) lay out at once rather than on the
+    // queued evaluation, which on a busy loop waits behind a slow paint.
+    m_states->onOpeningEnd = [this] { relayout(); };
 
     IslandCompact::Environment compactEnv{m_scheduler, m_env.clock, m_engine, &m_services.views};
     m_pill = std::make_unique<DetachedPillLayer>(m_canvas, m_engine, m_services, m_actions);
@@ -115,6 +119,7 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_surfaceItem = new IslandSurfaceItem(m_canvas);
     m_surfaceItem->setZValue(2);
     m_content = std::make_unique<SurfaceContentLayer>(m_surfaceItem, m_engine);
+    m_content->onAnimationEnd = [this] { relayout(); };
     m_gestures = std::make_unique<SurfaceGestures>(m_model, m_actions);
     m_surfaceItem->onDragChanged = [this](QPointF translation, QPointF scenePos) {
         m_gestures->dragChanged(translation, screenPoint(scenePos), m_presenter.surface->value());
