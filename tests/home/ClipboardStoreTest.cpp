@@ -367,7 +367,7 @@ TEST(ClipboardStore, SearchNarrowsByTextFileNameAndTheWordsImageAndScreenshot)
 TEST(ClipboardStore, LongCopiesAreKeptAsPreviewsWithinTheDaysLimit)
 {
     ClipboardRig rig;
-    const QDateTime since = QDateTime::currentDateTime();
+    const quint64 since = traceMark();
     const QString huge(ClipboardStore::maxTextLength + 1, QLatin1Char('h'));
     rig.record(huge);
     ASSERT_EQ(rig.items().size(), 1);

@@ -151,7 +151,7 @@ TEST(GeneralPane, WithoutOtherBannersOnlyInVeskIsOnDisabledWithTheReason)
 TEST(GeneralPane, ScreenshotSwitchWritesFalseOrRemovesTheKey)
 {
     SettingsRig rig;
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     GeneralPane pane(rig.services);
     auto* sw = switchNamed(pane, "show-thumbnail");
     EXPECT_FALSE(sw->isChecked());
