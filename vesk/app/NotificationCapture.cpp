@@ -4,6 +4,8 @@
 #include "vesk/app/ArchiveSaver.h"
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/AppleEvents.h"
+#include "vesk/core/MainThread.h"
+#include "vesk/core/SerialQueue.h"
 #include "vesk/island/views/PillView.h"
 #include "vesk/core/AppIconCache.h"
 #include "vesk/notifications/AttachmentStore.h"
@@ -155,14 +157,44 @@ void NotificationCapture::fillIslandNeighbours(IslandNeighbours& neighbours)
     neighbours.notificationAmbientTint = [ui = m_ui.get()](const Activity& activity) { return ui->ambientTint(activity); };
 }
 
+struct NotificationCapture::ArchiveRead {
+    ArchivedActivities archived; // written by the queue, read once it is done
+    SerialQueue queue{"vesk.archive-read"};
+};
+
 void NotificationCapture::restoreArchive()
 {
-    const ArchivedActivities archived = NotificationArchive::load();
+    if (!m_archiveContext)
+        m_archiveContext = std::make_unique<QObject>();
+    m_archiveRead = std::make_unique<ArchiveRead>();
+    ArchiveRead* read = m_archiveRead.get();
+    read->queue.async([this, read, now = QDateTime::currentDateTime(), context = m_archiveContext.get()] {
+        read->archived = NotificationArchive::load(now);
+        postToMain(context, [this] { takeInArchive(); });
+    });
+}
+
+void NotificationCapture::takeInArchive()
+{
+    if (!m_archiveRead)
+        return; // taken in at termination
+    m_archiveRead->queue.sync([] {});
+    const ArchivedActivities archived = std::move(m_archiveRead->archived);
+    m_archiveRead.reset();
     m_manager.restoreArchive(archived);
     Trace::notificationsRestored(archived.current, archived.earlier);
+    if (m_archiveSaverWanted)
+        startArchiveSaver();
 }
 
 void NotificationCapture::saveArchiveOnChanges()
+{
+    m_archiveSaverWanted = true;
+    if (!m_archiveRead)
+        startArchiveSaver();
+}
+
+void NotificationCapture::startArchiveSaver()
 {
     m_archiveSaver = std::make_unique<ArchiveSaver>(
         m_manager, [](const QList<Activity>& current, const QList<Activity>& earlier) { NotificationArchive::save(current, earlier); },
@@ -175,6 +207,7 @@ void NotificationCapture::applicationWillTerminate()
         m_controller->reader().bannerWindow().restoreBannerWindow();
         m_controller->reader().deliverAllPending();
     }
+    takeInArchive();
     // A change inside the last second would otherwise never reach the file.
     m_manager.announceGathered();
     if (m_archiveSaver)
