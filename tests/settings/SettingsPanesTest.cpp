@@ -202,6 +202,21 @@ TEST(GeneralPane, RecordingsThatAlwaysShowVeskSayWhyInPlaceOfTheSwitch)
     EXPECT_FALSE(rig.defaults->read(Pref::recordingIncludesVesk)) << "the key is left as it was";
 }
 
+// Nothing can be recorded here: the switch keeps its stored choice, disabled, under the reason.
+TEST(GeneralPane, RecordingsImpossibleHereDisableTheSwitchWithTheReason)
+{
+    SettingsRig rig;
+    rig.services.recordingAlwaysShowsVesk = "x11grab records the screen as drawn, so the island is always in it.";
+    rig.services.recordingUnavailable = "On a Wayland session the screen records as black through XWayland";
+    rig.defaults->write(Pref::recordingIncludesVesk, false);
+    GeneralPane pane(rig.services);
+    auto* sw = switchNamed(pane, "recording.includesVesk");
+    EXPECT_FALSE(sw->isEnabled());
+    EXPECT_FALSE(sw->isChecked()) << "the stored choice, kept for a session that can record";
+    EXPECT_TRUE(texts(pane).contains(rig.services.recordingUnavailable));
+    EXPECT_FALSE(texts(pane).contains(rig.services.recordingAlwaysShowsVesk));
+}
+
 TEST(GeneralPane, ARefusedLoginItemShowsTheReasonAndTheRealState)
 {
     SettingsRig rig;

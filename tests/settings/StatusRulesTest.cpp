@@ -1,4 +1,5 @@
 #include "vesk/core/CapabilityRegistry.h"
+#include "vesk/core/KnownLimitationsProvider.h"
 #include "vesk/settings/StatusRules.h"
 
 #include <QLocale>
@@ -157,6 +158,26 @@ TEST(StatusRules, WithoutAScriptRunnerScriptedFeaturesSayWhy)
     in.checks.automationUnavailable.clear();
     in.browsers = {{"Firefox", true, "Tabs unreadable"}};
     EXPECT_EQ(named(StatusRules::groups(in), "Browser media").status, S::unavailable("Tabs unreadable"));
+}
+
+// A recorder this desktop cannot run (a Wayland session) is unavailable with the provider's reason,
+// whatever the permission; with nobody speaking for it, the permission decides as before.
+TEST(StatusRules, ScreenRecordingUnavailableHereSaysWhy)
+{
+    Inputs in;
+    in.checks = allGranted();
+    CapabilityRegistry registry;
+    in.registry = &registry;
+    EXPECT_EQ(named(StatusRules::groups(in), "Screen recording").status, S::ready());
+
+    registry.registerProvider(std::make_shared<KnownLimitationsProvider>(
+        KnownLimitationsProvider::Reasons{{Capability::screenRecording, QStringLiteral("Records black here")}}));
+    for (const bool granted : {true, false}) {
+        in.checks.screenRecording = granted;
+        const Feature recording = named(StatusRules::groups(in), "Screen recording");
+        EXPECT_EQ(recording.status, S::unavailable("Records black here")) << granted;
+        EXPECT_EQ(detail(recording), "Records black here");
+    }
 }
 
 TEST(StatusRules, SummaryAndChipTexts)

@@ -25,6 +25,12 @@ void launched(const QString& bundleIdentifier, const QString& versionText)
           + QLatin1Char(' ') + versionText);
 }
 
+void display(const QString& platform, DisplayServer::Session session)
+{
+    write(QStringLiteral("display: ") + platform
+          + (session == DisplayServer::Session::wayland ? QStringLiteral(" on a Wayland session") : QString()));
+}
+
 void notificationsRestored(const QList<Activity>& current, const QList<Activity>& earlier)
 {
     write(QStringLiteral("notifications: restored %1 + %2 earlier").arg(current.size()).arg(earlier.size()));
@@ -35,6 +41,12 @@ void capabilityState(Capability capability, const CapabilityRegistry& registry)
     const CapabilityState state = registry.state(capability);
     write(QStringLiteral("capability ") + toString(capability) + QStringLiteral(": ") + toString(state.status)
           + QStringLiteral(" via ") + registry.state(capability).providerID.value_or(QStringLiteral("-")));
+}
+
+void capabilityUnavailable(Capability capability, const CapabilityRegistry& registry)
+{
+    write(QStringLiteral("capability ") + toString(capability) + QStringLiteral(": unavailable (")
+          + registry.state(capability).reason.value_or(QString()) + QLatin1Char(')'));
 }
 
 void activities(const QList<Activity>& live)

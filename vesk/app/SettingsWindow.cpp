@@ -153,8 +153,10 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
     m_services.loginItem = p ? p->loginItem.get() : nullptr;
     m_services.sounds = p ? p->sounds.get() : nullptr;
     m_services.reveal = p ? p->reveal.get() : nullptr;
-    if (p && p->screenCapture)
+    if (p && p->screenCapture) {
         m_services.recordingAlwaysShowsVesk = p->screenCapture->ownWindowsAlwaysIncluded().value_or(QString());
+        m_services.recordingUnavailable = p->screenCapture->unavailable().value_or(QString());
+    }
     if (p) {
         m_services.noScreenshotPreview = p->noScreenshotPreview;
         m_services.noOtherBanners = p->noOtherBanners;

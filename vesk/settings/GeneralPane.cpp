@@ -66,7 +66,13 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
     buildVolume();
     buildScreenshots(section("Screenshots", "camera.viewfinder", purple));
     FormSection* recording = section("Screen recording", "record.circle", red);
-    if (m_services.recordingAlwaysShowsVesk.isEmpty()) {
+    if (!m_services.recordingUnavailable.isEmpty()) {
+        // Nothing to record here: the choice is kept for a session that can.
+        auto* kept = SettingRows::boundSwitch(this, Pref::recordingIncludesVesk);
+        kept->setEnabled(false);
+        recording->addRow(SettingRows::row(
+            rowLabel(QStringLiteral("Show vesk in screen recordings"), m_services.recordingUnavailable), kept));
+    } else if (m_services.recordingAlwaysShowsVesk.isEmpty()) {
         recording->addRow(SettingRows::row(rowLabel(QStringLiteral("Show vesk in screen recordings"),
                                                     QStringLiteral("Leave it on to record the notch too.")),
                                            SettingRows::boundSwitch(this, Pref::recordingIncludesVesk)));

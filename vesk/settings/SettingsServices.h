@@ -42,6 +42,8 @@ struct SettingsServices {
     // Why screen recordings always show vesk here (the recorder cannot leave its windows out);
     // empty where "Show vesk in screen recordings" works.
     QString recordingAlwaysShowsVesk;
+    // Why nothing can be recorded here at all; empty where recordings start.
+    QString recordingUnavailable;
     // Why there is no system screenshot preview to hide here; empty where that switch works.
     QString noScreenshotPreview;
     // Why no other program's banners are there to hide here; empty where "Show notifications only

@@ -108,6 +108,18 @@ S registryStatus(const Inputs& in, Capability capability)
                                         : CapabilityState::unavailable(capability, std::nullopt, QStringLiteral("Not built yet")));
 }
 
+// The state a provider gives for a capability it cannot serve here; none when no provider speaks
+// for it or it works.
+std::optional<S> unavailableHere(const Inputs& in, Capability capability)
+{
+    if (!in.registry)
+        return std::nullopt;
+    const CapabilityState state = in.registry->state(capability);
+    if (state.status != CapabilityStatus::unavailable || !state.providerID)
+        return std::nullopt;
+    return capabilityStatus(state);
+}
+
 Feature feature(const char* name, const char* how, const char* symbol, QColor tint, S status,
                 std::optional<QString> app = std::nullopt)
 {
@@ -176,7 +188,8 @@ QList<FeatureGroup> groups(const Inputs& in)
         feature("Clipboard", "Everything copied today, ready to copy again", "bookmark.fill", purple, S::ready()),
         feature("Downloads", "Progress of files downloading", "arrow.down.circle.fill", blue, registryStatus(in, Capability::downloads)),
         feature("Screen recording", "Start and stop from the menu; the time in the notch", "record.circle", red,
-                c.screenRecording ? S::ready() : S::later(QStringLiteral("Asks the first time you record"))),
+                unavailableHere(in, Capability::screenRecording)
+                    .value_or(c.screenRecording ? S::ready() : S::later(QStringLiteral("Asks the first time you record")))),
         feature("File tray and AirDrop", "Drop files on the notch to hold them or send them", "tray.and.arrow.down.fill", mint, S::ready()),
         feature("Volume", "vesk’s volume HUD in place of the desktop’s", "speaker.wave.2.fill", gray,
                 in.volumeKeysEnabled ? accessibility : S::off(QStringLiteral("Settings › General › Volume"))),

@@ -9,7 +9,6 @@
 #include "vesk/notifications/ReplyStatus.h"
 #include "vesk/notifications/ReplySuggestions.h"
 
-#include <QAbstractButton>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
