@@ -55,7 +55,7 @@ for (( run = 1; run <= RUNS; run++ )); do
     echo "$EPOCHREALTIME" >"$3/read"
     wait_until() { while [ ! -s "$1" ]; do sleep 0.02; done; }
     wait_until "$3/answered"; wait_until "$3/mapped"
-    kill -TERM "$app"; wait "$app" || true' _ "$home" "$vesk" "$work" &
+    kill -TERM "$app"; wait "$app" || true' _ "$home" "$vesk" "$work" 2>>"$work/session.log" &
   session=$!
   pids+=($session)
   if ! wait_for 180 test -s "$work/read" -a -s "$work/answered" -a -s "$work/mapped"; then

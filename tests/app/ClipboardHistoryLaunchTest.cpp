@@ -5,6 +5,9 @@
 #include "app/AppTestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -14,6 +17,26 @@
 namespace vesk::test::clipboard_history_launch_test {
 
 namespace {
+
+// The clock ticks the app's history reader ("vesk.clip-read") has spent so far; -1 without it.
+qint64 readerTicks(qint64 pid)
+{
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString task = tasks.next();
+        QFile comm(task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "vesk.clip-read")
+            continue;
+        QFile stat(task + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        // After the name's closing parenthesis: state, then utime and stime as the 12th and 13th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+    }
+    return -1;
+}
 
 // Everything the app has written so far, what waits in the pipe included.
 QByteArray traceNow(AppRun& run)
@@ -62,8 +85,19 @@ TEST(AppClipboardHistoryLaunch, ABigHistoryHoldsUpNeitherTheNotificationServerNo
     // Both happened before the history was read: no line of it was written yet.
     EXPECT_FALSE(traceNow(run).contains("clipboard: restored")) << "the launch waited for the history";
 
-    // Once read, the whole history is there, and nothing of it was written over.
-    ASSERT_TRUE(run.waitFor(restored)) << traceNow(run).right(4000).constData();
+    // Once read, the whole history is there, and nothing of it was written over. A slow machine gets
+    // as long as the reader keeps working; the wait gives up after a whole patience without progress.
+    qint64 ticks = readerTicks(run.app.processId());
+    QDeadlineTimer deadline(patienceMs);
+    while (!run.waitFor(restored, 1000) && run.app.state() == QProcess::Running) {
+        if (const qint64 now = readerTicks(run.app.processId()); now > ticks) {
+            ticks = now;
+            deadline.setRemainingTime(patienceMs);
+        } else if (deadline.hasExpired()) {
+            break;
+        }
+    }
+    ASSERT_FALSE(run.linesWith(restored).isEmpty()) << traceNow(run).right(4000).constData();
     EXPECT_TRUE(run.linesWith(QStringLiteral("clipboard: the day's history")).isEmpty());
     EXPECT_TRUE(run.linesWith(QStringLiteral("store: couldn't write")).isEmpty());
 }

@@ -333,7 +333,7 @@ void ClipboardStore::start()
     if (m_env.readOffMainThread) {
         m_env.readOffMainThread(std::move(read), std::move(done));
     } else {
-        m_reads = std::make_unique<SerialQueue>("vesk.clipboard-read");
+        m_reads = std::make_unique<SerialQueue>("vesk.clip-read");
         m_reads->async([read = std::move(read), done = std::move(done), context = m_mainContext.get()] {
             read();
             postToMain(context, done);
