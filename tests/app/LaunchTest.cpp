@@ -98,15 +98,25 @@ TEST(Launch, ASecondCopyQuitsAndTheFirstKeepsRunning)
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(waitForOutput(first, "launched app.vesk.mac").contains("launched"));
 
-    QProcess second;
-    second.setProcessEnvironment(appEnvironment(home));
-    second.start(veskExecutable(), {});
-    ASSERT_TRUE(second.waitForFinished(vesk::test::patienceMs));
-    EXPECT_EQ(second.exitCode(), 0);
-    const QString err = QString::fromUtf8(second.readAllStandardError());
-    EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(R"(another vesk is running \(/\S*vesk\) — quitting)"))))
-        << err.toStdString();
-    EXPECT_FALSE(err.contains(QStringLiteral("launched")));
+    // Traced or not, the second copy says why it quits, once.
+    for (const bool traced : {true, false}) {
+        SCOPED_TRACE(traced ? "traced" : "not traced");
+        QProcessEnvironment env = appEnvironment(home);
+        if (!traced)
+            env.remove(QStringLiteral("VESK_TRACE"));
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(veskExecutable(), {});
+        ASSERT_TRUE(second.waitForFinished(vesk::test::patienceMs));
+        EXPECT_EQ(second.exitCode(), 0);
+        const QString err = QString::fromUtf8(second.readAllStandardError());
+        const QRegularExpression line(QStringLiteral(R"(another vesk is running \(/\S*vesk\) — quitting)"));
+        EXPECT_EQ(err.count(line), 1) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("launched")));
+        if (!traced)
+            EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral("(^|\n)vesk: another vesk is running"))))
+                << err.toStdString();
+    }
 
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();

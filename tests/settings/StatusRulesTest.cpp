@@ -98,10 +98,32 @@ TEST(StatusRules, CallsAdvertiseDecliningWithAMessageOnlyWhereItCanBeSent)
     in.checks = allGranted();
     EXPECT_EQ(detail(named(StatusRules::groups(in), "iPhone and FaceTime calls")),
               "Answer, decline, message, and the call’s time in the notch");
+    // Where no phone or FaceTime can ring, the row is about what does: apps posting call
+    // notifications to vesk's own server, so it follows the notifications switch.
     in.callMessages = false;
-    const Feature calls = named(StatusRules::groups(in), "iPhone and FaceTime calls");
+    const Feature calls = named(StatusRules::groups(in), "Calls from apps");
     EXPECT_EQ(calls.status, S::ready());
-    EXPECT_EQ(detail(calls), "Answer, decline, and the call’s time in the notch; no app here can send a decline message");
+    EXPECT_EQ(detail(calls), "Answer and decline calls that apps post as notifications");
+    in.notificationsEnabled = false;
+    EXPECT_EQ(named(StatusRules::groups(in), "Calls from apps").status, S::off("Settings › General › Notifications"));
+}
+
+// What fails here is not marked Ready: volume keys another program holds, and sending files on.
+TEST(StatusRules, RefusedVolumeKeysAndNoFileSendingSayWhy)
+{
+    Inputs in;
+    in.checks = allGranted();
+    in.volumeKeysEnabled = true;
+    in.volumeKeysRefusal = "Another program holds the volume keys.";
+    in.noFileSending = "AirDrop is not available on Linux";
+    const auto groups = StatusRules::groups(in);
+    EXPECT_EQ(named(groups, "Volume").status, S::unavailable("Another program holds the volume keys."));
+    EXPECT_EQ(chipLabel(named(groups, "Volume").status), "Not available");
+    const Feature tray = named(groups, "File tray");
+    EXPECT_EQ(tray.status, S::ready());
+    EXPECT_EQ(tray.how, "Drop files on the island to hold them; sending them on isn’t available here");
+    in.volumeKeysEnabled = false;
+    EXPECT_EQ(named(StatusRules::groups(in), "Volume").status, S::off("Settings › General › Volume")) << "off wins";
 }
 
 TEST(StatusRules, MissingPermissionsAndSwitchesOff)
@@ -117,7 +139,7 @@ TEST(StatusRules, MissingPermissionsAndSwitchesOff)
     in.browsers = {{"Firefox", false}, {"Chromium", true}, {"Safari", true}};
     const auto groups = StatusRules::groups(in);
 
-    EXPECT_EQ(named(groups, "Notifications in the notch").status, S::off("Settings › General › Notifications"));
+    EXPECT_EQ(named(groups, "Notifications in the island").status, S::off("Settings › General › Notifications"));
     EXPECT_EQ(named(groups, "Reply to WhatsApp and others").status, S::needs(Permission::accessibility(), "Accessibility"));
     EXPECT_EQ(named(groups, "Volume").status, S::off("Settings › General › Volume"));
     const Feature spotify = named(groups, "Spotify");

@@ -33,6 +33,7 @@
 #include "vesk/platform/Sounds.h"
 
 #include "vesk/island/motion/VeskMotion.h"
+#include "vesk/island/shell/NotchShortcut.h"
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandServices.h"
@@ -274,6 +275,10 @@ void AppDelegate::createSettingsWindow()
     setup.reportProblem = [self] {
         if (self)
             emit self->reportProblemRequested();
+    };
+    // The island (and its shortcut) comes after the settings; asked at each use.
+    setup.shortcutRefusal = [self] {
+        return self && self->m_notch && self->m_notch->shortcut() ? self->m_notch->shortcut()->refusal() : QString();
     };
     m_settings = std::make_unique<SettingsWindow>(std::move(setup));
     for (const auto& [pane, kind] : {std::pair{SettingsPane::guide, GuidePane::Kind::gestures},

@@ -3,6 +3,7 @@
 #include "vesk/core/CapabilityRegistry.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace vesk::Trace {
 
@@ -11,7 +12,13 @@ void anotherInstanceRunning(const QStringList& executablePaths)
     QStringList shown;
     for (const QString& path : executablePaths)
         shown << (path.isEmpty() ? QStringLiteral("?") : path);
-    write(QStringLiteral("another vesk is running (") + shown.join(QStringLiteral(", ")) + QStringLiteral(") — quitting"));
+    const QString text = QStringLiteral("another vesk is running (") + shown.join(QStringLiteral(", ")) + QStringLiteral(") — quitting");
+    write(text);
+    // Whoever started this copy from a terminal learns why nothing appeared, traced or not.
+    if (!echoToStderr()) {
+        const QByteArray line = QByteArrayLiteral("vesk: ") + text.toUtf8() + '\n';
+        [[maybe_unused]] const auto n = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+    }
 }
 
 void waitingForLock(qint64 pid)

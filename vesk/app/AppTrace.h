@@ -15,7 +15,8 @@ class CapabilityRegistry;
 // Named trace events of the application shell.
 namespace vesk::Trace {
 
-// "another vesk is running (<paths, "?" for an unknown one>) — quitting"
+// "another vesk is running (<paths, "?" for an unknown one>) — quitting"; also on standard error
+// when the trace is not echoed there.
 void anotherInstanceRunning(const QStringList& executablePaths);
 // "single instance: waiting for the copy holding the lock (pid <pid, 0 when unknown>)"
 void waitingForLock(qint64 pid);

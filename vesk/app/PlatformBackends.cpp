@@ -12,6 +12,7 @@
 #include "vesk/platform/linux/FfmpegScreenCapture.h"
 #include "vesk/platform/linux/FileManagerReveal.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/linux/XdgIconTheme.h"
 #include "vesk/platform/linux/InotifyFileEvents.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxAutomationPermissions.h"
@@ -73,13 +74,18 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.drag = std::make_unique<X11DragSensing>();
     b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
                                                                DesktopDisplayOptions::defaultGnome());
-    b.systemInfo = std::make_shared<LinuxSystemInfo>();
+    // The report states the motion settings the app follows (portal, kdeglobals or GSettings).
+    b.systemInfo = std::make_shared<LinuxSystemInfo>(QString(), b.displayOptions);
     b.sharing = std::make_shared<XdgEmailSharing>();
     b.reveal = std::make_shared<FileManagerReveal>();
 
     // Banners are the notifications applications send to our own server, shown in our own tree.
     auto tree = std::make_shared<AccessibilityTree>();
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
+    auto icons = std::make_shared<XdgIconTheme>(
+        XdgIconTheme::Setup{{}, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)});
+    workspace->setIconTheme(icons);
+    b.iconTheme = icons;
     auto callApps = std::make_shared<PostedCallApps>();
     b.accessibility = tree;
     // Our own tree, read in memory: with the banner window and a few dozen banners a scan takes
@@ -107,8 +113,9 @@ PlatformBackends PlatformBackends::forThisSystem()
     workspace->watchApplications(QDBusConnection::sessionBus());
     b.workspace = workspace;
     b.callApps = callApps;
-    b.makeNotificationServer = [tree, workspace, callApps](std::function<void()> availabilityChanged) {
-        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps);
+    b.makeNotificationServer = [tree, workspace, callApps, icons](std::function<void()> availabilityChanged) {
+        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps,
+                                       icons);
     };
     b.noOtherBanners = QStringLiteral("No other banners to hide: vesk is this desktop’s notification server.");
     b.sounds = std::make_shared<CanberraSounds>();
@@ -131,9 +138,10 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.fileOpener = std::make_unique<DesktopFileOpener>();
     b.screenCapture = screenCaptureFor(*b.displayServer);
     b.noScreenshotPreview = QStringLiteral("This desktop shows no such preview.");
+    b.noHaptics = QStringLiteral("This desktop gives apps no way to tap the touchpad.");
     b.appAudio = std::make_unique<PulseAppAudio>(pulse);
     b.contacts = std::make_shared<VCardFolderContacts>(FileLocations::appSupportDir() + QStringLiteral("/contacts"));
-    b.textRecognizer = std::make_shared<TesseractTextRecognizer>(QCoreApplication::applicationDirPath() + QStringLiteral("/libvesk-offlinecurl.so"));
+    b.textRecognizer = std::make_shared<TesseractTextRecognizer>();
     b.pointerClicks = std::make_shared<XTestPointerClicks>(b.accessibility.get());
     b.permissions = std::make_shared<X11Permissions>();
     b.privacySettings = std::make_shared<NoPrivacySettings>();
@@ -158,7 +166,8 @@ std::unique_ptr<ScreenCapture> PlatformBackends::screenCaptureFor(const DisplayS
 NotificationCapture::Server PlatformBackends::startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
                                                                       std::shared_ptr<const DesktopEntryWorkspace> workspace,
                                                                       std::function<void()> availabilityChanged,
-                                                                      std::shared_ptr<PostedCallApps> callApps)
+                                                                      std::shared_ptr<PostedCallApps> callApps,
+                                                                      std::shared_ptr<const IconTheme> icons)
 {
     std::function<std::optional<QString>(const QString&)> desktopEntryName;
     if (workspace)
@@ -167,8 +176,9 @@ NotificationCapture::Server PlatformBackends::startNotificationServer(Accessibil
     auto server = std::make_unique<FreedesktopNotificationServer>(tree, bus, std::move(desktopEntryName),
                                                                   Defaults::standard().read(Pref::notificationsEnabled));
     FreedesktopNotificationServer* s = server.get();
-    // The platform keeps the registry for longer than the server lives.
+    // The platform keeps the registry and the theme for longer than the server lives.
     s->setCallApps(callApps.get());
+    s->setIconTheme(icons.get());
     if (workspace)
         s->setDesktopEntryIcon([workspace](const QString& appName, const QString& desktopEntry) -> std::optional<QString> {
             if (!desktopEntry.isEmpty())

@@ -49,6 +49,12 @@ struct SettingsServices {
     // Why no other program's banners are there to hide here; empty where "Show notifications only
     // in vesk" hides them.
     QString noOtherBanners;
+    // Why files dropped on the island cannot be sent on to nearby devices here; empty where they can.
+    QString noFileSending;
+    // Why "Haptic feedback" cannot tap anything here; empty where it can.
+    QString noHaptics;
+    // Why the chosen keyboard shortcut does nothing (another program holds it); empty when it works.
+    std::function<QString()> shortcutRefusal;
     std::function<void()> reportProblem;
     std::function<void(bool)> setDiagnosticsEnabled;
     QString versionText;
