@@ -4,10 +4,12 @@
 
 #include "core/ActivityTestSupport.h"
 #include "vesk/core/Defaults.h"
+#include "vesk/notifications/AccessibilityHelpers.h"
 #include "vesk/notifications/AppActions.h"
 #include "vesk/notifications/LinkDetector.h"
 #include "vesk/notifications/NotificationActions.h"
 #include "vesk/notifications/NotificationActivityController.h"
+#include "vesk/notifications/NotificationText.h"
 #include "vesk/notifications/ReplyStatus.h"
 #include "vesk/platform/sim/SimSounds.h"
 #include "vesk/platform/sim/SimWindowList.h"

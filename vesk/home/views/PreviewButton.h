@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk/home/ClipboardStore.h"
+#include "vesk/home/views/ClipPreview.h"
 #include "vesk/island/motion/AnimationEngine.h"
 
 #include <QPointer>
@@ -11,8 +12,6 @@ class RowButton;
 }
 
 namespace vesk::HomeUI {
-
-class ClipPreview;
 
 // The round "eye" of a clip card's footer: opens the entry's preview above it, and closes it when
 // pressed again.

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QLineEdit;
 class QLabel;
 class QScrollArea;
