@@ -27,5 +27,8 @@ void capabilityState(Capability capability, const CapabilityRegistry& registry);
 // newest that many.
 inline constexpr qsizetype activitiesNamedAtMost = 100;
 void activities(const QList<Activity>& live);
+// "activity list → id, …": the activity list's identifiers as listed (newest first); beyond
+// `activitiesNamedAtMost`, the first that many and ", … <n> after".
+void activityList(const QStringList& listed);
 
 } // namespace vesk::Trace
