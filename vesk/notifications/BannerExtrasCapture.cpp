@@ -30,7 +30,9 @@ void BannerExtrasCapture::bannerPresented(const AXElement& element, const QStrin
 {
     const std::optional<QRectF> pictureRect = NotificationPictures::bannerPictureRect(m_ax, element);
     std::optional<QString> captureName;
-    if (info.fromPhone && info.appName && !m_icons.tried().contains(*info.appName))
+    // An application that is not installed here shows its banner's icon; only the banner has it.
+    const bool noApplication = info.fromPhone || !info.bundleID;
+    if (noApplication && info.appName && !m_icons.tried().contains(*info.appName))
         captureName = info.appName;
     if (captureName || pictureRect)
         captureBannerExtras(captureName, element, pictureRect, id);
