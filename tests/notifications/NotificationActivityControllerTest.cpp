@@ -104,7 +104,7 @@ TEST(NotificationActivityController, WhoSentIt)
         {"IconApp", "Bob", std::nullopt, "IconApp", std::nullopt, false},
         {std::nullopt, "Chat", std::nullopt, "Chat", "org.example.Chat", false},
         {std::nullopt, "Hello", std::nullopt, std::nullopt, std::nullopt, false},
-        {"notify-send", "Render done", "mpv", "notify-send", "mpv", false},
+        {"notify-send", "Render done", "mpv", "mpv Media Player", "mpv", false},
         {"Chat", "Anna", "org.example.Gone", "Chat", "org.example.Chat", false},
         {"KDE Connect", "Mum", "org.kde.kdeconnect.daemon", "KDE Connect", std::nullopt, true},
         {"IconApp", "Mum", "org.kde.kdeconnect.daemon", "IconApp", "banner:IconApp", true},
@@ -113,6 +113,7 @@ TEST(NotificationActivityController, WhoSentIt)
     };
     ControllerRig r;
     r.workspace.extraIDs << QStringLiteral("mpv");
+    r.workspace.namesByID.insert(QStringLiteral("mpv"), QStringLiteral("mpv Media Player"));
     r.controller->bannerIconKey = [](const QString& name) -> std::optional<QString> {
         return name == QLatin1String("IconApp") ? std::optional(QStringLiteral("banner:IconApp")) : std::nullopt;
     };

@@ -80,26 +80,41 @@ TEST(NotificationCapture, NotifySendBecomesAnActivityAndSongBannersAreClosed)
     QDBusConnection::disconnectFromBus(connection);
 }
 
-TEST(NotificationCapture, WhatTheServerIsSentArrivesWholeAndReplacedInPlace)
-{
-    ScopedTrace trace;
+namespace {
+
+// Our server without a bus (the protocol's methods are called directly), read by the controller's
+// reader on a manual scheduler.
+struct ServerRig {
     ScopedDefaults defaults;
     AccessibilityTree tree;
-    // No bus: the protocol's methods are called directly.
-    FreedesktopNotificationServer server(tree, QDBusConnection(QStringLiteral("vesk-no-bus")));
+    FreedesktopNotificationServer server{tree, QDBusConnection(QStringLiteral("vesk-no-bus"))};
     SimScreens screens;
-    screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
     IslandVisibility visibility;
     SimWorkspace workspace;
     SimSounds sounds;
-    auto scheduler = std::make_shared<ManualScheduler>();
-    ActivityManager manager(scheduler);
-    const auto now = [](std::function<void()> job) { job(); };
-    NotificationActivityController controller(manager, tree, screens, visibility, workspace, sounds, scheduler,
-                                              steadyClock(), NotificationBannerReader::Queues{now, now});
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager{scheduler};
+    std::unique_ptr<NotificationActivityController> controller;
+
+    ServerRig()
+    {
+        screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+        const auto now = [](std::function<void()> job) { job(); };
+        controller = std::make_unique<NotificationActivityController>(manager, tree, screens, visibility, workspace, sounds, scheduler,
+                                                                      steadyClock(), NotificationBannerReader::Queues{now, now});
+    }
+};
+
+} // namespace
+
+TEST(NotificationCapture, WhatTheServerIsSentArrivesWholeAndReplacedInPlace)
+{
+    ScopedTrace trace;
+    ServerRig r;
+    ActivityManager& manager = r.manager;
     const auto post = [&](const QString& app, const QString& summary, const QString& body, uint replaces = 0) {
-        const uint id = server.notify(app, replaces, summary, body, {}, {}, -1);
-        scheduler->advance(3.0);
+        const uint id = r.server.notify(app, replaces, summary, body, {}, {}, -1);
+        r.scheduler->advance(3.0);
         return id;
     };
     const auto titled = [&](const QString& title) {
@@ -167,32 +182,22 @@ TEST(NotificationCapture, WhatTheServerIsSentArrivesWholeAndReplacedInPlace)
 // sender's default action or a desktop entry can bring something forward.
 TEST(NotificationCapture, ASendersActionsAreOfferedWhateverItsDesktopEntry)
 {
-    ScopedDefaults defaults;
-    AccessibilityTree tree;
-    FreedesktopNotificationServer server(tree, QDBusConnection(QStringLiteral("vesk-no-bus")));
+    ServerRig r;
+    FreedesktopNotificationServer& server = r.server;
+    ActivityManager& manager = r.manager;
     QList<std::pair<uint, QString>> invoked;
     QList<std::pair<uint, uint>> closed;
     QObject::connect(&server, &FreedesktopNotificationServer::actionInvoked, [&](uint id, const QString& key) { invoked.append({id, key}); });
     QObject::connect(&server, &FreedesktopNotificationServer::notificationClosed, [&](uint id, uint why) { closed.append({id, why}); });
-    SimScreens screens;
-    screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
-    IslandVisibility visibility;
-    SimWorkspace workspace;
-    workspace.extraIDs << QStringLiteral("mpv");
-    SimSounds sounds;
+    r.workspace.extraIDs << QStringLiteral("mpv");
     SimWindowList windows;
     ReplyStatus status;
-    auto scheduler = std::make_shared<ManualScheduler>();
-    ActivityManager manager(scheduler);
-    const auto now = [](std::function<void()> job) { job(); };
-    NotificationActivityController controller(manager, tree, screens, visibility, workspace, sounds, scheduler,
-                                              steadyClock(), NotificationBannerReader::Queues{now, now});
-    NotificationActions actions(manager, controller, tree, screens, workspace, windows, status, scheduler);
+    NotificationActions actions(manager, *r.controller, r.tree, r.screens, r.workspace, windows, status, r.scheduler);
     actions.listRoute = false;
-    controller.performAction = [&](const QString& action, const Activity& a) { actions.perform(action, a); };
+    r.controller->performAction = [&](const QString& action, const Activity& a) { actions.perform(action, a); };
     const auto post = [&](const QString& app, const QString& summary, const QStringList& keys, const QVariantMap& hints = {}) {
         const uint id = server.notify(app, 0, summary, QStringLiteral("body"), keys, hints, -1);
-        scheduler->advance(3.0);
+        r.scheduler->advance(3.0);
         for (const Activity& a : manager.activities().value())
             if (a.title == summary)
                 return std::pair{id, a};
@@ -232,6 +237,12 @@ TEST(NotificationCapture, ASendersActionsAreOfferedWhateverItsDesktopEntry)
     server.closeNotification(mpvID);
     EXPECT_FALSE(actions.senderListens(mpv)) << "its sender took it back: its actions can no longer reach it";
     EXPECT_TRUE(actions.canOpen(mpv));
+
+    // Cleared by the user: its sender hears it was dismissed.
+    manager.perform(QStringLiteral("clear"), phone.id);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closed.contains(std::pair{phoneID, uint(FreedesktopNotificationServer::dismissed)}));
+    EXPECT_EQ(invoked.size(), 2) << "no action on the way";
 }
 
 TEST(NotificationCapture, DesktopEntriesNameApplicationsExactly)

@@ -354,10 +354,12 @@ void ActivityManager::end(const QString& id, ActivityState finalState)
     changeLive([&](QList<Activity>& list) { list.removeIf([&](const Activity& a) { return a.id == id; }); });
 
     QList<Activity> history = m_history.value();
-    history.prepend(std::move(copy));
+    history.prepend(copy);
     m_history.set(std::move(history));
 
     pruneHistory();
+    if (ActivityController* c = controller(copy.kind))
+        c->ended(copy);
 }
 
 void ActivityManager::expire(const QString& id)

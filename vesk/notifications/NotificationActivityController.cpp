@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace vesk {
 
@@ -146,10 +147,14 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     if (const auto caller = missedCallName(banner, m_reader->isCallApp); caller && onMissedCall && onMissedCall(*caller, banner.appName))
         return;
 
-    const std::optional<QString> appName = banner.appName ? banner.appName : appNameFromTitle(banner.title);
-    // The entry a sender names for itself says who it is more surely than its name, when installed.
+    std::optional<QString> appName = banner.appName ? banner.appName : appNameFromTitle(banner.title);
+    // The entry a sender names for itself says who it is more surely than its name, when installed:
+    // the card then names what "Open" brings forward.
     const std::optional<QString> entry = banner.element ? NotificationSender::desktopEntry(m_ax, *banner.element) : std::nullopt;
     std::optional<QString> bundleID = entry && m_workspace.hasApplication(*entry) ? entry : std::nullopt;
+    if (bundleID)
+        if (const auto name = m_workspace.applicationName(*bundleID))
+            appName = name;
     if (!bundleID && appName)
         bundleID = bundleIDForAppName(*appName);
     if (!bundleID)
@@ -331,8 +336,20 @@ void NotificationActivityController::adoptBannerIconKey(const QString& key, cons
 
 void NotificationActivityController::perform(const QString& actionID, const Activity& activity)
 {
-    if (performAction)
-        performAction(actionID, activity);
+    if (!performAction)
+        return;
+    // What an action ends (before it reaches the notification) is not the user dismissing it.
+    const QString outer = std::exchange(m_acting, activity.id);
+    performAction(actionID, activity);
+    m_acting = outer;
+}
+
+void NotificationActivityController::ended(const Activity& activity)
+{
+    if (activity.state != ActivityState::dismissed || activity.id == m_acting)
+        return;
+    if (const auto element = bannerElementOf(activity.id); element && m_ax.copyAttribute(*element, QStringLiteral("AXRole")).ok())
+        m_ax.performAction(*element, QStringLiteral("AXCancel"));
 }
 
 } // namespace vesk
