@@ -89,6 +89,9 @@ struct NotificationAppRun : AppRun {
         return rect;
     }
 
+    // Calls a method of the server with `gdbus`; give each argument its type ("uint32 5"): untyped,
+    // gdbus guesses from the server's introspection, which it gives up on after a few seconds of a
+    // busy app, and sends an int32 the server does not take.
     QString call(const QStringList& method)
     {
         return runTool(gdbus,
@@ -100,7 +103,7 @@ struct NotificationAppRun : AppRun {
     // Posts "Ann: Did you reach home?" with an inline reply; the server's id for it.
     QString notify()
     {
-        const QString out = call({"org.freedesktop.Notifications.Notify", "Chat", "0", "", "Ann", "Did you reach home?",
+        const QString out = call({"org.freedesktop.Notifications.Notify", "Chat", "uint32 0", "", "Ann", "Did you reach home?",
                                   "['inline-reply', 'Reply']", "{'desktop-entry': <'org.example.Chat'>}", "int32 0"});
         return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out).captured(1);
     }

@@ -122,7 +122,7 @@ TEST(NotificationCardApp, ANotificationReplacedWithNewTextsIsPresentedAgain)
     VESK_REQUIRE(a.readyWithWindowManager(), "Xvfb, openbox, pulseaudio, dbus-daemon, gdbus, notify-send and xdotool");
     a.startWithWindowManager();
     const auto post = [&](const QString& replaces, const QString& summary, const QString& body) {
-        const QString out = a.call({"org.freedesktop.Notifications.Notify", "Backup", replaces, "", summary, body, "[]", "{}", "int32 0"});
+        const QString out = a.call({"org.freedesktop.Notifications.Notify", "Backup", "uint32 " + replaces, "", summary, body, "[]", "{}", "int32 0"});
         return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out).captured(1);
     };
     const QString id = post(QStringLiteral("0"), QStringLiteral("Backup running"), QStringLiteral("10 %"));

@@ -77,7 +77,7 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
     ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
-    a.call({"org.freedesktop.Notifications.CloseNotification", id});
+    a.call({"org.freedesktop.Notifications.CloseNotification", "uint32 " + id});
     ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + id.toLatin1()))
         << monitor.output.constData() << (a.trace += a.app.readAllStandardError()).constData();
     ASSERT_TRUE(a.typeReply(QStringLiteral("No")));
@@ -96,7 +96,7 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     // notification's close, no reply from either attempt can still be on its way.
     const QString later = a.notify();
     ASSERT_FALSE(later.isEmpty()) << a.trace.constData();
-    a.call({"org.freedesktop.Notifications.CloseNotification", later});
+    a.call({"org.freedesktop.Notifications.CloseNotification", "uint32 " + later});
     ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + later.toLatin1() + ",")) << monitor.output.constData();
     EXPECT_FALSE(monitor.output.contains("NotificationReplied")) << monitor.output.constData();
 }

@@ -64,9 +64,7 @@ int idleCloseLines()
 
 struct RecordingController final : ActivityController {
     std::vector<std::pair<QString, QString>> calls; // action, activity id
-    std::vector<std::pair<QString, QString>> ends;  // activity id, final state
     void perform(const QString& actionID, const Activity& activity) override { calls.emplace_back(actionID, activity.id); }
-    void ended(const Activity& activity) override { ends.emplace_back(activity.id, toString(activity.state)); }
 };
 
 const QString kMusic = QStringLiteral("music");
@@ -274,9 +272,6 @@ TEST(ActivityDetail, ActionsReachTheKindsControllerExceptDismiss)
     EXPECT_EQ(controller.calls, (std::vector<std::pair<QString, QString>>{{"open", "n"}, {"reply:hi", "n"}}));
     EXPECT_EQ(rig.stateOf(QStringLiteral("n")), "ended dismissed");
     EXPECT_EQ(rig.stateOf(QStringLiteral("d")), "idle");
-    // Its controller hears how it ended; another kind's end is not its business.
-    rig.manager.end(QStringLiteral("d"), ActivityState::expired);
-    EXPECT_EQ(controller.ends, (std::vector<std::pair<QString, QString>>{{"n", "dismissed"}}));
 }
 
 TEST(ActivityDetail, AnActionForAnActivityThatJustEndedStillReachesItsController)

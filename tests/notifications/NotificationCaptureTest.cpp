@@ -237,12 +237,6 @@ TEST(NotificationCapture, ASendersActionsAreOfferedWhateverItsDesktopEntry)
     server.closeNotification(mpvID);
     EXPECT_FALSE(actions.senderListens(mpv)) << "its sender took it back: its actions can no longer reach it";
     EXPECT_TRUE(actions.canOpen(mpv));
-
-    // Cleared by the user: its sender hears it was dismissed.
-    manager.perform(QStringLiteral("clear"), phone.id);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(closed.contains(std::pair{phoneID, uint(FreedesktopNotificationServer::dismissed)}));
-    EXPECT_EQ(invoked.size(), 2) << "no action on the way";
 }
 
 TEST(NotificationCapture, DesktopEntriesNameApplicationsExactly)

@@ -24,8 +24,6 @@ public:
     virtual ~ActivityController() = default;
 
     virtual void perform(const QString& actionID, const Activity& activity) = 0;
-    // The activity left the live list, as it is now in the history (its state says how it ended).
-    virtual void ended(const Activity& activity) {}
 
     // Expires when this controller is destroyed.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }

@@ -354,12 +354,10 @@ void ActivityManager::end(const QString& id, ActivityState finalState)
     changeLive([&](QList<Activity>& list) { list.removeIf([&](const Activity& a) { return a.id == id; }); });
 
     QList<Activity> history = m_history.value();
-    history.prepend(copy);
+    history.prepend(std::move(copy));
     m_history.set(std::move(history));
 
     pruneHistory();
-    if (ActivityController* c = controller(copy.kind))
-        c->ended(copy);
 }
 
 void ActivityManager::expire(const QString& id)

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace vesk {
 
@@ -336,20 +335,8 @@ void NotificationActivityController::adoptBannerIconKey(const QString& key, cons
 
 void NotificationActivityController::perform(const QString& actionID, const Activity& activity)
 {
-    if (!performAction)
-        return;
-    // What an action ends (before it reaches the notification) is not the user dismissing it.
-    const QString outer = std::exchange(m_acting, activity.id);
-    performAction(actionID, activity);
-    m_acting = outer;
-}
-
-void NotificationActivityController::ended(const Activity& activity)
-{
-    if (activity.state != ActivityState::dismissed || activity.id == m_acting)
-        return;
-    if (const auto element = bannerElementOf(activity.id); element && m_ax.copyAttribute(*element, QStringLiteral("AXRole")).ok())
-        m_ax.performAction(*element, QStringLiteral("AXCancel"));
+    if (performAction)
+        performAction(actionID, activity);
 }
 
 } // namespace vesk

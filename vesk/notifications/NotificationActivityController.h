@@ -40,9 +40,6 @@ public:
     // one no longer live is presented anew.
     void updateBanner(const Banner& banner);
     void perform(const QString& actionID, const Activity& activity) override;
-    // Taken away by the user rather than by an action on it: its banner is closed, so its sender
-    // hears it was dismissed.
-    void ended(const Activity& activity) override;
 
     std::function<void(const std::optional<CallBanner>&)> onCall;
     std::function<void()> onCallSpotted;
@@ -97,7 +94,6 @@ private:
     std::map<QString, ScheduledWork> m_retireSteps;
     ScheduledWork m_trustTimer;
     Subscription m_registration; // this kind's slot in the manager, given back when we go
-    QString m_acting; // the activity an action of the user is being carried out on
 };
 
 } // namespace vesk
