@@ -19,6 +19,7 @@ PACKAGES=(
   nodejs
   xclip libxcb-res0-dev libxcb-xtest0-dev libxcb-randr0-dev
   libtesseract-dev tesseract-ocr-eng
+  weston xwayland qt6-wayland
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

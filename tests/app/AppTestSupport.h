@@ -57,6 +57,9 @@ struct AppRun {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("VESK_UNDER_TESTS"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // An X11 session on the test's own X server, whatever session runs the tests.
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("XDG_SESSION_TYPE"));
         env.insert(QStringLiteral("VESK_TRACE"), QStringLiteral("1"));
         env.insert(QStringLiteral("DISPLAY"), x.display);
         env.insert(QStringLiteral("PULSE_SERVER"), pulse.server());
@@ -67,8 +70,12 @@ struct AppRun {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        for (const QString& name : environmentChanges.keys())
+            env.insert(name, environmentChanges.value(name));
         return env;
     }
+    // Variables set over the ones above (another session's, say).
+    QProcessEnvironment environmentChanges;
 
     // Starts the app and waits until its island rests.
     // Off: the run starts as one that has had its tour, so the welcome card stays out of the way.

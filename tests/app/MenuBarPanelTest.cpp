@@ -90,6 +90,14 @@ TEST(MenuBarPanel, MissingClosuresShowDisabledControls)
     // Without an update framework the row says why it can't be used.
     EXPECT_EQ(panel.rowButton(MenuBarPanelRow::updates)->toolTip(), MenuBarPanelModel().updatesUnavailableReason);
     EXPECT_FALSE(panel.rowButton(MenuBarPanelRow::updates)->toolTip().isEmpty());
+    EXPECT_TRUE(panel.recordButton()->toolTip().isEmpty()) << "no reason given, none shown";
+
+    // A screen that can't be recorded here: the record button says why.
+    model.recordingUnavailableReason = QStringLiteral("Records black here");
+    MenuBarPanel noRecording(model);
+    EXPECT_FALSE(noRecording.recordButton()->isEnabled());
+    EXPECT_EQ(noRecording.recordButton()->toolTip(), "Records black here");
+    EXPECT_EQ(noRecording.recordButton()->accessibleDescription(), "Records black here");
 
     // A click on a disabled control does nothing, not even close the panel.
     QSignalSpy dismissed(&panel, &MenuBarPanel::dismissRequested);

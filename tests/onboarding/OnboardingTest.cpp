@@ -35,7 +35,7 @@ TEST(Onboarding, LaunchSchedulingFollowsTheTwoFlags)
         rig.scheduler->advance(0.1);
         if (!c.begins) {
             EXPECT_FALSE(rig.welcome());
-            EXPECT_EQ(traceLinesSince(start, "onboarding:"), QStringList{"onboarding: not started (done before)"});
+            EXPECT_EQ(traceLinesSince(start, "onboarding:"), QStringList{}) << "a tour done before says nothing";
             EXPECT_EQ(rig.scheduler->pendingCount(), 0u);
             continue;
         }
@@ -233,6 +233,33 @@ TEST(Onboarding, WhereNoOtherBannersExistTheTakeOverNeverTouchesOnlyInVesk)
     rig.defaults->write(Pref::notificationsOnlyInVesk, true);
     rig.beginOpen(Step::hello);
     EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::notifications), 0u) << "a stored value offers nothing either";
+}
+
+// Volume keys another program holds (GNOME's and KDE's key handlers do): the take-over says so and
+// is neither offered nor applied; keys that come free by the take-over step are offered again.
+TEST(Onboarding, VolumeKeysHeldElsewhereAreNotOfferedAndTheChoiceLeavesTheTapAlone)
+{
+    TourRig rig;
+    rig.keys.heldElsewhere = true;
+    rig.beginOpen(Step::hello);
+    EXPECT_EQ(rig.tour.takeOverUnavailableReason(TakeOver::volume), "Another program holds the volume keys.");
+    EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::volume), 0u);
+    EXPECT_FALSE(rig.keys.isGrabbed()) << "looked at, not kept";
+    rig.tour.step.set(Step::messages);
+    rig.tour.advance(); // to the take-over step, where the keys are looked at again
+    rig.tour.takeOver.set(Onboarding::allTakeOvers());
+    rig.tour.advance();
+    EXPECT_FALSE(rig.tap.enabled().value());
+    EXPECT_FALSE(rig.defaults->contains(Pref::keyName(Pref::volumeKeysReplaceOverlay.name))) << "the setting stays unwritten";
+
+    rig.keys.heldElsewhere = false;
+    rig.defaults->write(Pref::onboardingTakeOverAsked, false);
+    rig.beginOpen(Step::takeOver);
+    EXPECT_EQ(rig.tour.takeOverUnavailableReason(TakeOver::volume), "");
+    EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::volume), 1u);
+    rig.tour.advance();
+    EXPECT_TRUE(rig.tap.enabled().value());
+    EXPECT_TRUE(rig.keys.isGrabbed());
 }
 
 TEST(Onboarding, ASecondRunLoadsTheChoiceFromTheStoresOnceAnswered)

@@ -50,7 +50,7 @@ TEST(SettingsView, SidebarWidthsFollowTheStoredCollapseAndTheRouterPicksThePane)
     settle();
     EXPECT_TRUE(view.sidebar()->row(SettingsPane::guide)->selected());
     EXPECT_FALSE(view.sidebar()->row(SettingsPane::general)->selected());
-    EXPECT_TRUE(texts(*view.paneView()).contains("How to use the notch"));
+    EXPECT_TRUE(texts(*view.paneView()).contains("How to use the island"));
 
     // A click on a row routes; the collapse button stores the new width.
     view.sidebar()->row(SettingsPane::labs)->click();

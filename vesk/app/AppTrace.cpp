@@ -3,6 +3,7 @@
 #include "vesk/core/CapabilityRegistry.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace vesk::Trace {
 
@@ -11,7 +12,13 @@ void anotherInstanceRunning(const QStringList& executablePaths)
     QStringList shown;
     for (const QString& path : executablePaths)
         shown << (path.isEmpty() ? QStringLiteral("?") : path);
-    write(QStringLiteral("another vesk is running (") + shown.join(QStringLiteral(", ")) + QStringLiteral(") — quitting"));
+    const QString text = QStringLiteral("another vesk is running (") + shown.join(QStringLiteral(", ")) + QStringLiteral(") — quitting");
+    write(text);
+    // Whoever started this copy from a terminal learns why nothing appeared, traced or not.
+    if (!echoToStderr()) {
+        const QByteArray line = QByteArrayLiteral("vesk: ") + text.toUtf8() + '\n';
+        [[maybe_unused]] const auto n = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+    }
 }
 
 void waitingForLock(qint64 pid)
@@ -25,6 +32,12 @@ void launched(const QString& bundleIdentifier, const QString& versionText)
           + QLatin1Char(' ') + versionText);
 }
 
+void display(const QString& platform, DisplayServer::Session session)
+{
+    write(QStringLiteral("display: ") + platform
+          + (session == DisplayServer::Session::wayland ? QStringLiteral(" on a Wayland session") : QString()));
+}
+
 void notificationsRestored(const QList<Activity>& current, const QList<Activity>& earlier)
 {
     write(QStringLiteral("notifications: restored %1 + %2 earlier").arg(current.size()).arg(earlier.size()));
@@ -35,6 +48,12 @@ void capabilityState(Capability capability, const CapabilityRegistry& registry)
     const CapabilityState state = registry.state(capability);
     write(QStringLiteral("capability ") + toString(capability) + QStringLiteral(": ") + toString(state.status)
           + QStringLiteral(" via ") + registry.state(capability).providerID.value_or(QStringLiteral("-")));
+}
+
+void capabilityUnavailable(Capability capability, const CapabilityRegistry& registry)
+{
+    write(QStringLiteral("capability ") + toString(capability) + QStringLiteral(": unavailable (")
+          + registry.state(capability).reason.value_or(QString()) + QLatin1Char(')'));
 }
 
 void activities(const QList<Activity>& live)

@@ -23,6 +23,15 @@ QFont captionFont(const QFont& base)
 
 QString shortcutText(QKeyCombination keys) { return QKeySequence(keys).toString(QKeySequence::NativeText); }
 
+// A disabled control says why, to the pointer and to screen readers.
+void explainDisabled(QWidget* control, const QString& reason)
+{
+    if (reason.isEmpty())
+        return;
+    control->setToolTip(reason);
+    control->setAccessibleDescription(reason);
+}
+
 } // namespace
 
 QString toString(MenuBarPanelRow row)
@@ -61,6 +70,8 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelModel model, QWidget* parent)
     m_record = new MenuBarPanelButton(MenuBarPanelButton::Style::action, QString(), this);
     m_record->setGeometry(m_layout.record);
     m_record->setEnabled(bool(m_model.toggleRecording));
+    if (!m_model.toggleRecording)
+        explainDisabled(m_record, m_model.recordingUnavailableReason);
     connect(m_record, &QAbstractButton::clicked, this, [this] {
         postToMain([toggle = m_model.toggleRecording] { toggle(); });
         emit dismissRequested();
@@ -82,10 +93,8 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelModel model, QWidget* parent)
            shortcutText(Qt::CTRL | Qt::Key_Comma));
     auto* updates = addRow(MenuBarPanelRow::updates, QStringLiteral("arrow.down.circle"),
                            QStringLiteral("Check for Updates…"), m_model.checkForUpdates);
-    if (!m_model.checkForUpdates && !m_model.updatesUnavailableReason.isEmpty()) {
-        updates->setToolTip(m_model.updatesUnavailableReason);
-        updates->setAccessibleDescription(m_model.updatesUnavailableReason);
-    }
+    if (!m_model.checkForUpdates)
+        explainDisabled(updates, m_model.updatesUnavailableReason);
     addRow(MenuBarPanelRow::report, QStringLiteral("exclamationmark.bubble"), QStringLiteral("Report a Problem…"),
            m_model.reportProblem);
     addRow(MenuBarPanelRow::quit, QStringLiteral("power"), QStringLiteral("Quit vesk"), m_model.quit,

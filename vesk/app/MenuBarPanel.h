@@ -19,6 +19,8 @@ struct MenuBarPanelModel {
     std::function<void(int minutes)> startTimer;
     // Starts a screen recording, or stops the running one.
     std::function<void()> toggleRecording;
+    // Shown on the disabled record button where the screen can't be recorded.
+    QString recordingUnavailableReason;
     // Calls the observer with whether a recording runs now and at every change, until the
     // subscription ends.
     std::function<Subscription(std::function<void(bool)>)> observeRecording;

@@ -21,6 +21,7 @@ class CallApps;
 class Contacts;
 class TextRecognizer;
 class DesktopEntryWorkspace;
+class DisplayServer;
 class DisplayOptions;
 class DragSensing;
 class FileEvents;
@@ -61,6 +62,8 @@ struct PlatformBackends {
     ~PlatformBackends();
 
     std::shared_ptr<SystemLog> systemLog;
+    // An X11 session, or a Wayland one that vesk reaches through XWayland.
+    std::shared_ptr<DisplayServer> displayServer;
     std::unique_ptr<Screens> screens;
     std::unique_ptr<SessionEvents> session;
     PanelWindowFactory makePanel; // one island panel per call
@@ -106,6 +109,8 @@ struct PlatformBackends {
     // Why the setting that hides other banners does nothing here (vesk is the notification
     // server, so nothing else draws any); empty where it hides the system's own.
     QString noOtherBanners;
+    // Why "notch.haptics" has nothing to tap here; empty where the pointing device plays haptics.
+    QString noHaptics;
     // The calls': which applications place calls (the notification server adds those that post
     // call notifications), who records and plays, and the contacts callers' photos come from.
     std::shared_ptr<CallApps> callApps;
@@ -120,6 +125,11 @@ struct PlatformBackends {
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();
+    // The kind of session this process was started in (read before the application exists).
+    static std::shared_ptr<DisplayServer> displayServerOfThisSession();
+    // The screen recorder for `server`'s session: none can start on a Wayland session, where
+    // XWayland gives x11grab a black screen.
+    static std::unique_ptr<ScreenCapture> screenCaptureFor(const DisplayServer& server);
     // What the banner-restoring helper needs: the tree and the screens, nothing that starts work.
     static PlatformBackends forBannerWatchdog();
     // The desktop's notification server on `bus`, feeding `tree`: it follows "notifications.enabled"

@@ -36,6 +36,7 @@ const QString imagePrefix = QStringLiteral("clip-");
 const QString pngType = QStringLiteral("image/png");
 const QString tiffType = QStringLiteral("image/tiff");
 const QString uriListType = QStringLiteral("text/uri-list");
+const QString plainTextType = QStringLiteral("text/plain");
 constexpr int decodeLimitMB = 256;
 
 const QDateTime& referenceDate()
@@ -315,7 +316,9 @@ void ClipboardStore::poll()
     const QUuid id = QUuid::createUuid();
     const std::optional<Item::Content> content = readContent(types, id);
     if (!content) {
-        Trace::clipboardNotKept(pb.lastReadTimedOut() ? QStringLiteral("unanswered") : QStringLiteral("nothing to keep"));
+        Trace::clipboardNotKept(pb.lastReadTimedOut()                ? QStringLiteral("unanswered")
+                                : !pb.oversizedTypes().isEmpty() ? QStringLiteral("over the read limit")
+                                                                 : QStringLiteral("nothing to keep"));
         return;
     }
 
@@ -375,6 +378,11 @@ std::optional<ClipboardStore::Item::Content> ClipboardStore::readContent(const Q
     const std::optional<QString> text = pb.text();
     if (pb.lastReadTimedOut() || !text || text->trimmed().isEmpty())
         return std::nullopt;
+    // Only the beginning was read: far past the long-text limit, so kept as its preview.
+    if (pb.oversizedTypes().contains(plainTextType)) {
+        Trace::clipboardOversizedPreviewKept();
+        return Item::Text{cappedText(*text, previewLength)};
+    }
     return Item::Text{clipTextToKeep(*text)};
 }
 

@@ -73,8 +73,8 @@ public:
     };
 
     static constexpr int maxEntries = 500;
-    // What the history keeps of texts, in UTF-16 units: a longer copy is kept as a preview of its
-    // first `previewLength`; once all texts together pass `maxDayTextLength`, the oldest become
+    // What the history keeps of texts, in UTF-16 units: a longer copy (or one the pasteboard read
+    // only the beginning of) is kept as a preview of its first `previewLength`; once all texts together pass `maxDayTextLength`, the oldest become
     // previews, and entries that still do not fit are not kept. Traced with sizes only.
     static constexpr qsizetype maxTextLength = 1 << 20;
     static constexpr qsizetype previewLength = 4096;

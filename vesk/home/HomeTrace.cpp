@@ -20,6 +20,8 @@ void clipboardPreviewKept(qsizetype length)
     write(QStringLiteral("clipboard: kept a preview of a copy of %1 characters").arg(length));
 }
 
+void clipboardOversizedPreviewKept() { write(QStringLiteral("clipboard: kept a preview of a copy over the read limit")); }
+
 void clipboardDayLimit(qsizetype length, qsizetype previews, qsizetype dropped)
 {
     write(QStringLiteral("clipboard: the day's history reached %1 characters, over its limit of %2: %3 kept as previews, "

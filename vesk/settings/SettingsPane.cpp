@@ -14,7 +14,7 @@ struct PaneInfo {
 PaneInfo info(SettingsPane pane)
 {
     switch (pane) {
-    case SettingsPane::guide: return {"Gestures", "hand.tap", 10, 155, 255, "How to use the notch"};
+    case SettingsPane::guide: return {"Gestures", "hand.tap", 10, 155, 255, "How to use the island"};
     case SettingsPane::abilities: return {"Abilities", "sparkles", 209, 88, 255, "What vesk can do"};
     case SettingsPane::permissions: return {"Permissions", "lock.shield", 46, 224, 106, "What vesk may use"};
     case SettingsPane::general: return {"General", "gearshape", 31, 211, 245, "Your preferences"};

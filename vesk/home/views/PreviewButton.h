@@ -13,7 +13,6 @@ class RowButton;
 
 namespace vesk::HomeUI {
 
-
 // The round "eye" of a clip card's footer: opens the entry's preview above it, and closes it when
 // pressed again.
 class PreviewButton final : public QWidget {
