@@ -15,7 +15,7 @@ PACKAGES=(
   gdb zip unzip xdg-utils
   libbenchmark-dev x11-utils
   playerctl mpv mpv-mpris
-  fonts-dejavu-core
+  fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme
   nodejs
   xclip libxcb-res0-dev libxcb-xtest0-dev libxcb-randr0-dev
   libtesseract-dev tesseract-ocr-eng

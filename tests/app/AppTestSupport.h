@@ -10,12 +10,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace vesk::test {
 
@@ -76,6 +79,49 @@ struct AppRun {
     }
     // Variables set over the ones above (another session's, say).
     QProcessEnvironment environmentChanges;
+
+    // Runs a tool on the app's display and bus; its standard output, or none when it failed.
+    std::optional<QString> run(const char* tool, const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(findTool(tool), arguments);
+        if (!p.waitForFinished(patienceMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+    // The ids of the windows named exactly `name` that show.
+    QStringList shownWindowIDs(const QString& name)
+    {
+        return run("xdotool", {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(name)})
+            .value_or(QString())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The frame on the screen of a window named exactly `name` that shows.
+    std::optional<QRect> shownWindow(const QString& name)
+    {
+        static const QRegularExpression frame(QStringLiteral(R"(Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+))"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        for (const QString& id : shownWindowIDs(name)) {
+            const auto m = frame.match(run("xdotool", {"getwindowgeometry", id}).value_or(QString()));
+            if (m.hasMatch())
+                return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        }
+        return std::nullopt;
+    }
+
+    // The screen as it shows now, through ffmpeg's X grabber; a null image when it fails.
+    QImage grabScreen(QSize screen = QSize(1280, 800))
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("screen.png"));
+        runTool(findTool("ffmpeg"),
+                {"-v", "error", "-f", "x11grab", "-video_size", QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
+                 "-i", x.display, "-frames:v", "1", "-y", file},
+                x.env());
+        return QImage(file);
+    }
 
     // Starts the app and waits until its island rests.
     // Off: the run starts as one that has had its tour, so the welcome card stays out of the way.

@@ -61,19 +61,6 @@ struct RunningApp : AppRun {
         xdotool({"mousemove_relative", "--sync", "2", "0"});
         xdotool({"click", "1"});
     }
-    // The screen as it shows now, through ffmpeg's X grabber.
-    QImage grabScreen()
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("screen.png"));
-        runTool(findTool("ffmpeg"),
-                {"-v", "error", "-f", "x11grab", "-video_size",
-                 QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()), "-i", x.display,
-                 "-frames:v", "1", "-y", file},
-                x.env());
-        return QImage(file);
-    }
-
     // The visible windows named "vesk" (the island, the screen button, the open panel) by frame.
     QList<QRect> windows()
     {
@@ -259,7 +246,7 @@ TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 before = preview;
-                preview = greenArea(run.grabScreen());
+                preview = greenArea(run.grabScreen(screenSize));
                 return preview == before && preview.width() > 150
                        && std::abs(double(preview.width()) / preview.height() - 376.0 / 190) < 0.05;
             },
@@ -289,7 +276,7 @@ TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
     ASSERT_TRUE(del) << "no card on screen";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const QRgb c = run.grabScreen().pixel(*del - QPoint(0, 10)); // above its label
+            const QRgb c = run.grabScreen(screenSize).pixel(*del - QPoint(0, 10)); // above its label
             return qRed(c) > 180 && qGreen(c) < 120;
         },
         patienceMs))

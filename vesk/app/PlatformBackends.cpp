@@ -12,6 +12,7 @@
 #include "vesk/platform/linux/FfmpegScreenCapture.h"
 #include "vesk/platform/linux/FileManagerReveal.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/linux/XdgIconTheme.h"
 #include "vesk/platform/linux/InotifyFileEvents.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxAutomationPermissions.h"
@@ -81,6 +82,10 @@ PlatformBackends PlatformBackends::forThisSystem()
     // Banners are the notifications applications send to our own server, shown in our own tree.
     auto tree = std::make_shared<AccessibilityTree>();
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
+    auto icons = std::make_shared<XdgIconTheme>(
+        XdgIconTheme::Setup{{}, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)});
+    workspace->setIconTheme(icons);
+    b.iconTheme = icons;
     auto callApps = std::make_shared<PostedCallApps>();
     b.accessibility = tree;
     // Our own tree, read in memory: with the banner window and a few dozen banners a scan takes
@@ -108,8 +113,9 @@ PlatformBackends PlatformBackends::forThisSystem()
     workspace->watchApplications(QDBusConnection::sessionBus());
     b.workspace = workspace;
     b.callApps = callApps;
-    b.makeNotificationServer = [tree, workspace, callApps](std::function<void()> availabilityChanged) {
-        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps);
+    b.makeNotificationServer = [tree, workspace, callApps, icons](std::function<void()> availabilityChanged) {
+        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps,
+                                       icons);
     };
     b.noOtherBanners = QStringLiteral("No other banners to hide: vesk is this desktop’s notification server.");
     b.sounds = std::make_shared<CanberraSounds>();
@@ -160,7 +166,8 @@ std::unique_ptr<ScreenCapture> PlatformBackends::screenCaptureFor(const DisplayS
 NotificationCapture::Server PlatformBackends::startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
                                                                       std::shared_ptr<const DesktopEntryWorkspace> workspace,
                                                                       std::function<void()> availabilityChanged,
-                                                                      std::shared_ptr<PostedCallApps> callApps)
+                                                                      std::shared_ptr<PostedCallApps> callApps,
+                                                                      std::shared_ptr<const IconTheme> icons)
 {
     std::function<std::optional<QString>(const QString&)> desktopEntryName;
     if (workspace)
@@ -169,8 +176,9 @@ NotificationCapture::Server PlatformBackends::startNotificationServer(Accessibil
     auto server = std::make_unique<FreedesktopNotificationServer>(tree, bus, std::move(desktopEntryName),
                                                                   Defaults::standard().read(Pref::notificationsEnabled));
     FreedesktopNotificationServer* s = server.get();
-    // The platform keeps the registry for longer than the server lives.
+    // The platform keeps the registry and the theme for longer than the server lives.
     s->setCallApps(callApps.get());
+    s->setIconTheme(icons.get());
     if (workspace)
         s->setDesktopEntryIcon([workspace](const QString& appName, const QString& desktopEntry) -> std::optional<QString> {
             if (!desktopEntry.isEmpty())

@@ -29,6 +29,7 @@ class FileOpener;
 class FileReveal;
 class GlobalHotKey;
 class GlobalInput;
+class IconTheme;
 class LanguageModel;
 class LoginItem;
 class MediaPlayers;
@@ -88,6 +89,9 @@ struct PlatformBackends {
     // Whether a banner scan of `accessibility` is cheap enough to run on the main thread.
     std::function<bool()> bannerScanHere;
     std::shared_ptr<Workspace> workspace;
+    // The desktop's icon theme, set up for every icon name anything draws (applications' Icon=,
+    // notifications' icons, file types).
+    std::shared_ptr<IconTheme> iconTheme;
     std::shared_ptr<Sounds> sounds;
     std::shared_ptr<AutomationPermissions> automation;
     std::shared_ptr<LanguageModel> languageModel; // suggested replies
@@ -136,11 +140,13 @@ struct PlatformBackends {
     // (switched off, the bus name is released) and calls `availabilityChanged` whenever banners
     // become readable or not. `workspace` (may be null) names clients and finds their icons by their
     // desktop entries. Its banner window is pictured from the notifications it shows. `callApps`
-    // (may be null) learns every application that posts a call notification.
+    // (may be null) learns every application that posts a call notification. Icon names are looked
+    // up in `icons` (none: only icons given as files show).
     static NotificationCapture::Server startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
                                                                std::shared_ptr<const DesktopEntryWorkspace> workspace,
                                                                std::function<void()> availabilityChanged,
-                                                               std::shared_ptr<PostedCallApps> callApps = nullptr);
+                                                               std::shared_ptr<PostedCallApps> callApps = nullptr,
+                                                               std::shared_ptr<const IconTheme> icons = nullptr);
 };
 
 } // namespace vesk

@@ -30,9 +30,10 @@ void BannerExtrasCapture::bannerPresented(const AXElement& element, const QStrin
 {
     const std::optional<QRectF> pictureRect = NotificationPictures::bannerPictureRect(m_ax, element);
     std::optional<QString> captureName;
-    // An application that is not installed here shows its banner's icon; only the banner has it.
-    const bool noApplication = info.fromPhone || !info.bundleID;
-    if (noApplication && info.appName && !m_icons.tried().contains(*info.appName))
+    // An application without an installed icon (its key, if any, is a banner's): its icon is cut
+    // from the banner, once per run.
+    const bool installedIcon = info.bundleID && !info.bundleID->startsWith(QLatin1String("banner:"));
+    if (!installedIcon && info.appName && !m_icons.tried().contains(*info.appName))
         captureName = info.appName;
     if (captureName || pictureRect)
         captureBannerExtras(captureName, element, pictureRect, id);

@@ -1,5 +1,7 @@
 #include "vesk/settings/SettingsPane.h"
 
+#include "vesk/island/drawing/Symbols.h"
+
 namespace vesk {
 
 namespace {
@@ -29,7 +31,12 @@ PaneInfo info(SettingsPane pane)
 QString title(SettingsPane pane) { return QString::fromUtf8(info(pane).title); }
 QString subtitle(SettingsPane pane) { return QString::fromUtf8(info(pane).subtitle); }
 QString baseSymbol(SettingsPane pane) { return QString::fromUtf8(info(pane).symbol); }
-QString filledSymbol(SettingsPane pane) { return baseSymbol(pane) + QStringLiteral(".fill"); }
+QString filledSymbol(SettingsPane pane)
+{
+    // Not every glyph has a filled form ("sparkles"): the plain one stands in.
+    const QString filled = baseSymbol(pane) + QStringLiteral(".fill");
+    return Symbols::has(filled) ? filled : baseSymbol(pane);
+}
 QColor tint(SettingsPane pane)
 {
     const PaneInfo i = info(pane);

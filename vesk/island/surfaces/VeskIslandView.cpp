@@ -160,6 +160,9 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_subscriptions.push_back(m_model.swipeNudge.observe(later));
     m_subscriptions.push_back(m_model.swipeStretch.observe(later));
     m_subscriptions.push_back(m_model.pluckStretch.observe(later));
+    // An alert pill's picture arriving (or going) changes the island's width.
+    if (m_services.pills.attachments)
+        m_subscriptions.push_back(m_services.pills.attachments->observe(later));
     if (m_engine)
         m_frame = connect(m_engine, &AnimationEngine::layoutFrame, this, [this] { relayout(); });
     connect(&m_services.jiggle, &IslandJiggle::jiggle, this, [this] { m_states->absorbPulse(); });
@@ -221,9 +224,16 @@ SurfaceSizingInput VeskIslandView::sizingInput() const
     in.clipboardTabHeight = m_neighbours.clipboardTabHeight;
     in.islandMainID = m_model.islandMainID.value();
     in.quietPhase = m_states ? m_states->quietPhase() : 0;
-    in.pillWidth = [](const PillContent& c) { return PillView::estimatedWidth(c, false); };
+    // On the floating island the island is the alert pill: it takes the pill's whole width, its
+    // picture included, so no part of the pill lies outside the island's outline.
+    in.pillWidth = [this](const PillContent& c) { return PillView::estimatedWidth(c, hasAttachment(c.id)); };
     in.views = &m_services.views;
     return in;
+}
+
+bool VeskIslandView::hasAttachment(const QString& pillID) const
+{
+    return m_services.pills.attachments && m_services.pills.attachments->value().contains(pillID);
 }
 
 SurfaceSizing VeskIslandView::sizing() const { return SurfaceSizing(sizingInput(), m_actions); }
@@ -460,7 +470,7 @@ void VeskIslandView::updateContent(const SurfaceSizing& sizing, const Animation&
             if (auto* view = qobject_cast<PillView*>(w))
                 AlertPillView::update(view, pill, currentPill, actions);
         };
-        spec.fixedSize = AlertPillView::capsuleSize(pill);
+        spec.fixedSize = AlertPillView::capsuleSize(pill, hasAttachment(pill.content.id));
         spec.outset = PillView::margins();
         spec.interactive = true;
     } else {
@@ -598,7 +608,7 @@ void VeskIslandView::relayout()
     in.pluckStretch = m_model.presentedPluckStretch().value();
     if (m_alertShown) {
         if (const auto alert = sizing().alertPill())
-            in.alertPillSize = AlertPillView::capsuleSize(*alert);
+            in.alertPillSize = AlertPillView::capsuleSize(*alert, hasAttachment(alert->content.id));
     }
     in.pill = m_pill->layoutPill(notchHeight);
     in.leavingPills = m_pill->leavingPills(notchHeight);

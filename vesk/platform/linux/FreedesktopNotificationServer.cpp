@@ -218,14 +218,18 @@ void FreedesktopNotificationServer::setDesktopEntryIcon(std::function<std::optio
 QImage FreedesktopNotificationServer::iconFor(const QString& appIcon, const QString& appName, const QVariantMap& hints) const
 {
     const int pixels = int(iconFrame.width() * 2);
-    if (QImage own = NotificationImageHints::icon(capped(appIcon, 4096), pixels); !own.isNull())
+    // An "image-path" naming an icon rather than a file stands before app_icon, as the protocol ranks them.
+    if (const auto named = NotificationImageHints::iconName(hints))
+        if (QImage image = NotificationImageHints::icon(*named, pixels, m_icons); !image.isNull())
+            return image;
+    if (QImage own = NotificationImageHints::icon(capped(appIcon, 4096), pixels, m_icons); !own.isNull())
         return own;
     if (!m_desktopEntryIcon)
         return {};
     const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
     const QString entryID = entry.metaType().id() == QMetaType::QString ? capped(entry.toString(), maxAppNameLength) : QString();
     const auto name = m_desktopEntryIcon(appName, entryID);
-    return name ? NotificationImageHints::icon(*name, pixels) : QImage();
+    return name ? NotificationImageHints::icon(*name, pixels, m_icons) : QImage();
 }
 
 uint FreedesktopNotificationServer::notify(const QString& appName, uint replacesID, const QString& summary, const QString& body,

@@ -20,6 +20,7 @@ class QDBusServiceWatcher;
 namespace vesk {
 
 class NotificationsAdaptor;
+class IconTheme;
 class PostedCallApps;
 
 // vesk as the desktop's notification server (org.freedesktop.Notifications). Each live
@@ -87,6 +88,10 @@ public:
 
     // Applications that post call notifications are recorded here by name and desktop id.
     void setCallApps(PostedCallApps* apps) { m_callApps = apps; }
+
+    // Where icon names (an "image-path" naming an icon, app_icon, a desktop entry's Icon) are looked
+    // up; none: only icons given as files show.
+    void setIconTheme(const IconTheme* theme) { m_icons = theme; }
 
     // What the banner window shows, for a picture of it: frames in accessibility coordinates.
     struct BannerPicture {
@@ -171,6 +176,7 @@ private:
     std::function<std::optional<QString>(const QString&, const QString&)> m_desktopEntryIcon;
     NotificationsAdaptor* m_adaptor = nullptr;
     PostedCallApps* m_callApps = nullptr;
+    const IconTheme* m_icons = nullptr;
     QDBusServiceWatcher* m_watcher = nullptr;
     AXElement m_application;
     AXElement m_window;
