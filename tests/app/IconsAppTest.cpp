@@ -54,9 +54,9 @@ struct DesktopRun : AppRun {
     // Grabs the screen until two grabs in a row agree within `area`: the pictures are at rest.
     QImage settledScreen(const QRect& area)
     {
-        QImage last = grabScreen(screen);
+        QImage last = grabScreen();
         for (int attempt = 0; attempt < 40; ++attempt) {
-            QImage now = grabScreen(screen);
+            QImage now = grabScreen();
             if (!now.isNull() && now.copy(area) == last.copy(area))
                 return now;
             last = std::move(now);

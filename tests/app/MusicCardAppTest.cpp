@@ -6,8 +6,6 @@
 #include "platform/PlatformTestSupport.h"
 #include "vesk/home/views/Home.h"
 #include "vesk/home/views/MusicTab.h"
-#include "vesk/island/layout/IslandLayout.h"
-#include "vesk/island/shell/NotchPanel.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -190,31 +188,6 @@ constexpr int seekLeft = 44 + 14;
 constexpr int seekWidth = 320 - 28;
 constexpr int seekY = 40 + 64 - 7;
 
-// Where a point of the island's surface shows on the screen: `inSurface` runs from the top centre
-// of the surface, the panel's top left comes from the "geometry … panel=" line (whose y runs up from
-// the bottom of the 800 high screen). Xvfb has no notch, so the island floats: scaled about the
-// panel's top centre under a top padding, as the island's layout places it.
-std::optional<QPoint> surfacePointOnScreen(RunningApp& a, QPointF inSurface)
-{
-    static const QRegularExpression panelFrame(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"));
-    QString line;
-    waitFor([&] {
-        const QStringList geometry = a.linesWith(QStringLiteral("geometry display="));
-        if (!geometry.isEmpty())
-            line = geometry.last();
-        return !line.isEmpty();
-    });
-    const QRegularExpressionMatch m = panelFrame.match(line);
-    if (!m.hasMatch() || !line.contains(QStringLiteral("source=simulated")))
-        return std::nullopt;
-    const QPointF panel(m.captured(1).toDouble(), 800 - m.captured(2).toDouble() - m.captured(4).toDouble());
-    IslandLayoutInput in;
-    in.canvas = QSizeF(NotchPanel::width, NotchPanel::height);
-    in.floating = true;
-    const IslandLayout layout = IslandLayout::compute(in);
-    return (panel + layout.canvas.map(QPointF(layout.centreX, layout.topPadding) + inSurface)).toPoint();
-}
-
 } // namespace
 
 TEST(MusicCardApp, PlayPauseAndSeekOnTheFloatingCardReachThePlayer)
@@ -269,12 +242,12 @@ TEST(MusicCardApp, PlayPauseAndSeekOnTheIslandsMusicTabReachThePlayer)
     using HomeUI::Home;
     using HomeUI::MusicTab;
     // The artwork at the leading end of the music pill (164 wide on the floating island).
-    const std::optional<QPoint> wing = surfacePointOnScreen(a, {-60, 15});
+    const std::optional<QPoint> wing = a.surfacePointOnScreen({-60, 15});
     const std::optional<QPoint> playPause =
-        surfacePointOnScreen(a, {0, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
+        a.surfacePointOnScreen({0, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
     const double lineY = Home::contentTop + MusicTab::seekTop + 7; // the seek bar is 14 high
-    const std::optional<QPoint> lineMiddle = surfacePointOnScreen(a, {0, lineY});
-    const std::optional<QPoint> lineStart = surfacePointOnScreen(a, {-120, lineY}); // inside the line
+    const std::optional<QPoint> lineMiddle = a.surfacePointOnScreen({0, lineY});
+    const std::optional<QPoint> lineStart = a.surfacePointOnScreen({-120, lineY}); // inside the line
     ASSERT_TRUE(wing && playPause && lineMiddle && lineStart) << a.trace.constData();
 
     bool tabOpen = false;

@@ -71,18 +71,6 @@ struct TourRun : AppRun {
         return waitFor(QStringLiteral("onboarding: start at hello")) && waitFor(QStringLiteral("→ expanded"))
                && waitFor(QStringLiteral("island: expanded at rest (detail-welcome)"));
     }
-
-    // The screen as the X server shows it.
-    QImage grab()
-    {
-        const QString file = path(QStringLiteral("screen.png"));
-        QProcess grabber;
-        grabber.setProcessEnvironment(environment());
-        grabber.start(fixtureProgram(QStringLiteral("screen_grab")), {file});
-        if (!grabber.waitForFinished(patienceMs) || grabber.exitCode() != 0)
-            return {};
-        return QImage(file);
-    }
 };
 
 // White text on the card: how much of it there is, and how much lies within `margin` pixels of the
@@ -130,7 +118,7 @@ bool textLiesInsideTheCard(TourRun& run, const QString& step)
     CardText last;
     const bool inside = QTest::qWaitFor(
         [&] {
-            last = cardText(run.grab(), 0, footerTop);
+            last = cardText(run.grabScreen(), 0, footerTop);
             return last.white > 200 && last.nearSides == 0;
         },
         patienceMs);

@@ -246,7 +246,7 @@ TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 before = preview;
-                preview = greenArea(run.grabScreen(screenSize));
+                preview = greenArea(run.grabScreen());
                 return preview == before && preview.width() > 150
                        && std::abs(double(preview.width()) / preview.height() - 376.0 / 190) < 0.05;
             },
@@ -276,7 +276,7 @@ TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
     ASSERT_TRUE(del) << "no card on screen";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const QRgb c = run.grabScreen(screenSize).pixel(*del - QPoint(0, 10)); // above its label
+            const QRgb c = run.grabScreen().pixel(*del - QPoint(0, 10)); // above its label
             return qRed(c) > 180 && qGreen(c) < 120;
         },
         patienceMs))

@@ -11,12 +11,14 @@
 #include "vesk/app/WakeCount.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
+#include "vesk/island/drawing/VeskStyle.h"
 #include "vesk/notifications/BannerRestore.h"
 #include "vesk/platform/Accessibility.h"
 #include "vesk/platform/DisplayServer.h"
 #include "vesk/platform/Screens.h"
 
 #include <QApplication>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +84,8 @@ int runApplication(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
     // An agent: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Tooltips show over the island's dark material as often as over a window: its colours.
+    QToolTip::setPalette(VeskStyle::materialPalette());
     const std::unique_ptr<WakeCount> wakeCount = WakeCount::fromEnvironment();
 
     // Outlives the delegate, which runs on it.

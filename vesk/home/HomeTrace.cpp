@@ -11,6 +11,8 @@ void clipboardRestored(qsizetype items, qsizetype earlier)
           + QString::number(earlier) + QStringLiteral(" earlier"));
 }
 
+void homeTabAtRest(const QString& tab) { write(QStringLiteral("home: ") + tab + QStringLiteral(" tab at rest")); }
+
 void clipboardCount(qsizetype items) { write(QStringLiteral("clipboard: ") + QString::number(items) + QStringLiteral(" items")); }
 
 void clipboardNotKept(const QString& reason) { write(QStringLiteral("clipboard: a copy not kept (%1)").arg(reason)); }

@@ -6,6 +6,8 @@
 // what was copied is never traced.
 namespace vesk::Trace {
 
+// "home: <tab> tab at rest": a tab the home panel switched to has finished coming in.
+void homeTabAtRest(const QString& tab);
 // "clipboard: restored <items> + <earlier> earlier"
 void clipboardRestored(qsizetype items, qsizetype earlier);
 // "clipboard: <items> items"

@@ -95,6 +95,8 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_scene = new QGraphicsScene(this);
     m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(canvasSize)));
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // Every widget on the island inherits the material's colours, never the platform's light ones.
+    m_scene->setPalette(VeskStyle::materialPalette());
     setScene(m_scene);
 
     m_canvas = new CanvasItem;

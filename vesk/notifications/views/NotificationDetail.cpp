@@ -1,6 +1,7 @@
 #include "vesk/notifications/views/NotificationDetail.h"
 
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/TextFit.h"
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/island/views/VeskPressStyle.h"
 #include "vesk/notifications/AttachmentStore.h"
@@ -267,12 +268,16 @@ void NotificationDetail::paintEvent(QPaintEvent*)
     QFont title = font();
     title.setPointSizeF(16);
     title.setWeight(QFont::DemiBold);
-    p.setFont(title);
     p.setPen(Qt::white);
     const QFontMetricsF titleMetrics(title);
     const QString titleText = info ? info->title : m_activity.title;
-    p.drawText(QRectF(textX, top + 1, w - textX - kPad, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(titleText, Qt::ElideRight, w - textX - kPad));
+    // A title a wide font makes too long is set smaller first; what still does not fit is cut,
+    // with the whole title as the card's tooltip.
+    const double titleWidth = w - textX - kPad;
+    const QFont fitted = TextFit::scaledToFit(title, titleText, titleWidth);
+    p.setFont(fitted);
+    p.drawText(QRectF(textX, top + 1, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               TextFit::elidedWithTooltip(*this, fitted, titleText, titleWidth));
     QFont meta = font();
     meta.setPointSizeF(11);
     p.setFont(meta);
