@@ -287,9 +287,9 @@ TEST(MusicCardApp, TheVolumePopoverOpensAsItsOwnWindowAndADragSetsTheSinksVolume
     using HomeUI::MusicTab;
     // The volume button ends the transport row at the tab's trailing edge: the home surface is 428
     // wide, its content kept clear of the 10 wide ears and inset by the tab's own side margin.
-    const std::optional<QPoint> wing = surfacePointOnScreen(a, {-60, 15});
-    const std::optional<QPoint> button = surfacePointOnScreen(
-        a, {428 / 2.0 - 10 - Home::contentSide - 20, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
+    const std::optional<QPoint> wing = a.surfacePointOnScreen({-60, 15});
+    const std::optional<QPoint> button = a.surfacePointOnScreen(
+        {428 / 2.0 - 10 - Home::contentSide - 20, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
     ASSERT_TRUE(wing && button) << a.trace.constData();
 
     bool tabOpen = false;
