@@ -94,20 +94,38 @@ struct RunningApp : AppRun {
         return rect;
     }
 
-    QString call(const QStringList& method)
+    // gdbus's complaint about the last call.
+    QString callError;
+    // Calls a method of the server and waits for its answer: the answer, or none when the call
+    // failed. Numbers go with their type: untyped, gdbus takes the types from the server's
+    // introspection, gives that up after 3 s on a busy machine and sends an int32, which no
+    // method of the server takes.
+    std::optional<QString> call(const QStringList& method)
     {
-        return runTool(gdbus,
-                       QStringList{"call", "--address", bus.address, "--dest", "org.freedesktop.Notifications", "--object-path",
-                                   "/org/freedesktop/Notifications", "--method"}
-                           + method,
-                       bus.environment());
+        QProcess tool;
+        tool.setProcessEnvironment(bus.environment());
+        tool.start(gdbus, QStringList{"call", "--address", bus.address, "--timeout", QString::number(patienceMs / 1000),
+                                      "--dest", "org.freedesktop.Notifications", "--object-path",
+                                      "/org/freedesktop/Notifications", "--method"}
+                              + method);
+        const bool answered = tool.waitForFinished(patienceMs) && tool.exitStatus() == QProcess::NormalExit
+                              && tool.exitCode() == 0;
+        callError = QString::fromUtf8(tool.readAllStandardError());
+        if (!answered)
+            return std::nullopt;
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    }
+    // True once the server has answered the close.
+    bool closeNotification(const QString& id)
+    {
+        return call({"org.freedesktop.Notifications.CloseNotification", "uint32 " + id}).has_value();
     }
     // Posts "Ann: Did you reach home?" with an inline reply; the server's id for it.
     QString notify()
     {
-        const QString out = call({"org.freedesktop.Notifications.Notify", "Chat", "0", "", "Ann", "Did you reach home?",
-                                  "['inline-reply', 'Reply']", "{'desktop-entry': <'org.example.Chat'>}", "int32 0"});
-        return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out).captured(1);
+        const auto out = call({"org.freedesktop.Notifications.Notify", "Chat", "uint32 0", "", "Ann", "Did you reach home?",
+                               "['inline-reply', 'Reply']", "{'desktop-entry': <'org.example.Chat'>}", "int32 0"});
+        return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out.value_or(QString())).captured(1);
     }
 
     // Waits until the island shows a notification as a pill; its activity id.
@@ -168,10 +186,10 @@ TEST(NotificationReplyApp, AReplyTypedInTheCardReachesTheSender)
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
@@ -195,10 +213,10 @@ TEST(NotificationReplyApp, AReplySentAsTheCardClosesStillReachesTheSender)
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
@@ -220,16 +238,16 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     const QString activity = a.waitForVisibleNotification();
     ASSERT_FALSE(activity.isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
     ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
-    a.call({"org.freedesktop.Notifications.CloseNotification", id});
+    ASSERT_TRUE(a.closeNotification(id)) << a.callError.toStdString();
     ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + id.toLatin1()))
         << monitor.output.constData() << (a.trace += a.app.readAllStandardError()).constData();
     ASSERT_TRUE(a.typeReply(QStringLiteral("No")));
@@ -247,8 +265,8 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     // The server's signals reach the monitor in the order it sent them: once it has told of a later
     // notification's close, no reply from either attempt can still be on its way.
     const QString later = a.notify();
-    ASSERT_FALSE(later.isEmpty()) << a.trace.constData();
-    a.call({"org.freedesktop.Notifications.CloseNotification", later});
+    ASSERT_FALSE(later.isEmpty()) << a.callError.toStdString() << a.trace.constData();
+    ASSERT_TRUE(a.closeNotification(later)) << a.callError.toStdString();
     ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + later.toLatin1() + ",")) << monitor.output.constData();
     EXPECT_FALSE(monitor.output.contains("NotificationReplied")) << monitor.output.constData();
 }
