@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <optional>
+
 namespace vesk::test {
 
 struct NotificationAppRun : AppRun {
@@ -89,23 +91,38 @@ struct NotificationAppRun : AppRun {
         return rect;
     }
 
-    // Calls a method of the server with `gdbus`; give each argument its type ("uint32 5"): untyped,
-    // gdbus guesses from the server's introspection, which it gives up on after a few seconds of a
-    // busy app, and sends an int32 the server does not take.
-    QString call(const QStringList& method)
+    // gdbus's complaint about the last call.
+    QString callError;
+    // Calls a method of the server and waits for its answer: the answer, or none when the call
+    // failed. Numbers go with their type: untyped, gdbus takes the types from the server's
+    // introspection, gives that up after 3 s on a busy machine and sends an int32, which no
+    // method of the server takes.
+    std::optional<QString> call(const QStringList& method)
     {
-        return runTool(gdbus,
-                       QStringList{"call", "--address", bus.address, "--dest", "org.freedesktop.Notifications", "--object-path",
-                                   "/org/freedesktop/Notifications", "--method"}
-                           + method,
-                       bus.environment());
+        QProcess tool;
+        tool.setProcessEnvironment(bus.environment());
+        tool.start(gdbus, QStringList{"call", "--address", bus.address, "--timeout", QString::number(patienceMs / 1000),
+                                      "--dest", "org.freedesktop.Notifications", "--object-path",
+                                      "/org/freedesktop/Notifications", "--method"}
+                              + method);
+        const bool answered = tool.waitForFinished(patienceMs) && tool.exitStatus() == QProcess::NormalExit
+                              && tool.exitCode() == 0;
+        callError = QString::fromUtf8(tool.readAllStandardError());
+        if (!answered)
+            return std::nullopt;
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    }
+    // True once the server has answered the close.
+    bool closeNotification(const QString& id)
+    {
+        return call({"org.freedesktop.Notifications.CloseNotification", "uint32 " + id}).has_value();
     }
     // Posts "Ann: Did you reach home?" with an inline reply; the server's id for it.
     QString notify()
     {
-        const QString out = call({"org.freedesktop.Notifications.Notify", "Chat", "uint32 0", "", "Ann", "Did you reach home?",
-                                  "['inline-reply', 'Reply']", "{'desktop-entry': <'org.example.Chat'>}", "int32 0"});
-        return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out).captured(1);
+        const auto out = call({"org.freedesktop.Notifications.Notify", "Chat", "uint32 0", "", "Ann", "Did you reach home?",
+                               "['inline-reply', 'Reply']", "{'desktop-entry': <'org.example.Chat'>}", "int32 0"});
+        return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out.value_or(QString())).captured(1);
     }
 
     // Waits until the island shows a notification as a pill; its activity id.

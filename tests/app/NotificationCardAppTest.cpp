@@ -96,7 +96,7 @@ TEST(NotificationCardApp, ASendersActionsAreOfferedAndAClickReachesIt)
     VESK_REQUIRE(a.readyWithWindowManager(), "Xvfb, openbox, pulseaudio, dbus-daemon, gdbus, notify-send and xdotool");
     a.startWithWindowManager();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     Client sender(a.bus, a.notifySend, {"-a", "Smith, John", "-A", "snooze=Snooze", "-A", "open=Open event", "Standup", "in 5 minutes"});
     ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
@@ -122,11 +122,11 @@ TEST(NotificationCardApp, ANotificationReplacedWithNewTextsIsPresentedAgain)
     VESK_REQUIRE(a.readyWithWindowManager(), "Xvfb, openbox, pulseaudio, dbus-daemon, gdbus, notify-send and xdotool");
     a.startWithWindowManager();
     const auto post = [&](const QString& replaces, const QString& summary, const QString& body) {
-        const QString out = a.call({"org.freedesktop.Notifications.Notify", "Backup", "uint32 " + replaces, "", summary, body, "[]", "{}", "int32 0"});
-        return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out).captured(1);
+        const auto out = a.call({"org.freedesktop.Notifications.Notify", "Backup", "uint32 " + replaces, "", summary, body, "[]", "{}", "int32 0"});
+        return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out.value_or(QString())).captured(1);
     };
     const QString id = post(QStringLiteral("0"), QStringLiteral("Backup running"), QStringLiteral("10 %"));
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     const QString activity = a.waitForVisibleNotification();
     ASSERT_FALSE(activity.isEmpty()) << a.trace.constData();
     // Back in the list, at rest.
@@ -134,7 +134,8 @@ TEST(NotificationCardApp, ANotificationReplacedWithNewTextsIsPresentedAgain)
 
     for (const QString& text : {QStringLiteral("60 %"), QStringLiteral("done")}) {
         SCOPED_TRACE(text.toStdString());
-        ASSERT_EQ(post(id, text == QLatin1String("done") ? QStringLiteral("Backup finished") : QStringLiteral("Backup running"), text), id);
+        ASSERT_EQ(post(id, text == QLatin1String("done") ? QStringLiteral("Backup finished") : QStringLiteral("Backup running"), text), id)
+            << a.callError.toStdString();
         ASSERT_TRUE(a.waitFor(QStringLiteral("notification banners: 1 changed"))) << a.trace.constData();
         EXPECT_TRUE(a.waitFor(QStringLiteral("presenter pill → activity-") + activity)) << a.trace.constData();
         EXPECT_TRUE(a.waitFor(activity + QStringLiteral(":visible"))) << a.trace.constData();

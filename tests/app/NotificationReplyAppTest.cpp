@@ -16,10 +16,10 @@ TEST(NotificationReplyApp, AReplyTypedInTheCardReachesTheSender)
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
@@ -43,10 +43,10 @@ TEST(NotificationReplyApp, AReplySentAsTheCardClosesStillReachesTheSender)
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
@@ -68,16 +68,16 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     const QString activity = a.waitForVisibleNotification();
     ASSERT_FALSE(activity.isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
     ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
-    a.call({"org.freedesktop.Notifications.CloseNotification", "uint32 " + id});
+    ASSERT_TRUE(a.closeNotification(id)) << a.callError.toStdString();
     ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + id.toLatin1()))
         << monitor.output.constData() << (a.trace += a.app.readAllStandardError()).constData();
     ASSERT_TRUE(a.typeReply(QStringLiteral("No")));
@@ -95,8 +95,8 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     // The server's signals reach the monitor in the order it sent them: once it has told of a later
     // notification's close, no reply from either attempt can still be on its way.
     const QString later = a.notify();
-    ASSERT_FALSE(later.isEmpty()) << a.trace.constData();
-    a.call({"org.freedesktop.Notifications.CloseNotification", "uint32 " + later});
+    ASSERT_FALSE(later.isEmpty()) << a.callError.toStdString() << a.trace.constData();
+    ASSERT_TRUE(a.closeNotification(later)) << a.callError.toStdString();
     ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + later.toLatin1() + ",")) << monitor.output.constData();
     EXPECT_FALSE(monitor.output.contains("NotificationReplied")) << monitor.output.constData();
 }
