@@ -49,6 +49,8 @@ NotificationCapture::NotificationCapture(ActivityManager& manager, Platform plat
 
 NotificationCapture::~NotificationCapture()
 {
+    m_ui->canOpen = nullptr;
+    m_ui->senderListens = nullptr;
     if (PillServices* pills = m_platform.pills) {
         pills->attachments = nullptr;
         pills->appIcon = nullptr;
@@ -111,6 +113,8 @@ void NotificationCapture::createController()
     controller.performAction = [actions = m_actions.get()](const QString& actionID, const Activity& activity) {
         actions->perform(actionID, activity);
     };
+    m_ui->canOpen = [actions = m_actions.get()](const Activity& activity) { return actions->canOpen(activity); };
+    m_ui->senderListens = [actions = m_actions.get()](const Activity& activity) { return actions->senderListens(activity); };
     controller.requestReplySuggestions = [suggestions = m_suggestions.get()](const QString& id, const QString& latest,
                                                                              const QString& sender, const QStringList& earlier) {
         suggestions->request(id, latest, sender, earlier);
