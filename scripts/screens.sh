@@ -196,8 +196,14 @@ shot() {
 window_area() {
   local id
   id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no window \"$1\""
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+  window_geometry "$id"
+}
+
+# WxH+X+Y of the window $1's content on the screen. xwininfo's absolute corner: xdotool's
+# position of a reparented window is off by the frame's title bar.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%dx%d+%d+%d\n", w, h, x, y}'
 }
 
 mkdir -p "$OUT"
@@ -327,6 +333,12 @@ shot wings-music "$PILL"
 open_home
 park
 shot home-music
+# Its volume button opens the popover: a window of its own below the panel.
+click $((340 + 520)) 132
+timeout 60 xdotool search --sync --onlyvisible --name '^vesk volume$' >/dev/null || fail "the volume popover did not open"
+park
+shot music-volume-popover
+xdotool key Escape
 tab timer "$TAB_TIMER"
 shot home-timer
 tab activity "$TAB_ACTIVITY"
@@ -344,8 +356,8 @@ close_island
 open_home
 click "$TAB_SETTINGS" "$TAB_Y"
 SETTINGS_ID=$(timeout 60 xdotool search --sync --onlyvisible --name '^vesk Settings$' | head -n1) || fail "no settings window"
-eval "$(xdotool getwindowgeometry --shell "$SETTINGS_ID")"
-SX=$X SY=$Y
+SETTINGS_AREA=$(window_geometry "$SETTINGS_ID")
+SX=${SETTINGS_AREA#*+} SY=${SX#*+} SX=${SX%%+*}
 for pane in general:77 permissions:123 gestures:202 abilities:248 status:328 labs:373; do
   click $((SX + 90)) $((SY + ${pane#*:}))
   park

@@ -199,7 +199,9 @@ TEST(OnboardingApp, SkipEndsTheTourAndTheRelaunchedCopyComesUpWithoutIt)
     };
     ASSERT_TRUE(readUntil({"single instance: waiting for the copy holding the lock"})) << trace.constData();
     EXPECT_EQ(next.state(), QProcess::Running) << "it waits for the lock instead of quitting";
-    run.app.terminate();
+    // Killed, as the hang watchdog ends the copy it replaces: a sanitizer-built copy's orderly exit
+    // on a loaded machine can outlast the new copy's wait for the lock.
+    run.app.kill();
     ASSERT_TRUE(run.app.waitForFinished(patienceMs));
 
     // The tour is decided at launch and would start 1.2 s later; a tour done before says nothing

@@ -367,7 +367,7 @@ TEST(ClipboardStore, SearchNarrowsByTextFileNameAndTheWordsImageAndScreenshot)
 TEST(ClipboardStore, LongCopiesAreKeptAsPreviewsWithinTheDaysLimit)
 {
     ClipboardRig rig;
-    const QDateTime since = QDateTime::currentDateTime();
+    const quint64 since = traceMark();
     const QString huge(ClipboardStore::maxTextLength + 1, QLatin1Char('h'));
     rig.record(huge);
     ASSERT_EQ(rig.items().size(), 1);
@@ -408,7 +408,7 @@ TEST(ClipboardStore, LongCopiesAreKeptAsPreviewsWithinTheDaysLimit)
 TEST(ClipboardStore, CopiesOverTheReadLimitAreKeptAsPreviewsOrNotAtAll)
 {
     ClipboardRig rig;
-    const QDateTime since = QDateTime::currentDateTime();
+    const quint64 since = traceMark();
     // Shorter than the long-text limit here, as only its beginning was read.
     const QString beginning = QString(ClipboardStore::previewLength, QLatin1Char('b')) + QStringLiteral("rest of the beginning");
     rig.copyText(beginning);

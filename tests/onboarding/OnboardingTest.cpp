@@ -28,7 +28,7 @@ TEST(Onboarding, LaunchSchedulingFollowsTheTwoFlags)
         TourRig rig;
         rig.defaults->write(Pref::onboardingDone, c.done);
         rig.defaults->write(Pref::onboardingTakeOverAsked, c.asked);
-        const QDateTime start = QDateTime::currentDateTime();
+        const quint64 start = traceMark();
         rig.tour.scheduleAtLaunch();
         rig.scheduler->advance(1.1);
         EXPECT_FALSE(rig.welcome()) << "nothing before 1.2 s";
@@ -57,7 +57,7 @@ TEST(Onboarding, WithoutAManagerTheTourIsInert)
 {
     TourRig rig;
     rig.tour.setManager(nullptr);
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     rig.tour.begin(Step::swipe);
     rig.tour.didPerform(Gesture::click);
     EXPECT_EQ(rig.tour.step.value(), Step::hello);
@@ -94,7 +94,7 @@ TEST(Onboarding, DidPerformCountsOnlyTheStepsOwnGestureWhileTheDetailIsOpen)
             rig.beginOpen(c.step);
         else
             rig.tour.begin(c.step);
-        const QDateTime start = QDateTime::currentDateTime();
+        const quint64 start = traceMark();
         rig.tour.didPerform(c.gesture);
         rig.tour.didPerform(c.gesture);
         EXPECT_EQ(rig.tour.practiced.value(), c.counts);
@@ -140,7 +140,7 @@ TEST(Onboarding, AdvanceMovesOnAppliesTheChoiceOrFinishes)
         TourRig rig;
         rig.beginOpen(c.first);
         rig.tour.step.set(c.at);
-        const QDateTime start = QDateTime::currentDateTime();
+        const quint64 start = traceMark();
         rig.tour.advance();
         const QStringList lines = traceLinesSince(start, "onboarding:");
         EXPECT_EQ(lines.filter("take over").size(), c.applied ? 1 : 0);
@@ -183,7 +183,7 @@ TEST(Onboarding, TakeOverWritesTheThreeStoresAndTheScreenshotPreviewOnlyWhenItMu
         rig.beginOpen(Step::hello);
         rig.tour.step.set(Step::takeOver);
         rig.tour.takeOver.set(c.chosen);
-        const QDateTime start = QDateTime::currentDateTime();
+        const quint64 start = traceMark();
         rig.tour.advance();
         const bool on = !c.chosen.empty();
         EXPECT_EQ(rig.defaults->read(Pref::notificationsOnlyInVesk), on);
@@ -207,7 +207,7 @@ TEST(Onboarding, WithoutASystemScreenshotPreviewTheTakeOverNeverTouchesIt)
     EXPECT_EQ(rig.tour.takeOver.value(), offered) << "unanswered: all it offers";
     rig.tour.step.set(Step::takeOver);
     rig.tour.takeOver.set(Onboarding::allTakeOvers()); // even when asked for
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     rig.tour.advance();
     EXPECT_FALSE(rig.defaults.screenCapture().contains("show-thumbnail"));
     EXPECT_TRUE(traceLinesSince(start, "screenshot preview:").isEmpty());

@@ -210,7 +210,7 @@ TEST(GeneralPane, WithoutOtherBannersOnlyInVeskIsOnDisabledWithTheReason)
 TEST(GeneralPane, ScreenshotSwitchWritesFalseOrRemovesTheKey)
 {
     SettingsRig rig;
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     GeneralPane pane(rig.services);
     auto* sw = switchNamed(pane, "show-thumbnail");
     EXPECT_FALSE(sw->isChecked());
@@ -362,7 +362,7 @@ TEST(LabsPane, ListsOnlyProvidersThatNeedLabsAndTogglesThemForTheRun)
     {
         LabsPane empty(rig.registry);
         EXPECT_TRUE(texts(empty).contains("No Labs features right now."));
-        EXPECT_TRUE(texts(empty).contains("vesk floats as an island at the top of the screen. Off: a notch-sized bar along "
+        EXPECT_TRUE(texts(empty).contains("vesk floats as an island at the top of the screen. Off: a slim bar along "
                                           "the top edge."));
     }
     auto provider = std::make_shared<LabsProvider>();

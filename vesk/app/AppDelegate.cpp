@@ -562,6 +562,18 @@ void AppDelegate::subscribePresenterTraces()
         Trace::log([&] { return QStringLiteral("presenter pill → ") + identity.value_or(QStringLiteral("none")); });
     }));
     m_presenterTrace.push_back(m_activities.activities().subscribe([](const QList<Activity>& live) { Trace::activities(live); }));
+    // The activity list's order, when an entry comes, goes or moves.
+    auto lastListed = std::make_shared<QStringList>();
+    m_presenterTrace.push_back(presenter().notifications().subscribe([lastListed](const QList<Activity>& listed) {
+        QStringList ids;
+        ids.reserve(listed.size());
+        for (const Activity& a : listed)
+            ids << a.id;
+        if (ids == *lastListed)
+            return;
+        *lastListed = ids;
+        Trace::activityList(ids);
+    }));
 }
 
 void AppDelegate::handle(const SystemEvent& event)

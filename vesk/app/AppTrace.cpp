@@ -70,4 +70,12 @@ void activities(const QList<Activity>& live)
     write(QStringLiteral("activities → ") + entries.join(QStringLiteral(", ")));
 }
 
+void activityList(const QStringList& listed)
+{
+    QStringList entries = listed.mid(0, activitiesNamedAtMost);
+    if (entries.size() < listed.size())
+        entries << QStringLiteral("… %1 after").arg(listed.size() - entries.size());
+    write(QStringLiteral("activity list → ") + entries.join(QStringLiteral(", ")));
+}
+
 } // namespace vesk::Trace

@@ -33,5 +33,8 @@ void capabilityUnavailable(Capability capability, const CapabilityRegistry& regi
 // newest that many.
 inline constexpr qsizetype activitiesNamedAtMost = 100;
 void activities(const QList<Activity>& live);
+// "activity list → id, …": the activity list's identifiers as listed (newest first); beyond
+// `activitiesNamedAtMost`, the first that many and ", … <n> after".
+void activityList(const QStringList& listed);
 
 } // namespace vesk::Trace

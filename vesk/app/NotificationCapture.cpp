@@ -4,6 +4,8 @@
 #include "vesk/app/ArchiveSaver.h"
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/AppleEvents.h"
+#include "vesk/core/MainThread.h"
+#include "vesk/core/SerialQueue.h"
 #include "vesk/island/views/PillView.h"
 #include "vesk/core/AppIconCache.h"
 #include "vesk/notifications/AttachmentStore.h"
@@ -47,6 +49,8 @@ NotificationCapture::NotificationCapture(ActivityManager& manager, Platform plat
 
 NotificationCapture::~NotificationCapture()
 {
+    m_ui->canOpen = nullptr;
+    m_ui->senderListens = nullptr;
     if (PillServices* pills = m_platform.pills) {
         pills->attachments = nullptr;
         pills->appIcon = nullptr;
@@ -109,6 +113,8 @@ void NotificationCapture::createController()
     controller.performAction = [actions = m_actions.get()](const QString& actionID, const Activity& activity) {
         actions->perform(actionID, activity);
     };
+    m_ui->canOpen = [actions = m_actions.get()](const Activity& activity) { return actions->canOpen(activity); };
+    m_ui->senderListens = [actions = m_actions.get()](const Activity& activity) { return actions->senderListens(activity); };
     controller.requestReplySuggestions = [suggestions = m_suggestions.get()](const QString& id, const QString& latest,
                                                                              const QString& sender, const QStringList& earlier) {
         suggestions->request(id, latest, sender, earlier);
@@ -155,14 +161,44 @@ void NotificationCapture::fillIslandNeighbours(IslandNeighbours& neighbours)
     neighbours.notificationAmbientTint = [ui = m_ui.get()](const Activity& activity) { return ui->ambientTint(activity); };
 }
 
+struct NotificationCapture::ArchiveRead {
+    ArchivedActivities archived; // written by the queue, read once it is done
+    SerialQueue queue{"vesk.archive-read"};
+};
+
 void NotificationCapture::restoreArchive()
 {
-    const ArchivedActivities archived = NotificationArchive::load();
+    if (!m_archiveContext)
+        m_archiveContext = std::make_unique<QObject>();
+    m_archiveRead = std::make_unique<ArchiveRead>();
+    ArchiveRead* read = m_archiveRead.get();
+    read->queue.async([this, read, now = QDateTime::currentDateTime(), context = m_archiveContext.get()] {
+        read->archived = NotificationArchive::load(now);
+        postToMain(context, [this] { takeInArchive(); });
+    });
+}
+
+void NotificationCapture::takeInArchive()
+{
+    if (!m_archiveRead)
+        return; // taken in at termination
+    m_archiveRead->queue.sync([] {});
+    const ArchivedActivities archived = std::move(m_archiveRead->archived);
+    m_archiveRead.reset();
     m_manager.restoreArchive(archived);
     Trace::notificationsRestored(archived.current, archived.earlier);
+    if (m_archiveSaverWanted)
+        startArchiveSaver();
 }
 
 void NotificationCapture::saveArchiveOnChanges()
+{
+    m_archiveSaverWanted = true;
+    if (!m_archiveRead)
+        startArchiveSaver();
+}
+
+void NotificationCapture::startArchiveSaver()
 {
     m_archiveSaver = std::make_unique<ArchiveSaver>(
         m_manager, [](const QList<Activity>& current, const QList<Activity>& earlier) { NotificationArchive::save(current, earlier); },
@@ -175,6 +211,7 @@ void NotificationCapture::applicationWillTerminate()
         m_controller->reader().bannerWindow().restoreBannerWindow();
         m_controller->reader().deliverAllPending();
     }
+    takeInArchive();
     // A change inside the last second would otherwise never reach the file.
     m_manager.announceGathered();
     if (m_archiveSaver)

@@ -94,11 +94,14 @@ public:
     void registerViews(IslandServices& island, AnimationEngine* engine);
     // The island's glass takes a notification's occasion or icon colour.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
-    // Hands today's archived notifications to the manager and traces how many came back.
+    // Reads today's archived notifications off the main thread (the archive grows with every
+    // notification), hands them to the manager once read and traces how many came back.
     void restoreArchive();
-    // From now on the archive follows the manager's live list and history, one second behind.
+    // From now on the archive follows the manager's live list and history, one second behind; while
+    // the archive is still being read, from when it is taken in, so no save drops what it holds.
     void saveArchiveOnChanges();
-    // Puts a banner window moved out of sight back, and saves an archive change still waiting.
+    // Puts a banner window moved out of sight back, and saves an archive change still waiting (with
+    // the archive, when it is still being read).
     void applicationWillTerminate();
 
     NotificationActivityController* controller() const { return m_controller.get(); }
@@ -116,6 +119,10 @@ public:
     AppIconCache& appIcons() { return *m_appIcons; }
 
 private:
+    struct ArchiveRead;
+    void takeInArchive();
+    void startArchiveSaver();
+
     ActivityManager& m_manager;
     Platform m_platform;
     std::shared_ptr<Scheduler> m_scheduler;
@@ -137,6 +144,9 @@ private:
     std::unique_ptr<AppleEvents> m_appleEvents;
     std::unique_ptr<WebMessengerReply> m_webMessenger; // runs through m_appleEvents
     std::unique_ptr<ArchiveSaver> m_archiveSaver;
+    bool m_archiveSaverWanted = false;
+    std::unique_ptr<QObject> m_archiveContext; // the archive read answers through it
+    std::unique_ptr<ArchiveRead> m_archiveRead; // while it reads; ends before its context
 };
 
 } // namespace vesk

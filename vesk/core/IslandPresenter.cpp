@@ -299,6 +299,8 @@ void ActivityPresenter::rebuild()
         if (isNotificationListKind(a.kind) && a.id != liveCallID)
             order.push_back({a.createdAt.isValid() ? a.createdAt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), &a});
     }
+    // Newest first; of those created in the same millisecond (a burst), the later arrival first.
+    std::reverse(order.begin(), order.end());
     std::stable_sort(order.begin(), order.end(), [](const Listed& a, const Listed& b) { return a.created > b.created; });
     const QList<Activity>& shown = m_notifications.value();
     const bool sameNotifications = qsizetype(order.size()) == shown.size()

@@ -41,7 +41,7 @@ LabsPane::LabsPane(CapabilityRegistry& registry, QWidget* parent) : QWidget(pare
     trials->setPlainHeader(QStringLiteral("Trials"));
     trials->addRow(SettingRows::row(
         SettingRows::label(QStringLiteral("Floating island"),
-                           QStringLiteral("vesk floats as an island at the top of the screen. Off: a notch-sized bar along "
+                           QStringLiteral("vesk floats as an island at the top of the screen. Off: a slim bar along "
                                           "the top edge.")),
         SettingRows::boundSwitch(this, Pref::trialDynamicIsland)));
 

@@ -163,7 +163,7 @@ TEST(WelcomeUI, TheSwipeStepsAnswerTheMouse)
     TourRig rig;
     OpenCard card(rig, Step::swipe);
     WelcomeUI::Detail& detail = card.detail;
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     const QPointF column(240, 150);
     QWheelEvent wheel(column, detail.mapToGlobal(column), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&detail, &wheel);

@@ -299,6 +299,8 @@ uint FreedesktopNotificationServer::notify(const QString& appName, uint replaces
         Live& live = m_live.at(id);
         live.icon = iconFor(appIcon, app, hints);
         live.picture = NotificationImageHints::picture(hints);
+        const QVariant entry = hints.value(QStringLiteral("desktop-entry"));
+        live.desktopEntry = entry.metaType().id() == QMetaType::QString ? capped(entry.toString(), maxAppNameLength) : QString();
     }
     m_live.at(id).call = callKind;
     m_live.at(id).app = app;
@@ -376,6 +378,12 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
     m_tree.setValue(appElement, QStringLiteral("AXRole"), QStringLiteral("AXGenericElement"));
     m_tree.setValue(appElement, QStringLiteral("AXIdentifier"), QStringLiteral("app"));
     m_tree.setValue(appElement, QStringLiteral("AXValue"), appName);
+    if (!live.desktopEntry.isEmpty()) {
+        const AXElement entry = m_tree.addElement(e);
+        m_tree.setValue(entry, QStringLiteral("AXRole"), QStringLiteral("AXGenericElement"));
+        m_tree.setValue(entry, QStringLiteral("AXIdentifier"), QString::fromLatin1(bannerDesktopEntryIdentifier));
+        m_tree.setValue(entry, QStringLiteral("AXValue"), live.desktopEntry);
+    }
     live.iconImage = live.pictureImage = AXElement();
     const auto image = [&](const QString& label) {
         const AXElement i = m_tree.addElement(e);
@@ -404,7 +412,10 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
     for (const auto& [key, label] : actions)
         if (key == QLatin1String("default"))
             defaultKey = key;
-    treeActions.append({QStringLiteral("AXPress"), QStringLiteral("open"), later(defaultKey)});
+    // Without a default action a press only takes the notification away.
+    treeActions.append({QStringLiteral("AXPress"),
+                        defaultKey.isEmpty() ? QStringLiteral("press") : QString::fromLatin1(bannerOpensSenderDescription),
+                        later(defaultKey)});
     treeActions.append({QStringLiteral("AXCancel"), QStringLiteral("close"), later(QString())});
     live.inlineReply = false;
     live.replyField = live.replyButton = AXElement();

@@ -27,8 +27,9 @@ class PostedCallApps;
 // notification is shown as a banner element in an accessibility tree shaped like the one vesk reads
 // banners from: an application "com.apple.notificationcenterui" (this process) with one window of
 // subrole "AXSystemDialog" whose position may be set but is drawn by no one, holding one
-// "AXNotificationCenterBanner" per notification, oldest first, with its texts, an "AXPress" (the
-// client's default action), an "AXCancel" and a "Name:<label>" action per other client action.
+// "AXNotificationCenterBanner" per notification, oldest first, with its texts, the desktop entry
+// the client named, an "AXPress" (the client's default action, described "open" when it gave one),
+// an "AXCancel" and a "Name:<label>" action per other client action.
 // A client that offers the "inline-reply" action gets "Name:Reply", which opens a reply field
 // ("AXTextField") and a "Send" button in the banner; sending emits NotificationReplied.
 //
@@ -132,6 +133,7 @@ private:
         AXElement element;
         CallKind call = CallKind::none;
         QString app;
+        QString desktopEntry; // as the client named it ("desktop-entry" hint)
         QStringList actionKeys; // "default" first when the client gave one
         bool inlineReply = false;
         AXElement replyField; // while the reply field is open
