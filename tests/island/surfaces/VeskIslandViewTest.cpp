@@ -350,7 +350,7 @@ TEST(RootView, AnOpeningThatEndsLastRestsAtOnce)
 {
     Island island(notchedScreen());
     island.settle();
-    const qsizetype before = grownLines().size();
+    const quint64 before = Trace::lastSequence();
     island.presenter.surface.set(IslandSurface::detail(make("t", ActivityKind::timer, ActivityState::interactive), 0));
     QCoreApplication::processEvents();
     ASSERT_TRUE(island.view->timedStates().opening());
@@ -363,12 +363,12 @@ TEST(RootView, AnOpeningThatEndsLastRestsAtOnce)
     ASSERT_EQ(island.engine.movingCount(), 0u);
     ASSERT_FALSE(island.view->contentLayer().isAnimating());
     ASSERT_TRUE(island.view->timedStates().opening());
-    EXPECT_EQ(grownLines().size(), before) << "not while opening";
+    EXPECT_EQ(grownLines(before).size(), 0) << "not while opening";
 
     island.scheduler.advance(1);
     EXPECT_FALSE(island.view->timedStates().opening());
-    ASSERT_EQ(grownLines().size(), before + 1) << "told without another turn of the loop";
-    EXPECT_EQ(grownLines().last(), QStringLiteral("island: expanded at rest (detail-t)"));
+    ASSERT_EQ(grownLines(before).size(), 1) << "told without another turn of the loop";
+    EXPECT_EQ(grownLines(before).last(), QStringLiteral("island: expanded at rest (detail-t)"));
 }
 
 TEST(RootView, PressingAndClickingTheIsland)
