@@ -110,6 +110,16 @@ struct RunningApp : AppRun {
         test::waitFor([&] { return grabScreen().copy(band) != before.copy(band); });
         return grabStillScreen();
     }
+    // The band's reading once its text reads against its background, or the last one taken.
+    Reading settledReading(const QRect& band) const
+    {
+        Reading reading;
+        test::waitFor([&] {
+            reading = readBand(grabScreen(), band);
+            return reading.textContrast >= 4.5;
+        });
+        return reading;
+    }
     // The text band of the first row whose top lies `rowTop` below the top of the home panel's
     // content area, from its icon's right edge to short of its trailing end.
     std::optional<QRect> firstRowBand(double rowTop, double rowTextHeight)
@@ -159,7 +169,11 @@ TEST(ListContrastApp, ActivityAndClipboardRowsReadAgainstTheirOwnBackground)
     // lines of text in the middle.
     const auto activityBand = a.firstRowBand(30 + 8 + 8, 42);
     ASSERT_TRUE(activityBand);
-    const Reading activity = readBand(a.screenOnceChanged(*activityBand, resting), *activityBand);
+    // Read until the rows have settled: a list change still fading in is not what the rows look
+    // like, and on a starved machine two equal grabs do not prove the fade is over. Rows drawn in
+    // the platform's light colours never get there.
+    a.screenOnceChanged(*activityBand, resting);
+    const Reading activity = a.settledReading(*activityBand);
     EXPECT_GE(activity.textContrast, 4.5) << "activity row background " << qPrintable(QColor(activity.background).name());
 
     // The clipboard tab's button: the second of the trailing group, left of the gear (20 wide,
@@ -175,7 +189,7 @@ TEST(ListContrastApp, ActivityAndClipboardRowsReadAgainstTheirOwnBackground)
     // line and its footer.
     const auto clipBand = a.firstRowBand(30 + 8 + 30 + 8 + 8, 36);
     ASSERT_TRUE(clipBand);
-    const Reading clip = readBand(a.grabStillScreen(), *clipBand);
+    const Reading clip = a.settledReading(*clipBand);
     EXPECT_GE(clip.textContrast, 4.5) << "clipboard card background " << qPrintable(QColor(clip.background).name());
 }
 
