@@ -13,12 +13,13 @@ PACKAGES=(
   libsystemd-dev libdbus-1-dev libglib2.0-dev
   libpulse-dev pulseaudio pulseaudio-utils libcanberra-dev libcanberra-pulse sound-theme-freedesktop libudev-dev ffmpeg
   gdb zip unzip xdg-utils
-  libbenchmark-dev x11-utils
+  libbenchmark-dev x11-utils x11-xserver-utils
   playerctl mpv mpv-mpris
-  fonts-dejavu-core
+  fonts-dejavu-core adwaita-icon-theme hicolor-icon-theme
   nodejs
   xclip libxcb-res0-dev libxcb-xtest0-dev libxcb-randr0-dev
   libtesseract-dev tesseract-ocr-eng
+  weston xwayland qt6-wayland
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -53,6 +53,10 @@ done
 # --- Start-up, memory and idle of the whole app on its own X server and sound server.
 bash bench/app/startup.sh "$(realpath "$BUILD/vesk")" "$work"
 
+# --- Launch over a clipboard history of about 200 MB: the island, the notification server and the
+# history read.
+bash bench/app/big-history.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"
+
 # --- Music: the app and its now-playing adapter while a player plays, then while it is paused.
 bash bench/music/app-cpu.sh "$(realpath "$BUILD/vesk")" "$work"
 

@@ -150,7 +150,9 @@ TEST(CallsApp, ADeclinedCallAndAMissedOneThatComesBackAfterARestart)
     a.trace.clear();
     a.mark = 0;
     a.start();
-    EXPECT_FALSE(a.linesWith(QStringLiteral("notifications: restored 1 + 0 earlier")).isEmpty()) << a.trace.constData();
+    // The archive is read in the background: it may come back before the island rests or after.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !a.linesWith(QStringLiteral("notifications: restored 1 + 0 earlier")).isEmpty(); }, patienceMs))
+        << a.trace.constData();
 }
 
 TEST(CallsApp, AMissedNoticeForAnotherCallerWhileOneRingsIsItsOwnMissedCall)

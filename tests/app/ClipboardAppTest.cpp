@@ -208,7 +208,11 @@ TEST(ClipboardApp, WithoutTheCopiedPillACopyIsRecordedQuietlyAndRestoredAtRelaun
     file.write(QJsonDocument(saved).toJson());
     file.close();
     a.start();
-    EXPECT_EQ(a.linesWith("clipboard: restored 1 + 0 earlier").size(), 1) << a.trace.constData();
+    // The history is read in the background: it may come back before the island rests or after.
+    const auto restored = [&](const char* line) {
+        return QTest::qWaitFor([&] { return !a.linesWith(line).isEmpty(); }, patienceMs) && a.linesWith(line).size() == 1;
+    };
+    EXPECT_TRUE(restored("clipboard: restored 1 + 0 earlier")) << a.trace.constData();
 
     a.xclip({}, "quiet copy");
     ASSERT_TRUE(a.waitFor("clipboard: 2 items"));
@@ -216,7 +220,7 @@ TEST(ClipboardApp, WithoutTheCopiedPillACopyIsRecordedQuietlyAndRestoredAtRelaun
     ASSERT_TRUE(a.waitFor("clipboard: 3 items"));
 
     a.relaunch();
-    EXPECT_EQ(a.linesWith("clipboard: restored 3 + 0 earlier").size(), 1);
+    EXPECT_TRUE(restored("clipboard: restored 3 + 0 earlier")) << a.trace.constData();
     // The first run's whole trace is in by now, to its last turn.
     EXPECT_TRUE(a.linesWith("presenter surface → hud").isEmpty());
 }

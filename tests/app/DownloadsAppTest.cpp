@@ -174,11 +174,16 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     // The row is clicked once the card has grown to its size (a click while it still grows counts
     // as outside and closes it: then it is opened again).
     ASSERT_TRUE(a.waitFor("island: expanded at rest")) << a.trace.constData();
+    // A click is answered by the reveal or, when it came before the card took it, by the card
+    // closing; only then is it opened and clicked again. Clicking again on a slow answer would
+    // reveal twice.
     bool revealed = false;
     for (int attempt = 1; attempt <= 10 && !revealed; ++attempt) {
         ASSERT_TRUE(clickAt(notchCentre.x(), 63));
-        revealed = a.waitFor("download: reveal", 3000);
-        if (!revealed && !a.linesAfterMark("(clickOutside)").isEmpty()) {
+        const int answer = a.waitForAny({QStringLiteral("download: reveal"), QStringLiteral("(clickOutside)")});
+        ASSERT_GE(answer, 0) << a.trace.constData();
+        revealed = answer == 0;
+        if (!revealed) {
             ASSERT_TRUE(clickAt(notchCentre.x(), notchCentre.y()));
             ASSERT_TRUE(a.waitFor("→ expanded"));
             ASSERT_TRUE(a.waitFor("island: expanded at rest"));

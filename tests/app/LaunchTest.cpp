@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <sys/stat.h>
 
 namespace vesk::test::launch_test {
@@ -69,6 +70,10 @@ TEST(Launch, TracesTheLaunchLineAndQuitsOnSigterm)
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(vesk: \[\d+\.\d{3}\] launched app\.vesk\.mac \S+ 1\.0\.3 \(\S+\)\n)"))
                     .match(QString::fromUtf8(err)).hasMatch())
         << err.constData();
+    // The platform was forced (offscreen): one line first says what will not work on it.
+    EXPECT_TRUE(err.startsWith("vesk: on the \"offscreen\" display platform the island is not kept above other windows"))
+        << err.constData();
+    EXPECT_EQ(err.count("display platform"), 1) << err.constData();
 
     app.terminate(); // SIGTERM
     ASSERT_TRUE(app.waitForFinished(vesk::test::patienceMs));
@@ -93,15 +98,25 @@ TEST(Launch, ASecondCopyQuitsAndTheFirstKeepsRunning)
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(waitForOutput(first, "launched app.vesk.mac").contains("launched"));
 
-    QProcess second;
-    second.setProcessEnvironment(appEnvironment(home));
-    second.start(veskExecutable(), {});
-    ASSERT_TRUE(second.waitForFinished(vesk::test::patienceMs));
-    EXPECT_EQ(second.exitCode(), 0);
-    const QString err = QString::fromUtf8(second.readAllStandardError());
-    EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(R"(another vesk is running \(/\S*vesk\) — quitting)"))))
-        << err.toStdString();
-    EXPECT_FALSE(err.contains(QStringLiteral("launched")));
+    // Traced or not, the second copy says why it quits, once.
+    for (const bool traced : {true, false}) {
+        SCOPED_TRACE(traced ? "traced" : "not traced");
+        QProcessEnvironment env = appEnvironment(home);
+        if (!traced)
+            env.remove(QStringLiteral("VESK_TRACE"));
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(veskExecutable(), {});
+        ASSERT_TRUE(second.waitForFinished(vesk::test::patienceMs));
+        EXPECT_EQ(second.exitCode(), 0);
+        const QString err = QString::fromUtf8(second.readAllStandardError());
+        const QRegularExpression line(QStringLiteral(R"(another vesk is running \(/\S*vesk\) — quitting)"));
+        EXPECT_EQ(err.count(line), 1) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("launched")));
+        if (!traced)
+            EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral("(^|\n)vesk: another vesk is running"))))
+                << err.toStdString();
+    }
 
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
@@ -152,6 +167,7 @@ TEST(Launch, NoDisplayEndsWithOneLineAndStatusTwo)
         std::optional<QString> platformVariable; // nullopt: unset
         std::optional<QString> displayVariable;
         QString expected;
+        std::pair<QString, QString> session{}; // a Wayland session's variable, when set
     } cases[] = {
         {"-display", {QStringLiteral("-display"), QStringLiteral(":999")}, std::nullopt, QStringLiteral(":0"),
          QStringLiteral("vesk: cannot open the X display \":999\"\n")},
@@ -162,6 +178,13 @@ TEST(Launch, NoDisplayEndsWithOneLineAndStatusTwo)
          QStringLiteral("vesk: no display platform \"bogus\" (available: ")},
         {"QT_QPA_PLATFORM", {}, QStringLiteral("bogus:opt=1"), std::nullopt,
          QStringLiteral("vesk: no display platform \"bogus\" (available: ")},
+        // A Wayland session without XWayland: X11 all the same, whatever Qt plugins are installed.
+        {"XDG_SESSION_TYPE", {}, std::nullopt, std::nullopt,
+         QStringLiteral("vesk: needs XWayland on a Wayland session (DISPLAY is not set)\n"),
+         {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}},
+        {"WAYLAND_DISPLAY", {}, std::nullopt, std::nullopt,
+         QStringLiteral("vesk: needs XWayland on a Wayland session (DISPLAY is not set)\n"),
+         {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0")}},
     };
     for (const auto& c : cases) {
         QTemporaryDir home;
@@ -169,6 +192,9 @@ TEST(Launch, NoDisplayEndsWithOneLineAndStatusTwo)
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("XDG_SESSION_TYPE"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!c.session.first.isEmpty())
+            env.insert(c.session.first, c.session.second);
         if (c.platformVariable)
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), *c.platformVariable);
         if (c.displayVariable)

@@ -90,6 +90,14 @@ TEST(MenuBarPanel, MissingClosuresShowDisabledControls)
     // Without an update framework the row says why it can't be used.
     EXPECT_EQ(panel.rowButton(MenuBarPanelRow::updates)->toolTip(), MenuBarPanelModel().updatesUnavailableReason);
     EXPECT_FALSE(panel.rowButton(MenuBarPanelRow::updates)->toolTip().isEmpty());
+    EXPECT_TRUE(panel.recordButton()->toolTip().isEmpty()) << "no reason given, none shown";
+
+    // A screen that can't be recorded here: the record button says why.
+    model.recordingUnavailableReason = QStringLiteral("Records black here");
+    MenuBarPanel noRecording(model);
+    EXPECT_FALSE(noRecording.recordButton()->isEnabled());
+    EXPECT_EQ(noRecording.recordButton()->toolTip(), "Records black here");
+    EXPECT_EQ(noRecording.recordButton()->accessibleDescription(), "Records black here");
 
     // A click on a disabled control does nothing, not even close the panel.
     QSignalSpy dismissed(&panel, &MenuBarPanel::dismissRequested);
@@ -243,6 +251,28 @@ TEST(MenuBarPanel, PanelPlacementAroundItsAnchor)
     };
     for (const auto& c : cases)
         EXPECT_EQ(menuBarPanelPosition(c.anchor, panel, screen), c.expected) << c.anchor.x() << "," << c.anchor.y();
+}
+
+// A row's tooltip never lies over the panel: beside it level with the row, on whichever side the
+// screen has room, else under or over it.
+TEST(MenuBarPanel, TooltipsGoBesideThePanel)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize tip(300, 24);
+    const struct {
+        QRect panel;
+        QPoint expected;
+    } cases[] = {
+        {QRect(1610, 28, 310, 400), QPoint(1610 - 6 - 300, 199 - 12)}, // at the right edge: left of it
+        {QRect(100, 28, 310, 400), QPoint(410 + 6, 199 - 12)},         // room on the right
+        {QRect(0, 28, 1920, 400), QPoint(8, 428 + 6)},                 // as wide as the screen: under it
+    };
+    for (const auto& c : cases) {
+        const QRect row(c.panel.left() + 8, 188, c.panel.width() - 16, 24);
+        const QPoint at = menuBarPanelTipPosition(c.panel, row, tip, screen);
+        EXPECT_EQ(at, c.expected) << c.panel.x();
+        EXPECT_FALSE(QRect(at, tip).intersects(c.panel)) << c.panel.x();
+    }
 }
 
 } // namespace vesk::test::menu_bar_panel_test

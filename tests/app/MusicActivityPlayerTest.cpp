@@ -42,7 +42,7 @@ TEST(MusicActivityPlayer, APlayingPlayerIsTheMusicActivityUntilItQuits)
     setup.lastPlayedFolder = data.filePath("vesk");
     setup.manager = &manager;
     MusicSources music(setup, manager.activities());
-    const QDateTime since = QDateTime::currentDateTimeUtc();
+    const quint64 since = traceMark();
     auto traces = [&](const QString& prefix) { return traceLinesSince(since, prefix); };
     music.start();
 

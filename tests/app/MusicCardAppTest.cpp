@@ -6,8 +6,6 @@
 #include "platform/PlatformTestSupport.h"
 #include "vesk/home/views/Home.h"
 #include "vesk/home/views/MusicTab.h"
-#include "vesk/island/layout/IslandLayout.h"
-#include "vesk/island/shell/NotchPanel.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -23,16 +21,6 @@ namespace {
 constexpr QPoint notch(640, 12);
 
 struct RunningApp : AppRun {
-    // Runs a tool on the app's display and bus; its standard output, or none when it failed.
-    std::optional<QString> run(const char* tool, const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(findTool(tool), arguments);
-        if (!p.waitForFinished(patienceMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
     bool xdotool(const QStringList& arguments) { return run("xdotool", arguments).has_value(); }
     bool to(QPoint p) { return xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
 
@@ -89,6 +77,23 @@ struct RunningApp : AppRun {
                 return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
         }
         return std::nullopt;
+    }
+
+    // Opens the home panel at its music tab with a click on the music's wing at `wing`, unless it
+    // is open (`open`) and has not closed since. A click can come before the pill is laid out (it
+    // passes through), or, while the panel still grows, count as one outside it (which closes it):
+    // each try opens the tab again when it closed.
+    bool openMusicTab(QPoint wing, bool& open)
+    {
+        if (open && linesAfterMark(QStringLiteral("island expanded → ")).isEmpty())
+            return true;
+        open = false;
+        for (int attempt = 0; attempt < 10 && !open; ++attempt) {
+            if (!to({10, 700}) || !to(wing) || !xdotool({"click", "1"}))
+                return false;
+            open = waitFor(QStringLiteral("presenter surface → home"), 3000);
+        }
+        return open && waitFor(QStringLiteral("→ expanded")) && waitFor(QStringLiteral("island: expanded at rest"));
     }
 
     // Clicks the play/pause button until mpv's play/pause action goes out; `where` finds it again on
@@ -183,31 +188,6 @@ constexpr int seekLeft = 44 + 14;
 constexpr int seekWidth = 320 - 28;
 constexpr int seekY = 40 + 64 - 7;
 
-// Where a point of the island's surface shows on the screen: `inSurface` runs from the top centre
-// of the surface, the panel's top left comes from the "geometry … panel=" line (whose y runs up from
-// the bottom of the 800 high screen). Xvfb has no notch, so the island floats: scaled about the
-// panel's top centre under a top padding, as the island's layout places it.
-std::optional<QPoint> surfacePointOnScreen(RunningApp& a, QPointF inSurface)
-{
-    static const QRegularExpression panelFrame(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"));
-    QString line;
-    waitFor([&] {
-        const QStringList geometry = a.linesWith(QStringLiteral("geometry display="));
-        if (!geometry.isEmpty())
-            line = geometry.last();
-        return !line.isEmpty();
-    });
-    const QRegularExpressionMatch m = panelFrame.match(line);
-    if (!m.hasMatch() || !line.contains(QStringLiteral("source=simulated")))
-        return std::nullopt;
-    const QPointF panel(m.captured(1).toDouble(), 800 - m.captured(2).toDouble() - m.captured(4).toDouble());
-    IslandLayoutInput in;
-    in.canvas = QSizeF(NotchPanel::width, NotchPanel::height);
-    in.floating = true;
-    const IslandLayout layout = IslandLayout::compute(in);
-    return (panel + layout.canvas.map(QPointF(layout.centreX, layout.topPadding) + inSurface)).toPoint();
-}
-
 } // namespace
 
 TEST(MusicCardApp, PlayPauseAndSeekOnTheFloatingCardReachThePlayer)
@@ -262,28 +242,16 @@ TEST(MusicCardApp, PlayPauseAndSeekOnTheIslandsMusicTabReachThePlayer)
     using HomeUI::Home;
     using HomeUI::MusicTab;
     // The artwork at the leading end of the music pill (164 wide on the floating island).
-    const std::optional<QPoint> wing = surfacePointOnScreen(a, {-60, 15});
+    const std::optional<QPoint> wing = a.surfacePointOnScreen({-60, 15});
     const std::optional<QPoint> playPause =
-        surfacePointOnScreen(a, {0, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
+        a.surfacePointOnScreen({0, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
     const double lineY = Home::contentTop + MusicTab::seekTop + 7; // the seek bar is 14 high
-    const std::optional<QPoint> lineMiddle = surfacePointOnScreen(a, {0, lineY});
-    const std::optional<QPoint> lineStart = surfacePointOnScreen(a, {-120, lineY}); // inside the line
+    const std::optional<QPoint> lineMiddle = a.surfacePointOnScreen({0, lineY});
+    const std::optional<QPoint> lineStart = a.surfacePointOnScreen({-120, lineY}); // inside the line
     ASSERT_TRUE(wing && playPause && lineMiddle && lineStart) << a.trace.constData();
 
-    // A click can come before the pill is laid out (it passes through), or, while the panel still
-    // grows, count as one outside it (which closes it): each try opens the tab again when it closed.
     bool tabOpen = false;
-    const auto openMusicTab = [&] {
-        if (tabOpen && a.linesAfterMark(QStringLiteral("island expanded → ")).isEmpty())
-            return true;
-        tabOpen = false;
-        for (int attempt = 0; attempt < 10 && !tabOpen; ++attempt) {
-            if (!a.to({10, 700}) || !a.to(*wing) || !a.xdotool({"click", "1"}))
-                return false;
-            tabOpen = a.waitFor(QStringLiteral("presenter surface → home"), 3000);
-        }
-        return tabOpen && a.waitFor(QStringLiteral("→ expanded")) && a.waitFor(QStringLiteral("island: expanded at rest"));
-    };
+    const auto openMusicTab = [&] { return a.openMusicTab(*wing, tabOpen); };
     const auto at = [&](QPoint p) { return openMusicTab() ? std::optional<QPoint>(p) : std::nullopt; };
     ASSERT_TRUE(a.clickPlayPause([&] { return at(*playPause); })) << a.trace.constData();
     EXPECT_TRUE(waitFor([&] { return mpv.status() == "Paused"; })) << mpv.status().toStdString();
@@ -293,6 +261,57 @@ TEST(MusicCardApp, PlayPauseAndSeekOnTheIslandsMusicTabReachThePlayer)
     const double position = mpv.positionNearTen();
     EXPECT_NEAR(position, 10, 1.5);
     EXPECT_EQ(mpv.status(), "Paused") << "a seek leaves the player paused";
+}
+
+// The music tab's volume button opens the volume popover as a window of its own on the screen
+// (not drawn into the island, where its outline would cut it away), and a drag along its slider
+// sets the null sink's volume.
+TEST(MusicCardApp, TheVolumePopoverOpensAsItsOwnWindowAndADragSetsTheSinksVolume)
+{
+    REQUIRE_MUSIC_TOOLS();
+    VESK_REQUIRE_TOOL(findTool("pactl"), "pactl");
+    RunningApp a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    Mpv mpv(a);
+    ASSERT_TRUE(mpv.ready);
+    const auto sinkPercent = [&]() -> int {
+        static const QRegularExpression percent(QStringLiteral(R"(/\s*(\d+)%)"));
+        const auto m = percent.match(a.run("pactl", {"get-sink-volume", "@DEFAULT_SINK@"}).value_or(QString()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    ASSERT_TRUE(a.run("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "90%"}));
+
+    a.start();
+    ASSERT_TRUE(a.waitFor("music:active")) << a.trace.constData();
+    using HomeUI::Home;
+    using HomeUI::MusicTab;
+    // The volume button ends the transport row at the tab's trailing edge: the home surface is 428
+    // wide, its content kept clear of the 10 wide ears and inset by the tab's own side margin.
+    const std::optional<QPoint> wing = a.surfacePointOnScreen({-60, 15});
+    const std::optional<QPoint> button = a.surfacePointOnScreen(
+        {428 / 2.0 - 10 - Home::contentSide - 20, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
+    ASSERT_TRUE(wing && button) << a.trace.constData();
+
+    bool tabOpen = false;
+    std::optional<QRect> popover;
+    for (int attempt = 0; attempt < 5 && !popover; ++attempt) {
+        ASSERT_TRUE(a.openMusicTab(*wing, tabOpen)) << a.trace.constData();
+        ASSERT_TRUE(a.to({10, 700}) && a.to(*button) && a.xdotool({"click", "1"}));
+        waitFor([&] { return (popover = a.shownWindow(QStringLiteral("vesk volume"))).has_value(); }, 5000);
+    }
+    ASSERT_TRUE(popover) << "no volume popover was mapped\n" << a.trace.constData();
+    EXPECT_GE(popover->top(), button->y()) << "it opens below its button";
+
+    // The slider runs 140 wide from 38 in (the speaker and its spacing), along the middle.
+    const int y = popover->top() + popover->height() / 2;
+    const QPoint from(popover->left() + 38 + 130, y);
+    const QPoint quarter(popover->left() + 38 + 6 + 32, y);
+    ASSERT_TRUE(a.to(from) && a.xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(a.to(from + (quarter - from) * step / 4));
+    ASSERT_TRUE(a.xdotool({"mouseup", "1"}));
+    int percent = -1;
+    EXPECT_TRUE(waitFor([&] { return (percent = sinkPercent()) >= 15 && percent <= 35; })) << percent;
 }
 
 } // namespace vesk::test::music_card_app_test

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -496,60 +497,74 @@ TEST(AppNotificationCapture, SwitchedOffAtLaunchTheNameIsNeverTaken)
     QDBusConnection::disconnectFromBus(connection);
 }
 
-// The launch's steps in order on the sim tree: the archive comes back and is traced, a change is
-// saved a second later, and terminating puts a hidden banner window back and saves a change that
-// is still waiting.
+// The launch's steps in order on the sim tree: the archive is read off the main thread and comes
+// back (traced) on a later turn of the loop; a notification that comes first is kept with it, the
+// saver waits for it so no save drops what the archive held, and terminating puts a hidden banner
+// window back and saves what is still waiting, with the archive even when it is still being read.
 TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
 {
-    ScopedTrace trace;
-    ScopedDefaults defaults;
-    defaults->set(QStringLiteral("notifications.onlyInVesk"), true);
-    const QDateTime now = QDateTime::currentDateTime();
-    Activity earlier;
-    earlier.id = QStringLiteral("notification-earlier");
-    earlier.kind = ActivityKind::notification;
-    earlier.category = ActivityCategory::notification;
-    earlier.createdAt = now;
-    NotificationInfo info;
-    info.appName = QStringLiteral("Chat");
-    info.title = QStringLiteral("Anna");
-    info.body = QStringLiteral("See you at 6");
-    info.date = now;
-    earlier.payload = info;
-    NotificationArchive::save({}, {earlier}, now);
+    for (const bool terminateAtOnce : {false, true}) {
+        SCOPED_TRACE(terminateAtOnce ? "terminated while the archive is read" : "the archive read first");
+        ScopedTrace trace;
+        ScopedDefaults defaults;
+        defaults->set(QStringLiteral("notifications.onlyInVesk"), true);
+        const QDateTime now = QDateTime::currentDateTime();
+        Activity earlier;
+        earlier.id = QStringLiteral("notification-earlier");
+        earlier.kind = ActivityKind::notification;
+        earlier.category = ActivityCategory::notification;
+        earlier.createdAt = now;
+        NotificationInfo info;
+        info.appName = QStringLiteral("Chat");
+        info.title = QStringLiteral("Anna");
+        info.body = QStringLiteral("See you at 6");
+        info.date = now;
+        earlier.payload = info;
+        NotificationArchive::save({}, {earlier}, now);
 
-    NotificationCenterTree nc;
-    SimScreens screens;
-    screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
-    IslandVisibility visibility;
-    SimWorkspace workspace;
-    SimSounds sounds;
-    auto scheduler = std::make_shared<ManualScheduler>();
-    ActivityManager manager(scheduler);
-    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr};
-    NotificationCapture capture(manager, platform, scheduler);
-    CapabilityRegistry registry;
-    registry.registerProvider(capture.capability());
-    EXPECT_EQ(registry.state(Capability::notificationsRead).status, CapabilityStatus::experimental);
+        NotificationCenterTree nc;
+        SimScreens screens;
+        screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+        IslandVisibility visibility;
+        SimWorkspace workspace;
+        SimSounds sounds;
+        auto scheduler = std::make_shared<ManualScheduler>();
+        ActivityManager manager(scheduler);
+        NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr};
+        NotificationCapture capture(manager, platform, scheduler);
+        CapabilityRegistry registry;
+        registry.registerProvider(capture.capability());
+        EXPECT_EQ(registry.state(Capability::notificationsRead).status, CapabilityStatus::experimental);
 
-    capture.createController();
-    ASSERT_NE(capture.controller(), nullptr);
-    capture.restoreArchive();
-    EXPECT_EQ(trace->starting(QStringLiteral("notifications: restored")), (QStringList{"notifications: restored 0 + 1 earlier"}));
-    ASSERT_EQ(manager.history().value().size(), 1);
-    capture.saveArchiveOnChanges();
+        capture.createController();
+        ASSERT_NE(capture.controller(), nullptr);
+        capture.restoreArchive();
+        // Taken in on a later turn of the main loop: the launch goes on meanwhile.
+        EXPECT_TRUE(manager.history().value().isEmpty());
+        Activity live = earlier;
+        live.id = QStringLiteral("notification-live");
+        live.state = ActivityState::missed;
+        manager.upsert(live);
+        capture.saveArchiveOnChanges();
+        scheduler->advance(ArchiveSaver::maxWaitSeconds + 1);
+        EXPECT_EQ(NotificationArchive::load().earlier.size(), 1) << "no save before the archive is read";
+        if (!terminateAtOnce) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !trace->starting(QStringLiteral("notifications: restored")).isEmpty(); },
+                                        patienceMs));
+            EXPECT_EQ(trace->starting(QStringLiteral("notifications: restored")), (QStringList{"notifications: restored 0 + 1 earlier"}));
+            ASSERT_EQ(manager.history().value().size(), 1);
+            EXPECT_EQ(manager.activity(QStringLiteral("notification-live"))->state, ActivityState::missed);
+        }
 
-    capture.controller()->reader().bannerWindow().guardBannerWindow(QStringLiteral("look"));
-    EXPECT_EQ(nc.windowPosition(), QPointF(-8000, 0));
-    Activity live = earlier;
-    live.id = QStringLiteral("notification-live");
-    live.state = ActivityState::missed;
-    manager.upsert(live);
-    capture.applicationWillTerminate();
-    EXPECT_EQ(nc.windowPosition(), QPointF(120, 0));
-    const ArchivedActivities saved = NotificationArchive::load();
-    EXPECT_EQ(saved.current.size(), 1);
-    EXPECT_EQ(saved.earlier.size(), 1);
+        capture.controller()->reader().bannerWindow().guardBannerWindow(QStringLiteral("look"));
+        EXPECT_EQ(nc.windowPosition(), QPointF(-8000, 0));
+        capture.applicationWillTerminate();
+        EXPECT_EQ(nc.windowPosition(), QPointF(120, 0));
+        const ArchivedActivities saved = NotificationArchive::load();
+        EXPECT_EQ(saved.current.size(), 1);
+        EXPECT_EQ(saved.earlier.size(), 1);
+        EXPECT_TRUE(queuedCallsRan()) << "the read's own answer, once taken in at termination, does nothing";
+    }
 }
 
 } // namespace vesk::test::notification_capture_test

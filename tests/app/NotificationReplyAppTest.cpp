@@ -2,176 +2,24 @@
 // bus, the user opens its card on the island and answers it with the keyboard; the reply reaches
 // the client as the server's signal, or, once the client has closed the notification, the island
 // tells that it was not sent and offers to try again.
-#include "AppTestSupport.h"
-
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QTest>
+#include "NotificationAppRun.h"
 
 namespace vesk::test::notification_reply_app_test {
 
 using namespace vesk;
 using namespace vesk::test;
 
-namespace {
-
-const QSize screenSize(1280, 800);
-
-struct RunningApp : AppRun {
-    QString gdbus = findTool("gdbus");
-
-    bool ready() const
-    {
-        return servicesReady() && !gdbus.isEmpty() && !findTool("xdotool").isEmpty();
-    }
-
-    bool xdotool(const QStringList& args)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(x.env());
-        tool.start(findTool("xdotool"), args);
-        return tool.waitForFinished(patienceMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
-    // Waits until the island's pointer tracking last found the pointer over it (`over`) or away
-    // (as it starts: it traces only a change).
-    bool waitForPointer(bool over)
-    {
-        return QTest::qWaitFor([&] {
-            QString last;
-            for (const QString& line : linesWith(QStringLiteral("notch: ")))
-                if (line.contains(QStringLiteral("notch: takes the pointer")) || line.contains(QStringLiteral("notch: lets the pointer through")))
-                    last = line;
-            return last.contains(QStringLiteral("takes")) == over;
-        }, patienceMs);
-    }
-    // Moves the pointer to `at` with a real motion as its last step: a warp (`mousemove`) makes no
-    // input event, so pointer tracking never hears of it. The warp lands 2 px short, since --sync to
-    // where the pointer already is never returns.
-    bool moveTo(QPoint at)
-    {
-        return xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
-               && xdotool({"mousemove_relative", "--sync", "2", "0"});
-    }
-    // A click given once the island's pointer tracking has seen the pointer leave it and then
-    // arrive, so its finding is not one left over from an earlier visit.
-    bool clickAt(QPoint at)
-    {
-        if (!moveTo(QPoint(10, 700)) || !waitForPointer(false) || !moveTo(at) || !waitForPointer(true))
-            return false;
-        return xdotool({"click", "1"});
-    }
-
-    // The chat client as installed on the desktop: its desktop entry names it "Chat".
-    void installChat()
-    {
-        QDir().mkpath(path(QStringLiteral("data/applications")));
-        QFile entry(path(QStringLiteral("data/applications/org.example.Chat.desktop")));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Chat\nExec=true\n");
-    }
-
-    // Where the pill shows on the screen, from the first "pill rect" line after the mark (in the
-    // panel) and the "geometry … panel=" line (whose y runs up from the bottom of the screen).
-    std::optional<QRect> pillOnScreen()
-    {
-        static const QRegularExpression pillRect(QStringLiteral(R"(pill rect (-?\d+),(-?\d+) (\d+)×(\d+))"));
-        static const QRegularExpression panel(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"));
-        std::optional<QRect> rect;
-        (void)QTest::qWaitFor([&] {
-            const QStringList pills = linesAfterMark(QStringLiteral("pill rect ")), geometry = linesWith(QStringLiteral("geometry "));
-            if (pills.isEmpty() || geometry.isEmpty())
-                return false;
-            const auto p = pillRect.match(pills.first());
-            const auto g = panel.match(geometry.last());
-            if (!p.hasMatch() || !g.hasMatch())
-                return false;
-            const double panelTop = screenSize.height() - g.captured(2).toDouble() - g.captured(4).toDouble();
-            rect = QRect(qRound(g.captured(1).toDouble() + p.captured(1).toDouble()), qRound(panelTop + p.captured(2).toDouble()),
-                         p.captured(3).toInt(), p.captured(4).toInt());
-            return true;
-        }, patienceMs);
-        return rect;
-    }
-
-    QString call(const QStringList& method)
-    {
-        return runTool(gdbus,
-                       QStringList{"call", "--address", bus.address, "--dest", "org.freedesktop.Notifications", "--object-path",
-                                   "/org/freedesktop/Notifications", "--method"}
-                           + method,
-                       bus.environment());
-    }
-    // Posts "Ann: Did you reach home?" with an inline reply; the server's id for it.
-    QString notify()
-    {
-        const QString out = call({"org.freedesktop.Notifications.Notify", "Chat", "0", "", "Ann", "Did you reach home?",
-                                  "['inline-reply', 'Reply']", "{'desktop-entry': <'org.example.Chat'>}", "int32 0"});
-        return QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(out).captured(1);
-    }
-
-    // Waits until the island shows a notification as a pill; its activity id.
-    QString waitForVisibleNotification()
-    {
-        static const QRegularExpression visible(QStringLiteral("(notification-[0-9A-F-]+):visible"));
-        QString id;
-        (void)QTest::qWaitFor([&] {
-            const QStringList lines = linesAfterMark(QStringLiteral("activities → "));
-            if (!lines.isEmpty())
-                id = visible.match(lines.last()).captured(1);
-            return !id.isEmpty();
-        }, patienceMs);
-        return id;
-    }
-
-    // Opens the pill's card with a click (until the island is laid out a click passes through) and
-    // waits until the reply field holds the keyboard.
-    bool openCard(QPoint pill)
-    {
-        const QByteArray focused("reply field (Chat): has the keyboard");
-        for (int attempt = 1; attempt <= 6; ++attempt) {
-            const qsizetype before = trace.size();
-            if (!clickAt(pill))
-                return false;
-            if (waitFor(QStringLiteral("→ expanded"), 5000))
-                return QTest::qWaitFor([&] {
-                    trace += app.readAllStandardError();
-                    return trace.indexOf(focused, before) >= 0;
-                }, patienceMs);
-        }
-        return false;
-    }
-
-    // Where the X server sends the keys, against the windows on the screen: what a typed reply
-    // that never arrived needs to explain itself.
-    QString keyboardReport()
-    {
-        const QString focus = runTool(findTool("xdotool"), {"getwindowfocus", "-f"}, x.env()).trimmed();
-        QString report = QStringLiteral("X input focus: ") + (focus.isEmpty() ? QStringLiteral("(none)") : focus);
-        if (!focus.isEmpty())
-            report += QStringLiteral(" ") + runTool(findTool("xwininfo"), {"-id", focus}, x.env()).section(QLatin1Char('\n'), 1, 1).trimmed();
-        return report + QStringLiteral("\nwindows on the screen:") + runTool(findTool("xwininfo"), {"-root", "-children"}, x.env()) + QLatin1Char('\n');
-    }
-
-    bool typeReply(const QString& text)
-    {
-        return xdotool({"type", "--delay", "60", text}) && xdotool({"key", "Return"});
-    }
-};
-
-} // namespace
-
 TEST(NotificationReplyApp, AReplyTypedInTheCardReachesTheSender)
 {
-    RunningApp a;
+    NotificationAppRun a;
     VESK_REQUIRE(a.ready(), "Xvfb, pulseaudio, dbus-daemon, gdbus and xdotool");
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
@@ -190,15 +38,15 @@ TEST(NotificationReplyApp, AReplyTypedInTheCardReachesTheSender)
 
 TEST(NotificationReplyApp, AReplySentAsTheCardClosesStillReachesTheSender)
 {
-    RunningApp a;
+    NotificationAppRun a;
     VESK_REQUIRE(a.ready(), "Xvfb, pulseaudio, dbus-daemon, gdbus and xdotool");
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     ASSERT_FALSE(a.waitForVisibleNotification().isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
@@ -215,21 +63,21 @@ TEST(NotificationReplyApp, AReplySentAsTheCardClosesStillReachesTheSender)
 
 TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
 {
-    RunningApp a;
+    NotificationAppRun a;
     VESK_REQUIRE(a.ready(), "Xvfb, pulseaudio, dbus-daemon, gdbus and xdotool");
     a.installChat();
     a.start();
     Client monitor(a.bus, a.gdbus, {"monitor", "--address", a.bus.address, "--dest", "org.freedesktop.Notifications"});
-    ASSERT_TRUE(monitor.waitFor("Monitoring signals"));
+    ASSERT_TRUE(monitor.waitFor("org.freedesktop.Notifications is owned by"));
 
     const QString id = a.notify();
-    ASSERT_FALSE(id.isEmpty()) << a.trace.constData();
+    ASSERT_FALSE(id.isEmpty()) << a.callError.toStdString() << a.trace.constData();
     const QString activity = a.waitForVisibleNotification();
     ASSERT_FALSE(activity.isEmpty()) << a.trace.constData();
     const auto pill = a.pillOnScreen();
     ASSERT_TRUE(pill) << a.trace.constData();
     ASSERT_TRUE(a.openCard(pill->center())) << a.trace.constData();
-    a.call({"org.freedesktop.Notifications.CloseNotification", id});
+    ASSERT_TRUE(a.closeNotification(id)) << a.callError.toStdString();
     ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + id.toLatin1()))
         << monitor.output.constData() << (a.trace += a.app.readAllStandardError()).constData();
     ASSERT_TRUE(a.typeReply(QStringLiteral("No")));
@@ -247,8 +95,8 @@ TEST(NotificationReplyApp, AReplyToANotificationClosedMeanwhileIsNotSent)
     // The server's signals reach the monitor in the order it sent them: once it has told of a later
     // notification's close, no reply from either attempt can still be on its way.
     const QString later = a.notify();
-    ASSERT_FALSE(later.isEmpty()) << a.trace.constData();
-    a.call({"org.freedesktop.Notifications.CloseNotification", later});
+    ASSERT_FALSE(later.isEmpty()) << a.callError.toStdString() << a.trace.constData();
+    ASSERT_TRUE(a.closeNotification(later)) << a.callError.toStdString();
     ASSERT_TRUE(monitor.waitFor("NotificationClosed (uint32 " + later.toLatin1() + ",")) << monitor.output.constData();
     EXPECT_FALSE(monitor.output.contains("NotificationReplied")) << monitor.output.constData();
 }

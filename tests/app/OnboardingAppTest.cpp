@@ -1,7 +1,11 @@
 // The tour on a fresh launch of the application binary on a private X server with a window
-// manager: it plays inside the island, clicks move it through every step, and a skipped tour stays
-// finished in the copy that replaces this one.
+// manager and Debian's fonts: it plays inside the island, clicks move it through every step (the
+// wheel on a swipe step says what a mouse can do), every step's text lies whole inside the card, and
+// a skipped tour stays finished in the copy that replaces this one.
 #include "app/AppTestSupport.h"
+
+#include <QImage>
+#include <QTest>
 
 #include <algorithm>
 
@@ -17,6 +21,7 @@ namespace {
 const QPoint primaryButton{800, 275};
 const QPoint helloSkip{736, 275};
 const QPoint cardColumn{640, 150};
+const int footerTop = 262; // the footer's buttons, white text on blue, sit below
 
 struct TourRun : AppRun {
     QProcess windowManager;
@@ -28,7 +33,11 @@ struct TourRun : AppRun {
         windowManager.waitForFinished(patienceMs);
     }
 
-    bool ready() const { return servicesReady() && !findTool("openbox").isEmpty() && !findTool("xdotool").isEmpty(); }
+    bool ready() const
+    {
+        return servicesReady() && !findTool("openbox").isEmpty() && !findTool("xdotool").isEmpty()
+               && !findTool("notify-send").isEmpty();
+    }
 
     void startWithWindowManager()
     {
@@ -64,33 +73,97 @@ struct TourRun : AppRun {
     }
 };
 
+// White text on the card: how much of it there is, and how much lies within `margin` pixels of the
+// card's sides (its content is inset twice that; text nearer was cut at the content's edge). The
+// screen around the island is black; the card's edge is its first pixel that is not, in rows from
+// the card's top to its footer, within 300 pixels of the screen's middle (clear of the screen button
+// at the top right). A row whose first lit pixel is text shows no edge and is left out.
+struct CardText {
+    int white = 0;
+    int nearSides = 0;
+};
+CardText cardText(const QImage& screen, int top, int bottom, int margin = 30)
+{
+    CardText t;
+    const int centre = screen.width() / 2;
+    const auto lit = [](QRgb c) { return std::max({qRed(c), qGreen(c), qBlue(c)}) > 1; };
+    const auto white = [](QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}) >= 235; };
+    for (int y = top; y < bottom && y < screen.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        int left = centre - 300, right = centre + 300;
+        while (left < centre && !lit(row[left]))
+            ++left;
+        while (right > centre && !lit(row[right]))
+            --right;
+        if (right - left < 200 || white(row[left]) || white(row[right]))
+            continue;
+        for (int x = left + 1; x < right; ++x) {
+            if (!white(row[x]))
+                continue;
+            ++t.white;
+            t.nearSides += x < left + margin || x > right - margin;
+        }
+    }
+    return t;
+}
+
+// Waits until the step's card has come in, then until the screen shows its text with nothing at
+// the card's sides: a title too long for its line wraps or gets smaller, never runs off the card.
+bool textLiesInsideTheCard(TourRun& run, const QString& step)
+{
+    // The first card comes to rest while the island still grows: it may be traced already.
+    const QString atRest = QStringLiteral("onboarding: card at rest (") + step + QLatin1Char(')');
+    if (run.linesWith(atRest).isEmpty() && !run.waitFor(atRest))
+        return false;
+    CardText last;
+    const bool inside = QTest::qWaitFor(
+        [&] {
+            last = cardText(run.grabScreen(), 0, footerTop);
+            return last.white > 200 && last.nearSides == 0;
+        },
+        patienceMs);
+    if (!inside)
+        ADD_FAILURE() << step.toStdString() << ": " << last.white << " white pixels, " << last.nearSides
+                      << " at the card's sides";
+    return inside;
+}
+
 TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
 {
     TourRun run;
-    VESK_REQUIRE(run.ready(), "Xvfb, openbox, xdotool, pulseaudio and dbus-daemon");
+    VESK_REQUIRE(run.ready(), "Xvfb, openbox, xdotool, notify-send, pulseaudio and dbus-daemon");
     run.startWithWindowManager();
     ASSERT_TRUE(run.waitForCard()) << run.trace.constData();
     EXPECT_TRUE(run.linesWith(QStringLiteral("(clickOutside)")).isEmpty()) << "opened without a click";
 
+    ASSERT_TRUE(textLiesInsideTheCard(run, QStringLiteral("hello"))) << run.trace.constData();
+
     ASSERT_TRUE(run.click(primaryButton)); // "Next" to the click step
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step click"))) << run.trace.constData();
+    ASSERT_TRUE(textLiesInsideTheCard(run, QStringLiteral("click"))) << run.trace.constData();
     // A click on the card's column practises the click step (and nothing on any other step).
     ASSERT_TRUE(run.click(cardColumn));
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: practised click"))) << run.trace.constData();
     // The tour moves on to the sideways swipe by itself.
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step swipe"))) << run.trace.constData();
+    ASSERT_TRUE(textLiesInsideTheCard(run, QStringLiteral("swipe"))) << run.trace.constData();
+    // A mouse cannot swipe: the wheel on the card says what a mouse does instead.
+    ASSERT_TRUE(run.xdotool({"mousemove", "--sync", QString::number(cardColumn.x()), QString::number(cardColumn.y())}));
+    ASSERT_TRUE(run.xdotool({"click", "5"}));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: mouse at swipe (the swipe needs a touchpad)"))) << run.trace.constData();
+    EXPECT_TRUE(run.linesWith(QStringLiteral("onboarding: practised swipe")).isEmpty());
 
-    // Skip the three swipes, Next past the permissions this desktop doesn't gate, "Got it" for
-    // Messages, then the take-over page applies the choice (no screenshot preview and no other
-    // banners to hide here).
-    const QStringList next{"swipeUp", "quiet", "accessibility", "screenRecording", "contacts", "messages", "takeOver"};
+    // "Next" past the swipes and the permissions this desktop doesn't gate, "Got it" for Messages,
+    // then the take-over page applies the choice (no screenshot preview and no other banners to
+    // hide here).
+    const QStringList next{"swipeUp", "quiet", "accessibility", "screenRecording", "contacts", "messages", "takeOver", "done"};
     for (const QString& step : next) {
         ASSERT_TRUE(run.click(primaryButton)) << step.toStdString();
         ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step ") + step)) << run.trace.constData();
+        ASSERT_TRUE(textLiesInsideTheCard(run, step)) << run.trace.constData();
     }
-    ASSERT_TRUE(run.click(primaryButton)); // past the take-over page
-    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: take over [vesk.Onboarding.TakeOver.volume]")))
-        << run.trace.constData();
+    EXPECT_EQ(run.linesWith(QStringLiteral("onboarding: take over")),
+              QStringList{run.linesWith(QStringLiteral("onboarding: take over [vesk.Onboarding.TakeOver.volume]")).value(0)});
     ASSERT_TRUE(run.click(primaryButton)); // "Start using vesk"
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: done at done"))) << run.trace.constData();
 }
@@ -100,7 +173,7 @@ TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
 TEST(OnboardingApp, SkipEndsTheTourAndTheRelaunchedCopyComesUpWithoutIt)
 {
     TourRun run;
-    VESK_REQUIRE(run.ready(), "Xvfb, openbox, xdotool, pulseaudio and dbus-daemon");
+    VESK_REQUIRE(run.ready(), "Xvfb, openbox, xdotool, notify-send, pulseaudio and dbus-daemon");
     run.startWithWindowManager();
     ASSERT_TRUE(run.waitForCard()) << run.trace.constData();
     ASSERT_TRUE(run.click(helloSkip));
@@ -126,13 +199,19 @@ TEST(OnboardingApp, SkipEndsTheTourAndTheRelaunchedCopyComesUpWithoutIt)
     };
     ASSERT_TRUE(readUntil({"single instance: waiting for the copy holding the lock"})) << trace.constData();
     EXPECT_EQ(next.state(), QProcess::Running) << "it waits for the lock instead of quitting";
-    run.app.terminate();
+    // Killed, as the hang watchdog ends the copy it replaces: a sanitizer-built copy's orderly exit
+    // on a loaded machine can outlast the new copy's wait for the lock.
+    run.app.kill();
     ASSERT_TRUE(run.app.waitForFinished(patienceMs));
 
-    // The tour is decided at launch; it would start 1.2 s later.
-    ASSERT_TRUE(readUntil({"presenter surface → resting", "onboarding: not started (done before)"})) << trace.constData();
+    // The tour is decided at launch and would start 1.2 s later; a tour done before says nothing
+    // at all. A notification sent once the copy is up tucks back in after its 2 s hold, timed on the
+    // same scheduler after the tour's start would have run.
+    ASSERT_TRUE(readUntil({"presenter surface → resting"})) << trace.constData();
+    run.bus.run(findTool("notify-send"), {"-a", "Chat", "Anna", "See you at 6"});
+    ASSERT_TRUE(readUntil({"notification banners: 1 new", ":returning"})) << trace.constData();
     EXPECT_FALSE(trace.contains("another vesk is running")) << trace.constData();
-    EXPECT_FALSE(trace.contains("onboarding: start")) << trace.constData();
+    EXPECT_FALSE(trace.contains("onboarding:")) << trace.constData();
     next.terminate();
     EXPECT_TRUE(next.waitForFinished(patienceMs));
 }

@@ -1,6 +1,7 @@
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/ProblemReport.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
+#include "vesk/platform/sim/SimDisplayOptions.h"
 #include "vesk/platform/sim/SimSystemInfo.h"
 
 #include "support/TestSupport.h"
@@ -67,6 +68,22 @@ TEST(ProblemReportSystemInfo, LinuxMissingFactsAreUnknown)
     const LinuxSystemInfo none(empty.path());
     EXPECT_EQ(none.hardwareModel(), std::nullopt);
     EXPECT_EQ(none.operatingSystem(), QStringLiteral("Linux"));
+}
+
+// Reduce Motion and Reduce Transparency are what the app follows (GSettings, kdeglobals or the
+// portal), never "unknown" for want of a portal.
+TEST(ProblemReportSystemInfo, MotionSettingsAreThoseTheAppFollows)
+{
+    ScopedDefaults defaults;
+    QTemporaryDir root;
+    auto display = std::make_shared<SimDisplayOptions>();
+    const LinuxSystemInfo info(root.path(), display);
+    for (const bool on : {true, false}) {
+        defaults->write(Pref::displayReduceMotion, on);
+        defaults->write(Pref::displayReduceTransparency, !on);
+        EXPECT_EQ(info.reduceMotion(), on);
+        EXPECT_EQ(info.reduceTransparency(), !on);
+    }
 }
 
 TEST(ProblemReportSystemInfo, BuiltInConnectors)

@@ -1,3 +1,4 @@
+#include "app/SettingsWindowRig.h"
 #include "support/TestSupport.h"
 
 #include "vesk/app/PlatformBackends.h"
@@ -29,16 +30,8 @@ int settingsWindows()
 TEST(SettingsWindow, OneWindowOpensOnTheAskedPaneAndComesBackAfterClosing)
 {
     ScopedDefaults defaults;
-    PlatformBackends platform;
-    platform.permissions = std::make_shared<X11Permissions>();
-    platform.privacySettings = std::make_shared<NoPrivacySettings>();
-    platform.loginItem = std::make_shared<SimLoginItem>();
-    CapabilityRegistry registry;
-    SettingsWindow::Setup setup;
-    setup.platform = &platform;
-    setup.registry = &registry;
-    setup.scheduler = std::make_shared<ManualScheduler>();
-    SettingsWindow settings(setup);
+    SettingsWindowRig rig;
+    SettingsWindow settings(rig.setup());
     ASSERT_TRUE(settings.permissionCenter());
     EXPECT_EQ(settings.permissionCenter()->status.value().at(PermissionKind::contacts), PermissionStatus::granted);
     EXPECT_FALSE(settings.permissionCenter()->gated(PermissionKind::accessibility));

@@ -131,7 +131,7 @@ TEST(SingleInstance, ARelaunchedCopyWaitsBoundedForTheOldLock)
     {
         // A holder that stays: the wait ends at its bound and names the holder.
         Holder staying(path);
-        const QDateTime since = QDateTime::currentDateTime();
+        const quint64 since = traceMark();
         const auto began = steady_clock::now();
         auto outcome = SingleInstance::acquire(400ms, path);
         EXPECT_GE(steady_clock::now() - began, 400ms);

@@ -61,19 +61,6 @@ struct RunningApp : AppRun {
         xdotool({"mousemove_relative", "--sync", "2", "0"});
         xdotool({"click", "1"});
     }
-    // The screen as it shows now, through ffmpeg's X grabber.
-    QImage grabScreen()
-    {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("screen.png"));
-        runTool(findTool("ffmpeg"),
-                {"-v", "error", "-f", "x11grab", "-video_size",
-                 QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()), "-i", x.display,
-                 "-frames:v", "1", "-y", file},
-                x.env());
-        return QImage(file);
-    }
-
     // The visible windows named "vesk" (the island, the screen button, the open panel) by frame.
     QList<QRect> windows()
     {

@@ -155,7 +155,7 @@ struct ReadingRig {
     CallAlertText text{ax, system, recognizer, &capture};
     AXElement alert;
     QImage window{1600, 800, QImage::Format_ARGB32};
-    QDateTime since = QDateTime::currentDateTime();
+    quint64 since = test::traceMark();
 
     explicit ReadingRig(QSizeF alertSize = {260, 70})
     {

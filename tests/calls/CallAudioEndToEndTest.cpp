@@ -21,7 +21,7 @@ TEST(CallAudioEndToEnd, TheSoftphonesMicrophoneCarriesTheCall)
 {
     PrivatePulse pulse;
     VESK_REQUIRE(pulse.running && !findTool("pacat").isEmpty(), "pulseaudio, pactl and pacat");
-    const QDateTime since = CallRig::nextMillisecond();
+    const quint64 since = traceMark();
     auto scheduler = std::make_shared<MainQueueScheduler>();
     ActivityManager manager(scheduler);
     PulseAppAudio audio;

@@ -73,7 +73,7 @@ TEST(CallAudioMonitor, OnlyCallAppsAndTheListWakeTheController)
 
 TEST(CallTrace, Texts)
 {
-    const QDateTime since = CallRig::nextMillisecond();
+    const quint64 since = traceMark();
     const QDateTime t0(QDate(2024, 5, 14), QTime(12, 0));
     Trace::callAction(QStringLiteral("option:Name:Call back"));
     Trace::callAction(QStringLiteral("message:On my way, call you at 5"));

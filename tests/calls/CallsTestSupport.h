@@ -19,7 +19,7 @@ struct CallRig : ActivityRig {
     CallAudio callAudio{audio, apps};
     IslandVisibility visibility;
     CallActivityController controller{manager, scheduler, callAudio, visibility};
-    QDateTime started = nextMillisecond();
+    quint64 started = traceMark();
     bool mic = false;
     bool tone = false;
     QList<bool> ringing; // what onRinging was told, in order
@@ -29,16 +29,6 @@ struct CallRig : ActivityRig {
         controller.callAudioOn = [this] { return mic; };
         controller.ringtoneOn = [this] { return tone; };
         controller.onRinging = [this](bool on) { ringing.append(on); };
-    }
-
-    // A moment after every line written so far, so that a rig reads only its own lines.
-    static QDateTime nextMillisecond()
-    {
-        const QDateTime before = QDateTime::currentDateTime();
-        QDateTime now = before;
-        while (now <= before)
-            now = QDateTime::currentDateTime();
-        return now;
     }
 
     // The "call" lines written since the rig was made.

@@ -19,7 +19,7 @@ struct FaceTimeRig {
     SimFaceTime faceTime{ax, scheduler};
     FaceTimeCallControl control{ax, scheduler};
     std::optional<std::optional<QString>> answer;
-    QDateTime since = QDateTime::currentDateTime();
+    quint64 since = test::traceMark();
 
     FaceTimeRig()
     {

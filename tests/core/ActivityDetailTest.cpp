@@ -53,10 +53,10 @@ Activity ended(const QString& id, ActivityKind kind, ActivityState state, double
 const ActivityLifecycle kPersisting{0, 0.2, 2.0, 0.38, true, false};
 const ActivityLifecycle kPassing{0, 0.2, 2.0, 0.38, false, false};
 
-int idleCloseLines()
+int idleCloseLines(quint64 since)
 {
     int n = 0;
-    for (const auto& line : Trace::recentLines())
+    for (const auto& line : Trace::recentLinesAfter(since))
         if (line.text == kIdleCloseLine)
             ++n;
     return n;
@@ -157,12 +157,12 @@ TEST(ActivityDetail, MusicDetailClosesAfterFiveIdleSeconds)
             rig.at(opened + t);
             act(rig);
         }
-        const int linesBefore = idleCloseLines();
+        const quint64 linesBefore = Trace::lastSequence();
         rig.at(opened + c.stillOpen);
         EXPECT_EQ(rig.stateOf(kMusic), "interactive");
         rig.at(opened + c.closed);
         EXPECT_EQ(rig.stateOf(kMusic), c.closedState);
-        EXPECT_EQ(idleCloseLines(), linesBefore + 1);
+        EXPECT_EQ(idleCloseLines(linesBefore), 1);
         if (const auto a = rig.manager.activity(kMusic)) {
             EXPECT_EQ(a->interaction, ActivityInteraction::none);
         }

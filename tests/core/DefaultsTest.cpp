@@ -171,7 +171,7 @@ TEST(Defaults, AValueThatWouldPushTheFilePastItsLoadLimitIsRefused)
     ASSERT_TRUE(d.set(QStringLiteral("kept"), true));
     ASSERT_TRUE(d.set(QStringLiteral("big"), QString(1000, QLatin1Char('b'))));
     QSignalSpy spy(&d, &Defaults::changed);
-    const QDateTime since = QDateTime::currentDateTime();
+    const quint64 since = traceMark();
     const QString title(4'300'000, QLatin1Char('t'));
     EXPECT_FALSE(d.set(QStringLiteral("big"), title));
     EXPECT_FALSE(d.set(QStringLiteral("data"), QByteArray(Defaults::maxFileSize, 'd')));

@@ -342,7 +342,7 @@ TEST(IslandPresenter, MusicTimerAndNotificationLists)
     island.manager.upsert(created(notification("n1", ActivityState::visible), 3));
     island.manager.upsert(created(download("dl", ActivityState::active), 1));
     island.manager.upsert(created(notification("n-idle", ActivityState::idle), 8));
-    island.manager.upsert(created(screenshot(ActivityState::active), 3)); // same moment as n1: list order kept
+    island.manager.upsert(created(screenshot(ActivityState::active), 3)); // same moment as n1, later: listed first
 
     EXPECT_EQ(island.presenter.timer()()->id, "t1");
     ASSERT_TRUE(island.presenter.music()());
@@ -350,7 +350,15 @@ TEST(IslandPresenter, MusicTimerAndNotificationLists)
     QStringList ids;
     for (const Activity& a : island.presenter.notifications()())
         ids.append(a.id);
-    EXPECT_EQ(ids, (QStringList{"n1", "shot", "missed-call-1", "dl"}));
+    EXPECT_EQ(ids, (QStringList{"shot", "n1", "missed-call-1", "dl"}));
+
+    // A burst inside one millisecond is listed newest first all the same.
+    for (const QString& id : {"b1", "b2", "b3", "b4", "b5"})
+        island.manager.upsert(created(notification(id, ActivityState::missed), 20));
+    ids.clear();
+    for (const Activity& a : island.presenter.notifications()())
+        ids.append(a.id);
+    EXPECT_EQ(ids.mid(0, 6), (QStringList{"b5", "b4", "b3", "b2", "b1", "shot"}));
 
     island.presenter.musicFloating().set(true);
     island.presenter.recompute();

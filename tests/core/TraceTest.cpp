@@ -46,7 +46,7 @@ TEST(Trace, LinesReachTheSystemLogAndTheRingUnchanged)
 {
     auto log = std::make_shared<RecordingLog>();
     Trace::setSystemLog(log);
-    const QDateTime before = QDateTime::currentDateTime();
+    const quint64 before = Trace::lastSequence();
     Trace::write(QStringLiteral("a %@ {0} line\nwith a break"));
     int calls = 0;
     Trace::log([&] {
@@ -60,9 +60,35 @@ TEST(Trace, LinesReachTheSystemLogAndTheRingUnchanged)
     ASSERT_EQ(log->entries.size(), 3u);
     EXPECT_EQ(log->entries[0], (QStringList{"app.vesk.mac", "trace", "a %@ {0} line\nwith a break"}));
     EXPECT_EQ(log->entries[2][2], QStringLiteral("airdrop: 0 file(s)"));
-    const auto recent = Trace::recentLines(before);
-    ASSERT_GE(recent.size(), 3u);
+    const auto recent = Trace::recentLinesAfter(before);
+    ASSERT_EQ(recent.size(), 3u);
+    EXPECT_EQ(recent[0].text, QStringLiteral("a %@ {0} line\nwith a break"));
     EXPECT_EQ(recent.back().text, QStringLiteral("airdrop: 0 file(s)"));
+    for (std::size_t i = 0; i < recent.size(); ++i)
+        EXPECT_EQ(recent[i].sequence, before + 1 + i);
+    EXPECT_EQ(Trace::lastSequence(), before + 3);
+}
+
+// Lines are read after a mark by their numbers, also once the ring has let the oldest go; a mark
+// older than every kept line reads them all.
+TEST(Trace, LinesAfterAMarkOutliveTheRingsTurnover)
+{
+    const quint64 old = Trace::lastSequence();
+    for (int i = 0; i < 5000; ++i)
+        Trace::write(QStringLiteral("turnover ") + QString::number(i));
+    const quint64 mark = Trace::lastSequence();
+    Trace::write(QStringLiteral("after the mark"));
+
+    const auto kept = Trace::recentLinesAfter(old);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_GT(kept.front().sequence, old + 1) << "the oldest lines left the ring";
+    EXPECT_EQ(kept.size(), Trace::recentLines().size());
+    EXPECT_EQ(kept.back().text, QStringLiteral("after the mark"));
+    const auto after = Trace::recentLinesAfter(mark);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].sequence, mark + 1);
+    EXPECT_TRUE(Trace::recentLinesAfter(mark + 1).empty());
+    EXPECT_TRUE(Trace::recentLinesAfter(mark + 100).empty());
 }
 
 TEST(Trace, OurTestRunnerSwitchIsHonoured)

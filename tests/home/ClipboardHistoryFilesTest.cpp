@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST(ClipboardHistoryFiles, TheFormatAndItsPermissions)
     const QList<Item> items = rig.items();
     const QList<Item> earlier = rig.earlier();
     rig.make();
-    const QDateTime since = QDateTime::currentDateTime();
+    const quint64 since = traceMark();
     rig.store->load();
     ASSERT_EQ(rig.items().size(), 2);
     EXPECT_EQ(rig.items()[0].id, items[0].id);
@@ -202,7 +203,7 @@ TEST(ClipboardHistoryFiles, ARefusedHistoryIsSetAsideAndItsImagesKept)
         const QString image = rig.history("clip-" + newId() + ".img");
         writeFile(image, pngBytes(10, 10));
         c.make(rig.history("clipboard.json"));
-        const QDateTime since = QDateTime::currentDateTime();
+        const quint64 since = traceMark();
         rig.store->load();
         const QStringList aside = QDir(rig.history()).entryList({"clipboard.json.corrupt-*"}, QDir::AllEntries | QDir::System);
         ASSERT_EQ(aside.size(), 1);
@@ -268,6 +269,118 @@ TEST(ClipboardHistoryFiles, AMissingImageFileIsWrittenFromTheThumbnailAtSave)
     QFile written(rig.history(ClipboardStore::imageFileName(image.id)));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), std::get<Item::Image>(image.content).thumbnail);
+}
+
+// The history is read off the main thread at start: copies made meanwhile are recorded and confirmed
+// at once, no save replaces the file (or deletes an image of it) before it is read, and once read
+// the history joins the lists behind those copies, an equal copy taking the place (and pin) of the
+// entry it repeats. Held back, the read runs before the copies or after them; on the store's own
+// thread, it comes back through the main loop.
+TEST(ClipboardHistoryFiles, CopiesMadeWhileTheHistoryIsReadAreMergedAndNothingIsLost)
+{
+    using Reading = ClipboardRig::Reading;
+    struct Case {
+        const char* name;
+        Reading reading;
+        bool readFirst;
+    };
+    for (const Case& c : {Case{"read after the copies", Reading::held, false}, Case{"read before the copies", Reading::held, true},
+                          Case{"the store's own thread", Reading::ownThread, false}}) {
+        SCOPED_TRACE(c.name);
+        ClipboardRig rig;
+        rig.reading = c.reading;
+        const double today = secondsAt(ClipboardRig::noon().addSecs(-3600));
+        const QString imageId = newId();
+        writeFile(rig.history("clip-" + imageId + ".img"), pngBytes(300, 200));
+        QJsonObject before = record(newId(), today, false), again = record(newId(), today, false),
+                    image = record(imageId, today, false), old = record(newId(), today, true);
+        before["text"] = "from before", again["text"] = "copied again", again["pinned"] = true;
+        image["image"] = "clip-" + imageId + ".img", old["text"] = "earlier";
+        writeHistory(rig, {before, again, image, old});
+        const QByteArray stored = [&] {
+            QFile file(rig.history("clipboard.json"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        rig.make();
+
+        const quint64 since = traceMark();
+        rig.store->start();
+        if (c.readFirst)
+            rig.read();
+        rig.record("copied again");
+        rig.pasteboard.copyFromElsewhere("image/png", pngBytes(40, 40, Qt::blue));
+        rig.store->poll();
+        rig.record("new one");
+        EXPECT_EQ(rig.copies, 3) << "each copy is confirmed as it is taken in";
+        if (c.reading == Reading::held) {
+            ASSERT_TRUE(rig.store->isLoading());
+            QFile file(rig.history("clipboard.json"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), stored) << "no save before the history is read";
+            EXPECT_TRUE(QFile::exists(rig.history("clip-" + imageId + ".img")));
+            EXPECT_TRUE(traceLinesSince(since, "clipboard: ").isEmpty());
+            if (!c.readFirst)
+                rig.read();
+            rig.takeIn();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.store->isLoading(); }, patienceMs));
+        }
+
+        QStringList current;
+        for (const Item& i : rig.items())
+            current << (std::holds_alternative<Item::Image>(i.content) ? "image" : textOf(i));
+        EXPECT_EQ(current, (QStringList{"new one", "image", "copied again", "from before", "image"}));
+        ASSERT_EQ(rig.items().size(), 5);
+        EXPECT_TRUE(rig.items()[2].pinned) << "the pin of the entry it repeats";
+        EXPECT_NE(rig.items()[2].id.toString(QUuid::WithoutBraces).toUpper(), again["id"].toString());
+        EXPECT_EQ(rig.items()[4].id.toString(QUuid::WithoutBraces).toUpper(), imageId);
+        ASSERT_EQ(rig.earlier().size(), 1);
+        EXPECT_EQ(textOf(rig.earlier()[0]), "earlier");
+        // Written once the history was read; the count line tells the file holds the copies.
+        EXPECT_EQ(readHistory(rig).size(), 6);
+        EXPECT_TRUE(QFile::exists(rig.history("clip-" + imageId + ".img")));
+        EXPECT_TRUE(QFile::exists(rig.history(ClipboardStore::imageFileName(rig.items()[1].id))));
+        const QStringList lines = traceLinesSince(since, "clipboard: ");
+        EXPECT_EQ(lines, (QStringList{"clipboard: restored 2 + 1 earlier", "clipboard: 5 items"}));
+    }
+}
+
+// A store that goes while its history is still being read (the app quitting at once): without a
+// copy to write it gives the read up and leaves the file as it is; with one, it finishes the read and
+// writes the copy with the history.
+TEST(ClipboardHistoryFiles, QuittingWhileTheHistoryIsReadLosesNeitherTheHistoryNorACopy)
+{
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "a copy waits" : "nothing copied");
+        ClipboardRig rig;
+        rig.reading = ClipboardRig::Reading::ownThread;
+        QJsonArray records;
+        for (int i = 0; i < ClipboardStore::maxEntries - 1; ++i) {
+            QJsonObject r = record(newId(), secondsAt(ClipboardRig::noon()), false);
+            r["text"] = QString::number(i);
+            records.append(r);
+        }
+        writeHistory(rig, records);
+        QFile file(rig.history("clipboard.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+        rig.make();
+        rig.store->start();
+        if (copied)
+            rig.record("copied at once");
+        rig.store.reset();
+        EXPECT_TRUE(queuedCallsRan()) << "an answer the read posted finds no store";
+        if (!copied) {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), stored);
+        } else {
+            const QJsonArray written = readHistory(rig);
+            ASSERT_EQ(written.size(), ClipboardStore::maxEntries);
+            EXPECT_EQ(written[0].toObject()["text"].toString(), "copied at once");
+            EXPECT_EQ(written.last().toObject()["text"].toString(), QString::number(ClipboardStore::maxEntries - 2));
+        }
+    }
 }
 
 } // namespace vesk::test::clipboard_history_files_test

@@ -367,7 +367,7 @@ TEST(ClipboardStore, SearchNarrowsByTextFileNameAndTheWordsImageAndScreenshot)
 TEST(ClipboardStore, LongCopiesAreKeptAsPreviewsWithinTheDaysLimit)
 {
     ClipboardRig rig;
-    const QDateTime since = QDateTime::currentDateTime();
+    const quint64 since = traceMark();
     const QString huge(ClipboardStore::maxTextLength + 1, QLatin1Char('h'));
     rig.record(huge);
     ASSERT_EQ(rig.items().size(), 1);
@@ -401,6 +401,36 @@ TEST(ClipboardStore, LongCopiesAreKeptAsPreviewsWithinTheDaysLimit)
     rig.make();
     rig.store->load();
     EXPECT_EQ(rig.items(), items);
+}
+
+// A copy larger than the platform reads arrives as its beginning: kept as the preview of it, and
+// a copy of which nothing could be read whole is not kept; the trace says which.
+TEST(ClipboardStore, CopiesOverTheReadLimitAreKeptAsPreviewsOrNotAtAll)
+{
+    ClipboardRig rig;
+    const quint64 since = traceMark();
+    // Shorter than the long-text limit here, as only its beginning was read.
+    const QString beginning = QString(ClipboardStore::previewLength, QLatin1Char('b')) + QStringLiteral("rest of the beginning");
+    rig.copyText(beginning);
+    rig.pasteboard.oversized = {QStringLiteral("text/plain")};
+    rig.store->poll();
+    ASSERT_EQ(rig.items().size(), 1);
+    EXPECT_EQ(textOf(rig.items()[0]), beginning.left(ClipboardStore::previewLength));
+
+    // An image too large to read, with no text beside it.
+    rig.pasteboard.copyFromElsewhere(QStringLiteral("image/png"), {});
+    rig.pasteboard.oversized = {QStringLiteral("image/png")};
+    rig.store->poll();
+    // Beside a whole text, the text is kept as it is.
+    rig.pasteboard.copyFromElsewhere({{QStringLiteral("image/png"), {}}, {QStringLiteral("text/plain"), "a caption"}});
+    rig.pasteboard.oversized = {QStringLiteral("image/png")};
+    rig.store->poll();
+    ASSERT_EQ(rig.items().size(), 2);
+    EXPECT_EQ(textOf(rig.items()[0]), "a caption");
+
+    const QStringList lines = traceLinesSince(since, "clipboard: ");
+    EXPECT_EQ(lines.filter("a preview").join('\n'), "clipboard: kept a preview of a copy over the read limit");
+    EXPECT_EQ(lines.filter("not kept").join('\n'), "clipboard: a copy not kept (over the read limit)");
 }
 
 } // namespace vesk::test::clipboard_store_test

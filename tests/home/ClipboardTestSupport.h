@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QTimeZone>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -47,6 +48,11 @@ struct ClipboardRig {
     QStringList ignored{QStringLiteral("org.keepassxc.KeePassXC")};
     std::unique_ptr<ClipboardStore> store;
     int copies = 0;
+    // How start() reads the history: at once (the default), on the store's own thread, or held
+    // back until the test runs `read` and then `takeIn`.
+    enum class Reading { atOnce, ownThread, held } reading = Reading::atOnce;
+    std::function<void()> read;
+    std::function<void()> takeIn;
 
     ClipboardRig()
     {
@@ -63,6 +69,15 @@ struct ClipboardRig {
         env.now = scheduler.clockFrom(noon());
         env.visible = [this] { return visible; };
         env.ignoredApps = [this] { return ignored; };
+        if (reading != Reading::ownThread)
+            env.readOffMainThread = [this](std::function<void()> r, std::function<void()> done) {
+                read = std::move(r);
+                takeIn = std::move(done);
+                if (reading == Reading::atOnce) {
+                    read();
+                    takeIn();
+                }
+            };
         store = std::make_unique<ClipboardStore>(std::move(env));
         store->onCopy = [this] { ++copies; };
     }

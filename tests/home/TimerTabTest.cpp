@@ -2,6 +2,7 @@
 // Start, and the keyboard's one-minute steps.
 #include "vesk/core/HomeModel.h"
 #include "vesk/home/views/TimerTab.h"
+#include "vesk/island/motion/AnimationEngine.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -137,6 +138,63 @@ TEST(TimerTab, DraggingTheRulerScrubsAndTheChipsAndStartAct)
     // An hour reads with hours.
     model.timerMinutes().set(60);
     EXPECT_EQ(tab.clockText(), "1:00:00");
+}
+
+// The end of a scrub, by a drag or by a swipe on the island (which only clears the drag value),
+// settles on the standard spring: the ticks glide from where the scrub left them onto the whole
+// minute and the needle shortens, instead of jumping there.
+TEST(TimerTab, AScrubEndsOnTheSpring)
+{
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    HomeModel model;
+    TimerTab tab(model, {}, &engine);
+    tab.resize(392, 155);
+    tab.show();
+    settle();
+    Ruler* ruler = tab.ruler();
+
+    for (const bool bySwipe : {false, true}) {
+        SCOPED_TRACE(bySwipe ? "swipe" : "drag");
+        model.timerMinutes().set(15);
+        const QPoint centre(ruler->width() / 2, 20);
+        if (bySwipe) {
+            model.scrubTimer(QSizeF(-25.3, 0)); // 2.3 minutes to the left
+        } else {
+            QTest::mousePress(ruler, Qt::LeftButton, {}, centre);
+            QTest::mouseMove(ruler, centre - QPoint(12, 0));
+            QTest::mouseMove(ruler, centre - QPoint(25, 0));
+        }
+        ASSERT_TRUE(model.dragValue().value());
+        const double left = *model.dragValue().value();
+        EXPECT_EQ(model.timerMinutes().value(), 17);
+        EXPECT_DOUBLE_EQ(ruler->value(), left);
+        EXPECT_DOUBLE_EQ(ruler->needleStretch(), 1);
+
+        if (bySwipe)
+            model.dragValue().set(std::nullopt);
+        else
+            QTest::mouseRelease(ruler, Qt::LeftButton, {}, centre - QPoint(25, 0));
+        ASSERT_FALSE(model.dragValue().value());
+        EXPECT_DOUBLE_EQ(ruler->value(), left) << "no jump at the release";
+        // On the way: between where the scrub left it and the minute, then there at rest.
+        now += 0.05;
+        engine.tick();
+        EXPECT_LT(std::abs(ruler->value() - 17), std::abs(left - 17));
+        EXPECT_NE(ruler->value(), 17);
+        EXPECT_GT(ruler->needleStretch(), 0);
+        EXPECT_LT(ruler->needleStretch(), 1);
+        for (int frame = 0; frame < 200 && engine.movingCount() > 0; ++frame) {
+            now += 1.0 / 60;
+            engine.tick();
+        }
+        EXPECT_DOUBLE_EQ(ruler->value(), 17);
+        EXPECT_DOUBLE_EQ(ruler->needleStretch(), 0);
+    }
+
+    // A preset chosen while nothing scrubs moves the ticks at once.
+    QTest::mouseClick(tab.presetButtons()[3], Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(ruler->value(), 25);
 }
 
 TEST(TimerTab, KeyStepsStayWithinOneTo180WithoutTicking)

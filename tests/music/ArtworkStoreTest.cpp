@@ -55,7 +55,7 @@ TEST(ArtworkStore, UnreadablePicturesAreRetriedThenTracedOnce)
     ArtworkStore store(scheduler);
     const QUrl url = QUrl::fromLocalFile(path);
     const ArtworkStore::Key key{url, 64};
-    const auto before = Trace::recentLines().size();
+    const quint64 before = Trace::lastSequence();
 
     store.load(url, QSizeF(24, 16));
     for (double wait : {0.15, 0.3, 0.6, 1.2, 2.4}) {
@@ -64,9 +64,8 @@ TEST(ArtworkStore, UnreadablePicturesAreRetriedThenTracedOnce)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isLoading(key); }, 30000));
     QStringList lines;
-    const auto all = Trace::recentLines();
-    for (std::size_t i = before; i < all.size(); ++i)
-        lines << all[i].text;
+    for (const auto& line : Trace::recentLinesAfter(before))
+        lines << line.text;
     EXPECT_EQ(lines.filter("artwork"), QStringList{"artwork: couldn't read notes.png"});
     EXPECT_TRUE(store.images().value().isEmpty());
     EXPECT_TRUE(ArtworkStore::decodeThumbnail(QUrl("https://example.invalid/a.png"), 64).isNull());

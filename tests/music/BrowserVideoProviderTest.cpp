@@ -146,8 +146,7 @@ TEST(BrowserVideoProviderTest, AppliesOnlyRealChanges)
 TEST(BrowserVideoProviderTest, PollsThroughItsGatesAndFollowsWhatPlays)
 {
     BrowserRig rig;
-    // Only this test's lines: the test main starts each test once the clock has passed the last one.
-    const QDateTime since = QDateTime::currentDateTimeUtc();
+    const quint64 since = traceMark();
     const QString playing = line({"playing", "Song", "Artist", "200", "5", "youtube:abc", "", "www.youtube.com"},
                                  QStringLiteral("https://www.youtube.com/watch?v=abc"));
     rig.answer({ScriptRig::rule(QStringLiteral("starts with \"http\""),

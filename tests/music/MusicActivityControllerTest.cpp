@@ -22,7 +22,7 @@ struct Rig {
     SimWindowList windows;
     std::unique_ptr<MusicActivityController> controller;
     bool expanded = false;
-    QDateTime since = QDateTime::currentDateTimeUtc();
+    quint64 since = traceMark();
 
     Rig()
     {

@@ -17,7 +17,7 @@ struct Rig {
     std::shared_ptr<FakeSource> browser = std::make_shared<FakeSource>();
     std::unique_ptr<MusicSourceRouter> router;
     int routerChanges = 0;
-    QDateTime since = QDateTime::currentDateTimeUtc();
+    quint64 since = traceMark();
 
     Rig()
     {

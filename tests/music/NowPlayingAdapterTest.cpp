@@ -461,7 +461,7 @@ TEST(NowPlayingAdapter, TheSystemSourceFollowsMpvThroughTheAdapter)
         SystemNowPlayingProvider::Adapter{adapterProgram(), data.filePath("vesk")}, scheduler, systemClock(), &workspace,
         &processes);
     MusicSourceRouter router({system}, systemClock());
-    const QDateTime since = QDateTime::currentDateTimeUtc();
+    const quint64 since = traceMark();
     auto traces = [&] { return traceLinesSince(since); };
 
     ASSERT_TRUE(rig.startMpv(mpv));

@@ -111,6 +111,7 @@ TEST(PlayerSnapshotTest, ReadsStatusAnswersAndNotifications)
 
 TEST(ScriptablePlayerProviderTest, AppliesReadingsAndKeepsThePositionOfTheSameTrack)
 {
+    const quint64 since = traceMark();
     PlayerRig rig(PlayerApp::music(), AutomationStatus::denied);
     rig.start(AutomationStatus::denied);
     const QDateTime t0 = rig.clock();
@@ -135,7 +136,7 @@ TEST(ScriptablePlayerProviderTest, AppliesReadingsAndKeepsThePositionOfTheSameTr
     EXPECT_EQ(rig.changes, 3);
     rig.player->apply(PlayerSnapshot{}, false);
     EXPECT_EQ(rig.changes, 3); // already stopped: nothing to tell
-    EXPECT_EQ(traceLinesSince({}, QStringLiteral("music Music artwork skipped")).size(), 1);
+    EXPECT_EQ(traceLinesSince(since, QStringLiteral("music Music artwork skipped")).size(), 1);
     EXPECT_TRUE(rig.scripts().filter(QStringLiteral("player state")).size() <= 1); // no follow-up read while denied
     Q_UNUSED(t0);
 }
@@ -171,7 +172,7 @@ TEST(ScriptablePlayerProviderTest, ArtworkRetriesOnItsScheduleThenGivesUp)
     PlayerRig rig(PlayerApp::spotify());
     rig.answer({ScriptRig::failing(QStringLiteral("artwork url"), QStringLiteral("not ready"))});
     rig.start();
-    const QDateTime since = QDateTime::currentDateTimeUtc(); // only this test's lines (see the test main)
+    const quint64 since = traceMark();
     rig.player->apply(PlayerSnapshot{PlayerSnapshot::State::playing, QStringLiteral("old"), QStringLiteral("Old"),
                                      std::nullopt, std::nullopt, std::nullopt, 1.0},
                       false);
@@ -237,7 +238,7 @@ TEST(ScriptablePlayerProviderTest, ARefusedCommandIsTracedAndTheRefusalStored)
 {
     PlayerRig rig(PlayerApp::spotify());
     rig.start();
-    const QDateTime since = QDateTime::currentDateTimeUtc(); // only this test's lines (see the test main)
+    const quint64 since = traceMark();
     rig.answer({}, {{"exit", 1}, {"stderr", "Not authorized to send Apple events (-1743)"}});
     rig.permissions->setAnswer(spotify, AutomationStatus::denied);
     rig.scheduler.advance(AppleEvents::grantedReuse + 1); // the grant is no longer reused

@@ -29,7 +29,7 @@ struct Script {
 
 QByteArray writeStep(const QByteArray& bytes) { return "write " + bytes.toBase64(); }
 
-QStringList traces(const QDateTime& since) { return traceLinesSince(since, QStringLiteral("now playing (system): ")); }
+QStringList traces(quint64 since) { return traceLinesSince(since, QStringLiteral("now playing (system): ")); }
 
 bool waitForExit(SystemSourceRig& rig)
 {
@@ -41,7 +41,7 @@ TEST(SystemNowPlayingStream, ExitsRestartAfterGrowingDelaysThenFail)
     SystemSourceRig rig;
     Script script;
     script.set({"exit 0"});
-    const QDateTime since = QDateTime::currentDateTimeUtc();
+    const quint64 since = traceMark();
     rig.source.start();
     EXPECT_EQ(rig.source.status().value(), SystemNowPlayingProvider::Status::running);
     for (int exit = 1; exit <= 5; ++exit) {
@@ -117,7 +117,7 @@ TEST(SystemNowPlayingStream, StopEndsTheStreamWithoutRestartOrTrace)
     Script script;
     const QString pidFile = script.dir.filePath(QStringLiteral("pid"));
     script.set({"pid " + QFile::encodeName(pidFile), writeStep(payloadLine({{"title", "T"}})), "hang"});
-    const QDateTime since = QDateTime::currentDateTimeUtc();
+    const quint64 since = traceMark();
     rig.source.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.source.currentTrack().has_value(); }, patienceMs));
     QFile file(pidFile);
@@ -139,7 +139,7 @@ TEST(SystemNowPlayingStream, ASignalDeathReportsTheSignal)
     Script script;
     const QString pidFile = script.dir.filePath(QStringLiteral("pid"));
     script.set({"pid " + QFile::encodeName(pidFile), "hang"});
-    const QDateTime since = QDateTime::currentDateTimeUtc();
+    const quint64 since = traceMark();
     rig.source.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile) && QFile(pidFile).size() > 0; }, patienceMs));
     QFile file(pidFile);
@@ -164,7 +164,7 @@ TEST(SystemNowPlayingStream, InstallingTheAdapter)
     {
         // No shipped copy and none installed: a missing adapter, no status, no trace.
         SystemSourceRig rig(QStringLiteral("/nonexistent/vesk-nowplaying"));
-        const QDateTime since = QDateTime::currentDateTimeUtc();
+        const quint64 since = traceMark();
         rig.source.start();
         rig.source.play();
         EXPECT_FALSE(rig.source.isStreaming());

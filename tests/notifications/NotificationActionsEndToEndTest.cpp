@@ -14,6 +14,7 @@
 #include "vesk/notifications/BannerIcons.h"
 #include "vesk/notifications/NotificationActions.h"
 #include "vesk/notifications/NotificationActivityController.h"
+#include "vesk/notifications/NotificationUI.h"
 #include "vesk/notifications/ReplyStatus.h"
 #include "vesk/platform/linux/ComposedBannerCapture.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
@@ -266,10 +267,12 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
     ASSERT_TRUE(a);
     EXPECT_TRUE(r.traced(QStringLiteral("banner icon: 64×64 px")));
     EXPECT_TRUE(r.trace->lines().contains(QStringLiteral("banner icon: text at 84 in 360×80")));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto live = r.manager->activity(a->id);
-        return live && std::get<NotificationInfo>(*live->payload).bundleID == QStringLiteral("banner:NoSuchApp");
-    }, 30000)) << "the live notification adopts the icon's key";
+    // Not relayed from a phone: it keeps no application's key (and so its reply and actions), and
+    // shows the captured icon by its name.
+    const NotificationInfo noSuchApp = std::get<NotificationInfo>(*r.manager->activity(a->id)->payload);
+    EXPECT_FALSE(noSuchApp.bundleID);
+    EXPECT_FALSE(noSuchApp.fromPhone);
+    EXPECT_EQ(NotificationUI::iconKey(noSuchApp), QStringLiteral("banner:NoSuchApp"));
 
     // The pill draws the captured icon for the application's "banner:" key.
     services.appIcon = [&](const QString& key) { return r.icons.appIcon(key).value_or(QImage()); };

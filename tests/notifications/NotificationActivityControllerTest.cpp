@@ -88,27 +88,43 @@ TEST(NotificationActivityController, BuildsTheActivityAndRetiresItFromTheNotch)
 
 TEST(NotificationActivityController, WhoSentIt)
 {
+    // Without a desktop entry named on the banner the application is found by its name; only a
+    // phone bridge's notification is from the phone.
     struct Case {
         std::optional<QString> app;
         QString title;
+        std::optional<QString> entry;
         std::optional<QString> appName, bundleID;
         bool fromPhone;
     };
     const std::vector<Case> cases{
-        {std::nullopt, "Timer done", "Clock", "org.gnome.clocks", false},
-        {"AirDrop", "Photo", "AirDrop", "com.apple.finder.Open-AirDrop", false},
-        {"Signal", "Bob", "Signal", std::nullopt, true},
-        {"IconApp", "Bob", "IconApp", "banner:IconApp", true},
-        {std::nullopt, "Chat", "Chat", "org.example.Chat", false},
-        {std::nullopt, "Hello", std::nullopt, std::nullopt, false},
+        {std::nullopt, "Timer done", std::nullopt, "Clock", "org.gnome.clocks", false},
+        {"AirDrop", "Photo", std::nullopt, "AirDrop", "com.apple.finder.Open-AirDrop", false},
+        {"Signal", "Bob", std::nullopt, "Signal", std::nullopt, false},
+        {"IconApp", "Bob", std::nullopt, "IconApp", std::nullopt, false},
+        {std::nullopt, "Chat", std::nullopt, "Chat", "org.example.Chat", false},
+        {std::nullopt, "Hello", std::nullopt, std::nullopt, std::nullopt, false},
+        {"notify-send", "Render done", "mpv", "mpv Media Player", "mpv", false},
+        {"Chat", "Anna", "org.example.Gone", "Chat", "org.example.Chat", false},
+        {"KDE Connect", "Mum", "org.kde.kdeconnect.daemon", "KDE Connect", std::nullopt, true},
+        {"IconApp", "Mum", "org.kde.kdeconnect.daemon", "IconApp", "banner:IconApp", true},
+        {"KDE Connect", "Dad", std::nullopt, "KDE Connect", std::nullopt, true},
+        {"GSConnect", "Ann", "org.gnome.Shell.Extensions.GSConnect", "GSConnect", std::nullopt, true},
     };
     ControllerRig r;
+    r.workspace.extraIDs << QStringLiteral("mpv");
+    r.workspace.namesByID.insert(QStringLiteral("mpv"), QStringLiteral("mpv Media Player"));
     r.controller->bannerIconKey = [](const QString& name) -> std::optional<QString> {
         return name == QLatin1String("IconApp") ? std::optional(QStringLiteral("banner:IconApp")) : std::nullopt;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
-        const Activity a = r.presented(ControllerRig::banner(c.app, c.title));
+        Banner b = ControllerRig::banner(c.app, c.title);
+        if (c.entry) {
+            b.element = r.nc.banner(c.app.value_or(QString()), c.title, QString(), &r.shelf);
+            r.nc.element(*b.element, QStringLiteral("AXGenericElement"), {{"AXIdentifier", "desktop-entry"}, {"AXValue", *c.entry + ".desktop"}});
+        }
+        const Activity a = r.presented(b);
         EXPECT_EQ(r.info(a).appName, c.appName);
         EXPECT_EQ(r.info(a).bundleID, c.bundleID);
         EXPECT_EQ(r.info(a).fromPhone, c.fromPhone);
@@ -135,8 +151,14 @@ TEST(NotificationActivityController, RepliesOwnActionsMissedCallsAndSound)
     EXPECT_EQ(r.info(five).appActions, (QStringList{"Action 0", "Action 1", "Action 2"}));
     EXPECT_EQ(r.controller->bannerElements().size(), 1);
     EXPECT_EQ(r.info(r.presented(withActions(QStringLiteral("Chat"), 3, false))).appActions.size(), 3);
-    EXPECT_TRUE(r.info(r.presented(withActions(QStringLiteral("Elsewhere"), 2, true))).appActions.isEmpty())
-        << "a banner of an application not on this machine is not read for actions";
+    const Activity elsewhere = r.presented(withActions(QStringLiteral("Elsewhere"), 2, true));
+    EXPECT_EQ(r.info(elsewhere).appActions.size(), 2) << "an application without a desktop entry keeps its actions";
+    EXPECT_TRUE(r.info(elsewhere).canReply);
+    Banner relayed = withActions(QStringLiteral("KDE Connect"), 2, true);
+    r.nc.element(*relayed.element, QStringLiteral("AXGenericElement"), {{"AXIdentifier", "desktop-entry"}, {"AXValue", "org.kde.kdeconnect.daemon"}});
+    const Activity phone = r.presented(relayed);
+    EXPECT_TRUE(r.info(phone).appActions.isEmpty()) << "what a phone bridge relays is not read for actions";
+    EXPECT_FALSE(r.info(phone).canReply);
     r.activities.at(60);
     EXPECT_TRUE(r.controller->bannerElements().isEmpty()) << "elements are kept for 60 s";
 
@@ -155,6 +177,41 @@ TEST(NotificationActivityController, RepliesOwnActionsMissedCallsAndSound)
     r.defaults->write(Pref::pillsSound, QStringLiteral("Glass"));
     r.presented(ControllerRig::banner(QStringLiteral("Chat"), QStringLiteral("x")));
     EXPECT_EQ(r.sounds.played, QStringList{"Glass"});
+}
+
+// A sender that replaces its notification with new texts is heard again: the one activity comes
+// back as the newest, and goes out of the notch again; an open card only takes the new texts.
+TEST(NotificationActivityController, ANewTextUnderTheSameNotificationIsPresentedAgain)
+{
+    ControllerRig r;
+    Banner b = ControllerRig::banner(QStringLiteral("Backup"), QStringLiteral("Backup running"), QStringLiteral("10 %"));
+    b.element = r.nc.banner(QStringLiteral("Backup"), b.title, b.body, &r.shelf);
+    const QString id = r.presented(b).id;
+    r.activities.at(10);
+    ASSERT_FALSE(r.activities.manager.activity(id)->showsInNotch);
+
+    b.body = QStringLiteral("60 %");
+    r.controller->updateBanner(b);
+    ASSERT_EQ(r.activities.manager.activities().value().size(), 1);
+    Activity again = *r.activities.manager.activity(id);
+    EXPECT_TRUE(again.state.isEmerging()) << toString(again.state).toStdString();
+    EXPECT_TRUE(again.showsInNotch);
+    EXPECT_EQ(again.subtitle, "60 %");
+    EXPECT_EQ(again.createdAt, r.activities.date(10)) << "the newest news goes to the top of the list";
+    EXPECT_EQ(r.info(again).date, r.activities.date(10));
+    r.activities.at(14.775);
+    EXPECT_TRUE(r.activities.manager.activity(id)->showsInNotch);
+    r.activities.at(14.785);
+    EXPECT_FALSE(r.activities.manager.activity(id)->showsInNotch);
+
+    r.activities.manager.openDetail(id, 0);
+    ASSERT_EQ(r.activities.manager.activity(id)->state, ActivityState::interactive);
+    b.title = QStringLiteral("Backup finished");
+    b.body.clear();
+    r.controller->updateBanner(b);
+    again = *r.activities.manager.activity(id);
+    EXPECT_EQ(again.state, ActivityState::interactive);
+    EXPECT_EQ(again.title, "Backup finished");
 }
 
 TEST(NotificationActivityController, AsksForSuggestionsWithTheSendersEarlierMessages)

@@ -4,10 +4,13 @@
 #include "platform/PrivateServices.h"
 
 #include "vesk/core/ActivityManager.h"
+#include "vesk/notifications/NotificationActions.h"
 #include "vesk/notifications/NotificationActivityController.h"
+#include "vesk/notifications/ReplyStatus.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
 #include "vesk/platform/sim/SimSounds.h"
+#include "vesk/platform/sim/SimWindowList.h"
 #include "vesk/platform/sim/SimWorkspace.h"
 
 #include <QDBusConnection>
@@ -77,26 +80,41 @@ TEST(NotificationCapture, NotifySendBecomesAnActivityAndSongBannersAreClosed)
     QDBusConnection::disconnectFromBus(connection);
 }
 
-TEST(NotificationCapture, WhatTheServerIsSentArrivesWholeAndReplacedInPlace)
-{
-    ScopedTrace trace;
+namespace {
+
+// Our server without a bus (the protocol's methods are called directly), read by the controller's
+// reader on a manual scheduler.
+struct ServerRig {
     ScopedDefaults defaults;
     AccessibilityTree tree;
-    // No bus: the protocol's methods are called directly.
-    FreedesktopNotificationServer server(tree, QDBusConnection(QStringLiteral("vesk-no-bus")));
+    FreedesktopNotificationServer server{tree, QDBusConnection(QStringLiteral("vesk-no-bus"))};
     SimScreens screens;
-    screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
     IslandVisibility visibility;
     SimWorkspace workspace;
     SimSounds sounds;
-    auto scheduler = std::make_shared<ManualScheduler>();
-    ActivityManager manager(scheduler);
-    const auto now = [](std::function<void()> job) { job(); };
-    NotificationActivityController controller(manager, tree, screens, visibility, workspace, sounds, scheduler,
-                                              steadyClock(), NotificationBannerReader::Queues{now, now});
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager{scheduler};
+    std::unique_ptr<NotificationActivityController> controller;
+
+    ServerRig()
+    {
+        screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+        const auto now = [](std::function<void()> job) { job(); };
+        controller = std::make_unique<NotificationActivityController>(manager, tree, screens, visibility, workspace, sounds, scheduler,
+                                                                      steadyClock(), NotificationBannerReader::Queues{now, now});
+    }
+};
+
+} // namespace
+
+TEST(NotificationCapture, WhatTheServerIsSentArrivesWholeAndReplacedInPlace)
+{
+    ScopedTrace trace;
+    ServerRig r;
+    ActivityManager& manager = r.manager;
     const auto post = [&](const QString& app, const QString& summary, const QString& body, uint replaces = 0) {
-        const uint id = server.notify(app, replaces, summary, body, {}, {}, -1);
-        scheduler->advance(3.0);
+        const uint id = r.server.notify(app, replaces, summary, body, {}, {}, -1);
+        r.scheduler->advance(3.0);
         return id;
     };
     const auto titled = [&](const QString& title) {
@@ -131,9 +149,16 @@ TEST(NotificationCapture, WhatTheServerIsSentArrivesWholeAndReplacedInPlace)
     }
     ASSERT_EQ(manager.activities().value().size(), qsizetype(cases.size()));
 
-    // A replaced notification changes its activity in place: no second one, no missed one.
+    // A replaced notification changes its activity in place: no second one, no missed one. New
+    // texts are presented again; the same texts sent again are not.
     const uint upload = post(QStringLiteral("Files"), QStringLiteral("Upload"), QStringLiteral("10 %"));
     const QString activityID = titled(QStringLiteral("Upload")).id;
+    int emerged = 0;
+    const Subscription watch = manager.activities().observe([&](const QList<Activity>& list) {
+        for (const Activity& a : list)
+            if (a.id == activityID && a.state == ActivityState::emerging(EmergeBeat::neck))
+                ++emerged;
+    });
     EXPECT_EQ(post(QStringLiteral("Files"), QStringLiteral("Upload"), QStringLiteral("100 %"), upload), upload);
     ASSERT_EQ(manager.activities().value().size(), qsizetype(cases.size() + 1));
     EXPECT_EQ(titled(QStringLiteral("Upload")).id, activityID);
@@ -141,11 +166,77 @@ TEST(NotificationCapture, WhatTheServerIsSentArrivesWholeAndReplacedInPlace)
     EXPECT_EQ(infoOf(titled(QStringLiteral("Upload"))).body, "100 %");
     EXPECT_TRUE(manager.history().value().isEmpty());
     EXPECT_TRUE(trace->lines().contains(QStringLiteral("notification banners: 1 changed")));
+    EXPECT_GE(emerged, 1) << "presented again";
+    const int once = emerged;
+    post(QStringLiteral("Files"), QStringLiteral("Upload"), QStringLiteral("100 %"), upload);
+    EXPECT_EQ(emerged, once) << "an unchanged resend is not presented again";
 
     // The same text twice is two notifications.
     post(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("ok"));
     post(QStringLiteral("Chat"), QStringLiteral("Anna"), QStringLiteral("ok"));
     EXPECT_EQ(manager.activities().value().size(), qsizetype(cases.size() + 3));
+}
+
+// Whatever its desktop entry, a sender's own actions and reply reach the card, and a chosen one
+// reaches the sender; what a phone bridge relays offers neither. "Open" is offered where the
+// sender's default action or a desktop entry can bring something forward.
+TEST(NotificationCapture, ASendersActionsAreOfferedWhateverItsDesktopEntry)
+{
+    ServerRig r;
+    FreedesktopNotificationServer& server = r.server;
+    ActivityManager& manager = r.manager;
+    QList<std::pair<uint, QString>> invoked;
+    QList<std::pair<uint, uint>> closed;
+    QObject::connect(&server, &FreedesktopNotificationServer::actionInvoked, [&](uint id, const QString& key) { invoked.append({id, key}); });
+    QObject::connect(&server, &FreedesktopNotificationServer::notificationClosed, [&](uint id, uint why) { closed.append({id, why}); });
+    r.workspace.extraIDs << QStringLiteral("mpv");
+    SimWindowList windows;
+    ReplyStatus status;
+    NotificationActions actions(manager, *r.controller, r.tree, r.screens, r.workspace, windows, status, r.scheduler);
+    actions.listRoute = false;
+    r.controller->performAction = [&](const QString& action, const Activity& a) { actions.perform(action, a); };
+    const auto post = [&](const QString& app, const QString& summary, const QStringList& keys, const QVariantMap& hints = {}) {
+        const uint id = server.notify(app, 0, summary, QStringLiteral("body"), keys, hints, -1);
+        r.scheduler->advance(3.0);
+        for (const Activity& a : manager.activities().value())
+            if (a.title == summary)
+                return std::pair{id, a};
+        ADD_FAILURE() << "no activity titled " << summary.toStdString();
+        return std::pair{id, Activity{}};
+    };
+    const auto infoOf = [](const Activity& a) { return std::get<NotificationInfo>(*a.payload); };
+    const QStringList offered{"snooze", "Snooze", "open", "Open event", "inline-reply", "Reply"};
+    const QVariantMap kdeConnect{{QStringLiteral("desktop-entry"), QStringLiteral("org.kde.kdeconnect.daemon")}};
+
+    const auto [plain, noEntry] = post(QStringLiteral("notify-send"), QStringLiteral("Standup"), offered);
+    EXPECT_EQ(infoOf(noEntry).appActions, (QStringList{"Snooze", "Open event"}));
+    EXPECT_FALSE(infoOf(noEntry).fromPhone);
+    EXPECT_TRUE(infoOf(noEntry).canReply);
+    EXPECT_FALSE(actions.canOpen(noEntry)) << "no default action, no desktop entry: nothing can come forward";
+    const auto [mpvID, mpv] = post(QStringLiteral("notify-send"), QStringLiteral("Render"), offered,
+                                   {{QStringLiteral("desktop-entry"), QStringLiteral("mpv")}});
+    EXPECT_EQ(infoOf(mpv).bundleID, QStringLiteral("mpv"));
+    EXPECT_EQ(infoOf(mpv).appActions, (QStringList{"Snooze", "Open event"}));
+    EXPECT_TRUE(actions.canOpen(mpv)) << "its desktop entry can be launched";
+    const auto [defaultID, withDefault] = post(QStringLiteral("Smith, John"), QStringLiteral("Lunch"), {"default", "Open"});
+    EXPECT_TRUE(actions.canOpen(withDefault)) << "its sender opens it";
+    const auto [phoneID, phone] = post(QStringLiteral("KDE Connect"), QStringLiteral("Mum"), offered, kdeConnect);
+    EXPECT_TRUE(infoOf(phone).fromPhone);
+    EXPECT_TRUE(infoOf(phone).appActions.isEmpty());
+    EXPECT_FALSE(infoOf(phone).canReply);
+
+    manager.perform(QStringLiteral("action:Open event"), noEntry.id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(invoked, (QList<std::pair<uint, QString>>{{plain, QStringLiteral("open")}}));
+    EXPECT_TRUE(closed.contains(std::pair{plain, uint(FreedesktopNotificationServer::dismissed)}));
+    manager.perform(QStringLiteral("open"), withDefault.id);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(invoked.contains(std::pair{defaultID, QStringLiteral("default")}));
+    EXPECT_FALSE(actions.canOpen(withDefault)) << "once closed, its sender no longer opens it";
+    EXPECT_TRUE(actions.senderListens(mpv));
+    server.closeNotification(mpvID);
+    EXPECT_FALSE(actions.senderListens(mpv)) << "its sender took it back: its actions can no longer reach it";
+    EXPECT_TRUE(actions.canOpen(mpv));
 }
 
 TEST(NotificationCapture, DesktopEntriesNameApplicationsExactly)

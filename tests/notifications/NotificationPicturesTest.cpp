@@ -275,6 +275,35 @@ TEST(BannerExtrasCapture, ParksTheWindowCapturesIconAndPictureAndHidesIt)
     EXPECT_TRUE(again.missing().contains(QStringLiteral("Other")));
 }
 
+// The icon is cut from the banner for any application without an installed icon, not only for
+// the phone's: on Linux most senders have no desktop entry.
+TEST(BannerExtrasCapture, CutsTheIconOfEveryApplicationWithoutAnInstalledOne)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> key;
+        bool captured;
+    } cases[] = {
+        {"no key", std::nullopt, true},
+        {"a banner's key", QStringLiteral("banner:NoSuchApp"), true},
+        {"an installed application", QStringLiteral("org.example.Installed"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRig r;
+        image(r.nc, r.banner, QRectF());
+        r.layout();
+        NotificationInfo info;
+        info.appName = QStringLiteral("NoSuchApp");
+        info.bundleID = c.key;
+        r.task.bannerPresented(r.banner, QStringLiteral("notification-1"), info);
+        r.layout();
+        r.rig.scheduler->advance(0.13);
+        EXPECT_EQ(!r.adopted.isEmpty(), c.captured);
+        EXPECT_EQ(r.icons.tried().contains(QStringLiteral("NoSuchApp")), c.captured);
+    }
+}
+
 TEST(BannerExtrasCapture, OverlappingCapturesHoldTheWindowUntilTheLast)
 {
     CaptureRig r;

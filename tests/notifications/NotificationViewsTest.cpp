@@ -153,6 +153,34 @@ TEST(NotificationViews, CardSizesAndItsRows)
     EXPECT_EQ(r.performed, (QList<std::pair<QString, QString>>{{"clear", "n1"}, {"link", "n1"}, {"action:Archive", "n1"}}));
     EXPECT_EQ(r.backs, QStringList{"n1"});
 
+    // Where nothing can come forward, Clear stands alone at the right edge, here and in the reply
+    // field's failure row.
+    r.ui.canOpen = [](const Activity&) { return false; };
+    card = r.card(activityOf(plain));
+    ASSERT_TRUE(card->clearButton());
+    EXPECT_FALSE(card->openButton());
+    EXPECT_EQ(card->clearButton()->geometry().right(), card->width() - 18 - 1);
+    card = r.card(activityOf(info));
+    r.status.setState("n1", ReplyStatus::Failed{"Couldn’t send it through the notification"});
+    r.settle();
+    ASSERT_TRUE(card->replyField()->retryButton()->isVisible());
+    EXPECT_FALSE(card->replyField()->openButton()->isVisible());
+    EXPECT_EQ(card->replyField()->retryButton()->geometry().right(), card->replyField()->width() - 1);
+    r.status.clearState("n1");
+    r.ui.canOpen = nullptr;
+
+    // Once its sender no longer listens, its own actions are not offered; the link still is.
+    r.ui.senderListens = [](const Activity&) { return false; };
+    card = r.card(activityOf(plain));
+    ASSERT_TRUE(card->chips());
+    EXPECT_EQ(card->chips()->titles(), QStringList{"Open link"});
+    NotificationInfo actionsOnly = chatInfo(QStringLiteral("Standup"), false);
+    actionsOnly.appActions = {QStringLiteral("Snooze")};
+    card = r.card(activityOf(actionsOnly));
+    EXPECT_FALSE(card->chips());
+    EXPECT_EQ(card->size(), QSize(368, 200));
+    r.ui.senderListens = nullptr;
+
     // A picture: thumbnail at level 0, the picture at 560 × 420 at level 1; level 1 without one
     // falls back to the message.
     QImage picture(40, 30, QImage::Format_ARGB32);

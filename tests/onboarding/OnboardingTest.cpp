@@ -28,14 +28,14 @@ TEST(Onboarding, LaunchSchedulingFollowsTheTwoFlags)
         TourRig rig;
         rig.defaults->write(Pref::onboardingDone, c.done);
         rig.defaults->write(Pref::onboardingTakeOverAsked, c.asked);
-        const QDateTime start = QDateTime::currentDateTime();
+        const quint64 start = traceMark();
         rig.tour.scheduleAtLaunch();
         rig.scheduler->advance(1.1);
         EXPECT_FALSE(rig.welcome()) << "nothing before 1.2 s";
         rig.scheduler->advance(0.1);
         if (!c.begins) {
             EXPECT_FALSE(rig.welcome());
-            EXPECT_EQ(traceLinesSince(start, "onboarding:"), QStringList{"onboarding: not started (done before)"});
+            EXPECT_EQ(traceLinesSince(start, "onboarding:"), QStringList{}) << "a tour done before says nothing";
             EXPECT_EQ(rig.scheduler->pendingCount(), 0u);
             continue;
         }
@@ -57,7 +57,7 @@ TEST(Onboarding, WithoutAManagerTheTourIsInert)
 {
     TourRig rig;
     rig.tour.setManager(nullptr);
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     rig.tour.begin(Step::swipe);
     rig.tour.didPerform(Gesture::click);
     EXPECT_EQ(rig.tour.step.value(), Step::hello);
@@ -94,7 +94,7 @@ TEST(Onboarding, DidPerformCountsOnlyTheStepsOwnGestureWhileTheDetailIsOpen)
             rig.beginOpen(c.step);
         else
             rig.tour.begin(c.step);
-        const QDateTime start = QDateTime::currentDateTime();
+        const quint64 start = traceMark();
         rig.tour.didPerform(c.gesture);
         rig.tour.didPerform(c.gesture);
         EXPECT_EQ(rig.tour.practiced.value(), c.counts);
@@ -140,7 +140,7 @@ TEST(Onboarding, AdvanceMovesOnAppliesTheChoiceOrFinishes)
         TourRig rig;
         rig.beginOpen(c.first);
         rig.tour.step.set(c.at);
-        const QDateTime start = QDateTime::currentDateTime();
+        const quint64 start = traceMark();
         rig.tour.advance();
         const QStringList lines = traceLinesSince(start, "onboarding:");
         EXPECT_EQ(lines.filter("take over").size(), c.applied ? 1 : 0);
@@ -183,7 +183,7 @@ TEST(Onboarding, TakeOverWritesTheThreeStoresAndTheScreenshotPreviewOnlyWhenItMu
         rig.beginOpen(Step::hello);
         rig.tour.step.set(Step::takeOver);
         rig.tour.takeOver.set(c.chosen);
-        const QDateTime start = QDateTime::currentDateTime();
+        const quint64 start = traceMark();
         rig.tour.advance();
         const bool on = !c.chosen.empty();
         EXPECT_EQ(rig.defaults->read(Pref::notificationsOnlyInVesk), on);
@@ -207,7 +207,7 @@ TEST(Onboarding, WithoutASystemScreenshotPreviewTheTakeOverNeverTouchesIt)
     EXPECT_EQ(rig.tour.takeOver.value(), offered) << "unanswered: all it offers";
     rig.tour.step.set(Step::takeOver);
     rig.tour.takeOver.set(Onboarding::allTakeOvers()); // even when asked for
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     rig.tour.advance();
     EXPECT_FALSE(rig.defaults.screenCapture().contains("show-thumbnail"));
     EXPECT_TRUE(traceLinesSince(start, "screenshot preview:").isEmpty());
@@ -233,6 +233,33 @@ TEST(Onboarding, WhereNoOtherBannersExistTheTakeOverNeverTouchesOnlyInVesk)
     rig.defaults->write(Pref::notificationsOnlyInVesk, true);
     rig.beginOpen(Step::hello);
     EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::notifications), 0u) << "a stored value offers nothing either";
+}
+
+// Volume keys another program holds (GNOME's and KDE's key handlers do): the take-over says so and
+// is neither offered nor applied; keys that come free by the take-over step are offered again.
+TEST(Onboarding, VolumeKeysHeldElsewhereAreNotOfferedAndTheChoiceLeavesTheTapAlone)
+{
+    TourRig rig;
+    rig.keys.heldElsewhere = true;
+    rig.beginOpen(Step::hello);
+    EXPECT_EQ(rig.tour.takeOverUnavailableReason(TakeOver::volume), "Another program holds the volume keys.");
+    EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::volume), 0u);
+    EXPECT_FALSE(rig.keys.isGrabbed()) << "looked at, not kept";
+    rig.tour.step.set(Step::messages);
+    rig.tour.advance(); // to the take-over step, where the keys are looked at again
+    rig.tour.takeOver.set(Onboarding::allTakeOvers());
+    rig.tour.advance();
+    EXPECT_FALSE(rig.tap.enabled().value());
+    EXPECT_FALSE(rig.defaults->contains(Pref::keyName(Pref::volumeKeysReplaceOverlay.name))) << "the setting stays unwritten";
+
+    rig.keys.heldElsewhere = false;
+    rig.defaults->write(Pref::onboardingTakeOverAsked, false);
+    rig.beginOpen(Step::takeOver);
+    EXPECT_EQ(rig.tour.takeOverUnavailableReason(TakeOver::volume), "");
+    EXPECT_EQ(rig.tour.takeOver.value().count(TakeOver::volume), 1u);
+    rig.tour.advance();
+    EXPECT_TRUE(rig.tap.enabled().value());
+    EXPECT_TRUE(rig.keys.isGrabbed());
 }
 
 TEST(Onboarding, ASecondRunLoadsTheChoiceFromTheStoresOnceAnswered)

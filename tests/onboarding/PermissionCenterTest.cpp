@@ -55,7 +55,7 @@ TEST(PermissionCenter, ProbesMapToStatuses)
 TEST(PermissionCenter, GrantedDuringThePollEndsGuidanceAndQuitsSettingsItOpened)
 {
     CenterRig rig;
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     rig.center->request(PermissionKind::accessibility);
     EXPECT_EQ(rig.center->guiding.value(), PermissionKind::accessibility);
     EXPECT_EQ(rig.privacy.anchors, QStringList{"Privacy_Accessibility"});
@@ -90,7 +90,7 @@ TEST(PermissionCenter, SwitchingTheGuidedKindKeepsWhetherSettingsWasOpenAtTheSta
 TEST(PermissionCenter, LeavingOrSettingsOpenBeforeLeavesSettingsRunning)
 {
     CenterRig rig;
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     rig.center->stopGuiding(); // nothing guided: no trace
     EXPECT_TRUE(traceLinesSince(start, "permissions:").isEmpty());
     rig.privacy.running = true;

@@ -111,7 +111,7 @@ TEST(PermissionHelper, FollowsTheSettingsWindowFourTimesASecond)
 TEST(PermissionHelper, ASecondShowReusesThePanelAndTheTimer)
 {
     HelperRig rig;
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     rig.helper->show(PermissionKind::accessibility);
     rig.helper->show(PermissionKind::screenRecording);
     EXPECT_EQ(rig.panelsMade, 1);

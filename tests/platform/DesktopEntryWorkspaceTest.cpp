@@ -1,6 +1,7 @@
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 
 #include "platform/PrivateServices.h"
+#include "vesk/platform/sim/SimIconTheme.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -91,6 +92,30 @@ TEST(DesktopEntryWorkspace, AnnouncesLaunchesAndQuitsFromTheServiceManager)
     ASSERT_TRUE(QTest::qWaitFor([&] { return quit.size() == 1; }, patienceMs));
     EXPECT_EQ(quit.front().front().toString(), QStringLiteral("com.spotify.client"));
     EXPECT_EQ(launched.size(), 1);
+}
+
+// An entry's Icon that is a name is looked up in the desktop's theme: none without a theme, a
+// symbolic-only icon on a tile.
+TEST(DesktopEntryWorkspace, IconNamesGoToTheDesktopsTheme)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath("applications"));
+    QFile entry(data.filePath("applications/org.example.Glyph.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Glyph\nExec=true\nIcon=org.example.Glyph\n");
+    entry.close();
+    DesktopEntryWorkspace workspace({data.path()});
+    EXPECT_TRUE(workspace.applicationIcon("org.example.Glyph", 64).isNull()) << "no theme, no icon";
+
+    auto theme = std::make_shared<SimIconTheme>();
+    QImage glyph(16, 16, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::black);
+    theme->icons.insert("org.example.Glyph-symbolic", glyph);
+    workspace.setIconTheme(theme);
+    const QImage icon = workspace.applicationIcon("org.example.Glyph", 64);
+    ASSERT_EQ(icon.size(), QSize(64, 64));
+    EXPECT_EQ(icon.pixelColor(32, 32), QColor(Qt::white));
+    EXPECT_EQ(theme->asked, QStringList{"org.example.Glyph"});
 }
 
 #include "DesktopEntryWorkspaceTest.moc"

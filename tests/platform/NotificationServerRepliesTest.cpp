@@ -5,6 +5,7 @@
 #include "vesk/platform/linux/ComposedBannerCapture.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
 #include "vesk/platform/sim/SimAccessibility.h"
+#include "vesk/platform/sim/SimIconTheme.h"
 
 #include "support/TestSupport.h"
 
@@ -160,8 +161,56 @@ TEST(NotificationServerReplies, PicturesAreCheckedAndFramesFollowTheWindow)
     EXPECT_EQ(shot.image.size(), r.server->windowFrame().size().toSize());
     const QPointF iconCentre = after.iconFrame.center() - windows[0].frame.topLeft();
     EXPECT_EQ(shot.image.pixelColor(iconCentre.toPoint()), QColor(Qt::red));
+    const QPointF tileEdge = QPointF(after.iconFrame.left() + 4, after.iconFrame.center().y()) - windows[0].frame.topLeft();
+    EXPECT_EQ(shot.image.pixelColor(tileEdge.toPoint()), ComposedBannerCapture::iconTile) << "every icon stands on its tile";
     const QPointF material = QPointF(after.frame.right() - 4, after.frame.bottom() - 20) - windows[0].frame.topLeft();
     EXPECT_EQ(shot.image.pixelColor(material.toPoint()), ComposedBannerCapture::material);
+}
+
+// Icon names go to the desktop's theme: an "image-path" that names an icon before app_icon, then
+// the desktop entry's Icon; a symbolic icon comes in white; a name the theme lacks gives none.
+TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
+{
+    Rig r;
+    if (!r.ready())
+        return;
+    SimIconTheme theme;
+    const auto square = [](QColor colour) {
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colour);
+        return image;
+    };
+    theme.icons.insert("app-icon", square(Qt::green));
+    theme.icons.insert("named-image", square(Qt::blue));
+    theme.icons.insert("glyph-symbolic", square(Qt::black));
+    r.start();
+    r.server->setIconTheme(&theme);
+    r.server->setDesktopEntryIcon([](const QString&, const QString& entry) -> std::optional<QString> {
+        return entry == "some.app" ? std::optional<QString>("app-icon") : std::nullopt;
+    });
+    const auto centre = [&] {
+        const QImage icon = r.server->bannerPictures().back().icon;
+        return icon.isNull() ? QColor() : icon.pixelColor(icon.width() / 2, icon.height() / 2);
+    };
+    const struct {
+        const char* name;
+        const char* icon;
+        const char* hints;
+        QColor centre;
+    } cases[] = {
+        {"app_icon", "app-icon", "{}", Qt::green},
+        {"image-path names an icon", "app-icon", "{'image-path': <'named-image'>}", Qt::blue},
+        {"image-path names none", "app-icon", "{'image-path': <'no-such-icon'>}", Qt::green},
+        {"symbolic only", "glyph", "{}", Qt::white},
+        {"desktop entry", "", "{'desktop-entry': <'some.app'>}", Qt::green},
+        {"nothing found", "no-such-icon", "{}", QColor()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.notify(QString::fromLatin1(c.name), "[]", c.hints, c.icon);
+        EXPECT_EQ(centre(), c.centre);
+        EXPECT_TRUE(r.server->bannerPictures().back().picture.isNull()) << "an icon is no attached picture";
+    }
 }
 
 } // namespace vesk::test::notification_server_replies_test

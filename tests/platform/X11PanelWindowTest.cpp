@@ -154,4 +154,64 @@ TEST(X11PanelOnDisplay, PanelWindowOnXvfb)
     XCloseDisplay(d);
 }
 
+// Where the compositor reads no X input shape (XWayland's), the X window covers only the regions'
+// bounding box; the frame, the content's coordinates and the shapes stay as the caller set them.
+TEST(X11PanelOnDisplay, PanelWindowFittedToItsRegions)
+{
+    if (!inXvfbChild(childSwitch)) {
+        runInXvfbChild(childSwitch, QStringLiteral("X11PanelOnDisplay.PanelWindowFittedToItsRegions"), QStringLiteral("1512x982x24"));
+        return;
+    }
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(d);
+    const auto placed = [d](Window w) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(d, w, &attributes);
+        int x = -1;
+        int y = -1;
+        Window child = 0;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        return QRect(x, y, attributes.width, attributes.height);
+    };
+
+    QWidget content;
+    X11PanelWindow panel(X11PanelWindow::Extent::regions);
+    panel.setContent(&content);
+    panel.setFrame(QRectF(376, 482, 760, 500));
+    panel.setInputRegion(QRegion(270, 0, 220, 37));
+    panel.setVisibleRegion(QRegion(272, 0, 216, 37) + QRegion(300, 37, 160, 10));
+    panel.raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.widget(), test::patienceMs));
+    syncQt();
+    const Window win = Window(panel.nativeId());
+    EXPECT_EQ(panel.frame(), QRectF(376, 482, 760, 500));
+    EXPECT_EQ(placed(win), QRect(376 + 270, 0, 220, 47)) << "the input and the visible regions' bounding box";
+    EXPECT_EQ(content.geometry(), QRect(-270, 0, 760, 500)) << "the content keeps the panel's coordinates";
+    EXPECT_EQ(content.mapToGlobal(QPoint(0, 0)), QPoint(376, 0));
+    EXPECT_EQ(shapeRects(d, win, ShapeInput), std::vector<QRect>{QRect(0, 0, 220, 37)});
+
+    // It follows the regions as they grow (an expanding card) and shrink again.
+    panel.setInputRegion(QRegion(100, 0, 560, 300));
+    panel.setVisibleRegion(QRegion(100, 0, 560, 300));
+    syncQt();
+    EXPECT_EQ(placed(win), QRect(376 + 100, 0, 560, 300));
+    EXPECT_EQ(content.geometry(), QRect(-100, 0, 760, 500));
+    EXPECT_EQ(shapeRects(d, win, ShapeInput), std::vector<QRect>{QRect(0, 0, 560, 300)});
+
+    // Click-through with nothing drawn: one pixel that takes no click.
+    panel.setVisibleRegion(QRegion());
+    panel.setClickThrough(true);
+    syncQt();
+    EXPECT_EQ(placed(win), QRect(376, 0, 1, 1));
+    EXPECT_TRUE(shapeRects(d, win, ShapeInput).empty());
+    EXPECT_EQ(panel.frame(), QRectF(376, 482, 760, 500));
+
+    // A new frame (another screen) carries the window along.
+    panel.setClickThrough(false);
+    panel.setFrame(QRectF(0, 482, 760, 500));
+    syncQt();
+    EXPECT_EQ(placed(win), QRect(100, 0, 560, 300));
+    XCloseDisplay(d);
+}
+
 } // namespace vesk::test::x11_panel_window_test

@@ -10,6 +10,7 @@
 #include "vesk/platform/sim/SimUrlLoader.h"
 #include "vesk/platform/sim/SimWorkspace.h"
 #include "vesk/settings/CapabilitiesPane.h"
+#include "vesk/settings/FeatureSwitch.h"
 #include "vesk/settings/GeneralPane.h"
 #include "vesk/settings/LabsPane.h"
 #include "vesk/settings/PermissionsPane.h"
@@ -128,6 +129,64 @@ TEST(GeneralPane, NotificationAndVolumeRowsFollowTheirSwitches)
     EXPECT_TRUE(texts(pane).contains("Accessibility allowed"));
 }
 
+// A switch whose keys someone else may hold, as the volume-key tap is.
+struct HeldKeysSwitch final : FeatureSwitch {
+    Published<bool> on{true};
+    Published<bool> trust{true};
+    Published<QString> held{QStringLiteral("Another program holds the volume keys.")};
+    int tries = 0;
+    const Published<bool>& enabled() const override { return on; }
+    const Published<bool>& trusted() const override { return trust; }
+    const Published<QString>* refusal() const override { return &held; }
+    void setEnabled(bool value) override { on.set(value); }
+    void askTrust() override
+    {
+        ++tries;
+        held.set(QString());
+    }
+};
+
+// Controls that cannot do their work here say so: haptics has nothing to tap, the volume keys are
+// another program's, the chosen shortcut is taken.
+TEST(GeneralPane, ControlsThatCannotWorkHereSayWhy)
+{
+    SettingsRig rig;
+    rig.services.noHaptics = "This desktop gives apps no way to tap the touchpad.";
+    auto keys = std::make_shared<HeldKeysSwitch>();
+    rig.services.volumeKeys = keys;
+    rig.services.shortcutRefusal = [&rig] {
+        return rig.defaults->read(Pref::notchShortcut) == "ctrlOptSpace"
+                   ? QStringLiteral("Another program already uses Ctrl+Alt+Space — choose another.")
+                   : QString();
+    };
+    GeneralPane pane(rig.services);
+    settle();
+    SettingSwitch* haptics = switchNamed(pane, "notch.haptics");
+    EXPECT_FALSE(haptics->isChecked());
+    EXPECT_FALSE(haptics->isEnabled());
+    EXPECT_TRUE(texts(pane).contains("This desktop gives apps no way to tap the touchpad."));
+
+    EXPECT_TRUE(texts(pane).contains("Another program holds the volume keys."));
+    EXPECT_FALSE(texts(pane).contains("Accessibility allowed")) << "the keys were refused, not allowed";
+    auto* line = pane.findChild<QWidget*>("refusalLine");
+    ASSERT_TRUE(line);
+    line->findChild<QPushButton*>()->click(); // "Try Again"
+    settle();
+    EXPECT_EQ(keys->tries, 1);
+    EXPECT_TRUE(texts(pane).contains("Accessibility allowed")) << "taken on the second try";
+
+    auto* shortcut = pane.findChild<QComboBox*>("notch.shortcut");
+    EXPECT_EQ(shortcut->itemText(shortcut->findData("ctrlOptSpace")), "Ctrl+Alt+Space");
+    EXPECT_EQ(shortcut->itemText(shortcut->findData("optcmdN")), "Alt+Super+N");
+    EXPECT_FALSE(pane.findChild<QWidget*>("shortcutRefusal"));
+    rig.defaults->write(Pref::notchShortcut, QStringLiteral("ctrlOptSpace"));
+    settle();
+    EXPECT_TRUE(texts(pane).contains("Another program already uses Ctrl+Alt+Space — choose another."));
+    rig.defaults->write(Pref::notchShortcut, QStringLiteral("off"));
+    settle();
+    EXPECT_FALSE(texts(pane).contains("Another program already uses Ctrl+Alt+Space — choose another."));
+}
+
 // Where vesk is the desktop's notification server nothing else draws banners: the switch shows on,
 // cannot be changed, says why, and leaves the stored key alone.
 TEST(GeneralPane, WithoutOtherBannersOnlyInVeskIsOnDisabledWithTheReason)
@@ -151,7 +210,7 @@ TEST(GeneralPane, WithoutOtherBannersOnlyInVeskIsOnDisabledWithTheReason)
 TEST(GeneralPane, ScreenshotSwitchWritesFalseOrRemovesTheKey)
 {
     SettingsRig rig;
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = traceMark();
     GeneralPane pane(rig.services);
     auto* sw = switchNamed(pane, "show-thumbnail");
     EXPECT_FALSE(sw->isChecked());
@@ -200,6 +259,21 @@ TEST(GeneralPane, RecordingsThatAlwaysShowVeskSayWhyInPlaceOfTheSwitch)
     EXPECT_TRUE(texts(pane).contains(rig.services.recordingAlwaysShowsVesk));
     sw->click();
     EXPECT_FALSE(rig.defaults->read(Pref::recordingIncludesVesk)) << "the key is left as it was";
+}
+
+// Nothing can be recorded here: the switch keeps its stored choice, disabled, under the reason.
+TEST(GeneralPane, RecordingsImpossibleHereDisableTheSwitchWithTheReason)
+{
+    SettingsRig rig;
+    rig.services.recordingAlwaysShowsVesk = "x11grab records the screen as drawn, so the island is always in it.";
+    rig.services.recordingUnavailable = "On a Wayland session the screen records as black through XWayland";
+    rig.defaults->write(Pref::recordingIncludesVesk, false);
+    GeneralPane pane(rig.services);
+    auto* sw = switchNamed(pane, "recording.includesVesk");
+    EXPECT_FALSE(sw->isEnabled());
+    EXPECT_FALSE(sw->isChecked()) << "the stored choice, kept for a session that can record";
+    EXPECT_TRUE(texts(pane).contains(rig.services.recordingUnavailable));
+    EXPECT_FALSE(texts(pane).contains(rig.services.recordingAlwaysShowsVesk));
 }
 
 TEST(GeneralPane, ARefusedLoginItemShowsTheReasonAndTheRealState)
@@ -288,9 +362,8 @@ TEST(LabsPane, ListsOnlyProvidersThatNeedLabsAndTogglesThemForTheRun)
     {
         LabsPane empty(rig.registry);
         EXPECT_TRUE(texts(empty).contains("No Labs features right now."));
-        // The trial's caption as written, straight apostrophes included.
-        EXPECT_TRUE(texts(empty).contains("On screens without a notch, vesk floats as an island, like iPhone's. Off: a "
-                                          "notch-sized bar, and vesk stays on the MacBook's notch."));
+        EXPECT_TRUE(texts(empty).contains("vesk floats as an island at the top of the screen. Off: a slim bar along "
+                                          "the top edge."));
     }
     auto provider = std::make_shared<LabsProvider>();
     EXPECT_EQ(LabsPane::featureLabel(*provider), title(Capability::clipboard) + ", " + title(Capability::screenshot));
@@ -330,6 +403,22 @@ TEST(PermissionsPane, UngatedPermissionsReadOnAndSayWhy)
     settle();
     EXPECT_EQ(rig.center->guiding.value(), std::nullopt);
     EXPECT_FALSE(pane.findChild<QWidget*>("screenRecording")->findChild<QWidget*>("waiting"));
+}
+
+// Where no script runner exists nothing will ever ask about Messages: the row says it is not
+// available and why, instead of promising a question.
+TEST(PermissionsPane, MessagesWithoutAScriptRunnerReadNotAvailable)
+{
+    SettingsRig rig;
+    auto automation = std::make_shared<SimAutomationPermissions>();
+    automation->setUnavailableReason(QStringLiteral("no runner"));
+    AppleEvents events(automation, *rig.scheduler, rig.scheduler->clockFrom(QDateTime::currentDateTimeUtc()));
+    PermissionCenter center(rig.permissions, rig.privacy, &events, rig.scheduler, PermissionCenter::Hooks{});
+    PermissionsPane pane(center);
+    settle();
+    QWidget* messages = pane.findChild<QWidget*>("messages");
+    EXPECT_EQ(qobject_cast<QLabel*>(messages->findChild<QWidget*>("state"))->text(), "Not available");
+    EXPECT_EQ(messages->findChild<QLabel*>("caption")->text(), "no runner");
 }
 
 // Share of the pixels inside `mark` that are drawn opaque in `color`.
@@ -416,7 +505,7 @@ TEST(CapabilitiesPane, FirstFrameShowsTheProbeAndNeedsRowsOfferAllow)
     // Accessibility, contacts-not-determined aside: the rows needing Accessibility and Screen Recording.
     EXPECT_TRUE(texts(pane).contains("Spotify isn’t installed"));
     EXPECT_TRUE(texts(pane).contains("ready · 4 need permission"));
-    auto* calls = pane.findChild<QWidget*>("iPhone and FaceTime calls");
+    auto* calls = pane.findChild<QWidget*>("Calls from apps");
     ASSERT_TRUE(calls);
     calls->findChild<QPushButton*>("allow")->click();
     EXPECT_EQ(rig.privacy.anchors, QStringList{"Privacy_Accessibility"});

@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/settings/IconTile.h"
 #include "vesk/settings/SettingsRouter.h"
@@ -50,7 +51,7 @@ TEST(SettingsView, SidebarWidthsFollowTheStoredCollapseAndTheRouterPicksThePane)
     settle();
     EXPECT_TRUE(view.sidebar()->row(SettingsPane::guide)->selected());
     EXPECT_FALSE(view.sidebar()->row(SettingsPane::general)->selected());
-    EXPECT_TRUE(texts(*view.paneView()).contains("How to use the notch"));
+    EXPECT_TRUE(texts(*view.paneView()).contains("How to use the island"));
 
     // A click on a row routes; the collapse button stores the new width.
     view.sidebar()->row(SettingsPane::labs)->click();
@@ -115,6 +116,35 @@ TEST(SidebarRow, SelectionAndHoverFadeOnTheSharedSpring)
     const int barAlpha = image.pixelColor(1, 21).alpha();
     EXPECT_GT(barAlpha, 0);
     EXPECT_LT(barAlpha, 250);
+}
+
+// Every pane's row draws its glyph, plain and selected (a blank tile is a missing glyph), and its
+// hero tile draws the filled form or, where there is none, the plain one.
+TEST(SidebarRow, EveryPanesIconDrawsInBothLooks)
+{
+    double now = 0;
+    AnimationEngine engine([&] { return now; });
+    for (SettingsPane pane : allSettingsPanes) {
+        SCOPED_TRACE(title(pane).toStdString());
+        EXPECT_TRUE(Symbols::has(baseSymbol(pane)));
+        EXPECT_TRUE(Symbols::has(filledSymbol(pane)));
+        SidebarRow row(pane, &engine);
+        row.resize(200, 42);
+        for (bool selected : {false, true}) {
+            row.setSelected(selected); // not shown: drawn at once in the new look
+            QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            row.render(&image, {}, {}, QWidget::RenderFlags());
+            // The glyph's box inside the 28-point tile at 10, 7.
+            int ink = 0;
+            for (int y = 15; y < 28; ++y)
+                for (int x = 18; x < 31; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    ink += selected ? c.red() > 230 && c.green() > 230 && c.blue() > 230 : c.alpha() > 100;
+                }
+            EXPECT_GT(ink, 12) << (selected ? "selected" : "plain");
+        }
+    }
 }
 
 TEST(SettingsView, StartsCollapsedWhenStoredAndRendersOffscreen)

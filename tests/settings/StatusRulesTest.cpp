@@ -1,4 +1,5 @@
 #include "vesk/core/CapabilityRegistry.h"
+#include "vesk/core/KnownLimitationsProvider.h"
 #include "vesk/settings/StatusRules.h"
 
 #include <QLocale>
@@ -97,10 +98,32 @@ TEST(StatusRules, CallsAdvertiseDecliningWithAMessageOnlyWhereItCanBeSent)
     in.checks = allGranted();
     EXPECT_EQ(detail(named(StatusRules::groups(in), "iPhone and FaceTime calls")),
               "Answer, decline, message, and the call’s time in the notch");
+    // Where no phone or FaceTime can ring, the row is about what does: apps posting call
+    // notifications to vesk's own server, so it follows the notifications switch.
     in.callMessages = false;
-    const Feature calls = named(StatusRules::groups(in), "iPhone and FaceTime calls");
+    const Feature calls = named(StatusRules::groups(in), "Calls from apps");
     EXPECT_EQ(calls.status, S::ready());
-    EXPECT_EQ(detail(calls), "Answer, decline, and the call’s time in the notch; no app here can send a decline message");
+    EXPECT_EQ(detail(calls), "Answer and decline calls that apps post as notifications");
+    in.notificationsEnabled = false;
+    EXPECT_EQ(named(StatusRules::groups(in), "Calls from apps").status, S::off("Settings › General › Notifications"));
+}
+
+// What fails here is not marked Ready: volume keys another program holds, and sending files on.
+TEST(StatusRules, RefusedVolumeKeysAndNoFileSendingSayWhy)
+{
+    Inputs in;
+    in.checks = allGranted();
+    in.volumeKeysEnabled = true;
+    in.volumeKeysRefusal = "Another program holds the volume keys.";
+    in.noFileSending = "AirDrop is not available on Linux";
+    const auto groups = StatusRules::groups(in);
+    EXPECT_EQ(named(groups, "Volume").status, S::unavailable("Another program holds the volume keys."));
+    EXPECT_EQ(chipLabel(named(groups, "Volume").status), "Not available");
+    const Feature tray = named(groups, "File tray");
+    EXPECT_EQ(tray.status, S::ready());
+    EXPECT_EQ(tray.how, "Drop files on the island to hold them; sending them on isn’t available here");
+    in.volumeKeysEnabled = false;
+    EXPECT_EQ(named(StatusRules::groups(in), "Volume").status, S::off("Settings › General › Volume")) << "off wins";
 }
 
 TEST(StatusRules, MissingPermissionsAndSwitchesOff)
@@ -116,7 +139,7 @@ TEST(StatusRules, MissingPermissionsAndSwitchesOff)
     in.browsers = {{"Firefox", false}, {"Chromium", true}, {"Safari", true}};
     const auto groups = StatusRules::groups(in);
 
-    EXPECT_EQ(named(groups, "Notifications in the notch").status, S::off("Settings › General › Notifications"));
+    EXPECT_EQ(named(groups, "Notifications in the island").status, S::off("Settings › General › Notifications"));
     EXPECT_EQ(named(groups, "Reply to WhatsApp and others").status, S::needs(Permission::accessibility(), "Accessibility"));
     EXPECT_EQ(named(groups, "Volume").status, S::off("Settings › General › Volume"));
     const Feature spotify = named(groups, "Spotify");
@@ -157,6 +180,26 @@ TEST(StatusRules, WithoutAScriptRunnerScriptedFeaturesSayWhy)
     in.checks.automationUnavailable.clear();
     in.browsers = {{"Firefox", true, "Tabs unreadable"}};
     EXPECT_EQ(named(StatusRules::groups(in), "Browser media").status, S::unavailable("Tabs unreadable"));
+}
+
+// A recorder this desktop cannot run (a Wayland session) is unavailable with the provider's reason,
+// whatever the permission; with nobody speaking for it, the permission decides as before.
+TEST(StatusRules, ScreenRecordingUnavailableHereSaysWhy)
+{
+    Inputs in;
+    in.checks = allGranted();
+    CapabilityRegistry registry;
+    in.registry = &registry;
+    EXPECT_EQ(named(StatusRules::groups(in), "Screen recording").status, S::ready());
+
+    registry.registerProvider(std::make_shared<KnownLimitationsProvider>(
+        KnownLimitationsProvider::Reasons{{Capability::screenRecording, QStringLiteral("Records black here")}}));
+    for (const bool granted : {true, false}) {
+        in.checks.screenRecording = granted;
+        const Feature recording = named(StatusRules::groups(in), "Screen recording");
+        EXPECT_EQ(recording.status, S::unavailable("Records black here")) << granted;
+        EXPECT_EQ(detail(recording), "Records black here");
+    }
 }
 
 TEST(StatusRules, SummaryAndChipTexts)

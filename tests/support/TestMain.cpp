@@ -2,7 +2,6 @@
 // no test touches the real home, the test-runner switch set before anything traces, and the display
 // options switched by the standard store's test keys.
 #include "vesk/core/FileLocations.h"
-#include "vesk/core/Trace.h"
 #include "vesk/island/motion/VeskMotion.h"
 #include "vesk/platform/sim/SimDisplayOptions.h"
 
@@ -11,25 +10,6 @@
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
-
-namespace {
-
-// Tests read the trace lines written since their own start. Lines keep millisecond times, so each
-// test starts only once the clock has moved past the last line an earlier test wrote (shuffled
-// suites would otherwise hand one test another's lines).
-class FreshTraceClock final : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        const auto lines = vesk::Trace::recentLines();
-        if (lines.empty())
-            return;
-        const QDateTime last = lines.back().time;
-        while (QDateTime::currentDateTime() <= last) {
-        }
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,6 +25,5 @@ int main(int argc, char** argv)
     vesk::SimDisplayOptions displayOptions;
     vesk::VeskMotion::display().follow(&displayOptions);
     ::testing::InitGoogleMock(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTraceClock);
     return RUN_ALL_TESTS();
 }

@@ -17,10 +17,15 @@ bool queuedCallsRan(QObject* receiver)
     return QTest::qWaitFor([&] { return ran->load(); }, patienceMs);
 }
 
-QStringList traceLinesSince(const QDateTime& since, const QString& prefix)
+quint64 traceMark()
+{
+    return Trace::lastSequence();
+}
+
+QStringList traceLinesSince(quint64 since, const QString& prefix)
 {
     QStringList lines;
-    for (const auto& line : Trace::recentLines(since))
+    for (const auto& line : Trace::recentLinesAfter(since))
         if (line.text.startsWith(prefix))
             lines << line.text;
     return lines;

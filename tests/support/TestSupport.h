@@ -46,8 +46,12 @@ bool queuedCallsRan(QObject* receiver = nullptr);
 // True under CI, where every tool a test needs is installed by the set-up script.
 bool underCi();
 
-// The trace lines recorded since `since` (all when invalid) that start with `prefix`, oldest first.
-QStringList traceLinesSince(const QDateTime& since, const QString& prefix = {});
+// A point in the trace: the number of the newest line written so far. Tests read the lines after
+// a mark by their numbers, never by their time stamps (many lines share a millisecond).
+quint64 traceMark();
+// The trace lines written after the mark `since` (0, or {}, for every line still kept) that start
+// with `prefix`, oldest first.
+QStringList traceLinesSince(quint64 since, const QString& prefix = {});
 
 // `widget` and its children drawn over black, at the widget's size.
 inline QImage renderOnBlack(QWidget& widget)

@@ -143,10 +143,9 @@ TEST(ScreenshotFolder, LocationPicturesOrDesktop)
     defaults.screenCapture().write(Pref::ScreenCapture::location, QStringLiteral("~/Desktop"));
     s = provider.state(Capability::screenshot);
     EXPECT_EQ(s.method, QStringLiteral("Screenshot folder (Desktop)"));
-    EXPECT_EQ(s.missingPermissions, QList{Permission::folder(Permission::Folder::desktop)});
+    EXPECT_TRUE(s.missingPermissions.isEmpty()) << "no folder is gated here";
     defaults.screenCapture().write(Pref::ScreenCapture::location, QStringLiteral("/srv/Documents"));
-    EXPECT_EQ(provider.state(Capability::screenshot).missingPermissions,
-              QList{Permission::folder(Permission::Folder::documents)});
+    EXPECT_TRUE(provider.state(Capability::screenshot).missingPermissions.isEmpty());
     EXPECT_EQ(provider.state(Capability::screenshot).status, CapabilityStatus::available);
 }
 

@@ -31,22 +31,21 @@ private:
     QByteArray m_old;
 };
 
-// Trace lines written since the mark was made that start with `prefix`. (Counted in the ring of
-// recent lines, which holds a few thousand: plenty for one test.)
+// Trace lines written after the mark was made (read by their numbers) that start with `prefix`.
+// (Read from the ring of recent lines, which holds a few thousand: plenty for one test.)
 class TraceMark {
 public:
     QStringList lines(const QString& prefix = {}) const
     {
-        const auto all = Trace::recentLines();
         QStringList out;
-        for (std::size_t i = std::min(m_start, all.size()); i < all.size(); ++i)
-            if (all[i].text.startsWith(prefix))
-                out << all[i].text;
+        for (const auto& line : Trace::recentLinesAfter(m_after))
+            if (line.text.startsWith(prefix))
+                out << line.text;
         return out;
     }
 
 private:
-    std::size_t m_start = Trace::recentLines().size();
+    quint64 m_after = Trace::lastSequence();
 };
 
 // A command route that records every command and answers from a queue (ok when it is empty), or

@@ -186,6 +186,17 @@ TEST(MediaKeyTap, KeysHeldElsewhereOrNotYetAllowed)
         EXPECT_FALSE(keys.isGrabbed());
         scheduler->advance(10);
         EXPECT_EQ(keys.grabs, 1) << "no retry";
+        EXPECT_EQ(tap.refusal().value(), "Another program holds the volume keys.") << "what the settings show";
+        keys.heldElsewhere = false;
+        tap.checkKeys(); // "Try Again"
+        EXPECT_TRUE(keys.isGrabbed());
+        EXPECT_EQ(tap.refusal().value(), "");
+        tap.setEnabled(false);
+        keys.heldElsewhere = true;
+        tap.checkKeys(); // off: looked at, not kept
+        EXPECT_FALSE(keys.isGrabbed());
+        EXPECT_EQ(tap.refusal().value(), "Another program holds the volume keys.");
+        defaults->write(Pref::volumeKeysReplaceOverlay, true); // for the tap below
     }
     {
         const TraceMark mark;

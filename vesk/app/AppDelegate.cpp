@@ -28,9 +28,12 @@
 #include "vesk/settings/guide/GuidePane.h"
 #include "vesk/notifications/NotificationsCapability.h"
 #include "vesk/platform/DisplayOptions.h"
+#include "vesk/platform/DisplayServer.h"
+#include "vesk/platform/ScreenCapture.h"
 #include "vesk/platform/Sounds.h"
 
 #include "vesk/island/motion/VeskMotion.h"
+#include "vesk/island/shell/NotchShortcut.h"
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandServices.h"
@@ -111,6 +114,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     }
 
     Trace::launched(QString::fromLatin1(bundleIdentifier), appVersionText());
+    if (options.platform && options.platform->displayServer)
+        Trace::display(QGuiApplication::platformName(), options.platform->displayServer->session());
 
     m_platform = options.platform;
     m_launchArguments = options.arguments;
@@ -136,7 +141,10 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         m_downloads->registerProvider(m_registry);
     if (auto notifications = m_notifications->capability())
         m_registry.registerProvider(notifications);
-    m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>());
+    KnownLimitationsProvider::Reasons limits = KnownLimitationsProvider::defaultReasons();
+    if (const auto reason = recordingUnavailable())
+        limits[Capability::screenRecording] = *reason;
+    m_registry.registerProvider(std::make_shared<KnownLimitationsProvider>(std::move(limits)));
 
     if (m_system) {
         // A finished timer shakes the island (once the island exists).
@@ -267,6 +275,10 @@ void AppDelegate::createSettingsWindow()
     setup.reportProblem = [self] {
         if (self)
             emit self->reportProblemRequested();
+    };
+    // The island (and its shortcut) comes after the settings; asked at each use.
+    setup.shortcutRefusal = [self] {
+        return self && self->m_notch && self->m_notch->shortcut() ? self->m_notch->shortcut()->refusal() : QString();
     };
     m_settings = std::make_unique<SettingsWindow>(std::move(setup));
     for (const auto& [pane, kind] : {std::pair{SettingsPane::guide, GuidePane::Kind::gestures},
@@ -520,6 +532,16 @@ void AppDelegate::traceCapabilities()
         if (it != states.end() && it->second.status != CapabilityStatus::unavailable)
             Trace::capabilityState(capability, m_registry);
     }
+    // What this session cannot do, unlike others on the same computer, is named with why.
+    if (recordingUnavailable())
+        Trace::capabilityUnavailable(Capability::screenRecording, m_registry);
+}
+
+std::optional<QString> AppDelegate::recordingUnavailable() const
+{
+    if (!m_platform || !m_platform->screenCapture)
+        return std::nullopt;
+    return m_platform->screenCapture->unavailable();
 }
 
 void AppDelegate::subscribePresenterTraces()
@@ -542,6 +564,18 @@ void AppDelegate::subscribePresenterTraces()
         Trace::log([&] { return QStringLiteral("presenter pill → ") + identity.value_or(QStringLiteral("none")); });
     }));
     m_presenterTrace.push_back(m_activities.activities().subscribe([](const QList<Activity>& live) { Trace::activities(live); }));
+    // The activity list's order, when an entry comes, goes or moves.
+    auto lastListed = std::make_shared<QStringList>();
+    m_presenterTrace.push_back(presenter().notifications().subscribe([lastListed](const QList<Activity>& listed) {
+        QStringList ids;
+        ids.reserve(listed.size());
+        for (const Activity& a : listed)
+            ids << a.id;
+        if (ids == *lastListed)
+            return;
+        *lastListed = ids;
+        Trace::activityList(ids);
+    }));
 }
 
 void AppDelegate::handle(const SystemEvent& event)
@@ -745,10 +779,13 @@ MenuBarPanelModel AppDelegate::makeMenuBarPanelModel()
             if (self)
                 self->startTimer(minutes);
         };
-        model.toggleRecording = [self] {
-            if (self && self->m_system)
-                self->m_system->recording().toggle();
-        };
+        if (const auto reason = recordingUnavailable())
+            model.recordingUnavailableReason = *reason;
+        else
+            model.toggleRecording = [self] {
+                if (self && self->m_system)
+                    self->m_system->recording().toggle();
+            };
         model.observeRecording = [self](std::function<void(bool)> observer) -> Subscription {
             if (!self || !self->m_system)
                 return {};

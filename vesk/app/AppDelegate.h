@@ -125,6 +125,8 @@ signals:
 
 private:
     void traceCapabilities();
+    // Why no screen recording can start on this desktop; none where one can.
+    std::optional<QString> recordingUnavailable() const;
     // The desktop's reduce-motion and high-contrast switches, followed for the whole run.
     void followDisplayOptions();
     void startMusicSources(PlatformBackends* platform);

@@ -11,13 +11,18 @@
 #include "vesk/app/WakeCount.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/DiagnosticsLog.h"
+#include "vesk/island/drawing/VeskStyle.h"
 #include "vesk/notifications/BannerRestore.h"
 #include "vesk/platform/Accessibility.h"
+#include "vesk/platform/DisplayServer.h"
 #include "vesk/platform/Screens.h"
 
 #include <QApplication>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace vesk {
 
@@ -52,21 +57,35 @@ int runApplication(int argc, char** argv)
         return runBannerWatchdog(argc, argv, std::get<BannerWatchdogMode::Request>(*helper));
     }
     // Qt would abort inside QApplication's constructor.
-    if (const auto problem = DisplayCheck::problem(arguments)) {
+    if (const auto problem = DisplayCheck::problem(arguments, *PlatformBackends::displayServerOfThisSession())) {
         printLine(*problem);
         return 2;
     }
+    if (const auto warning = DisplayCheck::notX11(arguments))
+        printLine(*warning);
+    // X11 unless the user chose otherwise: Qt itself would pick its wayland plugin on a Wayland
+    // session. Asked for on the command line Qt reads (and strips), not in the environment, so the
+    // programs vesk starts still choose for themselves.
+    static char platformOption[] = "-platform";
+    static char xcb[] = "xcb";
+    std::vector<char*> qtArguments(argv, argv + argc);
+    if (!DisplayCheck::requestedPlatform(arguments))
+        qtArguments.insert(qtArguments.begin() + std::min(argc, 1), {platformOption, xcb});
+    qtArguments.push_back(nullptr);
+    int qtArgumentCount = int(qtArguments.size()) - 1;
 
     // Qt's shared-memory uploads to the X server wait for it (a round trip) before each repaint of a
     // region still being uploaded, which a moving spectrum repaints on every frame; plain uploads
     // cost a third less there and the same for large repaints. A user's own setting wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
-    QApplication app(argc, argv);
+    QApplication app(qtArgumentCount, qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("vesk"));
     QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
     // An agent: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Tooltips show over the island's dark material as often as over a window: its colours.
+    QToolTip::setPalette(VeskStyle::materialPalette());
     const std::unique_ptr<WakeCount> wakeCount = WakeCount::fromEnvironment();
 
     // Outlives the delegate, which runs on it.

@@ -1,5 +1,7 @@
 #include "vesk/app/DisplayCheck.h"
 
+#include "vesk/platform/DisplayServer.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -61,12 +63,14 @@ QSet<QString> availablePlatforms(const QStringList& arguments)
 }
 
 // Why the X display can't be opened, or empty.
-QString xDisplayProblem(const QStringList& arguments)
+QString xDisplayProblem(const QStringList& arguments, const DisplayServer& server)
 {
     const std::optional<QString> named = optionValue(arguments, QStringLiteral("display"));
     const QString shown = named.value_or(qEnvironmentVariable("DISPLAY"));
     if (shown.isEmpty())
-        return QStringLiteral("cannot open the X display (DISPLAY is not set)");
+        return server.session() == DisplayServer::Session::wayland
+                   ? QStringLiteral("needs XWayland on a Wayland session (DISPLAY is not set)")
+                   : QStringLiteral("cannot open the X display (DISPLAY is not set)");
     const QByteArray name = shown.toLocal8Bit();
     Display* display = ::XOpenDisplay(name.constData());
     if (!display)
@@ -75,21 +79,26 @@ QString xDisplayProblem(const QStringList& arguments)
     return {};
 }
 
+// The plugin name of one ";"-separated choice ("wayland:option" → "wayland").
+QString platformName(const QString& choice) { return choice.section(QLatin1Char(':'), 0, 0).trimmed().toLower(); }
+
 } // namespace
 
-std::optional<QString> problem(const QStringList& arguments)
+std::optional<QString> requestedPlatform(const QStringList& arguments)
 {
-    QString requested = optionValue(arguments, QStringLiteral("platform")).value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
-    if (requested.isEmpty()) {
-        // Qt's own default, which prefers the session's kind when it names one.
-        requested = QStringLiteral("xcb");
-        if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
-            requested.prepend(QStringLiteral("wayland;"));
-    }
+    const QString requested = optionValue(arguments, QStringLiteral("platform")).value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
+    if (requested.isEmpty())
+        return std::nullopt;
+    return requested;
+}
+
+std::optional<QString> problem(const QStringList& arguments, const DisplayServer& server)
+{
+    const QString requested = requestedPlatform(arguments).value_or(QStringLiteral("xcb"));
     const QSet<QString> available = availablePlatforms(arguments);
     QStringList reasons;
     for (const QString& choice : requested.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString name = choice.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+        const QString name = platformName(choice);
         // With no plugin metadata readable (a static build), only Qt itself can tell.
         if (!available.isEmpty() && !available.contains(name)) {
             QStringList names = available.values();
@@ -99,7 +108,7 @@ std::optional<QString> problem(const QStringList& arguments)
         }
         if (name != QLatin1String("xcb"))
             return std::nullopt;
-        const QString x = xDisplayProblem(arguments);
+        const QString x = xDisplayProblem(arguments, server);
         if (x.isEmpty())
             return std::nullopt;
         reasons << x;
@@ -107,6 +116,28 @@ std::optional<QString> problem(const QStringList& arguments)
     if (reasons.isEmpty())
         return std::nullopt;
     return QStringLiteral("vesk: ") + reasons.join(QStringLiteral("; "));
+}
+
+std::optional<QString> notX11(const QStringList& arguments)
+{
+    const std::optional<QString> requested = requestedPlatform(arguments);
+    if (!requested)
+        return std::nullopt;
+    // Qt takes the first choice whose plugin is there.
+    const QSet<QString> available = availablePlatforms(arguments);
+    for (const QString& choice : requested->split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = platformName(choice);
+        if (!available.isEmpty() && !available.contains(name))
+            continue;
+        if (name == QLatin1String("xcb"))
+            return std::nullopt;
+        // What hangs on Qt's own X11 connection: the panels' placement, the clipboard, window pictures.
+        return QStringLiteral("vesk: on the \"%1\" display platform the island is not kept above other windows at "
+                              "the top of the screen, the clipboard history keeps nothing and notification photos are "
+                              "not captured; vesk is made for X11 (leave out -platform and QT_QPA_PLATFORM)")
+            .arg(name);
+    }
+    return std::nullopt;
 }
 
 } // namespace vesk::DisplayCheck

@@ -8,6 +8,8 @@
 #include "vesk/system/downloads/DownloadActivityController.h"
 #include "vesk/system/downloads/DownloadsFolderProvider.h"
 #include "vesk/core/Defaults.h"
+#include "vesk/core/MainThread.h"
+#include "vesk/core/SerialQueue.h"
 #include "vesk/platform/Sharing.h"
 #include "vesk/system/filetray/FileTray.h"
 #include "vesk/system/filetray/FileTrayController.h"
@@ -23,7 +25,14 @@ Downloads::Downloads(PlatformBackends& platform, ActivityManager& manager, std::
       m_manager(manager),
       m_scheduler(std::move(scheduler)),
       m_now(std::move(now)),
-      m_tray(std::make_unique<FileTray>(Defaults::standard()))
+      m_trayChecks(std::make_unique<SerialQueue>("vesk.tray-check")),
+      m_tray(std::make_unique<FileTray>(Defaults::standard(),
+                                        [queue = m_trayChecks.get()](std::function<void()> work, std::function<void()> done) {
+                                            queue->async([work = std::move(work), done = std::move(done)] {
+                                                work();
+                                                postToMain(done);
+                                            });
+                                        }))
 {
 }
 

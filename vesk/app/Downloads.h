@@ -15,6 +15,7 @@ class ArtworkStore;
 class CapabilityRegistry;
 class DownloadActivityController;
 class FileTray;
+class SerialQueue;
 class FileTrayController;
 class IslandServices;
 class Scheduler;
@@ -63,6 +64,7 @@ private:
     Clock m_now;
     DownloadList m_list;
     std::unique_ptr<DownloadActivityController> m_controller;
+    std::unique_ptr<SerialQueue> m_trayChecks; // the held files' existence, looked at once at launch
     std::unique_ptr<FileTray> m_tray;
     std::unique_ptr<FileTrayController> m_trayController;
     std::unique_ptr<ArtworkStore> m_artwork; // the tray tiles' thumbnails

@@ -4,10 +4,14 @@
 #include "vesk/core/MainThread.h"
 #include "vesk/island/drawing/VeskGlass.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QToolTip>
 
 namespace vesk {
 
@@ -22,6 +26,15 @@ QFont captionFont(const QFont& base)
 }
 
 QString shortcutText(QKeyCombination keys) { return QKeySequence(keys).toString(QKeySequence::NativeText); }
+
+// A disabled control says why, to the pointer and to screen readers.
+void explainDisabled(QWidget* control, const QString& reason)
+{
+    if (reason.isEmpty())
+        return;
+    control->setToolTip(reason);
+    control->setAccessibleDescription(reason);
+}
 
 } // namespace
 
@@ -61,6 +74,8 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelModel model, QWidget* parent)
     m_record = new MenuBarPanelButton(MenuBarPanelButton::Style::action, QString(), this);
     m_record->setGeometry(m_layout.record);
     m_record->setEnabled(bool(m_model.toggleRecording));
+    if (!m_model.toggleRecording)
+        explainDisabled(m_record, m_model.recordingUnavailableReason);
     connect(m_record, &QAbstractButton::clicked, this, [this] {
         postToMain([toggle = m_model.toggleRecording] { toggle(); });
         emit dismissRequested();
@@ -82,10 +97,8 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelModel model, QWidget* parent)
            shortcutText(Qt::CTRL | Qt::Key_Comma));
     auto* updates = addRow(MenuBarPanelRow::updates, QStringLiteral("arrow.down.circle"),
                            QStringLiteral("Check for Updates…"), m_model.checkForUpdates);
-    if (!m_model.checkForUpdates && !m_model.updatesUnavailableReason.isEmpty()) {
-        updates->setToolTip(m_model.updatesUnavailableReason);
-        updates->setAccessibleDescription(m_model.updatesUnavailableReason);
-    }
+    if (!m_model.checkForUpdates)
+        explainDisabled(updates, m_model.updatesUnavailableReason);
     addRow(MenuBarPanelRow::report, QStringLiteral("exclamationmark.bubble"), QStringLiteral("Report a Problem…"),
            m_model.reportProblem);
     addRow(MenuBarPanelRow::quit, QStringLiteral("power"), QStringLiteral("Quit vesk"), m_model.quit,
@@ -105,6 +118,7 @@ MenuBarPanelButton* MenuBarPanel::addRow(MenuBarPanelRow row, const QString& sym
     button->setShortcutText(shortcut);
     button->setGeometry(row == MenuBarPanelRow::quit ? m_layout.quit : m_layout.rows[std::size_t(row)]);
     button->setEnabled(bool(action));
+    button->installEventFilter(this);
     // The row's action runs first (a dialog it opens is closed by then), then the panel closes.
     connect(button, &QAbstractButton::clicked, this, [this, action] {
         action();
@@ -145,6 +159,61 @@ void MenuBarPanel::paintEvent(QPaintEvent*)
     // Dividers at half the separator colour's strength.
     for (const QRect& divider : m_layout.dividers)
         p.fillRect(divider, GlassDrawing::withAlpha(primary, 0.5 * 0.2));
+}
+
+bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        // Disabled rows get it too: their tooltip says why.
+        if (button && !button->toolTip().isEmpty()) {
+            showTip(button);
+            return true;
+        }
+        break;
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::Hide:
+        hideTip();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuBarPanel::showTip(QWidget* button)
+{
+    if (!m_tip) {
+        m_tip = new QLabel(this, Qt::ToolTip);
+        m_tip->setObjectName(QStringLiteral("menuBarPanelTip"));
+        m_tip->setPalette(QToolTip::palette());
+        m_tip->setFont(QToolTip::font());
+        m_tip->setAutoFillBackground(true);
+        m_tip->setTextFormat(Qt::PlainText);
+        m_tip->setMargin(5);
+    }
+    m_tip->setText(button->toolTip());
+    m_tip->adjustSize();
+    const QRect panel(mapToGlobal(QPoint(0, 0)), size());
+    const QRect row(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QScreen* screen = QGuiApplication::screenAt(panel.center());
+    const QRect area = screen ? screen->availableGeometry() : panel.adjusted(-m_tip->width() - 8, 0, m_tip->width() + 8, 0);
+    m_tip->move(menuBarPanelTipPosition(panel, row, m_tip->size(), area));
+    m_tip->show();
+}
+
+void MenuBarPanel::hideTip()
+{
+    if (m_tip)
+        m_tip->hide();
+}
+
+void MenuBarPanel::hideEvent(QHideEvent* event)
+{
+    hideTip();
+    QWidget::hideEvent(event);
 }
 
 void MenuBarPanel::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,8 @@
 #include "vesk/app/MenuBarPanelLayout.h"
 #include "vesk/core/Published.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -19,6 +21,8 @@ struct MenuBarPanelModel {
     std::function<void(int minutes)> startTimer;
     // Starts a screen recording, or stops the running one.
     std::function<void()> toggleRecording;
+    // Shown on the disabled record button where the screen can't be recorded.
+    QString recordingUnavailableReason;
     // Calls the observer with whether a recording runs now and at every change, until the
     // subscription ends.
     std::function<Subscription(std::function<void(bool)>)> observeRecording;
@@ -55,6 +59,9 @@ public:
     MenuBarPanelButton* rowButton(MenuBarPanelRow row) const { return m_rows.at(std::size_t(row)); }
 
     QSize sizeHint() const override { return m_layout.size; }
+    // The tooltip of the row under the pointer while one shows; placed beside the panel (Qt's own
+    // would open under the pointer, over the next row).
+    QLabel* tip() const { return m_tip; }
 
 signals:
     // The panel's work is done; its window closes.
@@ -63,9 +70,13 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setRecording(bool recording);
+    void showTip(QWidget* button);
+    void hideTip();
     MenuBarPanelButton* addRow(MenuBarPanelRow row, const QString& symbol, const QString& title,
                                const std::function<void()>& action, const QString& shortcut = {});
 
@@ -77,6 +88,7 @@ private:
     std::array<MenuBarPanelButton*, 6> m_rows{};
     bool m_recording = false;
     Subscription m_recordingSubscription;
+    QPointer<QLabel> m_tip;
 };
 
 } // namespace vesk

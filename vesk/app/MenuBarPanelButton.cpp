@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -106,14 +108,19 @@ void MenuBarPanelButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+QIcon MenuBarPanelButton::symbolIcon() const
+{
+    for (const QString& name : themeNames(m_symbol)) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+    }
+    return {};
+}
+
 void MenuBarPanelButton::paintSymbol(QPainter& p, const QRect& box, const QColor& colour) const
 {
-    QIcon icon;
-    for (const QString& name : themeNames(m_symbol)) {
-        icon = QIcon::fromTheme(name);
-        if (!icon.isNull())
-            break;
-    }
+    const QIcon icon = symbolIcon();
     if (icon.isNull())
         return;
     const int side = qMin(box.width(), box.height());
@@ -151,15 +158,20 @@ void MenuBarPanelButton::paintEvent(QPaintEvent*)
     case Style::action: {
         fillRounded(p, area, 8, m_tint ? GlassDrawing::withAlpha(*m_tint, 0.15) : GlassDrawing::withAlpha(primary, 0.08));
         const QFont titleFont = sizedFont(font(), 12, QFont::Medium);
-        const int glyph = 14;
-        const int spacing = 6;
+        // The glyph and its gap only where the theme has the icon: a lone title stays centred.
+        const bool hasGlyph = !symbolIcon().isNull();
+        const int glyph = hasGlyph ? 14 : 0;
+        const int spacing = hasGlyph ? 6 : 0;
         const int textWidth = QFontMetrics(titleFont).horizontalAdvance(text());
         const int total = glyph + spacing + textWidth;
-        const int left = (width() - total) / 2;
-        paintSymbol(p, QRect(left, (height() - glyph) / 2, glyph, glyph), m_tint.value_or(primary));
+        const int left = std::max(0, (width() - total) / 2);
+        if (hasGlyph)
+            paintSymbol(p, QRect(left, (height() - glyph) / 2, glyph, glyph), m_tint.value_or(primary));
         p.setFont(titleFont);
         p.setPen(primary);
-        p.drawText(QRect(left + glyph + spacing, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const int textLeft = left + glyph + spacing;
+        p.drawText(QRect(textLeft, 0, std::max(0, width() - textLeft), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, std::max(0, width() - textLeft)));
         break;
     }
     case Style::row: {

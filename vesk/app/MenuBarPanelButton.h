@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QIcon>
 
 #include <optional>
 
@@ -20,6 +21,8 @@ public:
     // The glyph's name ("gearshape", "record.circle", ...); drawn from the icon theme's matching
     // icon in the text colour, or left blank when the theme has none.
     QString symbol() const { return m_symbol; }
+    // The theme's icon for the glyph; null when the theme has none, and then no room is kept for it.
+    QIcon symbolIcon() const;
     void setSymbol(const QString& symbol);
     // Shown at the row's right end only; no key is bound.
     QString shortcutText() const { return m_shortcut; }

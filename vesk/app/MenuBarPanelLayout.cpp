@@ -75,4 +75,22 @@ QPoint menuBarPanelPosition(const QRect& anchor, const QSize& panel, const QRect
     return {x, y};
 }
 
+QPoint menuBarPanelTipPosition(const QRect& panel, const QRect& row, const QSize& tip, const QRect& screenArea)
+{
+    constexpr int gap = 6;
+    const int areaRight = screenArea.left() + screenArea.width();
+    const int areaBottom = screenArea.top() + screenArea.height();
+    const auto clampX = [&](int x) { return std::clamp(x, screenArea.left(), std::max(screenArea.left(), areaRight - tip.width())); };
+    const auto clampY = [&](int y) { return std::clamp(y, screenArea.top(), std::max(screenArea.top(), areaBottom - tip.height())); };
+    const int besideY = clampY(row.center().y() - tip.height() / 2);
+    if (panel.right() + 1 + gap + tip.width() <= areaRight)
+        return {panel.right() + 1 + gap, besideY};
+    if (panel.left() - gap - tip.width() >= screenArea.left())
+        return {panel.left() - gap - tip.width(), besideY};
+    // No room at either side: under the panel, else over it.
+    if (panel.bottom() + 1 + gap + tip.height() <= areaBottom)
+        return {clampX(row.left()), panel.bottom() + 1 + gap};
+    return {clampX(row.left()), clampY(panel.top() - gap - tip.height())};
+}
+
 } // namespace vesk

@@ -42,4 +42,8 @@ MenuBarPanelLayout menuBarPanelLayout(int captionHeight);
 // on it horizontally, and always inside the area.
 QPoint menuBarPanelPosition(const QRect& anchor, const QSize& panel, const QRect& screenArea);
 
+// Where the top-left corner of a row's tooltip goes, so that it never covers the panel's rows:
+// beside the panel level with the row (right, else left), else under the panel, else over it.
+QPoint menuBarPanelTipPosition(const QRect& panel, const QRect& row, const QSize& tip, const QRect& screenArea);
+
 } // namespace vesk

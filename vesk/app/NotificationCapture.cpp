@@ -4,6 +4,8 @@
 #include "vesk/app/ArchiveSaver.h"
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/AppleEvents.h"
+#include "vesk/core/MainThread.h"
+#include "vesk/core/SerialQueue.h"
 #include "vesk/island/views/PillView.h"
 #include "vesk/core/AppIconCache.h"
 #include "vesk/notifications/AttachmentStore.h"
@@ -51,6 +53,8 @@ NotificationCapture::~NotificationCapture()
 {
     if (m_watchUnread)
         m_watchUnread({});
+    m_ui->canOpen = nullptr;
+    m_ui->senderListens = nullptr;
     if (PillServices* pills = m_platform.pills) {
         pills->attachments = nullptr;
         pills->appIcon = nullptr;
@@ -116,6 +120,8 @@ void NotificationCapture::createController()
     controller.performAction = [actions = m_actions.get()](const QString& actionID, const Activity& activity) {
         actions->perform(actionID, activity);
     };
+    m_ui->canOpen = [actions = m_actions.get()](const Activity& activity) { return actions->canOpen(activity); };
+    m_ui->senderListens = [actions = m_actions.get()](const Activity& activity) { return actions->senderListens(activity); };
     controller.requestReplySuggestions = [suggestions = m_suggestions.get()](const QString& id, const QString& latest,
                                                                              const QString& sender, const QStringList& earlier) {
         suggestions->request(id, latest, sender, earlier);
@@ -162,14 +168,44 @@ void NotificationCapture::fillIslandNeighbours(IslandNeighbours& neighbours)
     neighbours.notificationAmbientTint = [ui = m_ui.get()](const Activity& activity) { return ui->ambientTint(activity); };
 }
 
+struct NotificationCapture::ArchiveRead {
+    ArchivedActivities archived; // written by the queue, read once it is done
+    SerialQueue queue{"vesk.archive-read"};
+};
+
 void NotificationCapture::restoreArchive()
 {
-    const ArchivedActivities archived = NotificationArchive::load();
+    if (!m_archiveContext)
+        m_archiveContext = std::make_unique<QObject>();
+    m_archiveRead = std::make_unique<ArchiveRead>();
+    ArchiveRead* read = m_archiveRead.get();
+    read->queue.async([this, read, now = QDateTime::currentDateTime(), context = m_archiveContext.get()] {
+        read->archived = NotificationArchive::load(now);
+        postToMain(context, [this] { takeInArchive(); });
+    });
+}
+
+void NotificationCapture::takeInArchive()
+{
+    if (!m_archiveRead)
+        return; // taken in at termination
+    m_archiveRead->queue.sync([] {});
+    const ArchivedActivities archived = std::move(m_archiveRead->archived);
+    m_archiveRead.reset();
     m_manager.restoreArchive(archived);
     Trace::notificationsRestored(archived.current, archived.earlier);
+    if (m_archiveSaverWanted)
+        startArchiveSaver();
 }
 
 void NotificationCapture::saveArchiveOnChanges()
+{
+    m_archiveSaverWanted = true;
+    if (!m_archiveRead)
+        startArchiveSaver();
+}
+
+void NotificationCapture::startArchiveSaver()
 {
     // Built and written off the main thread: a day's archive in a flood is thousands of records.
     m_archiveSaver = std::make_unique<ArchiveSaver>(
@@ -209,6 +245,7 @@ void NotificationCapture::applicationWillTerminate()
     // Nothing is answered after the last save.
     if (m_stopAnswering)
         m_stopAnswering();
+    takeInArchive();
     if (m_controller) {
         m_controller->reader().bannerWindow().restoreBannerWindow();
         // What was read and not handed on yet goes with the server's copy, unless the archive

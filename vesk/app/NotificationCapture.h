@@ -117,13 +117,15 @@ public:
     void registerViews(IslandServices& island, AnimationEngine* engine);
     // The island's glass takes a notification's occasion or icon colour.
     void fillIslandNeighbours(IslandNeighbours& neighbours);
-    // Hands today's archived notifications to the manager and traces how many came back.
+    // Reads today's archived notifications off the main thread (the archive grows with every
+    // notification), hands them to the manager once read and traces how many came back.
     void restoreArchive();
     // From now on the archive follows the manager's live list and history (and what the server
-    // answered meanwhile), one second behind.
+    // answered meanwhile), one second behind; while the archive is still being read, from when it
+    // is taken in, so no save drops what it holds.
     void saveArchiveOnChanges();
     // Stops the server answering, puts a banner window moved out of sight back, and saves an archive
-    // change still waiting.
+    // change still waiting (with the archive, when it is still being read).
     void applicationWillTerminate();
 
     NotificationActivityController* controller() const { return m_controller.get(); }
@@ -141,6 +143,9 @@ public:
     AppIconCache& appIcons() { return *m_appIcons; }
 
 private:
+    struct ArchiveRead;
+    void takeInArchive();
+    void startArchiveSaver();
     // What the server answered and no reader took, as the archive saves it.
     std::function<QList<NotificationArchive::Unread>()> takeUnread() const;
 
@@ -168,6 +173,9 @@ private:
     std::unique_ptr<AppleEvents> m_appleEvents;
     std::unique_ptr<WebMessengerReply> m_webMessenger; // runs through m_appleEvents
     std::unique_ptr<ArchiveSaver> m_archiveSaver;
+    bool m_archiveSaverWanted = false;
+    std::unique_ptr<QObject> m_archiveContext; // the archive read answers through it
+    std::unique_ptr<ArchiveRead> m_archiveRead; // while it reads; ends before its context
 };
 
 } // namespace vesk

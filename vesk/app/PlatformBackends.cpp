@@ -12,11 +12,14 @@
 #include "vesk/platform/linux/FfmpegScreenCapture.h"
 #include "vesk/platform/linux/FileManagerReveal.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
+#include "vesk/platform/linux/XdgIconTheme.h"
 #include "vesk/platform/linux/InotifyFileEvents.h"
 #include "vesk/platform/linux/JournalSystemLog.h"
 #include "vesk/platform/linux/LinuxAutomationPermissions.h"
 #include "vesk/platform/linux/NoLanguageModel.h"
+#include "vesk/platform/linux/NoScreenCapture.h"
 #include "vesk/platform/linux/NetworkUrlLoader.h"
+#include "vesk/platform/linux/LinuxDisplayServer.h"
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 #include "vesk/platform/linux/LogindSessionEvents.h"
 #include "vesk/platform/linux/ProcProcessTable.h"
@@ -57,9 +60,13 @@ PlatformBackends PlatformBackends::forThisSystem()
 {
     PlatformBackends b;
     b.systemLog = std::make_shared<JournalSystemLog>();
+    b.displayServer = displayServerOfThisSession();
     b.screens = std::make_unique<QtScreens>();
     b.session = std::make_unique<LogindSessionEvents>();
-    b.makePanel = [] { return std::make_unique<X11PanelWindow>(); };
+    // XWayland's compositor reads no X input shape: the panels' windows shrink to what takes clicks.
+    const auto extent = b.displayServer->session() == DisplayServer::Session::wayland ? X11PanelWindow::Extent::regions
+                                                                                     : X11PanelWindow::Extent::frame;
+    b.makePanel = [extent] { return std::make_unique<X11PanelWindow>(extent); };
     b.input = std::make_unique<X11GlobalInput>();
     b.windows = std::make_unique<X11WindowList>();
     b.mediaPlayers = std::make_unique<MprisMediaPlayers>(QDBusConnection::sessionBus());
@@ -67,13 +74,18 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.drag = std::make_unique<X11DragSensing>();
     b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
                                                                DesktopDisplayOptions::defaultGnome());
-    b.systemInfo = std::make_shared<LinuxSystemInfo>();
+    // The report states the motion settings the app follows (portal, kdeglobals or GSettings).
+    b.systemInfo = std::make_shared<LinuxSystemInfo>(QString(), b.displayOptions);
     b.sharing = std::make_shared<XdgEmailSharing>();
     b.reveal = std::make_shared<FileManagerReveal>();
 
     // Banners are the notifications applications send to our own server, shown in our own tree.
     auto tree = std::make_shared<AccessibilityTree>();
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
+    auto icons = std::make_shared<XdgIconTheme>(
+        XdgIconTheme::Setup{{}, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)});
+    workspace->setIconTheme(icons);
+    b.iconTheme = icons;
     auto callApps = std::make_shared<PostedCallApps>();
     b.accessibility = tree;
     // Our own tree, read in memory: with the banner window and a few dozen banners a scan takes
@@ -101,8 +113,9 @@ PlatformBackends PlatformBackends::forThisSystem()
     workspace->watchApplications(QDBusConnection::sessionBus());
     b.workspace = workspace;
     b.callApps = callApps;
-    b.makeNotificationServer = [tree, workspace, callApps](std::function<void()> availabilityChanged) {
-        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps);
+    b.makeNotificationServer = [tree, workspace, callApps, icons](std::function<void()> availabilityChanged) {
+        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps,
+                                       icons);
     };
     b.noOtherBanners = QStringLiteral("No other banners to hide: vesk is this desktop’s notification server.");
     b.sounds = std::make_shared<CanberraSounds>();
@@ -123,11 +136,12 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.fileEvents = std::make_unique<InotifyFileEvents>();
     b.pasteboard = std::make_unique<QtPasteboard>();
     b.fileOpener = std::make_unique<DesktopFileOpener>();
-    b.screenCapture = std::make_unique<FfmpegScreenCapture>();
+    b.screenCapture = screenCaptureFor(*b.displayServer);
     b.noScreenshotPreview = QStringLiteral("This desktop shows no such preview.");
+    b.noHaptics = QStringLiteral("This desktop gives apps no way to tap the touchpad.");
     b.appAudio = std::make_unique<PulseAppAudio>(pulse);
     b.contacts = std::make_shared<VCardFolderContacts>(FileLocations::appSupportDir() + QStringLiteral("/contacts"));
-    b.textRecognizer = std::make_shared<TesseractTextRecognizer>(QCoreApplication::applicationDirPath() + QStringLiteral("/libvesk-offlinecurl.so"));
+    b.textRecognizer = std::make_shared<TesseractTextRecognizer>();
     b.pointerClicks = std::make_shared<XTestPointerClicks>(b.accessibility.get());
     b.permissions = std::make_shared<X11Permissions>();
     b.privacySettings = std::make_shared<NoPrivacySettings>();
@@ -137,10 +151,23 @@ PlatformBackends PlatformBackends::forThisSystem()
     return b;
 }
 
+std::shared_ptr<DisplayServer> PlatformBackends::displayServerOfThisSession()
+{
+    return std::make_shared<LinuxDisplayServer>();
+}
+
+std::unique_ptr<ScreenCapture> PlatformBackends::screenCaptureFor(const DisplayServer& server)
+{
+    if (server.session() == DisplayServer::Session::wayland)
+        return std::make_unique<NoScreenCapture>(QStringLiteral("On a Wayland session the screen records as black through XWayland"));
+    return std::make_unique<FfmpegScreenCapture>();
+}
+
 NotificationCapture::Server PlatformBackends::startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
                                                                       std::shared_ptr<const DesktopEntryWorkspace> workspace,
                                                                       std::function<void()> availabilityChanged,
-                                                                      std::shared_ptr<PostedCallApps> callApps)
+                                                                      std::shared_ptr<PostedCallApps> callApps,
+                                                                      std::shared_ptr<const IconTheme> icons)
 {
     std::function<std::optional<QString>(const QString&)> desktopEntryName;
     if (workspace)
@@ -149,8 +176,9 @@ NotificationCapture::Server PlatformBackends::startNotificationServer(Accessibil
     auto server = std::make_unique<FreedesktopNotificationServer>(tree, bus, std::move(desktopEntryName),
                                                                   Defaults::standard().read(Pref::notificationsEnabled));
     FreedesktopNotificationServer* s = server.get();
-    // The platform keeps the registry for longer than the server lives.
+    // The platform keeps the registry and the theme for longer than the server lives.
     s->setCallApps(callApps.get());
+    s->setIconTheme(icons.get());
     if (workspace)
         s->setDesktopEntryIcon([workspace](const QString& appName, const QString& desktopEntry) -> std::optional<QString> {
             if (!desktopEntry.isEmpty())

@@ -21,6 +21,7 @@ class CallApps;
 class Contacts;
 class TextRecognizer;
 class DesktopEntryWorkspace;
+class DisplayServer;
 class DisplayOptions;
 class DragSensing;
 class FileEvents;
@@ -28,6 +29,7 @@ class FileOpener;
 class FileReveal;
 class GlobalHotKey;
 class GlobalInput;
+class IconTheme;
 class LanguageModel;
 class LoginItem;
 class MediaPlayers;
@@ -61,6 +63,8 @@ struct PlatformBackends {
     ~PlatformBackends();
 
     std::shared_ptr<SystemLog> systemLog;
+    // An X11 session, or a Wayland one that vesk reaches through XWayland.
+    std::shared_ptr<DisplayServer> displayServer;
     std::unique_ptr<Screens> screens;
     std::unique_ptr<SessionEvents> session;
     PanelWindowFactory makePanel; // one island panel per call
@@ -85,6 +89,9 @@ struct PlatformBackends {
     // Whether a banner scan of `accessibility` is cheap enough to run on the main thread.
     std::function<bool()> bannerScanHere;
     std::shared_ptr<Workspace> workspace;
+    // The desktop's icon theme, set up for every icon name anything draws (applications' Icon=,
+    // notifications' icons, file types).
+    std::shared_ptr<IconTheme> iconTheme;
     std::shared_ptr<Sounds> sounds;
     std::shared_ptr<AutomationPermissions> automation;
     std::shared_ptr<LanguageModel> languageModel; // suggested replies
@@ -106,6 +113,8 @@ struct PlatformBackends {
     // Why the setting that hides other banners does nothing here (vesk is the notification
     // server, so nothing else draws any); empty where it hides the system's own.
     QString noOtherBanners;
+    // Why "notch.haptics" has nothing to tap here; empty where the pointing device plays haptics.
+    QString noHaptics;
     // The calls': which applications place calls (the notification server adds those that post
     // call notifications), who records and plays, and the contacts callers' photos come from.
     std::shared_ptr<CallApps> callApps;
@@ -120,17 +129,24 @@ struct PlatformBackends {
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();
+    // The kind of session this process was started in (read before the application exists).
+    static std::shared_ptr<DisplayServer> displayServerOfThisSession();
+    // The screen recorder for `server`'s session: none can start on a Wayland session, where
+    // XWayland gives x11grab a black screen.
+    static std::unique_ptr<ScreenCapture> screenCaptureFor(const DisplayServer& server);
     // What the banner-restoring helper needs: the tree and the screens, nothing that starts work.
     static PlatformBackends forBannerWatchdog();
     // The desktop's notification server on `bus`, feeding `tree`: it follows "notifications.enabled"
     // (switched off, the bus name is released) and calls `availabilityChanged` whenever banners
     // become readable or not. `workspace` (may be null) names clients and finds their icons by their
     // desktop entries. Its banner window is pictured from the notifications it shows. `callApps`
-    // (may be null) learns every application that posts a call notification.
+    // (may be null) learns every application that posts a call notification. Icon names are looked
+    // up in `icons` (none: only icons given as files show).
     static NotificationCapture::Server startNotificationServer(AccessibilityTree& tree, const QDBusConnection& bus,
                                                                std::shared_ptr<const DesktopEntryWorkspace> workspace,
                                                                std::function<void()> availabilityChanged,
-                                                               std::shared_ptr<PostedCallApps> callApps = nullptr);
+                                                               std::shared_ptr<PostedCallApps> callApps = nullptr,
+                                                               std::shared_ptr<const IconTheme> icons = nullptr);
 };
 
 } // namespace vesk

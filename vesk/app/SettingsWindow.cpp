@@ -13,6 +13,7 @@
 #include "vesk/platform/Permissions.h"
 #include "vesk/platform/PrivacySettings.h"
 #include "vesk/platform/Screens.h"
+#include "vesk/platform/Sharing.h"
 #include "vesk/platform/WindowList.h"
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/settings/CapabilitiesPane.h"
@@ -38,18 +39,21 @@ namespace {
 // A running subsystem's own switch, as the settings see it.
 class ControllerSwitch final : public FeatureSwitch {
 public:
-    ControllerSwitch(Published<bool>& enabled, Published<bool>& trusted, std::function<void(bool)> set, std::function<void()> ask)
-        : m_enabled(enabled), m_trusted(trusted), m_set(std::move(set)), m_ask(std::move(ask))
+    ControllerSwitch(Published<bool>& enabled, Published<bool>& trusted, std::function<void(bool)> set, std::function<void()> ask,
+                     const Published<QString>* refusal = nullptr)
+        : m_enabled(enabled), m_trusted(trusted), m_refusal(refusal), m_set(std::move(set)), m_ask(std::move(ask))
     {
     }
     const Published<bool>& enabled() const override { return m_enabled; }
     const Published<bool>& trusted() const override { return m_trusted; }
+    const Published<QString>* refusal() const override { return m_refusal; }
     void setEnabled(bool on) override { m_set(on); }
     void askTrust() override { m_ask(); }
 
 private:
     Published<bool>& m_enabled;
     Published<bool>& m_trusted;
+    const Published<QString>* m_refusal;
     std::function<void(bool)> m_set;
     std::function<void()> m_ask;
 };
@@ -140,7 +144,8 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
         });
     if (auto* keys = m_setup.mediaKeys)
         m_services.volumeKeys = std::make_shared<ControllerSwitch>(
-            keys->enabled(), keys->trusted(), [keys](bool on) { keys->setEnabled(on); }, [keys] { keys->start(); });
+            keys->enabled(), keys->trusted(), [keys](bool on) { keys->setEnabled(on); }, [keys] { keys->start(); },
+            &keys->refusal());
     else
         m_services.volumeKeys = std::make_shared<KeyBackedSwitch>(Pref::volumeKeysReplaceOverlay, [permissions] {
             return !permissions || permissions->accessibilityTrusted();
@@ -153,12 +158,18 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
     m_services.loginItem = p ? p->loginItem.get() : nullptr;
     m_services.sounds = p ? p->sounds.get() : nullptr;
     m_services.reveal = p ? p->reveal.get() : nullptr;
-    if (p && p->screenCapture)
+    if (p && p->screenCapture) {
         m_services.recordingAlwaysShowsVesk = p->screenCapture->ownWindowsAlwaysIncluded().value_or(QString());
+        m_services.recordingUnavailable = p->screenCapture->unavailable().value_or(QString());
+    }
     if (p) {
         m_services.noScreenshotPreview = p->noScreenshotPreview;
         m_services.noOtherBanners = p->noOtherBanners;
+        m_services.noHaptics = p->noHaptics;
+        if (p->sharing)
+            m_services.noFileSending = p->sharing->airDropUnavailableReason();
     }
+    m_services.shortcutRefusal = m_setup.shortcutRefusal;
     m_services.reportProblem = m_setup.reportProblem;
     m_services.setDiagnosticsEnabled = [](bool on) { setDiagnosticsEnabled(on); };
     m_services.versionText = appVersionText();

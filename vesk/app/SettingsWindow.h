@@ -42,6 +42,7 @@ public:
         SystemNowPlayingProvider* nowPlaying = nullptr;           // null: none exists
         std::vector<std::shared_ptr<BrowserVideoProvider>> videoSources; // one per installed browser
         std::function<void()> reportProblem;
+        std::function<QString()> shortcutRefusal; // why the island's shortcut does nothing, if it doesn't
     };
 
     explicit SettingsWindow(Setup setup, QObject* parent = nullptr);

@@ -299,7 +299,9 @@ void ActivityPresenter::rebuild()
         if (isNotificationListKind(a.kind) && a.id != liveCallID)
             order.push_back({&a.createdAt, &a});
     }
-    // Newest first; an undated one (earlier than any date) last.
+    // Newest first (an undated one, earlier than any date, last); of those created in the same
+    // millisecond (a burst), the later arrival first.
+    std::reverse(order.begin(), order.end());
     std::stable_sort(order.begin(), order.end(), [](const Listed& a, const Listed& b) { return *b.created < *a.created; });
     const QList<Activity>& shown = m_notifications.value();
     const bool sameNotifications = qsizetype(order.size()) == shown.size()

@@ -75,7 +75,8 @@ public:
     // The first live timer activity.
     Published<std::optional<Activity>>& timer() { return m_timer; }
     const Published<std::optional<Activity>>& timer() const { return m_timer; }
-    // Live notifications, calls, downloads, recordings, file trays and screenshots, newest first.
+    // Live notifications, calls, downloads, recordings, file trays and screenshots, newest first
+    // (of those created in the same millisecond, the later arrival first).
     Published<QList<Activity>>& notifications() { return m_notifications; }
     const Published<QList<Activity>>& notifications() const { return m_notifications; }
     // The manager's earlier entries.

@@ -7,6 +7,7 @@
 #include <QMutex>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -22,6 +23,7 @@ struct Sinks {
     QMutex mutex;
     std::shared_ptr<SystemLog> systemLog;
     std::deque<Trace::RecentLine> ring;
+    quint64 lastSequence = 0;
 };
 
 Sinks& sinks()
@@ -63,6 +65,26 @@ std::vector<RecentLine> recentLines(const QDateTime& since)
     return out;
 }
 
+std::vector<RecentLine> recentLinesAfter(quint64 sequence)
+{
+    QMutexLocker lock(&sinks().mutex);
+    const auto& ring = sinks().ring;
+    // Numbers rise by one along the ring, so the first line wanted is found by subtraction.
+    std::vector<RecentLine> out;
+    if (ring.empty() || sequence >= ring.back().sequence)
+        return out;
+    const quint64 first = ring.front().sequence;
+    const std::size_t from = sequence < first ? 0 : std::size_t(sequence - first + 1);
+    out.assign(ring.begin() + std::ptrdiff_t(from), ring.end());
+    return out;
+}
+
+quint64 lastSequence()
+{
+    QMutexLocker lock(&sinks().mutex);
+    return sinks().lastSequence;
+}
+
 QByteArray echoLine(double secondsSince1970, const QString& text)
 {
     char stamp[64];
@@ -81,7 +103,7 @@ void write(const QString& text)
         QMutexLocker lock(&sinks().mutex);
         systemLog = sinks().systemLog;
         auto& ring = sinks().ring;
-        ring.push_back({QDateTime::currentDateTime(), text});
+        ring.push_back({++sinks().lastSequence, QDateTime::currentDateTime(), text});
         if (ring.size() > kRingCapacity)
             ring.pop_front();
     }

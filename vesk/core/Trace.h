@@ -43,11 +43,18 @@ bool echoToStderr();
 bool underTests(); // "XCTestConfigurationFilePath" or our own "VESK_UNDER_TESTS"
 
 struct RecentLine {
+    // The line's place in the process's trace: 1 for the first line, one more for each after it.
+    // Many lines share a millisecond; their numbers tell their order.
+    quint64 sequence = 0;
     QDateTime time;
     QString text;
 };
 // Trace lines kept in memory for the problem report (the newest few thousand), oldest first.
 std::vector<RecentLine> recentLines(const QDateTime& since = {});
+// The kept lines numbered above `sequence`, oldest first.
+std::vector<RecentLine> recentLinesAfter(quint64 sequence);
+// The number of the newest line written so far; 0 before the first.
+quint64 lastSequence();
 
 // "store: couldn't write <file name>" (a history or settings file; never its content).
 void storeWriteFailed(const QString& fileName);

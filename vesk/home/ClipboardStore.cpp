@@ -3,6 +3,7 @@
 #include "vesk/core/CappedText.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/HistoryFolder.h"
+#include "vesk/core/MainThread.h"
 #include "vesk/core/SerialQueue.h"
 #include "vesk/home/HomeTrace.h"
 #include "vesk/platform/Pasteboard.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +38,7 @@ const QString imagePrefix = QStringLiteral("clip-");
 const QString pngType = QStringLiteral("image/png");
 const QString tiffType = QStringLiteral("image/tiff");
 const QString uriListType = QStringLiteral("text/uri-list");
+const QString plainTextType = QStringLiteral("text/plain");
 constexpr int decodeLimitMB = 256;
 
 const QDateTime& referenceDate()
@@ -212,6 +215,53 @@ void writeHistory(const QList<ClipboardStore::Item>& items, const QList<Clipboar
     }
 }
 
+// Whether a picture whose thumbnail could not be made off the main thread may have been refused
+// for the decode limit, which is process-wide and set by decoders on the main thread as they go:
+// a picture within the store's own bound that is read whole (scaled PNG and JPEG reads never
+// hold the full picture, so their failures are their own).
+bool decodeMayHaveBeenLimited(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty() && qint64(size.width()) * size.height() * 4 <= qint64(decodeLimitMB) * 1024 * 1024
+           && !reader.supportsOption(QImageIOHandler::ScaledSize);
+}
+
+// Sets a refused "clipboard.json" aside; false when it could not be moved.
+bool moveAsideRefused(const QString& folder, const QString& reason)
+{
+    const QDir dir(folder);
+    const QByteArray from = QFile::encodeName(dir.filePath(historyFileName));
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (int n = 0; n < 100; ++n) {
+        const QString name = asidePrefix + stamp + (n > 0 ? QLatin1Char('-') + QString::number(n) : QString());
+        const QByteArray to = QFile::encodeName(dir.filePath(name));
+        // Never onto an earlier aside file; the entry itself is moved, whatever it is.
+        int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            struct stat st {};
+            if (::lstat(to.constData(), &st) == 0)
+                continue;
+            moved = ::rename(from.constData(), to.constData());
+        }
+        if (moved == 0) {
+            struct stat st {};
+            if (::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
+                ::chmod(to.constData(), 0600);
+            Trace::clipboardHistorySetAside(reason, name);
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    Trace::clipboardHistoryNotSetAside(reason);
+    return false;
+}
+
 bool isPinnedIn(const QList<ClipboardStore::Item>& list, const ClipboardStore::Item::Content& content)
 {
     for (const auto& item : list)
@@ -231,8 +281,20 @@ const QSet<QString>& ClipboardStore::markerTypes()
     return types;
 }
 
+struct ClipboardStore::History {
+    QList<Item> items;
+    QList<Item> earlier;
+    bool read = false;          // "clipboard.json" was there and decoded
+    bool rewrite = false;       // the file does not hold these lists as they are
+    bool refused = false;       // the file was refused (and set aside when `writeHistory`)
+    bool writeHistory = true;
+    // Image entries whose thumbnails are made on the main thread (their thumbnails still empty).
+    QSet<QUuid> thumbnailsOnMain;
+};
+
 ClipboardStore::ClipboardStore(Environment env)
-    : m_env(std::move(env)), m_saves(std::make_unique<SerialQueue>("vesk.clipboard-history"))
+    : m_env(std::move(env)), m_mainContext(std::make_unique<QObject>()),
+      m_saves(std::make_unique<SerialQueue>("vesk.clipboard-history"))
 {
     m_changeCount = m_env.pasteboard->changeCount();
 }
@@ -240,6 +302,16 @@ ClipboardStore::ClipboardStore(Environment env)
 ClipboardStore::~ClipboardStore()
 {
     QObject::disconnect(m_changes);
+    if (m_reads) { // still reading the history
+        if (m_saveAfterLoad) {
+            // Copies made meanwhile are written with the history, so quitting at once loses none.
+            m_reads->sync([] {});
+            takeIn(std::move(*m_read));
+        } else {
+            *m_abandonRead = true;
+            m_reads.reset();
+        }
+    }
 }
 
 void ClipboardStore::waitForSaves()
@@ -254,7 +326,20 @@ void ClipboardStore::writeImageFile(const QByteArray& bytes, const QString& name
 
 void ClipboardStore::start()
 {
-    load();
+    // A big history takes seconds to read and decode: it must not hold up the launch.
+    m_loading = true;
+    m_read = std::make_shared<History>();
+    auto read = [history = m_read, now = m_env.now(), abandoned = m_abandonRead] { *history = readHistory(now, *abandoned); };
+    auto done = [this] { takeIn(std::move(*m_read)); };
+    if (m_env.readOffMainThread) {
+        m_env.readOffMainThread(std::move(read), std::move(done));
+    } else {
+        m_reads = std::make_unique<SerialQueue>("vesk.clip-read");
+        m_reads->async([read = std::move(read), done = std::move(done), context = m_mainContext.get()] {
+            read();
+            postToMain(context, done);
+        });
+    }
     // The clipboard announces its changes, so the once-a-second look runs only while one waits
     // to be taken in: an unchanged clipboard never wakes the app.
     m_changes = QObject::connect(m_env.pasteboard, &Pasteboard::changed, m_env.pasteboard, [this] { schedulePoll(); });
@@ -315,7 +400,9 @@ void ClipboardStore::poll()
     const QUuid id = QUuid::createUuid();
     const std::optional<Item::Content> content = readContent(types, id);
     if (!content) {
-        Trace::clipboardNotKept(pb.lastReadTimedOut() ? QStringLiteral("unanswered") : QStringLiteral("nothing to keep"));
+        Trace::clipboardNotKept(pb.lastReadTimedOut()                ? QStringLiteral("unanswered")
+                                : !pb.oversizedTypes().isEmpty() ? QStringLiteral("over the read limit")
+                                                                 : QStringLiteral("nothing to keep"));
         return;
     }
 
@@ -342,8 +429,7 @@ void ClipboardStore::poll()
         earlier.set(std::move(old));
     }
     // Traced once written: the line tells that the history on disk holds the copy.
-    const qsizetype count = items.value().size();
-    saveThen([count] { Trace::clipboardCount(count); });
+    saveThen(true);
     if (onCopy)
         onCopy();
 }
@@ -375,6 +461,11 @@ std::optional<ClipboardStore::Item::Content> ClipboardStore::readContent(const Q
     const std::optional<QString> text = pb.text();
     if (pb.lastReadTimedOut() || !text || text->trimmed().isEmpty())
         return std::nullopt;
+    // Only the beginning was read: far past the long-text limit, so kept as its preview.
+    if (pb.oversizedTypes().contains(plainTextType)) {
+        Trace::clipboardOversizedPreviewKept();
+        return Item::Text{cappedText(*text, previewLength)};
+    }
     return Item::Text{clipTextToKeep(*text)};
 }
 
@@ -541,65 +632,48 @@ bool ClipboardStore::sameDay(const QDateTime& a, const QDateTime& b) { return a.
 
 void ClipboardStore::save()
 {
-    saveThen({});
+    saveThen(false);
 }
 
-void ClipboardStore::saveThen(std::function<void()> written)
+void ClipboardStore::saveThen(bool traceCount)
 {
     prune();
+    if (m_loading) {
+        // Written now, the file would hold only what was copied since launch; the image files of
+        // the entries not yet read would go with it.
+        m_saveAfterLoad = true;
+        m_traceCountAfterLoad = m_traceCountAfterLoad || traceCount;
+        return;
+    }
     const quint64 generation = ++*m_saveGeneration;
+    const std::optional<qsizetype> count = traceCount ? std::optional(items.value().size()) : std::nullopt;
     m_saves->async([items = items.value(), earlier = earlier.value(), keepImageFiles = m_keepImageFiles,
-                    writeJson = m_writeHistory, generation, latest = m_saveGeneration, written = std::move(written)] {
+                    writeJson = m_writeHistory, generation, latest = m_saveGeneration, count] {
         // A later save queued behind this one writes the newer lists anyway.
         if (generation == latest->load())
             writeHistory(items, earlier, keepImageFiles, writeJson);
-        if (written)
-            written();
+        if (count)
+            Trace::clipboardCount(*count);
     });
-}
-
-bool ClipboardStore::moveAsideRefused(const QString& folder, const QString& reason)
-{
-    const QDir dir(folder);
-    const QByteArray from = QFile::encodeName(dir.filePath(historyFileName));
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    for (int n = 0; n < 100; ++n) {
-        const QString name = asidePrefix + stamp + (n > 0 ? QLatin1Char('-') + QString::number(n) : QString());
-        const QByteArray to = QFile::encodeName(dir.filePath(name));
-        // Never onto an earlier aside file; the entry itself is moved, whatever it is.
-        int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            struct stat st {};
-            if (::lstat(to.constData(), &st) == 0)
-                continue;
-            moved = ::rename(from.constData(), to.constData());
-        }
-        if (moved == 0) {
-            struct stat st {};
-            if (::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
-                ::chmod(to.constData(), 0600);
-            Trace::clipboardHistorySetAside(reason, name);
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    Trace::clipboardHistoryNotSetAside(reason);
-    return false;
 }
 
 void ClipboardStore::load()
 {
-    if (!items.value().isEmpty() || !earlier.value().isEmpty())
-        return;
+    std::atomic<bool> abandoned = false;
+    takeIn(readHistory(m_env.now(), abandoned));
+}
+
+ClipboardStore::History ClipboardStore::readHistory(const QDateTime& now, const std::atomic<bool>& abandoned)
+{
+    History history;
     const std::optional<QString> folder = HistoryFolder::historyFolderURL();
     if (!folder)
-        return;
+        return history;
     const QDir dir(*folder);
     QString refusal;
     std::optional<QByteArray> bytes = readHistoryFile(dir.filePath(historyFileName), refusal);
     if (!bytes && refusal.isEmpty())
-        return; // no history yet
+        return history; // no history yet
     QJsonDocument document;
     if (bytes) {
         QJsonParseError error{};
@@ -611,20 +685,21 @@ void ClipboardStore::load()
     if (!refusal.isEmpty()) {
         // Kept for the user to inspect, with the images it may name; what cannot be moved aside is
         // never written over.
-        m_keepImageFiles = true;
-        m_writeHistory = moveAsideRefused(*folder, refusal);
-        return;
+        history.refused = true;
+        history.writeHistory = moveAsideRefused(*folder, refusal);
+        return history;
     }
 
-    const QDateTime now = m_env.now();
-    QList<Item> current;
-    QList<Item> old;
+    QList<Item>& current = history.items;
+    QList<Item>& old = history.earlier;
     // Records taken as they are stored: when that is all of them, the file is not written again.
     qsizetype unchanged = 0;
     const QJsonArray array = document.array();
     document = QJsonDocument();
     // Record by record: one that cannot be decoded is skipped, the rest still load.
     for (const QJsonValue& value : array) {
+        if (abandoned)
+            return {};
         bool cut = false;
         if (!value.isObject())
             continue;
@@ -653,9 +728,14 @@ void ClipboardStore::load()
             content = Item::Files{urls};
         } else if (record.contains(QStringLiteral("image"))) {
             // "image" only marks the kind: the file name always comes from the validated id.
-            if (auto image = readRegularFile(dir.filePath(imageFileName(*id)), maxImageBytes))
-                if (auto thumbnail = makeClipThumbnail(*image))
+            if (auto image = readRegularFile(dir.filePath(imageFileName(*id)), maxImageBytes)) {
+                if (auto thumbnail = makeClipThumbnail(*image)) {
                     content = Item::Image{*thumbnail};
+                } else if (decodeMayHaveBeenLimited(*image)) {
+                    content = Item::Image{};
+                    history.thumbnailsOnMain.insert(*id);
+                }
+            }
         }
         if (!content)
             continue;
@@ -671,13 +751,70 @@ void ClipboardStore::load()
         if (!cut)
             ++unchanged;
     }
-    const bool limited = limitClipHistory(current, old);
+    history.read = true;
+    // Rewriting an unchanged history would only cost time at every launch.
+    history.rewrite = limitClipHistory(current, old) || unchanged != array.size();
+    return history;
+}
+
+void ClipboardStore::takeIn(History history)
+{
+    m_loading = false;
+    m_reads.reset();
+    m_read.reset();
+    if (history.refused) {
+        m_keepImageFiles = true;
+        m_writeHistory = history.writeHistory;
+    }
+    if (!history.thumbnailsOnMain.isEmpty()) {
+        const std::optional<QString> folder = HistoryFolder::historyFolderURL();
+        for (QList<Item>* list : {&history.items, &history.earlier}) {
+            QList<Item> made;
+            for (Item& e : *list) {
+                if (history.thumbnailsOnMain.contains(e.id)) {
+                    std::optional<QByteArray> thumbnail;
+                    if (folder)
+                        if (auto image = readRegularFile(QDir(*folder).filePath(imageFileName(e.id)), maxImageBytes))
+                            thumbnail = makeClipThumbnail(*image);
+                    if (!thumbnail) {
+                        history.rewrite = true;
+                        continue;
+                    }
+                    e.content = Item::Image{*thumbnail};
+                }
+                made.append(std::move(e));
+            }
+            *list = std::move(made);
+        }
+    }
+    // Whatever the lists hold now was copied since launch, so it is newer than anything read: it
+    // stays first, and a copy equal to a read current entry replaces it, pinned when it was.
+    QList<Item> current = items.value();
+    QList<Item> old = earlier.value();
+    const bool copiedMeanwhile = !current.isEmpty() || !old.isEmpty();
+    const auto copiedAgain = [&](const Item& read) {
+        const auto same = [&](const Item& e) { return e.content == read.content; };
+        return std::any_of(current.begin(), current.end(), same) || std::any_of(old.begin(), old.end(), same);
+    };
+    for (Item& e : current)
+        e.pinned = e.pinned || isPinnedIn(history.items, e.content);
+    QList<Item> kept;
+    for (Item& e : history.items)
+        if (!copiedAgain(e))
+            kept.append(std::move(e));
+    current += kept;
+    old += history.earlier;
+    for (QList<Item>* list : {&current, &old})
+        if (list->size() > maxEntries)
+            list->resize(maxEntries);
+    const bool limited = copiedMeanwhile && limitClipHistory(current, old);
     items.set(std::move(current));
     earlier.set(std::move(old));
-    // Rewriting an unchanged history would only cost time at every launch.
-    if (limited || unchanged != array.size())
-        save();
-    Trace::clipboardRestored(items.value().size(), earlier.value().size());
+    if (history.read)
+        Trace::clipboardRestored(kept.size(), history.earlier.size());
+    if (copiedMeanwhile || history.rewrite || limited || m_saveAfterLoad)
+        saveThen(std::exchange(m_traceCountAfterLoad, false));
+    m_saveAfterLoad = false;
 }
 
 QString clipTextToKeep(const QString& text)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaObject>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,8 +31,8 @@ class SerialQueue;
 // back on the clipboard on request, moved aside into an "earlier" list, and searched. The
 // clipboard is looked at once a second while a change it announced waits to be taken in; a change
 // is judged by the application that owned the clipboard when it changed. Clipboard contents are
-// outside input and never traced. Main thread; the history files are written on the store's own
-// queue.
+// outside input and never traced. Main thread; the history files are read at start on a thread of
+// their own and written on the store's own queue.
 class ClipboardStore final {
 public:
     struct Item {
@@ -70,11 +71,14 @@ public:
         std::function<bool()> visible;
         // "clipboard.ignoredApps"; unset reads the standard defaults.
         std::function<QStringList()> ignoredApps;
+        // Runs `read` off the main thread and then `done` on the main thread; unset: the store's own
+        // reading thread, then the main event loop. (Tests hold the read back.)
+        std::function<void(std::function<void()> read, std::function<void()> done)> readOffMainThread;
     };
 
     static constexpr int maxEntries = 500;
-    // What the history keeps of texts, in UTF-16 units: a longer copy is kept as a preview of its
-    // first `previewLength`; once all texts together pass `maxDayTextLength`, the oldest become
+    // What the history keeps of texts, in UTF-16 units: a longer copy (or one the pasteboard read
+    // only the beginning of) is kept as a preview of its first `previewLength`; once all texts together pass `maxDayTextLength`, the oldest become
     // previews, and entries that still do not fit are not kept. Traced with sizes only.
     static constexpr qsizetype maxTextLength = 1 << 20;
     static constexpr qsizetype previewLength = 4096;
@@ -94,7 +98,8 @@ public:
 
     // Takes the clipboard's change count now: what it holds already is never recorded.
     explicit ClipboardStore(Environment env);
-    // Writes the saves still queued.
+    // Gives up a read of the history still under way (or, when copies made meanwhile wait to be
+    // written, finishes it and writes them with it), then writes the saves still queued.
     ~ClipboardStore();
     ClipboardStore(const ClipboardStore&) = delete;
     ClipboardStore& operator=(const ClipboardStore&) = delete;
@@ -106,8 +111,12 @@ public:
     // Called after every recorded copy.
     std::function<void()> onCopy;
 
-    // Loads the history, then looks at the clipboard a second after each change it announces.
+    // Looks at the clipboard a second after each change it announces, from now on, while the
+    // history is read off the main thread; the lists take the history in once it is read, after
+    // the copies recorded meanwhile (see load()).
     void start();
+    // True from start() until the history read has been taken in.
+    bool isLoading() const { return m_loading; }
     // Each takes its own copy of the entry: callers often pass one of the lists' own elements.
     // Puts the entry back on the clipboard (that change is never recorded); an earlier entry
     // returns to the top of the current list. Marks it in `justCopied` for 1.6 s.
@@ -124,9 +133,12 @@ public:
     void poll();
     // Drops unpinned current entries and every earlier entry not dated today.
     void prune();
-    // The history files. Load reads on the calling thread and saves only what it had to change;
-    // a save takes a copy of the lists and writes it on the store's queue, a later save replacing
-    // one that has not started.
+    // The history files. Load reads on the calling thread and takes the history in: entries already
+    // in the lists were copied since launch, so they stay first, an equal copy replaces a read entry
+    // (taking over its pin), and it saves only what it had to change. A save takes a copy of the
+    // lists and writes it on the store's queue, a later save replacing one that has not started;
+    // while the history is being read, saves wait for it, so the file is never replaced by only what
+    // was copied since launch.
     void load();
     void save();
     // Returns once every save queued so far is written.
@@ -138,14 +150,16 @@ public:
     static bool sameDay(const QDateTime& a, const QDateTime& b);
 
 private:
+    // What a read of the history files found; made on any thread without touching the store.
+    struct History;
+    static History readHistory(const QDateTime& now, const std::atomic<bool>& abandoned);
+    void takeIn(History history);
     void schedulePoll();
-    // Queues a save; `written` runs on the queue once it is done (or replaced by a later one).
-    void saveThen(std::function<void()> written);
+    // Queues a save; with `traceCount`, the number of current entries is traced once it is written.
+    void saveThen(bool traceCount);
     bool marked(const QStringList& types) const;
     std::optional<Item::Content> readContent(const QStringList& types, const QUuid& id);
     QStringList ignoredApps() const;
-    // Sets a refused "clipboard.json" aside; false when it could not be moved.
-    bool moveAsideRefused(const QString& folder, const QString& reason);
     // A history file written by this store's queue, in order with its saves.
     void writeImageFile(const QByteArray& bytes, const QString& name);
 
@@ -160,7 +174,16 @@ private:
     // A refused "clipboard.json" that could not be moved aside is never replaced.
     bool m_writeHistory = true;
     std::shared_ptr<std::atomic<quint64>> m_saveGeneration = std::make_shared<std::atomic<quint64>>(0);
+    // While the history is read, saves wait; the first save after it also traces the count when a
+    // save that waited was to.
+    bool m_loading = false;
+    bool m_saveAfterLoad = false;
+    bool m_traceCountAfterLoad = false;
+    std::shared_ptr<std::atomic<bool>> m_abandonRead = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<History> m_read; // what the read under way fills in
+    std::unique_ptr<QObject> m_mainContext; // the read's answer is dropped once the store is gone
     std::unique_ptr<SerialQueue> m_saves;
+    std::unique_ptr<SerialQueue> m_reads; // last: ends before the context it answers to
 };
 
 // A copied text as the history keeps it: longer than `ClipboardStore::maxTextLength`, its first

@@ -11,6 +11,8 @@ void clipboardRestored(qsizetype items, qsizetype earlier)
           + QString::number(earlier) + QStringLiteral(" earlier"));
 }
 
+void homeTabAtRest(const QString& tab) { write(QStringLiteral("home: ") + tab + QStringLiteral(" tab at rest")); }
+
 void clipboardCount(qsizetype items) { write(QStringLiteral("clipboard: ") + QString::number(items) + QStringLiteral(" items")); }
 
 void clipboardNotKept(const QString& reason) { write(QStringLiteral("clipboard: a copy not kept (%1)").arg(reason)); }
@@ -19,6 +21,8 @@ void clipboardPreviewKept(qsizetype length)
 {
     write(QStringLiteral("clipboard: kept a preview of a copy of %1 characters").arg(length));
 }
+
+void clipboardOversizedPreviewKept() { write(QStringLiteral("clipboard: kept a preview of a copy over the read limit")); }
 
 void clipboardDayLimit(qsizetype length, qsizetype previews, qsizetype dropped)
 {

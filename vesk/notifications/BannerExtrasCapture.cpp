@@ -30,7 +30,10 @@ void BannerExtrasCapture::bannerPresented(const AXElement& element, const QStrin
 {
     const std::optional<QRectF> pictureRect = NotificationPictures::bannerPictureRect(m_ax, element);
     std::optional<QString> captureName;
-    if (info.fromPhone && info.appName && !m_icons.tried().contains(*info.appName))
+    // An application without an installed icon (its key, if any, is a banner's): its icon is cut
+    // from the banner, once per run.
+    const bool installedIcon = info.bundleID && !info.bundleID->startsWith(QLatin1String("banner:"));
+    if (!installedIcon && info.appName && !m_icons.tried().contains(*info.appName))
         captureName = info.appName;
     if (captureName || pictureRect)
         captureBannerExtras(captureName, element, pictureRect, id);

@@ -27,6 +27,12 @@ QString actionAppName(const NotificationInfo& info)
     return info.appName.value_or(QStringLiteral("?"));
 }
 
+// An application known only by its banner, or by its name alone.
+bool phoneApplication(const NotificationInfo& info)
+{
+    return info.bundleID ? info.bundleID->startsWith(QLatin1String("banner:")) : info.appName.has_value();
+}
+
 std::optional<QString> messagesFailure(MessagesReply::Result result)
 {
     switch (result) {
@@ -44,8 +50,8 @@ std::optional<QString> listFailure(BannerReplyResult result)
 {
     switch (result) {
     case BannerReplyResult::sent: return std::nullopt;
-    case BannerReplyResult::notFound: return QStringLiteral("This notification is no longer in Notification Center");
-    case BannerReplyResult::unreachable: return QStringLiteral("Can’t reach Notification Center right now (full screen?)");
+    case BannerReplyResult::notFound: return QStringLiteral("This notification is gone, so it can’t take a reply");
+    case BannerReplyResult::unreachable: return QStringLiteral("Can’t reach this notification right now");
     default: return kNotThroughNotification;
     }
 }
@@ -91,6 +97,36 @@ void NotificationActions::perform(const QString& actionID, const Activity& activ
         runAppAction(actionID.mid(7), activity, *info);
     else if (actionID == QLatin1String("open"))
         open(activity, *info);
+}
+
+bool NotificationActions::canOpen(const Activity& activity) const
+{
+    const NotificationInfo* info = actionPayloadOf(activity);
+    if (!info)
+        return false;
+    if (listRoute)
+        return true;
+    if (const auto element = shownBanner(activity.id)) {
+        const auto press = m_ax.actionDescription(*element, QStringLiteral("AXPress"));
+        if (press.ok() && *press.value == QLatin1String(bannerOpensSenderDescription))
+            return true;
+    }
+    if (info->bundleID && m_workspace.hasApplication(*info->bundleID))
+        return true;
+    return phoneApplication(*info) && m_workspace.hasApplication(kMirroringID);
+}
+
+bool NotificationActions::senderListens(const Activity& activity) const
+{
+    return listRoute || shownBanner(activity.id).has_value();
+}
+
+std::optional<AXElement> NotificationActions::shownBanner(const QString& id) const
+{
+    const auto element = m_controller.bannerElementOf(id);
+    if (!element || !m_ax.copyAttribute(*element, QStringLiteral("AXRole")).ok())
+        return std::nullopt;
+    return element;
 }
 
 std::optional<AXElement> NotificationActions::liveBannerElement(const QString& id) const
@@ -248,8 +284,7 @@ void NotificationActions::finishOpen(const NotificationInfo& info, BannerActionR
         m_workspace.openApplication(*info.bundleID);
         return;
     }
-    const bool phoneApp = info.bundleID ? info.bundleID->startsWith(QLatin1String("banner:")) : info.appName.has_value();
-    if (phoneApp && m_workspace.hasApplication(kMirroringID))
+    if (phoneApplication(info) && m_workspace.hasApplication(kMirroringID))
         m_workspace.openApplication(kMirroringID);
 }
 

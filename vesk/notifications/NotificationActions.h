@@ -46,6 +46,13 @@ public:
     // The link schemes "link" opens.
     static bool isOpenableScheme(const QString& scheme);
 
+    // Whether "open" can bring something forward: the notification's sender (its default action,
+    // while its banner is live, or Notification Center's list), or an application to launch.
+    bool canOpen(const Activity& activity) const;
+    // Whether the sender still listens for its notification's own actions: its banner is still
+    // shown by its server, or Notification Center's list keeps it.
+    bool senderListens(const Activity& activity) const;
+
 private:
     void reply(const QString& text, const Activity& activity, const NotificationInfo& info);
     void finishReply(const Activity& activity, const NotificationInfo& info, std::optional<QString> failure, bool noField);
@@ -57,6 +64,8 @@ private:
     void finishOpen(const NotificationInfo& info, BannerActionResult answer, bool cameForward);
     bool cameForward(const std::optional<RunningApplication>& before, const NotificationInfo& info) const;
     std::optional<AXElement> liveBannerElement(const QString& id) const;
+    // The banner the notification came from while its server still shows it, however long ago.
+    std::optional<AXElement> shownBanner(const QString& id) const;
 
     ActivityManager& m_manager;
     NotificationActivityController& m_controller;

@@ -5,6 +5,7 @@
 #include "vesk/core/Preferences.h"
 #include "vesk/notifications/AccessibilityHelpers.h"
 #include "vesk/notifications/AppActions.h"
+#include "vesk/notifications/NotificationSender.h"
 #include "vesk/notifications/NotificationText.h"
 #include "vesk/notifications/ReplyEligibility.h"
 #include "vesk/platform/Sounds.h"
@@ -145,18 +146,24 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     if (const auto caller = missedCallName(banner, m_reader->isCallApp); caller && onMissedCall && onMissedCall(*caller, banner.appName))
         return;
 
-    const std::optional<QString> appName = banner.appName ? banner.appName : appNameFromTitle(banner.title);
-    std::optional<QString> bundleID;
-    bool fromPhone = false;
-    if (appName)
+    std::optional<QString> appName = banner.appName ? banner.appName : appNameFromTitle(banner.title);
+    // The entry a sender names for itself says who it is more surely than its name, when installed:
+    // the card then names what "Open" brings forward.
+    const std::optional<QString> entry = banner.element ? NotificationSender::desktopEntry(m_ax, *banner.element) : std::nullopt;
+    std::optional<QString> bundleID = entry && m_workspace.hasApplication(*entry) ? entry : std::nullopt;
+    if (bundleID)
+        if (const auto name = m_workspace.applicationName(*bundleID))
+            appName = name;
+    if (!bundleID && appName)
         bundleID = bundleIDForAppName(*appName);
     if (!bundleID)
         if (const auto titled = appNameFromTitle(banner.title))
             bundleID = bundleIDForAppName(*titled);
-    if (!bundleID && banner.appName) {
-        fromPhone = true;
+    // Only what a phone bridge relays belongs to an application elsewhere; a sender without a
+    // desktop entry is still one of this computer's programs, with its own reply and actions.
+    const bool fromPhone = NotificationSender::isPhoneBridge(entry, banner.appName);
+    if (!bundleID && fromPhone && banner.appName)
         bundleID = bannerIconKey ? bannerIconKey(*banner.appName) : std::nullopt;
-    }
 
     const QDateTime now = m_manager.now();
     NotificationInfo info;
@@ -166,13 +173,8 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     info.body = banner.body;
     info.date = now;
     info.fromPhone = fromPhone;
-    if (banner.element && !fromPhone) {
-        const QStringList names = axActionNames(m_ax, *banner.element);
-        info.canReply = std::any_of(names.cbegin(), names.cend(), [](const QString& n) { return actionLabel(n) == QLatin1String("reply"); });
-        info.appActions = appActions(m_ax, *banner.element);
-        if (info.appActions.size() >= 4)
-            info.appActions = info.appActions.mid(0, 3);
-    }
+    if (banner.element && !fromPhone)
+        readOwnActions(info, *banner.element);
 
     const QString id = QStringLiteral("notification-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (banner.element) {
@@ -180,11 +182,7 @@ void NotificationActivityController::presentBanner(const Banner& banner)
         if (m_activityOfElement.size() > 2 * m_manager.activities().value().size() + 64)
             m_activityOfElement.removeIf([this](const auto& entry) { return !m_manager.activity(entry.value()); });
         m_activityOfElement.insert(banner.element->id(), id);
-        m_bannerElements.insert(id, *banner.element);
-        m_forgetSteps[id] = m_scheduler->schedule(60.0, [this, id] {
-            m_bannerElements.remove(id);
-            m_forgetSteps.erase(id);
-        });
+        rememberElement(id, *banner.element);
     }
 
     Activity activity;
@@ -207,9 +205,7 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     if (banner.element && onBannerPresented)
         onBannerPresented(*banner.element, id, info);
 
-    const QString sound = Defaults::standard().read(Pref::pillsSound);
-    if (sound != QLatin1String("off") && !quietOrFullScreen())
-        m_sounds.play(sound);
+    playSound();
 
     if (const auto live = m_manager.activity(id); live && canReplyInline(*live, scriptReplyRoutes) && requestReplySuggestions) {
         const QString latest = isWebMessengerNotification(info) ? dropMessengerHostParts(info.body) : info.body;
@@ -230,6 +226,36 @@ void NotificationActivityController::presentBanner(const Banner& banner)
         requestReplySuggestions(id, latest, info.title, earlier);
     }
 
+    scheduleRetire(id);
+}
+
+void NotificationActivityController::readOwnActions(NotificationInfo& info, const AXElement& element) const
+{
+    const QStringList names = axActionNames(m_ax, element);
+    info.canReply = std::any_of(names.cbegin(), names.cend(), [](const QString& n) { return actionLabel(n) == QLatin1String("reply"); });
+    info.appActions = appActions(m_ax, element);
+    if (info.appActions.size() >= 4)
+        info.appActions = info.appActions.mid(0, 3);
+}
+
+void NotificationActivityController::rememberElement(const QString& id, const AXElement& element)
+{
+    m_bannerElements.insert(id, element);
+    m_forgetSteps[id] = m_scheduler->schedule(60.0, [this, id] {
+        m_bannerElements.remove(id);
+        m_forgetSteps.erase(id);
+    });
+}
+
+void NotificationActivityController::playSound()
+{
+    const QString sound = Defaults::standard().read(Pref::pillsSound);
+    if (sound != QLatin1String("off") && !quietOrFullScreen())
+        m_sounds.play(sound);
+}
+
+void NotificationActivityController::scheduleRetire(const QString& id)
+{
     m_retireSteps[id] = m_scheduler->schedule(holdSeconds() + 0.2 + 0.38 + 2.2, [this, id] {
         retireFromNotch(id);
         m_retireSteps.erase(id);
@@ -245,28 +271,41 @@ void NotificationActivityController::updateBanner(const Banner& banner)
         presentBanner(banner);
         return;
     }
+    // The sender said something new under the same notification: it is the newest news, shown
+    // again in the island as the one activity, unless its card is open, which takes the new texts.
+    const QDateTime now = m_manager.now();
     NotificationInfo info = *known;
     info.title = banner.title;
     info.body = banner.body;
-    if (!info.fromPhone) {
-        const QStringList names = axActionNames(m_ax, *banner.element);
-        info.canReply = std::any_of(names.cbegin(), names.cend(), [](const QString& n) { return actionLabel(n) == QLatin1String("reply"); });
-        info.appActions = appActions(m_ax, *banner.element);
-        if (info.appActions.size() >= 4)
-            info.appActions = info.appActions.mid(0, 3);
-    }
+    info.date = now;
+    if (!info.fromPhone)
+        readOwnActions(info, *banner.element);
     activity->title = banner.title;
     activity->subtitle = banner.body;
     activity->payload = info;
-    activity->updatedAt = m_manager.now();
-    m_manager.upsert(*activity);
-    m_bannerElements.insert(id, *banner.element);
-    m_forgetSteps[id] = m_scheduler->schedule(60.0, [this, id] {
-        m_bannerElements.remove(id);
-        m_forgetSteps.erase(id);
-    });
+    activity->createdAt = now;
+    activity->updatedAt = now;
+    activity->showsInNotch = true;
+    rememberElement(id, *banner.element);
+    if (activity->state == ActivityState::interactive) {
+        m_manager.upsert(*activity);
+    } else {
+        m_manager.present(*activity, notificationLifecycle());
+        playSound();
+        scheduleRetire(id);
+    }
     if (onBannerPresented)
         onBannerPresented(*banner.element, id, info);
+}
+
+std::optional<AXElement> NotificationActivityController::bannerElementOf(const QString& id) const
+{
+    if (const auto it = m_bannerElements.constFind(id); it != m_bannerElements.cend())
+        return *it;
+    for (auto it = m_activityOfElement.cbegin(); it != m_activityOfElement.cend(); ++it)
+        if (it.value() == id)
+            return AXElement(it.key());
+    return std::nullopt;
 }
 
 void NotificationActivityController::retireFromNotch(const QString& id)
@@ -283,7 +322,8 @@ void NotificationActivityController::adoptBannerIconKey(const QString& key, cons
 {
     for (Activity activity : m_manager.activities().value()) {
         const NotificationInfo* info = notificationOf(activity);
-        if (!info || info->appName != appName || (info->bundleID && *info->bundleID != key))
+        // Others without an application here already show the captured icon by their name.
+        if (!info || !info->fromPhone || info->appName != appName || (info->bundleID && *info->bundleID != key))
             continue;
         NotificationInfo changed = *info;
         changed.bundleID = key;

@@ -35,8 +35,9 @@ public:
     void setEnabled(bool on);
     void start();
     void presentBanner(const Banner& banner);
-    // A banner its sender replaced: the activity it became takes the new texts, actions and picture
-    // in place; one no longer live is presented anew.
+    // A banner its sender replaced with new texts: the activity it became takes them, its actions
+    // and picture in place and is presented again as the newest (an open card only takes them);
+    // one no longer live is presented anew.
     void updateBanner(const Banner& banner);
     void perform(const QString& actionID, const Activity& activity) override;
 
@@ -63,6 +64,8 @@ public:
 
     // Activity id → the banner element it came from; an entry lives 60 s.
     const QHash<QString, AXElement>& bannerElements() const { return m_bannerElements; }
+    // The banner element the activity came from, also after its minute (it may be gone by now).
+    std::optional<AXElement> bannerElementOf(const QString& id) const;
     NotificationBannerReader& reader() { return *m_reader; }
 
     // Signal 0, emerge 0.2, hold 2.0 (2.6 without the floating island) × the pill duration factor,
@@ -71,6 +74,13 @@ public:
 
 private:
     void pollTrust();
+    // Whether it can be answered and which actions of its own it offers (the first three).
+    void readOwnActions(NotificationInfo& info, const AXElement& element) const;
+    // Keeps the banner's element for acting on it for a minute from now.
+    void rememberElement(const QString& id, const AXElement& element);
+    void playSound();
+    // Out of the notch once shown: hold + 2.78 s from now.
+    void scheduleRetire(const QString& id);
 
     ActivityManager& m_manager;
     Accessibility& m_ax;

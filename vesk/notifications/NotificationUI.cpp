@@ -73,6 +73,24 @@ bool NotificationUI::hasActions(const NotificationInfo& info)
     return !info.appActions.isEmpty() || bodyLink(info).has_value();
 }
 
+QStringList NotificationUI::offeredActions(const Activity& activity) const
+{
+    const NotificationInfo* info = infoOf(activity);
+    if (!info || (senderListens && !info->appActions.isEmpty() && !senderListens(activity)))
+        return {};
+    return info->appActions;
+}
+
+bool NotificationUI::showsChips(const Activity& activity) const
+{
+    const NotificationInfo* info = infoOf(activity);
+    if (!info)
+        return false;
+    NotificationInfo offered = *info;
+    offered.appActions = offeredActions(activity);
+    return hasActions(offered);
+}
+
 bool NotificationUI::canReplyInline(const Activity& activity) const { return vesk::canReplyInline(activity, scriptRoutes); }
 
 std::optional<QColor> NotificationUI::ambientTint(const Activity& activity)
@@ -107,8 +125,7 @@ QSizeF NotificationUI::detailSize(const Activity& activity, int level) const
 {
     if (level == 1)
         return {560, 420};
-    const NotificationInfo* info = infoOf(activity);
-    return {368, (canReplyInline(activity) ? 238.0 : 200.0) + (info && hasActions(*info) ? 38.0 : 0.0)};
+    return {368, (canReplyInline(activity) ? 238.0 : 200.0) + (showsChips(activity) ? 38.0 : 0.0)};
 }
 
 } // namespace vesk

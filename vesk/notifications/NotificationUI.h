@@ -35,10 +35,20 @@ public:
     std::function<std::optional<QColor>(const QByteArray& png)> averageColor;
     // Messages and the web messenger can send (a script runner exists).
     bool scriptRoutes = false;
+    // Whether "open" can bring something forward for a notification; unset: always.
+    std::function<bool(const Activity&)> canOpen;
+    // Whether its sender still listens for its own actions; unset: always.
+    std::function<bool(const Activity&)> senderListens;
 
     PillContent pillContent(const Activity& activity) const;
     static bool hasActions(const NotificationInfo& info);
+    // The sender's own actions the card offers: none once the sender no longer listens for them.
+    QStringList offeredActions(const Activity& activity) const;
+    // The card's row of chips: offered actions or a body link.
+    bool showsChips(const Activity& activity) const;
     bool canReplyInline(const Activity& activity) const;
+    // The card offers "Open <app>" only where something can come forward.
+    bool offersOpen(const Activity& activity) const { return !canOpen || canOpen(activity); }
     std::optional<QColor> ambientTint(const Activity& activity);
     // Through a cache that keeps every key whose icon was found (a colour or none).
     std::optional<QColor> iconTint(const std::optional<QString>& key);

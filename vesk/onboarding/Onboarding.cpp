@@ -29,10 +29,8 @@ void Onboarding::scheduleAtLaunch()
 {
     const auto& defaults = Defaults::standard();
     const bool done = defaults.read(Pref::onboardingDone);
-    if (done && defaults.read(Pref::onboardingTakeOverAsked)) {
-        Trace::onboardingNotStarted();
+    if (done && defaults.read(Pref::onboardingTakeOverAsked))
         return;
-    }
     const Step at = done ? Step::takeOver : Step::hello;
     m_launch = m_scheduler->schedule(launchDelay, [this, at] { begin(at); });
 }
@@ -43,6 +41,7 @@ void Onboarding::begin(Step at)
         return;
     step.set(at);
     m_firstStep = at;
+    checkVolumeKeys();
     loadTakeOver();
     Trace::onboardingStart(toString(at));
 
@@ -115,6 +114,8 @@ void Onboarding::advance()
         finish();
         return;
     }
+    if (Step(int(at) + 1) == Step::takeOver)
+        checkVolumeKeys();
     step.set(Step(int(at) + 1));
     Trace::onboardingStep(toString(step.value()));
 }
@@ -155,9 +156,21 @@ QString Onboarding::takeOverUnavailableReason(TakeOver choice) const
     switch (choice) {
     case TakeOver::notifications: return m_noOtherBanners;
     case TakeOver::screenshots: return m_noScreenshotPreview;
-    case TakeOver::volume: return {};
+    case TakeOver::volume: return m_mediaKeys ? m_mediaKeys->refusal().value() : QString();
     }
     return {};
+}
+
+void Onboarding::checkVolumeKeys()
+{
+    if (!m_mediaKeys)
+        return;
+    m_mediaKeys->checkKeys();
+    if (!takeOverUnavailableReason(TakeOver::volume).isEmpty() && takeOver.value().count(TakeOver::volume)) {
+        TakeOverSet chosen = takeOver.value();
+        chosen.erase(TakeOver::volume);
+        takeOver.set(chosen);
+    }
 }
 
 Onboarding::TakeOverSet Onboarding::offeredTakeOvers() const
@@ -178,7 +191,7 @@ void Onboarding::loadTakeOver()
     TakeOverSet chosen;
     if (m_noOtherBanners.isEmpty() && onlyInVesk())
         chosen.insert(TakeOver::notifications);
-    if (m_mediaKeys && m_mediaKeys->enabled().value())
+    if (m_mediaKeys && m_mediaKeys->enabled().value() && takeOverUnavailableReason(TakeOver::volume).isEmpty())
         chosen.insert(TakeOver::volume);
     if (m_noScreenshotPreview.isEmpty() && Defaults::screenCapture().boolValue(showThumbnail) == false)
         chosen.insert(TakeOver::screenshots);
@@ -198,8 +211,9 @@ void Onboarding::applyTakeOver()
     if (m_noOtherBanners.isEmpty())
         defaults.write(Pref::notificationsOnlyInVesk, chosen.count(TakeOver::notifications) > 0);
 
+    // Keys another program holds: the choice was not offered and the setting stays as it was.
     const bool volume = chosen.count(TakeOver::volume) > 0;
-    if (m_mediaKeys && m_mediaKeys->enabled().value() != volume)
+    if (m_mediaKeys && m_mediaKeys->enabled().value() != volume && takeOverUnavailableReason(TakeOver::volume).isEmpty())
         m_mediaKeys->setEnabled(volume);
 
     if (!m_noScreenshotPreview.isEmpty())

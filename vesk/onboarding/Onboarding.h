@@ -53,7 +53,9 @@ public:
     // others: the row shows this reason, on, and the choice never touches "notifications.onlyInVesk".
     void setNoOtherBanners(const QString& reason);
     const QString& noOtherBanners() const { return m_noOtherBanners; }
-    // Why this desktop cannot make that take-over; empty where it can.
+    // Why this desktop cannot make that take-over; empty where it can. The volume keys are
+    // looked at as a run begins and again as it reaches the take-over step: another program may
+    // hold them.
     QString takeOverUnavailableReason(TakeOver choice) const;
 
     void scheduleAtLaunch();
@@ -77,6 +79,7 @@ public:
 private:
     void loadTakeOver();
     void applyTakeOver();
+    void checkVolumeKeys();
     void stopGuiding();
 
     std::shared_ptr<Scheduler> m_scheduler;

@@ -58,7 +58,11 @@ void onboardingStep(const QString& step) { write(QStringLiteral("onboarding: ste
 void onboardingPractised(const QString& gesture) { write(QStringLiteral("onboarding: practised ") + gesture); }
 void onboardingTakeOver(const QString& chosen) { write(QStringLiteral("onboarding: take over ") + chosen); }
 void onboardingDone(const QString& step) { write(QStringLiteral("onboarding: done at ") + step); }
-void onboardingNotStarted() { write(QStringLiteral("onboarding: not started (done before)")); }
+void onboardingCardAtRest(const QString& step) { write(QStringLiteral("onboarding: card at rest (") + step + QLatin1Char(')')); }
+void onboardingMouseTried(const QString& step)
+{
+    write(QStringLiteral("onboarding: mouse at ") + step + QStringLiteral(" (the swipe needs a touchpad)"));
+}
 
 void screenshotPreview(bool hidden)
 {

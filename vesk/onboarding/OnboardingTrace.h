@@ -18,8 +18,10 @@ void onboardingStep(const QString& step);
 void onboardingPractised(const QString& gesture);
 void onboardingTakeOver(const QString& chosen);
 void onboardingDone(const QString& step);
-// "onboarding: not started (done before)", at launch
-void onboardingNotStarted();
+// "onboarding: mouse at <step> (the swipe needs a touchpad)"
+void onboardingMouseTried(const QString& step);
+// "onboarding: card at rest (<step>)": the step's column has come in and stopped moving.
+void onboardingCardAtRest(const QString& step);
 // "screenshot preview: hidden|shown"
 void screenshotPreview(bool hidden);
 

@@ -109,5 +109,11 @@ public:
 // A settable flag a notification server may put on each banner element; the reader sets it once it
 // took the banner, and the server keeps a banner it has not been told about (it never expires it).
 inline constexpr auto bannerTakenAttribute = "VeskTaken";
+// A banner of a notification server may say who sent it beyond the name it shows: a child so
+// identified holds the desktop entry id the sender named for itself. Its "AXPress" is described
+// this way when the press hands the notification to its sender (which opens it); any other press
+// only takes the banner away.
+inline constexpr auto bannerDesktopEntryIdentifier = "desktop-entry";
+inline constexpr auto bannerOpensSenderDescription = "open";
 
 } // namespace vesk

@@ -32,6 +32,9 @@ public:
     // True when the owner of the current contents left them unanswered within the platform's
     // wait: the reads then hold nothing trustworthy.
     virtual bool lastReadTimedOut() const = 0;
+    // Offered types larger than the platform reads of one type: "text/plain" among them holds
+    // only the beginning of the text, any other answers nothing.
+    virtual QStringList oversizedTypes() const = 0;
     // The application that owned the clipboard when its contents last changed, as the desktop
     // knows it (desktop entry id, else executable name); none when unknown or when we wrote it.
     virtual std::optional<QString> changeOwner() const = 0;

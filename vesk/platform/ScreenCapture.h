@@ -25,6 +25,9 @@ public:
     // Why this capture cannot leave the application's own windows out of a recording; none when
     // it leaves them out on request.
     virtual std::optional<QString> ownWindowsAlwaysIncluded() const = 0;
+    // Why nothing can be recorded on this desktop at all (every start fails with it); none where
+    // recordings can start.
+    virtual std::optional<QString> unavailable() const = 0;
 
 signals:
     void capturing();

@@ -23,6 +23,8 @@ public:
     virtual bool grab() = 0;
     virtual void release() = 0;
     virtual bool isGrabbed() const = 0;
+    // Whether the keyboard has any of the three keys; a grab without them fails for that reason.
+    virtual bool hasKeys() const { return true; }
 
 signals:
     // A press or auto-repeat of a grabbed key; releases are swallowed. `fine` when Shift and Alt

@@ -154,6 +154,13 @@ CapabilitiesPane::CapabilitiesPane(const SettingsServices& services, QWidget* pa
     render();
     if (services.registry)
         m_states = services.registry->states().observe([this](const auto&) { QTimer::singleShot(0, this, &CapabilitiesPane::render); });
+    // The volume keys taken or refused while the pane shows.
+    if (services.volumeKeys) {
+        const auto later = [this] { QTimer::singleShot(0, this, &CapabilitiesPane::render); };
+        m_switches.push_back(services.volumeKeys->enabled().observe([later](bool) { later(); }));
+        if (const auto* refusal = services.volumeKeys->refusal())
+            m_switches.push_back(refusal->observe([later](const QString&) { later(); }));
+    }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             refresh();
@@ -170,6 +177,9 @@ StatusRules::Inputs CapabilitiesPane::inputs() const
     in.registry = m_services.registry;
     in.notificationsEnabled = m_services.notifications ? m_services.notifications->enabled().value() : true;
     in.volumeKeysEnabled = m_services.volumeKeys ? m_services.volumeKeys->enabled().value() : false;
+    if (m_services.volumeKeys && m_services.volumeKeys->refusal())
+        in.volumeKeysRefusal = m_services.volumeKeys->refusal()->value();
+    in.noFileSending = m_services.noFileSending;
     // Decline messages go out through Messages' scripts, which need a script runner.
     in.callMessages = m_services.appleEvents && m_services.appleEvents->unavailableReason().isEmpty();
     for (const auto& source : m_services.videoSources)

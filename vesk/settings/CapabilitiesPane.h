@@ -34,6 +34,7 @@ private:
     std::unique_ptr<ChecksRefresher> m_refresher;
     QVBoxLayout* m_content = nullptr;
     Subscription m_states;
+    std::vector<Subscription> m_switches;
 };
 
 } // namespace vesk

@@ -2,6 +2,8 @@
 
 #include "vesk/core/Published.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace vesk {
@@ -14,7 +16,11 @@ public:
     virtual const Published<bool>& enabled() const = 0;
     virtual const Published<bool>& trusted() const = 0;
     virtual void setEnabled(bool on) = 0;
+    // Asks for the trust, or tries again what the switch turns on.
     virtual void askTrust() = 0;
+    // Why the switch, though on, does nothing here just now (someone else holds what it takes);
+    // none where that cannot happen.
+    virtual const Published<QString>* refusal() const { return nullptr; }
 };
 
 } // namespace vesk

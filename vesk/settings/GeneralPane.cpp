@@ -1,5 +1,6 @@
 #include "vesk/settings/GeneralPane.h"
 
+#include "vesk/core/AppleEvents.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/Preferences.h"
 #include "vesk/island/shell/NotchGeometryService.h"
@@ -40,7 +41,7 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new PaneForm(QStringLiteral("General"), this);
     layout->addWidget(form);
-    form->addHero(new SettingsHero(QStringLiteral("General"), QStringLiteral("Choose what comes into the notch, and where."),
+    form->addHero(new SettingsHero(QStringLiteral("General"), QStringLiteral("Choose what comes into the island, and where."),
                                    QStringLiteral("gearshape.fill"), QColor(31, 211, 245)));
     using namespace SettingsStyle;
     auto section = [form](const char* title, const char* symbol, QColor tint, const char* footer = nullptr) {
@@ -52,9 +53,9 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
         return s;
     };
     buildDisplay(section("Display", "display.2", blue));
-    buildNotch(section("The notch", "rectangle.topthird.inset.filled", Qt::black));
+    buildNotch(section("The island", "rectangle.topthird.inset.filled", Qt::black));
     buildHome(section("Home sections", "square.grid.2x2.fill", indigo,
-                      "Turn off what you don’t use — it leaves the notch’s tab bar."));
+                      "Turn off what you don’t use — it leaves the island’s tab bar."));
     buildPills(section("Pills and messages", "capsule.fill", green));
     buildFocus(section("Focus", "moon.fill", indigo));
     m_clipboard = section("Clipboard", "bookmark.fill", purple,
@@ -66,9 +67,15 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
     buildVolume();
     buildScreenshots(section("Screenshots", "camera.viewfinder", purple));
     FormSection* recording = section("Screen recording", "record.circle", red);
-    if (m_services.recordingAlwaysShowsVesk.isEmpty()) {
+    if (!m_services.recordingUnavailable.isEmpty()) {
+        // Nothing to record here: the choice is kept for a session that can.
+        auto* kept = SettingRows::boundSwitch(this, Pref::recordingIncludesVesk);
+        kept->setEnabled(false);
+        recording->addRow(SettingRows::row(
+            rowLabel(QStringLiteral("Show vesk in screen recordings"), m_services.recordingUnavailable), kept));
+    } else if (m_services.recordingAlwaysShowsVesk.isEmpty()) {
         recording->addRow(SettingRows::row(rowLabel(QStringLiteral("Show vesk in screen recordings"),
-                                                    QStringLiteral("Leave it on to record the notch too.")),
+                                                    QStringLiteral("Leave it on to record the island too.")),
                                            SettingRows::boundSwitch(this, Pref::recordingIncludesVesk)));
     } else {
         // Shown on and disabled: that is what every recording here does.
@@ -78,9 +85,13 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
         recording->addRow(SettingRows::row(
             rowLabel(QStringLiteral("Show vesk in screen recordings"), m_services.recordingAlwaysShowsVesk), always));
     }
+    // Without a script runner no browser's tabs can be read: the footer says what shows instead.
+    const bool scripts = m_services.appleEvents && m_services.appleEvents->unavailableReason().isEmpty();
     buildWebMedia(section("Web media", "play.rectangle.fill", orange,
-                          "Shows audio and video playing in these browsers (YouTube, SoundCloud, web players) in the notch. "
-                          "Each browser needs “Allow JavaScript from Apple Events” turned on."));
+                          scripts ? "Shows audio and video playing in these browsers (YouTube, SoundCloud, web players) in the "
+                                    "notch. Each browser needs “Allow JavaScript from Apple Events” turned on."
+                                  : "Browsers that tell the desktop what they play (MPRIS) show in the island through the "
+                                    "switch above. Reading their tabs directly needs a script runner this computer doesn’t have."));
     m_startup = section("Startup", "power", green);
     buildStartup();
     buildDiagnostics(section("Diagnostics", "stethoscope", blue));
@@ -120,14 +131,14 @@ void GeneralPane::rebuild(Dynamic* dynamic)
 void GeneralPane::buildDisplay(FormSection* s)
 {
     const bool floating = floatingIslandEnabled();
-    QList<Choice> screens{{QStringLiteral("MacBook’s notch"), QStringLiteral("builtInNotch")},
+    QList<Choice> screens{{QStringLiteral("Built-in display"), QStringLiteral("builtInNotch")},
                           {QStringLiteral("Main display"), QStringLiteral("mainDisplay")}};
     if (floating)
         screens << Choice{QStringLiteral("External display"), QStringLiteral("external")};
     s->addRow(SettingRows::row(
         rowLabel(QStringLiteral("Show vesk on"),
-                 floating ? QStringLiteral("Where it starts. A screen without a notch gets a Dynamic Island.")
-                          : QStringLiteral("With two screens: the notch, or the screen with the menu bar.")),
+                 floating ? QStringLiteral("Where it starts: vesk floats as an island at the top of that screen.")
+                          : QStringLiteral("With two screens: the built-in display, or the main one.")),
         SettingRows::boundPicker(this, Pref::displayScreen, screens, toString(NotchGeometryService::storedPolicy()))));
     if (floating)
         s->addRow(SettingRows::row(
@@ -142,7 +153,7 @@ void GeneralPane::buildDisplay(FormSection* s)
 
 void GeneralPane::buildNotch(FormSection* s)
 {
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Clicking the notch opens"), QStringLiteral("When nothing else is showing.")),
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Clicking the island opens"), QStringLiteral("When nothing else is showing.")),
                                SettingRows::boundPicker(this, Pref::notchClickOpens,
                                                         {{QStringLiteral("Music"), QStringLiteral("music")},
                                                          {QStringLiteral("Timer"), QStringLiteral("timer")},
@@ -150,17 +161,41 @@ void GeneralPane::buildNotch(FormSection* s)
                                                          {QStringLiteral("Clipboard"), QStringLiteral("clipboard")},
                                                          SettingRows::separator(),
                                                          {QStringLiteral("Where I left off"), QStringLiteral("last")}})));
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Open on hover"), QStringLiteral("Rest the pointer on the notch to open it — no click.")),
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Open on hover"), QStringLiteral("Rest the pointer on the island to open it — no click.")),
                                SettingRows::boundSwitch(this, Pref::notchOpenOnHover)));
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Haptic feedback"), QStringLiteral("A light tap from the trackpad when a swipe registers.")),
-                               SettingRows::boundSwitch(this, Pref::notchHaptics)));
+    if (m_services.noHaptics.isEmpty()) {
+        s->addRow(SettingRows::row(rowLabel(QStringLiteral("Haptic feedback"), QStringLiteral("A light tap from the touchpad when a swipe registers.")),
+                                   SettingRows::boundSwitch(this, Pref::notchHaptics)));
+    } else {
+        // Shown off and disabled: nothing here plays a tap, whatever the key holds.
+        auto* none = SettingRows::plainSwitch(this, false, [](bool) {});
+        none->setObjectName(Pref::keyName(Pref::notchHaptics.name));
+        none->setEnabled(false);
+        s->addRow(SettingRows::row(rowLabel(QStringLiteral("Haptic feedback"), m_services.noHaptics), none));
+    }
     QList<Choice> shortcuts{{QStringLiteral("Off"), QStringLiteral("off")}};
     for (const char* id : {"optcmdN", "ctrlOptSpace", "optCmdP", "ctrlOptCmdN"}) {
         const auto row = NotchShortcut::row(QString::fromLatin1(id));
-        shortcuts << Choice{row ? row->label : QString::fromLatin1(id), QString::fromLatin1(id)};
+        shortcuts << Choice{row ? row->shown : QString::fromLatin1(id), QString::fromLatin1(id)};
     }
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Keyboard shortcut"), QStringLiteral("Opens and closes the notch from anywhere.")),
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Keyboard shortcut"), QStringLiteral("Opens and closes the island from anywhere.")),
                                SettingRows::boundPicker(this, Pref::notchShortcut, shortcuts)));
+    // A choice another program holds says so under the picker; the island registers it on the same
+    // change of the key, so the line is made again on the next turn.
+    Dynamic* refusal = dynamicRows(s, [this](QVBoxLayout* rows) {
+        const QString why = m_services.shortcutRefusal ? m_services.shortcutRefusal() : QString();
+        rows->parentWidget()->setVisible(!why.isEmpty()); // no empty row with its separator
+        if (why.isEmpty())
+            return;
+        QWidget* line = stateLine(false, why, QString(), {});
+        line->setObjectName(QStringLiteral("shortcutRefusal"));
+        rows->addWidget(line);
+    });
+    const QString shortcutKey = Pref::keyName(Pref::notchShortcut.name);
+    connect(&Defaults::standard(), &Defaults::changed, this, [this, refusal, shortcutKey](const QString& key) {
+        if (key == shortcutKey)
+            QTimer::singleShot(0, this, [this, refusal] { rebuild(refusal); });
+    });
 }
 
 void GeneralPane::buildHome(FormSection* s)
@@ -207,7 +242,7 @@ void GeneralPane::buildPills(FormSection* s)
                                                         {{QStringLiteral("Short"), QStringLiteral("short")},
                                                          {QStringLiteral("Normal"), QStringLiteral("normal")},
                                                          {QStringLiteral("Long"), QStringLiteral("long")}})));
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Show “Copied”"), QStringLiteral("A moment in the notch after you copy something.")),
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Show “Copied”"), QStringLiteral("A moment in the island after you copy something.")),
                                SettingRows::boundSwitch(this, Pref::pillsCopied)));
     s->addRow(SettingRows::row(rowLabel(QStringLiteral("Battery pills"), QStringLiteral("Plugged in, unplugged and low battery.")),
                                SettingRows::boundSwitch(this, Pref::pillsBattery)));

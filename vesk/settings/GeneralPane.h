@@ -47,6 +47,8 @@ private:
     void buildDiagnostics(FormSection* s);
     // The permission-state line: granted or "Needs …" with "Allow…".
     QWidget* permissionLine(bool granted, const QString& name, std::function<void()> allow);
+    // A green check or an orange mark, the text, and a button when it has a title.
+    QWidget* stateLine(bool good, const QString& text, const QString& buttonTitle, std::function<void()> action);
     // A section whose rows are made again by `fill` whenever `rebuild` is called.
     struct Dynamic {
         QWidget* host;

@@ -60,21 +60,29 @@ QString diagnosticsLogFile(const QString& folder) { return QDir(folder).filePath
 
 QWidget* GeneralPane::permissionLine(bool granted, const QString& name, std::function<void()> allow)
 {
-    auto* line = new QWidget;
+    QWidget* line = stateLine(granted, granted ? name + QStringLiteral(" allowed") : QStringLiteral("Needs ") + name,
+                              granted ? QString() : QStringLiteral("Allow…"), std::move(allow));
     line->setObjectName(QStringLiteral("permissionLine"));
+    return line;
+}
+
+QWidget* GeneralPane::stateLine(bool good, const QString& text, const QString& buttonTitle, std::function<void()> action)
+{
+    auto* line = new QWidget;
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new Glyph(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill"),
-                           granted ? SettingsStyle::green : SettingsStyle::orange, line));
-    auto* text = new QLabel(granted ? name + QStringLiteral(" allowed") : QStringLiteral("Needs ") + name, line);
-    SettingsStyle::styleLabel(*text, 12);
-    h->addWidget(text);
-    h->addStretch(1);
-    if (!granted) {
-        auto* button = new QPushButton(QStringLiteral("Allow…"), line);
-        connect(button, &QPushButton::clicked, line, [allow = std::move(allow)] {
-            if (allow)
-                allow();
+    h->addWidget(new Glyph(good ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill"),
+                           good ? SettingsStyle::green : SettingsStyle::orange, line));
+    auto* label = new QLabel(text, line);
+    label->setObjectName(QStringLiteral("stateText"));
+    label->setWordWrap(true);
+    SettingsStyle::styleLabel(*label, 12);
+    h->addWidget(label, 1);
+    if (!buttonTitle.isEmpty()) {
+        auto* button = new QPushButton(buttonTitle, line);
+        connect(button, &QPushButton::clicked, line, [action = std::move(action)] {
+            if (action)
+                action();
         });
         h->addWidget(button);
     }
@@ -153,7 +161,7 @@ void GeneralPane::buildNotifications()
                 sw->setEnabled(on);
         });
         main->setObjectName(QStringLiteral("notifications.enabled"));
-        rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Show notifications in the notch"),
+        rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Show notifications in the island"),
                                                   QStringLiteral("They arrive as a pill and wait in the bell tab.")),
                                          main));
         if (!enabled)
@@ -192,10 +200,17 @@ void GeneralPane::buildVolume()
         });
         main->setObjectName(QStringLiteral("volumeKeys.replaceOverlay"));
         rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Hide the desktop’s volume overlay"),
-                                                  QStringLiteral("Volume shows in the notch instead.")),
+                                                  QStringLiteral("Volume shows in the island instead.")),
                                          main));
         if (!enabled)
             return;
+        // Trusted but refused: the keys are someone else's, whatever the switch says.
+        if (const auto* refusal = sw->refusal(); refusal && !refusal->value().isEmpty() && sw->trusted().value()) {
+            QWidget* line = stateLine(false, refusal->value(), QStringLiteral("Try Again"), [sw] { sw->askTrust(); });
+            line->setObjectName(QStringLiteral("refusalLine"));
+            rows->addWidget(line);
+            return;
+        }
         rows->addWidget(permissionLine(sw->trusted().value(), QStringLiteral("Accessibility"), [sw] {
             sw->setEnabled(true);
             sw->askTrust();
@@ -205,6 +220,8 @@ void GeneralPane::buildVolume()
         auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(m_volumeRows); }); };
         m_subscriptions.push_back(sw->enabled().observe([later](bool) { later(); }));
         m_subscriptions.push_back(sw->trusted().observe([later](bool) { later(); }));
+        if (const auto* refusal = sw->refusal())
+            m_subscriptions.push_back(refusal->observe([later](const QString&) { later(); }));
     }
 }
 

@@ -40,9 +40,9 @@ LabsPane::LabsPane(CapabilityRegistry& registry, QWidget* parent) : QWidget(pare
     FormSection* trials = form->addSection();
     trials->setPlainHeader(QStringLiteral("Trials"));
     trials->addRow(SettingRows::row(
-        SettingRows::label(QStringLiteral("Dynamic Island"),
-                           QStringLiteral("On screens without a notch, vesk floats as an island, like iPhone's. Off: a "
-                                          "notch-sized bar, and vesk stays on the MacBook's notch.")),
+        SettingRows::label(QStringLiteral("Floating island"),
+                           QStringLiteral("vesk floats as an island at the top of the screen. Off: a slim bar along "
+                                          "the top edge.")),
         SettingRows::boundSwitch(this, Pref::trialDynamicIsland)));
 
     FormSection* features = form->addSection();

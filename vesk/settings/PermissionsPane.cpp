@@ -34,11 +34,11 @@ KindLook look(PermissionKind kind)
 {
     switch (kind) {
     case PermissionKind::accessibility:
-        return {"hand.raised.fill", QColor(10, 132, 255), "So notifications and calls can show up in the notch"};
+        return {"hand.raised.fill", QColor(10, 132, 255), "So notifications and calls can show up in the island"};
     case PermissionKind::screenRecording:
         return {"rectangle.dashed.badge.record", QColor(255, 69, 58), "So photos in messages show up, and you can record your screen"};
     case PermissionKind::contacts: return {"person.crop.circle.fill", SettingsStyle::gray, "So you see who’s calling"};
-    case PermissionKind::messages: return {"message.fill", QColor(48, 209, 88), "So you can reply to iMessages from the notch"};
+    case PermissionKind::messages: return {"message.fill", QColor(48, 209, 88), "So you can reply to iMessages from the island"};
     }
     return {"", {}, ""};
 }
@@ -146,7 +146,9 @@ void PermissionsPane::rebuild()
         QString caption;
         if (state == PermissionStatus::granted && !m_center.gated(kind))
             caption = QStringLiteral("This desktop doesn’t ask for this permission.");
-        if (kind == PermissionKind::messages && !m_center.messagesUnavailableReason().isEmpty())
+        // Nothing here could ever ask: the row says so instead of promising a question.
+        const bool unavailable = kind == PermissionKind::messages && !m_center.messagesUnavailableReason().isEmpty();
+        if (unavailable)
             caption = m_center.messagesUnavailableReason();
         if (!caption.isEmpty()) {
             auto* c = text(caption, 11, QFont::Normal, SettingsStyle::secondary(*this), row);
@@ -173,15 +175,16 @@ void PermissionsPane::rebuild()
         }
         h->addLayout(texts, 1);
         h->addSpacing(12);
-        if (state == PermissionStatus::granted) {
-            auto* on = new OnLabel(row);
-            on->setObjectName(QStringLiteral("state"));
-            h->addWidget(on, 0, Qt::AlignVCenter);
-        } else if (state == PermissionStatus::whenUsed) {
-            auto* later = text(QStringLiteral("Asks when you first reply"), 11, QFont::Normal, SettingsStyle::secondary(*this), row);
+        if (unavailable || state == PermissionStatus::whenUsed) {
+            auto* later = text(unavailable ? QStringLiteral("Not available") : QStringLiteral("Asks when you first reply"), 11,
+                               QFont::Normal, SettingsStyle::secondary(*this), row);
             later->setObjectName(QStringLiteral("state"));
             later->setWordWrap(false);
             h->addWidget(later, 0, Qt::AlignVCenter);
+        } else if (state == PermissionStatus::granted) {
+            auto* on = new OnLabel(row);
+            on->setObjectName(QStringLiteral("state"));
+            h->addWidget(on, 0, Qt::AlignVCenter);
         } else {
             auto* allow = new QPushButton(QStringLiteral("Allow"), row);
             allow->setObjectName(QStringLiteral("state"));

@@ -1,5 +1,7 @@
 #include "vesk/settings/SettingsPane.h"
 
+#include "vesk/island/drawing/Symbols.h"
+
 namespace vesk {
 
 namespace {
@@ -14,7 +16,7 @@ struct PaneInfo {
 PaneInfo info(SettingsPane pane)
 {
     switch (pane) {
-    case SettingsPane::guide: return {"Gestures", "hand.tap", 10, 155, 255, "How to use the notch"};
+    case SettingsPane::guide: return {"Gestures", "hand.tap", 10, 155, 255, "How to use the island"};
     case SettingsPane::abilities: return {"Abilities", "sparkles", 209, 88, 255, "What vesk can do"};
     case SettingsPane::permissions: return {"Permissions", "lock.shield", 46, 224, 106, "What vesk may use"};
     case SettingsPane::general: return {"General", "gearshape", 31, 211, 245, "Your preferences"};
@@ -29,7 +31,12 @@ PaneInfo info(SettingsPane pane)
 QString title(SettingsPane pane) { return QString::fromUtf8(info(pane).title); }
 QString subtitle(SettingsPane pane) { return QString::fromUtf8(info(pane).subtitle); }
 QString baseSymbol(SettingsPane pane) { return QString::fromUtf8(info(pane).symbol); }
-QString filledSymbol(SettingsPane pane) { return baseSymbol(pane) + QStringLiteral(".fill"); }
+QString filledSymbol(SettingsPane pane)
+{
+    // Not every glyph has a filled form ("sparkles"): the plain one stands in.
+    const QString filled = baseSymbol(pane) + QStringLiteral(".fill");
+    return Symbols::has(filled) ? filled : baseSymbol(pane);
+}
 QColor tint(SettingsPane pane)
 {
     const PaneInfo i = info(pane);

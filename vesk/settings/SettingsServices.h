@@ -42,11 +42,19 @@ struct SettingsServices {
     // Why screen recordings always show vesk here (the recorder cannot leave its windows out);
     // empty where "Show vesk in screen recordings" works.
     QString recordingAlwaysShowsVesk;
+    // Why nothing can be recorded here at all; empty where recordings start.
+    QString recordingUnavailable;
     // Why there is no system screenshot preview to hide here; empty where that switch works.
     QString noScreenshotPreview;
     // Why no other program's banners are there to hide here; empty where "Show notifications only
     // in vesk" hides them.
     QString noOtherBanners;
+    // Why files dropped on the island cannot be sent on to nearby devices here; empty where they can.
+    QString noFileSending;
+    // Why "Haptic feedback" cannot tap anything here; empty where it can.
+    QString noHaptics;
+    // Why the chosen keyboard shortcut does nothing (another program holds it); empty when it works.
+    std::function<QString()> shortcutRefusal;
     std::function<void()> reportProblem;
     std::function<void(bool)> setDiagnosticsEnabled;
     QString versionText;

@@ -1,6 +1,7 @@
 #include "vesk/settings/SidebarRow.h"
 
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/TextFit.h"
 #include "vesk/settings/SettingsStyle.h"
 
 #include <QPainter>
@@ -49,7 +50,7 @@ void SidebarRow::setSelected(bool selected)
 void SidebarRow::setCollapsed(bool collapsed)
 {
     m_collapsed = collapsed;
-    setToolTip(collapsed ? title(m_pane) : QString());
+    setToolTip(collapsed ? title(m_pane) : QString()); // expanded: the subtitle's, when it is cut
     updateGeometry();
     update();
 }
@@ -114,7 +115,8 @@ void SidebarRow::paintEvent(QPaintEvent*)
     p.drawText(QRectF(textX, bounds.top() + 5, right - textX, 17), Qt::AlignLeft | Qt::AlignVCenter, title(m_pane));
     p.setPen(SettingsStyle::secondary(*this));
     p.setFont(SettingsStyle::font(10.5));
-    const QString sub = p.fontMetrics().elidedText(subtitle(m_pane), Qt::ElideRight, int(right - textX));
+    // The whole line shows as the tooltip where a wide font cuts it.
+    const QString sub = TextFit::elidedWithTooltip(*this, p.font(), subtitle(m_pane), right - textX);
     p.drawText(QRectF(textX, bounds.top() + 22, right - textX, 14), Qt::AlignLeft | Qt::AlignVCenter, sub);
     if (selection > 0) {
         p.setOpacity(selection);

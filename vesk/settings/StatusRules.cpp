@@ -108,6 +108,18 @@ S registryStatus(const Inputs& in, Capability capability)
                                         : CapabilityState::unavailable(capability, std::nullopt, QStringLiteral("Not built yet")));
 }
 
+// The state a provider gives for a capability it cannot serve here; none when no provider speaks
+// for it or it works.
+std::optional<S> unavailableHere(const Inputs& in, Capability capability)
+{
+    if (!in.registry)
+        return std::nullopt;
+    const CapabilityState state = in.registry->state(capability);
+    if (state.status != CapabilityStatus::unavailable || !state.providerID)
+        return std::nullopt;
+    return capabilityStatus(state);
+}
+
 Feature feature(const char* name, const char* how, const char* symbol, QColor tint, S status,
                 std::optional<QString> app = std::nullopt)
 {
@@ -120,6 +132,7 @@ QList<FeatureGroup> groups(const Inputs& in)
 {
     const Checks& c = in.checks;
     const S accessibility = accessibilityStatus(c);
+    const S notifications = in.notificationsEnabled ? accessibility : S::off(QStringLiteral("Settings › General › Notifications"));
     bool anyBrowser = false;
     QString browsersUnreadable = c.automationUnavailable;
     for (const BrowserSource& b : in.browsers) {
@@ -153,14 +166,15 @@ QList<FeatureGroup> groups(const Inputs& in)
         in.callMessages
             ? feature("iPhone and FaceTime calls", "Answer, decline, message, and the call’s time in the notch", "phone.fill", green,
                       accessibility)
-            : feature("iPhone and FaceTime calls",
-                      "Answer, decline, and the call’s time in the notch; no app here can send a decline message",
-                      "phone.fill", green, accessibility),
+            // No phone or FaceTime rings here: calls come from apps that post call notifications to
+            // vesk's notification server.
+            : feature("Calls from apps", "Answer and decline calls that apps post as notifications",
+                      "phone.fill", green, notifications),
         feature("Caller photos", "The caller’s photo from your contacts", "person.crop.circle.fill", blue, contactsStatus(c.contacts)),
     }};
     FeatureGroup messages{QStringLiteral("Messages & notifications"), QStringLiteral("bell.badge.fill"), red, {
-        feature("Notifications in the notch", "Every app’s notifications as pills, kept in the bell tab", "bell.fill", red,
-                in.notificationsEnabled ? accessibility : S::off(QStringLiteral("Settings › General › Notifications"))),
+        feature("Notifications in the island", "Every app’s notifications as pills, kept in the bell tab", "bell.fill", red,
+                notifications),
         feature("Reply to iMessage", "Sent through Messages, to the right chat", "message.fill", green,
                 scripted(c.messages, QStringLiteral("com.apple.MobileSMS"), QStringLiteral("Messages"))),
         feature("Reply to WhatsApp and others", "Through the notification’s own Reply — the app stays closed",
@@ -170,16 +184,24 @@ QList<FeatureGroup> groups(const Inputs& in)
                 c.screenRecording ? S::ready() : S::needs(Permission::screenRecording(), QStringLiteral("Screen Recording"))),
     }};
     FeatureGroup everyday{QStringLiteral("Everyday"), QStringLiteral("square.grid.2x2.fill"), blue, {
-        feature("Timer", "Drag the ruler or pick a preset; a ring in the notch", "timer", orange, S::ready()),
+        feature("Timer", "Drag the ruler or pick a preset; a ring in the island", "timer", orange, S::ready()),
         feature("Screenshots", "A thumbnail to drag anywhere, or copy, save, mark up", "camera.viewfinder", blue,
                 registryStatus(in, Capability::screenshot)),
         feature("Clipboard", "Everything copied today, ready to copy again", "bookmark.fill", purple, S::ready()),
         feature("Downloads", "Progress of files downloading", "arrow.down.circle.fill", blue, registryStatus(in, Capability::downloads)),
-        feature("Screen recording", "Start and stop from the menu; the time in the notch", "record.circle", red,
-                c.screenRecording ? S::ready() : S::later(QStringLiteral("Asks the first time you record"))),
-        feature("File tray and AirDrop", "Drop files on the notch to hold them or send them", "tray.and.arrow.down.fill", mint, S::ready()),
+        feature("Screen recording", "Start and stop from the menu; the time in the island", "record.circle", red,
+                unavailableHere(in, Capability::screenRecording)
+                    .value_or(c.screenRecording ? S::ready() : S::later(QStringLiteral("Asks the first time you record")))),
+        in.noFileSending.isEmpty()
+            ? feature("File tray and AirDrop", "Drop files on the island to hold them or send them", "tray.and.arrow.down.fill", mint,
+                      S::ready())
+            // Only the holding half works here; the row says so rather than promise the sending.
+            : feature("File tray", "Drop files on the island to hold them; sending them on isn’t available here",
+                      "tray.and.arrow.down.fill", mint, S::ready()),
         feature("Volume", "vesk’s volume HUD in place of the desktop’s", "speaker.wave.2.fill", gray,
-                in.volumeKeysEnabled ? accessibility : S::off(QStringLiteral("Settings › General › Volume"))),
+                !in.volumeKeysEnabled            ? S::off(QStringLiteral("Settings › General › Volume"))
+                : !in.volumeKeysRefusal.isEmpty() ? S::unavailable(in.volumeKeysRefusal)
+                                                  : accessibility),
         feature("Battery", "Charging and low-battery pills", "battery.75percent", green, registryStatus(in, Capability::battery)),
     }};
     return {music, calls, messages, everyday};

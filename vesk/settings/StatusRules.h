@@ -28,6 +28,8 @@ struct Inputs {
     const CapabilityRegistry* registry = nullptr;
     bool notificationsEnabled = true;
     bool volumeKeysEnabled = false;
+    QString volumeKeysRefusal; // why the keys, though asked for, stay the desktop's
+    QString noFileSending;     // why dropped files cannot be sent on from the tray
     bool callMessages = true; // a decline with a message can be sent
     QList<BrowserSource> browsers;
     std::optional<NowPlaying> nowPlaying; // none: no system-wide source exists

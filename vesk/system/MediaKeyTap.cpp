@@ -50,16 +50,43 @@ void MediaKeyTap::start()
     m_waitTimer.cancel();
     if (m_keys.isGrabbed())
         return;
-    if (m_keys.grab())
+    if (m_keys.grab()) {
+        m_refusal.setIfChanged(QString());
         Trace::mediaKeyTapOn();
-    else
+    } else {
+        m_refusal.setIfChanged(refusalText());
         Trace::mediaKeyTapFailed();
+    }
 }
 
 void MediaKeyTap::stop()
 {
     m_waitTimer.cancel();
     m_keys.release();
+    m_refusal.setIfChanged(QString());
+}
+
+void MediaKeyTap::checkKeys()
+{
+    if (m_enabled()) {
+        start();
+        return;
+    }
+    if (m_keys.isGrabbed() || !m_keys.allowed(false))
+        return;
+    if (m_keys.grab()) {
+        m_keys.release();
+        m_refusal.setIfChanged(QString());
+    } else {
+        m_refusal.setIfChanged(refusalText());
+    }
+}
+
+QString MediaKeyTap::refusalText() const
+{
+    // X gives a grab to one client only: GNOME's and KDE's own key handlers hold these.
+    return m_keys.hasKeys() ? QStringLiteral("Another program holds the volume keys.")
+                            : QStringLiteral("This keyboard has no volume keys.");
 }
 
 void MediaKeyTap::recheckTrust()

@@ -7,6 +7,7 @@
 #include "vesk/system/CommandRoute.h"
 
 #include <QMetaObject>
+#include <QString>
 
 #include <memory>
 
@@ -29,11 +30,17 @@ public:
 
     Published<bool>& enabled() { return m_enabled; }
     Published<bool>& trusted() { return m_trusted; }
+    // Why the keys stay the desktop's though asked for ("Another program holds the volume keys."),
+    // from the latest attempt to take them; empty once they are held, or when nothing was tried.
+    Published<QString>& refusal() { return m_refusal; }
 
     // Publishes and stores the setting, then starts or stops.
     void setEnabled(bool on);
     void start();
     void stop();
+    // Tries the keys again: while on, takes them as `start` does; while off, takes and lets go of
+    // them at once, so an offer to turn the tap on can say beforehand whether it would work.
+    void checkKeys();
 
     // The level one press moves to from `level`: the next point of the step's grid up or down,
     // halves away from zero, within 0…1.
@@ -42,6 +49,7 @@ public:
 private:
     void step(VolumeKeys::Key key, bool fine);
     void recheckTrust();
+    QString refusalText() const;
 
     VolumeKeys& m_keys;
     OutputAudio& m_audio;
@@ -49,6 +57,7 @@ private:
     std::shared_ptr<Scheduler> m_scheduler;
     Published<bool> m_enabled;
     Published<bool> m_trusted;
+    Published<QString> m_refusal;
     ScheduledWork m_waitTimer;
     QMetaObject::Connection m_pressed;
 };

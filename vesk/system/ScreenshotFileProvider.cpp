@@ -112,18 +112,14 @@ ScreenshotFileProvider::~ScreenshotFileProvider() { stop(); }
 CapabilityState ScreenshotFileProvider::state(Capability) const
 {
     const QString name = QFileInfo(screenshotFolder()).fileName();
-    const bool desktop = name == QLatin1String("Desktop");
-    const bool protectedFolder = desktop || name == QLatin1String("Documents");
     CapabilityState s;
     s.capability = Capability::screenshot;
     s.status = CapabilityStatus::available;
     s.path = ImplementationPath::filesystem;
     s.providerID = id();
     s.method = QStringLiteral("Screenshot folder (") + name + QLatin1Char(')');
-    // This desktop asks nothing before a folder is read, so the method names no question.
-    if (protectedFolder) {
-        s.missingPermissions = {Permission::folder(desktop ? Permission::Folder::desktop : Permission::Folder::documents)};
-    }
+    // This desktop asks nothing before a folder is read (no Desktop or Documents gate), so neither
+    // the method nor the missing permissions name a question.
     return s;
 }
 

@@ -12,7 +12,7 @@ using namespace vesk;
 
 namespace {
 
-QStringList visibilityLinesSince(const QDateTime& since)
+QStringList visibilityLinesSince(quint64 since)
 {
     return test::traceLinesSince(since, QStringLiteral("vesk "));
 }
@@ -21,7 +21,7 @@ QStringList visibilityLinesSince(const QDateTime& since)
 
 TEST(IslandVisibility, HiddenUntilTheLastConditionEnds)
 {
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = test::traceMark();
     SimSessionEvents events;
     IslandVisibility visibility(&events);
     EXPECT_TRUE(visibility.visible()) << "visible at start, whatever the screen is doing";
@@ -52,7 +52,7 @@ TEST(IslandVisibility, HiddenUntilTheLastConditionEnds)
 
 TEST(IslandVisibility, RepeatedNotificationsChangeNothing)
 {
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = test::traceMark();
     IslandVisibility visibility;
     visibility.setLocked(true);
     visibility.setLocked(true);

@@ -73,7 +73,7 @@ struct Rig {
     RecordingController downloadController;
     RecordingController timerController;
     std::unique_ptr<NotchWindowController> controller;
-    QDateTime traceStart = QDateTime::currentDateTime();
+    quint64 traceStart = traceMark();
 
     explicit Rig(std::vector<ScreenInfo> layout = {SimScreens::notchedLaptop(1)}, bool restingIslands = false)
     {
@@ -637,7 +637,7 @@ TEST(NotchInteraction, QuietHoursAndFullScreen)
     ActivityPresenter presenter{activities, events, nullptr, nullptr, scheduler};
     SimWindowList windows{1000};
     const QRectF screen(0, 0, 1512, 982);
-    const QDateTime traceStart = QDateTime::currentDateTime();
+    const quint64 traceStart = traceMark();
     FocusWatcher watcher(presenter, &events, &windows, *scheduler, scheduler->clockFrom(start), [&] { return screen; });
 
     EXPECT_FALSE(presenter.quiet().value());

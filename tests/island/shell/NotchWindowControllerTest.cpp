@@ -18,7 +18,7 @@ using namespace vesk;
 
 namespace {
 
-QStringList geometryLinesSince(const QDateTime& since)
+QStringList geometryLinesSince(quint64 since)
 {
     return test::traceLinesSince(since, QStringLiteral("geometry "));
 }
@@ -106,7 +106,7 @@ TEST(NotchWindowController, PanelIsBuiltAsTheIslandPanel)
 
 TEST(NotchWindowController, PanelHangsCentredOnTheNotch)
 {
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = test::traceMark();
     Fixture f; // notch centred at x 756, screen top at y 982
     EXPECT_EQ(f.panel->frame(), QRectF(376, 482, 760, 500));
     EXPECT_EQ(f.controller->model().horizontalNudge(), 0);
@@ -264,7 +264,7 @@ TEST(NotchWindowController, DropsAreDeliveredOncePerDrag)
 
 TEST(NotchWindowController, RestingIslandClickMovesTheIslandUnlessNever)
 {
-    const QDateTime start = QDateTime::currentDateTime();
+    const quint64 start = test::traceMark();
     Fixture f({SimScreens::notchedLaptop(1), SimScreens::plainScreen(2, QRectF(1512, 0, 1920, 1080))});
     f.controller->moveToDisplay(2);
     EXPECT_EQ(f.controller->model().geometry().displayID, 2u);

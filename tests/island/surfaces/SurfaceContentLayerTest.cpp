@@ -116,6 +116,41 @@ TEST(SurfaceContent, ANewIdentityReplacesTheContentTheSameOneUpdatesIt)
     EXPECT_NEAR(t.map(QPointF(100, 0)).x(), 200, 1e-9); // the widget's top centre stays
 }
 
+// The content-out spring passes its end, and the leaving content goes there while it still moves:
+// when it was the last thing of the content to move, no frame follows to tell so; the layer does.
+TEST(SurfaceContent, LeavingContentDroppedMidSpringTellsTheAnimationsEnd)
+{
+    ManualEngine e;
+    QGraphicsScene scene;
+    auto* surface = new QGraphicsRectItem;
+    scene.addItem(surface);
+    SurfaceContentLayer layer(surface, &e.engine);
+    int ended = 0;
+    layer.onAnimationEnd = [&] { ++ended; };
+    auto spec = [](const QString& id) {
+        SurfaceContentLayer::Spec s;
+        s.identity = id;
+        s.make = []() -> QWidget* { return new QWidget; };
+        return s;
+    };
+    auto transition = SurfaceContent::contentTransition(false);
+    transition.insertionAnimation = Animation::linear(0.1); // in before the old one has left
+    layer.set(spec("a"), transition, VeskMotion::standard, false);
+    layer.set(spec("b"), transition, VeskMotion::standard, true);
+
+    std::size_t movingBeforeTheDrop = 0;
+    while (layer.entryCount() == 2 && e.now < 3) {
+        e.at(e.now + 1.0 / 60);
+        EXPECT_EQ(ended, 0);
+        movingBeforeTheDrop = e.engine.movingCount();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(layer.entryCount(), 1u);
+    ASSERT_EQ(movingBeforeTheDrop, 1u) << "the leaving spring still moved when it went";
+    EXPECT_FALSE(layer.isAnimating());
+    EXPECT_EQ(ended, 1);
+}
+
 TEST(SurfaceContent, PlaceholderSurfaceViewsUntilTheAreasRegister)
 {
     IslandViews views;

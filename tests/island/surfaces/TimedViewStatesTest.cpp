@@ -34,10 +34,10 @@ struct Fixture {
 
 const PillContent::Lead lead = PillContent::Lead::symbol(QStringLiteral("bell.fill"), Tint::amber);
 
-int pillRectLines()
+int pillRectLines(quint64 since)
 {
     int n = 0;
-    for (const auto& line : Trace::recentLines())
+    for (const auto& line : Trace::recentLinesAfter(since))
         if (line.text.startsWith(QStringLiteral("pill rect ")))
             ++n;
     return n;
@@ -230,17 +230,17 @@ TEST(TimedViewStates, PillRectTracesNewPillsAndLargeWidthChanges)
 {
     IslandModel model(NotchGeometry::defaultGeometry());
     model.islandRect.set(QRectF(280, 0, 200, 32));
-    const int before = pillRectLines();
+    const quint64 before = Trace::lastSequence();
     TimedViewStates::pillRectChanged(model, QRectF(290, 40, 180, 44));
-    EXPECT_EQ(pillRectLines(), before + 1);
+    EXPECT_EQ(pillRectLines(before), 1);
     EXPECT_EQ(TimedViewStates::pillRectTraceText(QRectF(290.7, 40, 180, 44), model.islandRect.value()),
               QStringLiteral("pill rect 290,40 180×44 · island 0–32"));
     TimedViewStates::pillRectChanged(model, QRectF(290, 40, 210, 44)); // 30 wider: no line
-    EXPECT_EQ(pillRectLines(), before + 1);
+    EXPECT_EQ(pillRectLines(before), 1);
     TimedViewStates::pillRectChanged(model, QRectF(290, 40, 251, 44)); // 41 wider: a line
-    EXPECT_EQ(pillRectLines(), before + 2);
+    EXPECT_EQ(pillRectLines(before), 2);
     TimedViewStates::pillRectChanged(model, QRectF()); // gone: no line, cleared
-    EXPECT_EQ(pillRectLines(), before + 2);
+    EXPECT_EQ(pillRectLines(before), 2);
     EXPECT_TRUE(model.pillRect.value().isNull());
     TimedViewStates::pillRectChanged(model, QRectF(0, std::nan(""), 10, 10));
     EXPECT_TRUE(model.pillRect.value().isNull());

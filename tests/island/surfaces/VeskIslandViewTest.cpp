@@ -286,7 +286,7 @@ TEST(RootView, SurfaceChangesAnimateWithTheirKeys)
 {
     Island island(notchedScreen());
     island.settle();
-    const QDateTime since = QDateTime::currentDateTime();
+    const quint64 since = test::traceMark();
     const auto atRest = [&] { return test::traceLinesSince(since, QStringLiteral("island: expanded at rest")); };
     island.presenter.surface.set(IslandSurface::detail(make("t", ActivityKind::timer, ActivityState::interactive), 0));
     island.settle(0.1);
@@ -309,11 +309,11 @@ TEST(RootView, SurfaceChangesAnimateWithTheirKeys)
     EXPECT_EQ(island.view->targetBase().width, 620);
 }
 
-// "island: expanded at rest …" lines so far, the latest last.
-QStringList grownLines()
+// "island: expanded at rest …" lines after the mark `since`, the latest last.
+QStringList grownLines(quint64 since)
 {
     QStringList out;
-    for (const auto& line : Trace::recentLines())
+    for (const auto& line : Trace::recentLinesAfter(since))
         if (line.text.startsWith(QStringLiteral("island: expanded at rest ")))
             out << line.text;
     return out;
@@ -323,24 +323,52 @@ TEST(RootView, AnOpenSurfaceTellsOnceItRestsAtItsSize)
 {
     Island island(notchedScreen());
     island.settle();
-    const qsizetype before = grownLines().size();
+    const quint64 before = Trace::lastSequence();
     const IslandSurface detail = IslandSurface::detail(make("t", ActivityKind::timer, ActivityState::interactive), 0);
     island.presenter.surface.set(detail);
     island.settle(0.1);
-    EXPECT_EQ(grownLines().size(), before) << "not while it grows";
+    EXPECT_EQ(grownLines(before).size(), 0) << "not while it grows";
     island.settle(2);
-    ASSERT_EQ(grownLines().size(), before + 1);
-    EXPECT_EQ(grownLines().last(), QStringLiteral("island: expanded at rest (detail-t)"));
+    ASSERT_EQ(grownLines(before).size(), 1);
+    EXPECT_EQ(grownLines(before).last(), QStringLiteral("island: expanded at rest (detail-t)"));
     island.settle(1);
-    EXPECT_EQ(grownLines().size(), before + 1) << "once while it rests";
+    EXPECT_EQ(grownLines(before).size(), 1) << "once while it rests";
 
     // Closed and opened again: once more.
     island.presenter.surface.set(IslandSurface::resting());
     island.settle(2);
-    EXPECT_EQ(grownLines().size(), before + 1) << "a resting island has not grown";
+    EXPECT_EQ(grownLines(before).size(), 1) << "a resting island has not grown";
     island.presenter.surface.set(detail);
     island.settle(2);
-    EXPECT_EQ(grownLines().size(), before + 2);
+    EXPECT_EQ(grownLines(before).size(), 2);
+}
+
+// On a busy machine the opening's timer can fire late, after the frame that settled the outline
+// and the content and ahead of the evaluation it queues (which waits behind a slow paint): its end
+// alone has to bring the rest, at once.
+TEST(RootView, AnOpeningThatEndsLastRestsAtOnce)
+{
+    Island island(notchedScreen());
+    island.settle();
+    const quint64 before = Trace::lastSequence();
+    island.presenter.surface.set(IslandSurface::detail(make("t", ActivityKind::timer, ActivityState::interactive), 0));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(island.view->timedStates().opening());
+    // Frames and turns of the loop, but no time for the scheduler: everything settles while opening.
+    for (int frame = 0; frame < 180; ++frame) {
+        island.now += 1.0 / 60;
+        island.engine.tick();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(island.engine.movingCount(), 0u);
+    ASSERT_FALSE(island.view->contentLayer().isAnimating());
+    ASSERT_TRUE(island.view->timedStates().opening());
+    EXPECT_EQ(grownLines(before).size(), 0) << "not while opening";
+
+    island.scheduler.advance(1);
+    EXPECT_FALSE(island.view->timedStates().opening());
+    ASSERT_EQ(grownLines(before).size(), 1) << "told without another turn of the loop";
+    EXPECT_EQ(grownLines(before).last(), QStringLiteral("island: expanded at rest (detail-t)"));
 }
 
 TEST(RootView, PressingAndClickingTheIsland)

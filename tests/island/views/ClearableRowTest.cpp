@@ -56,9 +56,9 @@ void click(QWidget& w, QPointF pos)
     QCoreApplication::sendEvent(&w, &release);
 }
 
-int swipedAwayLines()
+int swipedAwayLines(quint64 since)
 {
-    return int(test::traceLinesSince({}).count(QStringLiteral("card swiped away")));
+    return int(test::traceLinesSince(since).count(QStringLiteral("card swiped away")));
 }
 
 } // namespace
@@ -101,12 +101,12 @@ TEST(CardSwipe, CommitsOnlyBeyondNinetyPoints)
     for (const Case c : {Case{-90, false}, Case{-91, true}, Case{-300, true}, Case{-10, false}}) {
         Rig rig;
         rig.swipe.hovered = "row-a";
-        const int before = swipedAwayLines();
+        const quint64 before = test::traceMark();
         rig.swipe.scroll(c.dx, false);
         rig.swipe.scroll(c.dx, true);
         EXPECT_EQ(rig.swipe.committed.value().has_value(), c.commits) << c.dx;
         EXPECT_DOUBLE_EQ(rig.swipe.offset.value(), c.commits ? -560 : 0) << c.dx;
-        EXPECT_EQ(swipedAwayLines() - before, c.commits ? 1 : 0) << c.dx;
+        EXPECT_EQ(swipedAwayLines(before), c.commits ? 1 : 0) << c.dx;
         if (c.commits) {
             rig.advance(0.3);
             EXPECT_FALSE(rig.swipe.committed.value());

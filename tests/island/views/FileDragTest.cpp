@@ -25,7 +25,7 @@ void send(QWidget& w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)
     QCoreApplication::sendEvent(&w, &e);
 }
 
-bool traced(const QString& line, const QDateTime& since)
+bool traced(const QString& line, quint64 since)
 {
     return test::traceLinesSince(since).contains(line);
 }
@@ -72,7 +72,7 @@ TEST(FileDragSource, AWobbleOfFourPointsIsAClickAndMoreIsADrag)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(recorder.sessions, 0);
 
-    const QDateTime since = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const quint64 since = test::traceMark();
     send(source, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
     send(source, QEvent::MouseMove, {14.1, 10}, Qt::LeftButton);
     EXPECT_EQ(recorder.sessions, 1);

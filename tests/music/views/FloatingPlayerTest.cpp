@@ -29,7 +29,7 @@ struct Rig {
     QStringList sent;
     QList<std::tuple<double, double, double>> pulls;
     QList<SimPanelWindow*> panels;
-    QDateTime since = QDateTime::currentDateTimeUtc();
+    quint64 since = traceMark();
     std::unique_ptr<FloatingPlayer> player;
 
     Rig()

@@ -73,12 +73,25 @@ TEST(PlayerVolume, TheButtonRefreshesWhenShownAndPressedAndItsSliderSetsTheVolum
     rig.audio.sinks[3].volume = 0.75f; // changed with the keyboard meanwhile
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_TRUE(button.popover());
+    // A popup child of a widget on the island's canvas would be drawn into the canvas and cut to
+    // the island's outline: the popover is a window of its own.
+    EXPECT_EQ(button.popover()->parentWidget(), nullptr);
+    EXPECT_TRUE(button.popover()->isVisible());
+    EXPECT_GE(button.popover()->y(), button.mapToGlobal(QPoint(0, button.height())).y()) << "below its button";
     EXPECT_EQ(button.popover()->slider()->value(), 750);
     EXPECT_EQ(button.popover()->slider()->accessibleName(), "System volume");
     button.popover()->slider()->setValue(400);
     EXPECT_EQ(rig.volume.level().value(), 0.4);
     EXPECT_EQ(rig.audio.sinks[3].volume, 0.4f);
     EXPECT_EQ(button.shownLevel(), 0.4);
+
+    // A press anywhere on the slider takes the volume there (its 12-point knob keeps 6 from each end).
+    QSlider* slider = button.popover()->slider();
+    const QPoint quarter(6 + (slider->width() - 12) / 4, slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, {}, quarter);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, quarter);
+    EXPECT_NEAR(rig.volume.level().value(), 0.25, 0.01);
+    EXPECT_NEAR(rig.audio.sinks[3].volume, 0.25f, 0.01f);
 }
 
 } // namespace vesk::test::player_volume_test

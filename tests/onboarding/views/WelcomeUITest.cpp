@@ -10,6 +10,7 @@
 #include "vesk/onboarding/views/WelcomeUI.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -42,9 +43,15 @@ TEST(WelcomeUI, FooterRulesOnEveryStep)
         in.status = std::move(status);
         return in;
     };
+    auto mouse = [](WelcomeUI::FooterInput in) {
+        in.mouseTried = true;
+        return in;
+    };
     const QList<Case> cases{
         {"hello", at(Step::hello), "Skip", {"Next", Look::blue, false}},
-        {"practice, not yet", at(Step::swipe), "", {"Skip", Look::plain, false}},
+        {"practice, not yet", at(Step::swipe), "", {"Next", Look::plain, false}},
+        {"a swipe tried with the mouse", mouse(at(Step::quiet)), "", {"Next", Look::blue, false}},
+        {"the click step, whatever the mouse did", mouse(at(Step::click)), "", {"Next", Look::plain, false}},
         {"practice, done", at(Step::swipe, {}, {}, true), "", {"Next", Look::blue, false}},
         {"no status entry", at(Step::accessibility), "Not now", {"Allow", Look::blue, false}},
         {"contacts denied", at(Step::contacts, {{K::contacts, S::denied}}), "Not now", {"Open Settings", Look::blue, false}},
@@ -105,14 +112,23 @@ int greenPixels(const QImage& image, const QRect& box)
     return n;
 }
 
+// The tour's card opened at a step and shown at its 480 × 372.
+struct OpenCard {
+    OpenCard(TourRig& r, Step step) : rig((r.beginOpen(step), r))
+    {
+        detail.resize(480, 372);
+        detail.show();
+    }
+    TourRig& rig;
+    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
+    WelcomeUI::Detail detail{input, rig.tour, nullptr};
+};
+
 TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
 {
     TourRig rig;
-    rig.beginOpen(Step::hello);
-    ActivityViewInput input{*rig.welcome(), QSizeF(185, 32)};
-    WelcomeUI::Detail detail(input, rig.tour, nullptr);
-    detail.resize(480, 372);
-    detail.show();
+    OpenCard card(rig, Step::hello);
+    WelcomeUI::Detail& detail = card.detail;
     EXPECT_EQ(detail.progress(), "1 of 11");
     EXPECT_EQ(detail.secondaryText(), "Skip");
     EXPECT_EQ(detail.primaryText(), "Next");
@@ -120,7 +136,7 @@ TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
     QTest::keyClick(&detail, Qt::Key_Return);
     EXPECT_EQ(rig.tour.step.value(), Step::click) << "Return presses the coloured button";
     QCoreApplication::processEvents();
-    EXPECT_EQ(detail.primaryText(), "Skip");
+    EXPECT_EQ(detail.primaryText(), "Next") << "moving past a practice step never reads like ending the tour";
     QTest::mouseClick(&detail, Qt::LeftButton, {}, QPoint(240, 150));
     EXPECT_TRUE(rig.tour.practiced.value()) << "a click on the column practises the click step";
     QCoreApplication::processEvents();
@@ -138,6 +154,79 @@ TEST(WelcomeUI, TheCardFollowsTheTourAndItsControlsDriveIt)
     EXPECT_EQ(rig.tour.takeOver.value().count(Onboarding::TakeOver::notifications), 0u);
     QCoreApplication::processEvents();
     EXPECT_EQ(greenPixels(render(detail), switchBox), 0) << "and grey once turned off";
+}
+
+// A mouse cannot swipe: the wheel or a drag on a swipe step says what a mouse can do instead and
+// turns "Next" blue, without counting as the practice.
+TEST(WelcomeUI, TheSwipeStepsAnswerTheMouse)
+{
+    TourRig rig;
+    OpenCard card(rig, Step::swipe);
+    WelcomeUI::Detail& detail = card.detail;
+    const quint64 start = traceMark();
+    const QPointF column(240, 150);
+    QWheelEvent wheel(column, detail.mapToGlobal(column), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&detail, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traceLinesSince(start, "onboarding: mouse"), QStringList{"onboarding: mouse at swipe (the swipe needs a touchpad)"});
+    EXPECT_FALSE(rig.tour.practiced.value());
+    EXPECT_EQ(detail.primaryText(), "Next");
+    EXPECT_TRUE(detail.findChild<GlassButton*>()->isVisible()) << "the blue advance button";
+
+    QTest::keyClick(&detail, Qt::Key_Return);
+    EXPECT_EQ(rig.tour.step.value(), Step::swipeUp);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(detail.findChild<GlassButton*>()->isVisible()) << "a new step starts plain";
+    // A drag does the same; a press that hardly moves is a click and does nothing here.
+    QTest::mousePress(&detail, Qt::LeftButton, {}, QPoint(240, 200));
+    QTest::mouseMove(&detail, QPoint(243, 198));
+    QTest::mouseRelease(&detail, Qt::LeftButton, {}, QPoint(243, 198));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traceLinesSince(start, "onboarding: mouse").size(), 1);
+    QTest::mousePress(&detail, Qt::LeftButton, {}, QPoint(240, 200));
+    QTest::mouseMove(&detail, QPoint(240, 150));
+    QTest::mouseRelease(&detail, Qt::LeftButton, {}, QPoint(240, 150));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traceLinesSince(start, "onboarding: mouse").value(1), "onboarding: mouse at swipeUp (the swipe needs a touchpad)");
+    EXPECT_EQ(rig.tour.step.value(), Step::swipeUp) << "nothing moves on by itself";
+    EXPECT_EQ(WelcomeUI::mouseHint(Step::swipeUp), "A mouse can’t swipe. To close me, press Esc or click outside me.");
+    EXPECT_EQ(WelcomeUI::tryHint(Step::swipeUp), "Try it on a touchpad");
+    EXPECT_EQ(WelcomeUI::tryHint(Step::click), "Try it now");
+}
+
+// Every step's title lies whole inside the card at the fonts this desktop has (DejaVu Sans is
+// wider than the design font): a long one wraps or gets smaller, never runs past the sides.
+TEST(WelcomeUI, EveryTitleAndTakeOverRowFitsTheCard)
+{
+    TourRig rig;
+    // A refusal longer than two lines of its row.
+    rig.tour.setNoOtherBanners("No other banners to hide: vesk is this desktop’s notification server, and every "
+                               "application's notifications come to it and to nothing else.");
+    OpenCard card(rig, Step::hello);
+    WelcomeUI::Detail& detail = card.detail;
+    const QRect inside(28, 12, 480 - 56, 372 - 12 - 22 - 32); // a tall content may rise into the top band
+    for (int i = 0; i < Onboarding::stepCount; ++i) {
+        const Step step = Step(i);
+        SCOPED_TRACE(Onboarding::toString(step).toStdString());
+        rig.tour.step.set(step);
+        QCoreApplication::processEvents();
+        render(detail);
+        const QRectF title = detail.titleRect();
+        ASSERT_FALSE(title.isEmpty());
+        EXPECT_TRUE(inside.contains(title.toAlignedRect())) << title.x() << "," << title.y() << " " << title.width() << "×"
+                                                           << title.height();
+        EXPECT_GE(detail.titleFont().pointSizeF(), 15);
+    }
+    rig.tour.step.set(Step::takeOver);
+    QCoreApplication::processEvents();
+    render(detail);
+    const auto& cut = detail.cutDescriptions();
+    ASSERT_EQ(cut.size(), 1u) << "the long reason ends in … and keeps its whole text";
+    EXPECT_TRUE(cut[0].second.endsWith("to nothing else."));
+    EXPECT_TRUE(inside.contains(cut[0].first.toAlignedRect()));
+    for (const auto choice : Onboarding::allTakeOvers())
+        EXPECT_TRUE(inside.contains(detail.switchRect(choice).toAlignedRect()));
 }
 
 // The tour's card opened on its take-over step.

@@ -156,7 +156,7 @@ TEST(GuidePaneCards, MadeNearTheViewportAndPlayingOnlyOnScreen)
     pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
     EXPECT_GT(pane.cards().size(), made) << "rows near the end are made as they come near";
-    EXPECT_EQ(pane.cards().back()->item().title, "Updates");
+    EXPECT_EQ(pane.cards().back()->item().title, "Two screens");
     EXPECT_FALSE(first->isOnScreen());
     EXPECT_FALSE(first->isTicking()) << "scrolled away, it stops";
     EXPECT_TRUE(pane.cards().back()->isTicking());

@@ -148,7 +148,7 @@ TEST(ShowcaseMediaCallsMessages, FramesAtTheirSampleTimes)
     EXPECT_NEAR(layerNamed(playing, "wings").opacity, 0, 1e-9);
     EXPECT_EQ(layerNamed(playing, "pill").pill->ambient, Showcase::Palette::orange);
 
-    for (const char* title : {"Web video", "Photos in messages", "Missed calls", "Battery", "Updates"}) {
+    for (const char* title : {"Web video", "Photos in messages", "Missed calls", "Battery"}) {
         EXPECT_NEAR(layerNamed(drawn(title, 1.428), "pill").scale, 1, 1e-9) << title;
         EXPECT_NEAR(layerNamed(drawn(title, 1.428), "pill").opacity, 1, 1e-9) << title;
     }
@@ -195,7 +195,7 @@ TEST(ShowcaseToolsAndComputer, ClocksLevelsAndTheBell)
 
     const L screens = drawn("Two screens", 1.512);
     EXPECT_NEAR(layerNamed(layerNamed(screens, "Main display"), "island").frame.width(), 70, 1e-9);
-    EXPECT_NEAR(layerNamed(layerNamed(screens, "MacBook"), "island").frame.width(), 44, 1e-9);
+    EXPECT_NEAR(layerNamed(layerNamed(screens, "Built-in"), "island").frame.width(), 44, 1e-9);
     EXPECT_NEAR(layerNamed(layerNamed(screens, "Main display"), "dot").opacity, 1, 1e-9);
 }
 
@@ -218,7 +218,7 @@ TEST(ShowcaseLoops, EveryLoopClosesOnItself)
                 EXPECT_EQ(describeDifference(start, end, skip), QString()) << item.title.toStdString();
                 ++checked;
             }
-    EXPECT_EQ(checked, 33);
+    EXPECT_EQ(checked, 32);
     // The seams themselves: the timer goes from a full ring at 0:00 back to 0:25.
     EXPECT_EQ(layerNamed(drawn("Timer", 4.2 - 1e-7), "clock").text, "0:00");
     EXPECT_EQ(layerNamed(drawn("Screen recording", 3.0 - 1e-7), "clock").text, "0:42");

@@ -204,9 +204,9 @@ TEST(ShowcaseCatalogue, ShelvesItemsAndLoops)
                 }
             }
     EXPECT_EQ(gestureItems, 14);
-    EXPECT_EQ(abilityItems, 19);
-    EXPECT_EQ(pillItems, 9);
-    EXPECT_EQ(titles.size(), 33) << "titles are unique";
+    EXPECT_EQ(abilityItems, 18);
+    EXPECT_EQ(pillItems, 8);
+    EXPECT_EQ(titles.size(), 32) << "titles are unique";
     EXPECT_EQ(shortest, 3.0);
     EXPECT_EQ(longest, 4.6);
     EXPECT_EQ(showcaseItem("Quiet mode").scene.zoom, 1.15);

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace vesk::test::file_tray_test {
 
 using namespace vesk;
@@ -126,6 +129,54 @@ TEST(FileTray, AnElementThatIsNotDataCostsOnlyItself)
     Defaults reread(file);
     FileTray tray(reread);
     EXPECT_EQ(Rig::paths(tray), QStringList{a});
+}
+
+// With the existence check off the main thread, the stored items join once it is done, before the
+// files added meanwhile (a file added again counts once); a store meanwhile keeps every stored path,
+// and a clear meanwhile drops them for good. A tray gone before the answer takes nothing in.
+TEST(FileTray, StoredItemsCheckedOffTheMainThreadJoinThoseAddedMeanwhile)
+{
+    enum class Meanwhile { add, clear, gone };
+    for (const Meanwhile meanwhile : {Meanwhile::add, Meanwhile::clear, Meanwhile::gone}) {
+        SCOPED_TRACE(int(meanwhile));
+        Rig rig;
+        const QString a = rig.make("a.txt");
+        const QString b = rig.make("b.txt");
+        const QString c = rig.make("c.txt");
+        const QString gone = rig.dir.path() + "/gone.txt";
+        Defaults::standard().write(Pref::fileTrayBookmarks, QList<QByteArray>{a.toUtf8(), gone.toUtf8(), b.toUtf8()});
+        std::function<void()> work;
+        std::function<void()> done;
+        auto tray = std::make_unique<FileTray>(Defaults::standard(), [&](std::function<void()> w, std::function<void()> d) {
+            work = std::move(w);
+            done = std::move(d);
+        });
+        ASSERT_TRUE(work && done);
+        EXPECT_TRUE(tray->items().value().isEmpty()) << "listed once checked";
+        switch (meanwhile) {
+        case Meanwhile::add:
+            tray->add({QUrl::fromLocalFile(c), QUrl::fromLocalFile(a)});
+            EXPECT_EQ(Rig::paths(*tray), (QStringList{c, a}));
+            EXPECT_EQ(rig.stored(), (QStringList{a, gone, b, c})) << "nothing the last run held is dropped yet";
+            break;
+        case Meanwhile::clear:
+            tray->clear();
+            EXPECT_TRUE(rig.stored().isEmpty());
+            break;
+        case Meanwhile::gone:
+            tray.reset();
+            break;
+        }
+        work();
+        done();
+        if (meanwhile == Meanwhile::gone) {
+            EXPECT_EQ(rig.stored(), (QStringList{a, gone, b})) << "loading never writes";
+            continue;
+        }
+        EXPECT_EQ(Rig::paths(*tray), meanwhile == Meanwhile::add ? (QStringList{a, b, c}) : QStringList());
+        tray->add({});
+        EXPECT_EQ(rig.stored(), meanwhile == Meanwhile::add ? (QStringList{a, b, c}) : QStringList());
+    }
 }
 
 TEST(FileTray, Subtitles)

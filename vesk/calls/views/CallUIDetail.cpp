@@ -3,6 +3,7 @@
 
 #include "vesk/island/drawing/GlassButton.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/VeskStyle.h"
 #include "vesk/island/motion/LoopingValue.h"
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/music/views/SpectrumView.h"
@@ -219,6 +220,7 @@ void Detail::rebuild()
         GlassButton* b = capsuleButton(QStringLiteral("Remind Me"), QStringLiteral("alarm"), this);
         b->setProperty("options", reminders);
         auto* menu = new QMenu(b);
+        menu->setPalette(VeskStyle::materialPalette());
         for (const QString& option : reminders)
             menu->addAction(remindTitle(option), b, [this, option] { perform(QStringLiteral("option:") + option); });
         b->setMenu(menu);

@@ -1,6 +1,7 @@
 #include "vesk/home/views/ClipPreview.h"
 
 #include "vesk/island/drawing/FileIcon.h"
+#include "vesk/island/drawing/VeskStyle.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -114,6 +115,7 @@ ClipPreview::ClipPreview(const ClipboardStore::Item& item, std::optional<QString
     setAttribute(Qt::WA_NoMouseReplay);
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(QStringLiteral("Preview"));
+    setPalette(VeskStyle::materialPalette()); // the text's scroll bar too
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,6 +1,7 @@
 #include "vesk/home/views/Home.h"
 
 #include "vesk/core/MainThread.h"
+#include "vesk/home/HomeTrace.h"
 #include "vesk/home/views/ActivityTab.h"
 #include "vesk/home/views/ClipboardTab.h"
 #include "vesk/home/views/TabTransition.h"
@@ -10,6 +11,7 @@
 #include "vesk/island/drawing/Symbols.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -136,6 +138,14 @@ Home::Home(Inputs inputs, const SurfaceViewInput&, QWidget* parent)
       m_transition(std::make_unique<TabTransition>(this, m_in.engine))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // "home: <tab> tab at rest" once the tab that slid in has been painted where it stays.
+    m_transition->onFinished = [this](QWidget* entering) {
+        if (m_paintWatch)
+            m_paintWatch->removeEventFilter(this);
+        m_paintWatch = entering;
+        if (entering)
+            entering->installEventFilter(this);
+    };
     m_settings = new SettingsButton(this);
     connect(m_settings, &QAbstractButton::clicked, this, [this] {
         if (m_in.actions.openSettings)
@@ -421,6 +431,16 @@ void Home::paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntr
     painter.setPen(Qt::NoPen);
     painter.setBrush(white(0.10));
     painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+}
+
+bool Home::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_paintWatch && event->type() == QEvent::Paint) {
+        m_paintWatch->removeEventFilter(this);
+        m_paintWatch = nullptr;
+        Trace::homeTabAtRest(toString(m_in.model->tab().value()));
+    }
+    return IslandSurfaceView::eventFilter(watched, event);
 }
 
 void Home::paintEvent(QPaintEvent*)

@@ -60,7 +60,9 @@ public:
     static constexpr double headerHeight = 32;
     static constexpr double headerOffset = 4;
     static constexpr double buttonSide = 28;
-    static constexpr double contentTop = headerOffset + headerHeight + 10;
+    // The header is drawn 4 points low without taking more room: what follows starts under its
+    // 32 points, so the tabs get the whole height the island sizes the panel for (their own + 60).
+    static constexpr double contentTop = headerHeight + 10;
     static constexpr double contentSide = 18;
     static constexpr double contentBottom = 18;
 
@@ -95,6 +97,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -128,6 +131,7 @@ private:
     Subscription m_earlierList;
     Subscription m_timer;
     QPointer<MusicTab> m_musicTab;
+    QPointer<QWidget> m_paintWatch; // the tab that slid in, until its first paint in place
     Subscription m_musicLive;
     Subscription m_lastArtwork;
 };

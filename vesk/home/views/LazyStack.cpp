@@ -16,7 +16,9 @@ LazyStack::LazyStack(QScrollArea* scroll, double spacing, Build build, Update up
     , m_build(std::move(build))
     , m_update(std::move(update))
 {
-    setAutoFillBackground(false);
+    // The scroll area fills the widget it holds with the palette's window colour (it sets
+    // autoFillBackground when given it): the rows draw on the island's material instead.
+    setAttribute(Qt::WA_NoSystemBackground);
     setFixedHeight(0);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
     m_scroll->viewport()->installEventFilter(this);

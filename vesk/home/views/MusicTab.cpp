@@ -44,7 +44,7 @@ QColor tabWhite(double opacity)
 }
 
 const QString noTrackTitle = QStringLiteral("Nothing played yet");
-const QString noTrackText = QStringLiteral("Play something in Music or Spotify and it will be here, ready to resume.");
+const QString noTrackText = QStringLiteral("Play something in any music player and it will be here, ready to resume.");
 
 } // namespace
 

@@ -82,6 +82,8 @@ TabTransition::TabTransition(QWidget* host, AnimationEngine* engine)
             delete m_in;
             if (m_entering)
                 m_entering->move(m_area.topLeft());
+            if (onFinished)
+                onFinished(m_entering);
             return;
         }
         m_in->setLook(SlideFade::mix(m_spec.insertionFrom, {}, t));

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
+
 namespace vesk::HomeUI {
 
 // How the home panel's tab content changes: the new tab slides in 28 points from the side of the
@@ -52,6 +54,8 @@ public:
     void relayout(const QRect& area);
 
     bool isRunning() const;
+    // Called with the entering view once it has taken its place at the end of a slide.
+    std::function<void(QWidget*)> onFinished;
     // What each side shows now (identity when that side is not moving).
     SlideFade leavingNow() const;
     SlideFade enteringNow() const;

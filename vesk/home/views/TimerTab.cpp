@@ -142,18 +142,42 @@ protected:
 
 // --- Ruler ---
 
-Ruler::Ruler(HomeModel& model, double height, QWidget* parent) : QWidget(parent), m_model(model)
+Ruler::Ruler(HomeModel& model, double height, AnimationEngine* engine, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_shown(engine, model.dragValue().value().value_or(double(model.timerMinutes().value())))
+    , m_stretch(engine, model.dragValue().value() ? 1 : 0)
 {
     setFixedHeight(int(height));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Timer length"));
     setCursor(Qt::SizeHorCursor);
-    const auto later = [this](const auto&) {
+    m_shown.setLocal(true);
+    m_stretch.setLocal(true);
+    m_shown.onChange = [this](double) { update(); };
+    m_stretch.onChange = [this](double) { update(); };
+    const auto later = [this] {
         update();
         postToMain(this, [this] { updateAccessibleValue(); });
     };
-    m_minutes = m_model.timerMinutes().observe(later);
-    m_drag = m_model.dragValue().observe(later);
+    // Told before the model stores the new value: the minutes are those of the announcement.
+    m_minutes = m_model.timerMinutes().observe([this, later](int minutes) {
+        if (!m_model.dragValue().value()) // a preset or a key: no animation
+            m_shown.setImmediately(minutes);
+        later();
+    });
+    m_drag = m_model.dragValue().observe([this, later](const std::optional<double>& drag) {
+        if (drag) {
+            m_shown.setImmediately(*drag);
+            m_stretch.setImmediately(1);
+        } else if (m_model.dragValue().value()) {
+            // The scrub ends: from where it left the ticks onto the whole minute it chose.
+            const Animation spring = VeskMotion::choose(VeskMotion::standard);
+            m_shown.animateTo(m_model.timerMinutes().value(), spring);
+            m_stretch.animateTo(0, spring);
+        }
+        later();
+    });
     updateAccessibleValue();
 }
 
@@ -175,6 +199,11 @@ std::pair<int, int> Ruler::drawnRange(double width, double value)
 }
 
 void Ruler::draw(QPainter& painter, const QSizeF& size, double value, bool dragging)
+{
+    draw(painter, size, value, dragging ? 1.0 : 0.0);
+}
+
+void Ruler::draw(QPainter& painter, const QSizeF& size, double value, double stretch)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -199,14 +228,18 @@ void Ruler::draw(QPainter& painter, const QSizeF& size, double value, bool dragg
             painter.drawRoundedRect(QRectF(x - 1, 11, 2, 8), 1, 1);
         }
     }
+    // At rest y 2 and 19 high, while dragging y 0 and 23 high.
+    const double s = std::clamp(finiteOrZero(stretch), 0.0, 1.0);
     painter.setBrush(TimerTab::timerOrange());
-    painter.drawRoundedRect(dragging ? QRectF(c - 1.5, 0, 3, 23) : QRectF(c - 1.5, 2, 3, 19), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(c - 1.5, 2 - 2 * s, 3, 19 + 4 * s), 1.5, 1.5);
 }
 
 double Ruler::value() const
 {
     const auto drag = m_model.dragValue().value();
-    return drag ? *drag : double(m_model.timerMinutes().value());
+    if (drag)
+        return *drag;
+    return m_shown.isMoving() ? m_shown.value() : double(m_model.timerMinutes().value());
 }
 
 void Ruler::adjust(bool increment)
@@ -224,7 +257,7 @@ void Ruler::updateAccessibleValue()
 void Ruler::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    draw(painter, QSizeF(size()), value(), m_model.dragValue().value().has_value());
+    draw(painter, QSizeF(size()), value(), m_model.dragValue().value() ? 1.0 : m_stretch.value());
 }
 
 void Ruler::mousePressEvent(QMouseEvent* event)
@@ -280,7 +313,7 @@ QColor TimerTab::startGreen() { return QColor(48, 209, 89); }
 TimerTab::TimerTab(HomeModel& model, HomeActions actions, AnimationEngine* engine, QWidget* parent)
     : QWidget(parent), m_model(model), m_actions(std::move(actions))
 {
-    m_ruler = new Ruler(m_model, rulerHeight, this);
+    m_ruler = new Ruler(m_model, rulerHeight, engine, this);
     for (const int minutes : presets) {
         auto* chip = new PresetChip(minutes, engine, this);
         connect(chip, &QAbstractButton::clicked, this, [this, minutes] { m_model.timerMinutes().set(minutes); });

@@ -18,14 +18,16 @@ namespace vesk::HomeUI {
 
 // The minute ruler: ticks 11 points apart around the chosen length with the orange needle in the
 // middle. Dragging it scrubs the home model's minutes (leftward raises them); the arrow keys step
-// one minute without the tick sound.
+// one minute without the tick sound. When a scrub ends (a drag here or a swipe on the island) the
+// ticks settle from where the scrub left them onto the whole minute, and the needle shortens, on
+// the standard spring.
 class Ruler final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double tickSpacing = HomeModel::pointsPerMinute;
     static constexpr double visibleDistance = 25.5;
 
-    Ruler(HomeModel& model, double height, QWidget* parent = nullptr);
+    Ruler(HomeModel& model, double height, AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
 
     // Opacity of a minor tick `distance` minutes from the ruler value.
     static double minorOpacity(double distance);
@@ -35,10 +37,15 @@ public:
     static std::pair<int, int> drawnRange(double width, double value);
     // Draws the ruler at `value` into `size`; `dragging` lengthens the needle.
     static void draw(QPainter& painter, const QSizeF& size, double value, bool dragging);
+    // The same with the needle `stretch` of the way (0…1) from its resting to its dragging length.
+    static void draw(QPainter& painter, const QSizeF& size, double value, double stretch);
 
     // The accessible adjustment: one minute up or down, within 1…180.
     void adjust(bool increment);
+    // The value drawn now: the drag's, the minutes, or on the way between after a scrub.
     double value() const;
+    // How far the needle is lengthened now (1 while dragging).
+    double needleStretch() const { return m_stretch.value(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +61,8 @@ private:
     HomeModel& m_model;
     QPointF m_pressAt;
     bool m_dragging = false;
+    AnimatedValue m_shown;
+    AnimatedValue m_stretch;
     Subscription m_minutes;
     Subscription m_drag;
 };

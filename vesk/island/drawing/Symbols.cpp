@@ -163,6 +163,289 @@ void speakerBody(Glyph& g)
 
 using Builder = std::function<void(Glyph&)>;
 
+// A bell, symmetric about x = 12: its crown at `top`, its straight sides at `side` from `waist`
+// down to `shoulder`, flaring out to `flare` at the rim, `rim` high.
+QPainterPath bellShape(double top, double waist, double side, double shoulder, double flare, double rim)
+{
+    const double handle = 12 - (12 - side) * 0.74;
+    const double bend = top + (waist - top) * 0.5;
+    QPainterPath bell(QPointF(12, top));
+    bell.cubicTo(handle, top, side, bend, side, waist);
+    bell.lineTo(side, shoulder);
+    bell.lineTo(flare, rim);
+    bell.lineTo(24 - flare, rim);
+    bell.lineTo(24 - side, shoulder);
+    bell.lineTo(24 - side, waist);
+    bell.cubicTo(24 - side, bend, 24 - handle, top, 12, top);
+    bell.closeSubpath();
+    return bell;
+}
+
+// The bell of "bell.fill", filled, with its clapper.
+void filledBell(Glyph& g)
+{
+    const QPainterPath bell = bellShape(3, 10, 6, 14.4, 3.8, 17.6);
+    g.fill(bell);
+    g.fill(Glyph::strokeOf(bell, 0.8, Qt::RoundCap, Qt::RoundJoin));
+    g.fill(circle(12, 2.4, 1.4));
+    QPainterPath clapper;
+    clapper.addEllipse(QRectF(9.4, 18.6, 5.2, 3.4));
+    g.fill(clapper);
+}
+
+QPainterPath shield()
+{
+    QPainterPath p(QPointF(12, 2.2));
+    p.lineTo(20, 5.2);
+    p.lineTo(20, 11);
+    p.cubicTo(20, 16.2, 16.6, 19.8, 12, 21.8);
+    p.cubicTo(7.4, 19.8, 4, 16.2, 4, 11);
+    p.lineTo(4, 5.2);
+    p.closeSubpath();
+    return p;
+}
+
+QPainterPath flaskOutline()
+{
+    QPainterPath p(QPointF(9.6, 3));
+    p.lineTo(9.6, 9.2);
+    p.lineTo(4.2, 18.6);
+    p.cubicTo(3.5, 19.9, 4.4, 21.5, 5.9, 21.5);
+    p.lineTo(18.1, 21.5);
+    p.cubicTo(19.6, 21.5, 20.5, 19.9, 19.8, 18.6);
+    p.lineTo(14.4, 9.2);
+    p.lineTo(14.4, 3);
+    p.closeSubpath();
+    return p;
+}
+
+void battery(Glyph& g, double level, bool bolt)
+{
+    g.stroke(roundedRect(1.8, 7, 18.6, 10, 2.8), 0.85);
+    g.fill(roundedRect(21.2, 10, 1.8, 4, 0.8));
+    g.fill(roundedRect(3.9, 9.1, 14.4 * level, 5.8, 1.2));
+    if (bolt) {
+        QPainterPath mark;
+        mark.addPolygon(QPolygonF({QPointF(12.4, 7.6), QPointF(8.0, 12.6), QPointF(11.0, 12.6), QPointF(10.2, 16.4),
+                                   QPointF(14.6, 11.4), QPointF(11.6, 11.4)}));
+        mark.closeSubpath();
+        g.cut(Glyph::strokeOf(mark, 1.6, Qt::RoundCap, Qt::RoundJoin).united(mark));
+        g.fill(mark);
+    }
+}
+
+QPainterPath heart()
+{
+    QPainterPath p(QPointF(12, 21));
+    p.cubicTo(4.4, 15.6, 2, 11.6, 2, 8);
+    p.cubicTo(2, 4.9, 4.4, 2.8, 7.1, 2.8);
+    p.cubicTo(9.2, 2.8, 11, 4, 12, 5.8);
+    p.cubicTo(13, 4, 14.8, 2.8, 16.9, 2.8);
+    p.cubicTo(19.6, 2.8, 22, 4.9, 22, 8);
+    p.cubicTo(22, 11.6, 19.6, 15.6, 12, 21);
+    p.closeSubpath();
+    return p;
+}
+
+// Glyphs of the settings, the tour and the menu panel.
+void addPanelGlyphs(std::map<QString, Builder>& b)
+{
+    b["hand.tap"] = [](Glyph& g) {
+        g.stroke(roundedRect(9.6, 6.5, 4.2, 11, 2.1).united(roundedRect(7.2, 13, 11.5, 8.5, 3.4)), 0.85);
+        g.stroke(arc(11.7, 6.8, 3.4, 20, 140), 0.7);
+        g.stroke(arc(11.7, 6.8, 6.0, 25, 130), 0.7);
+    };
+    const auto lock = [](bool cutOut, Glyph& g) {
+        const QPainterPath body = roundedRect(8.4, 10.6, 7.2, 5.8, 1.2);
+        const QPainterPath shackle = arc(12, 10.4, 2.3, 0, 180);
+        if (cutOut) {
+            g.cut(body);
+            g.cutStroke(shackle, 0.75);
+        } else {
+            g.fill(body);
+            g.stroke(shackle, 0.75);
+        }
+    };
+    b["lock.shield"] = [lock](Glyph& g) {
+        g.stroke(shield());
+        lock(false, g);
+    };
+    b["lock.shield.fill"] = [lock](Glyph& g) {
+        g.fill(shield());
+        lock(true, g);
+    };
+    const auto grid = [](bool filled, Glyph& g) {
+        for (double y : {3.0, 13.0})
+            for (double x : {3.0, 13.0}) {
+                if (filled)
+                    g.fill(roundedRect(x, y, 8, 8, 2.2));
+                else
+                    g.stroke(roundedRect(x + 0.5, y + 0.5, 7, 7, 2));
+            }
+    };
+    b["square.grid.2x2"] = [grid](Glyph& g) { grid(false, g); };
+    b["square.grid.2x2.fill"] = [grid](Glyph& g) { grid(true, g); };
+    b["flask"] = [](Glyph& g) {
+        g.stroke(flaskOutline());
+        g.line({8, 3}, {16, 3});
+        g.line({6.6, 15}, {17.4, 15}, 0.7);
+    };
+    b["flask.fill"] = [](Glyph& g) {
+        g.fill(flaskOutline());
+        g.fill(Glyph::strokeOf(flaskOutline(), 1.2, Qt::RoundCap, Qt::RoundJoin));
+        g.line({8, 3}, {16, 3});
+        g.cutStroke(lines({{7.6, 13.2}, {16.4, 13.2}}), 0.5);
+    };
+    b["bell.badge.fill"] = [](Glyph& g) {
+        filledBell(g);
+        g.cut(circle(18.6, 5.4, 4.8));
+        g.fill(circle(18.6, 5.4, 3.3));
+    };
+    b["capsule.fill"] = [](Glyph& g) { g.fill(roundedRect(2, 7, 20, 10, 5)); };
+    b["display.2"] = [](Glyph& g) {
+        g.stroke(roundedRect(8.5, 2.5, 13, 9.5, 1.8));
+        g.cut(roundedRect(1, 5.5, 17, 13.5, 2.6));
+        g.stroke(roundedRect(2.5, 7, 13, 9.5, 1.8));
+        g.line({9, 16.5}, {9, 20.5});
+        g.line({5.8, 21}, {12.2, 21});
+    };
+    b["rectangle.topthird.inset.filled"] = [](Glyph& g) {
+        g.stroke(roundedRect(2.5, 4, 19, 16, 3));
+        g.fill(roundedRect(5.2, 6.6, 13.6, 4.2, 1.2));
+    };
+    b["doc.on.clipboard"] = [](Glyph& g) {
+        g.stroke(roundedRect(4.5, 4, 15, 17.5, 2.4));
+        g.cut(roundedRect(7.6, 1.4, 8.8, 5.4, 1.6));
+        g.fill(roundedRect(8.6, 2.4, 6.8, 3.4, 1.1));
+        g.line({8.6, 11}, {15.4, 11}, 0.8);
+        g.line({8.6, 14.4}, {15.4, 14.4}, 0.8);
+        g.line({8.6, 17.8}, {12.8, 17.8}, 0.8);
+    };
+    b["exclamationmark.bubble"] = [](Glyph& g) {
+        QPainterPath bubble;
+        bubble.addEllipse(QRectF(2.5, 3, 19, 15));
+        g.stroke(bubble);
+        g.polyline({{5.2, 15.2}, {3.6, 21}, {10, 17.8}});
+        g.line({12, 6.8}, {12, 11.2});
+        g.fill(circle(12, 14.2, 1.2));
+    };
+    b["arrowshape.turn.up.left.fill"] = [](Glyph& g) {
+        g.fillPolygon({{10.5, 3.2}, {2.4, 10.6}, {10.5, 18}}, 0.8);
+        QPainterPath shaft(QPointF(9.5, 10.6));
+        shaft.lineTo(12.6, 10.6);
+        shaft.cubicTo(17.8, 10.6, 20.8, 13.8, 20.8, 19.8);
+        g.fill(Glyph::strokeOf(shaft, 5.2, Qt::RoundCap, Qt::RoundJoin));
+    };
+    b["battery.100percent.bolt"] = [](Glyph& g) { battery(g, 1.0, true); };
+    b["battery.75percent"] = [](Glyph& g) { battery(g, 0.75, false); };
+    b["battery.25percent"] = [](Glyph& g) { battery(g, 0.25, false); };
+    b["hand.point.up.left.fill"] = [](Glyph& g) {
+        QTransform t;
+        t.translate(12, 14);
+        t.rotate(-32);
+        t.translate(-12, -14);
+        g.fill(t.map(roundedRect(9.8, 2.2, 4.2, 13, 2.1)));
+        g.fill(t.map(roundedRect(7.2, 11.5, 11.5, 10.5, 3.6)));
+    };
+    b["hand.raised.fill"] = [](Glyph& g) {
+        const double tops[] = {5.2, 2.6, 3.2, 6.0};
+        for (int i = 0; i < 4; ++i)
+            g.fill(roundedRect(6.6 + 3.3 * i, tops[i], 3.0, 12.5 - tops[i] + 2, 1.5));
+        g.fill(roundedRect(6.6, 11, 12.9, 11, 4.6));
+        QTransform t;
+        t.translate(6.2, 15.4);
+        t.rotate(-38);
+        g.fill(t.map(roundedRect(-1.5, -7.5, 3.0, 8.5, 1.5)));
+    };
+    b["heart.fill"] = [](Glyph& g) { g.fill(heart()); };
+    b["person.crop.circle.fill"] = [](Glyph& g) {
+        g.fill(circle(12, 12, 10));
+        g.cut(circle(12, 9.2, 3.7));
+        QPainterPath body;
+        body.addEllipse(QPointF(12, 20.6), 7.2, 5.2);
+        g.cut(body.intersected(circle(12, 12, 8.4)));
+    };
+    b["photo.fill"] = [](Glyph& g) {
+        g.fill(roundedRect(2, 4, 20, 16, 3));
+        QPainterPath hills;
+        hills.addPolygon(QPolygonF({QPointF(4.6, 17.6), QPointF(9.6, 11.2), QPointF(13.2, 15), QPointF(15.6, 12.6),
+                                    QPointF(19.4, 17.6)}));
+        hills.closeSubpath();
+        g.cut(hills);
+        g.cut(circle(16, 8.4, 1.8));
+    };
+    b["play.circle"] = [](Glyph& g) {
+        g.stroke(circle(12, 12, 9.5));
+        g.fillPolygon({{9.8, 7.8}, {16.4, 12}, {9.8, 16.2}}, 0.8);
+    };
+    b["stop.circle.fill"] = [](Glyph& g) {
+        g.fill(circle(12, 12, 10));
+        g.cut(roundedRect(8.4, 8.4, 7.2, 7.2, 1.4));
+    };
+    b["playpause.fill"] = [](Glyph& g) {
+        g.fillPolygon({{2.4, 6}, {11.2, 12}, {2.4, 18}}, 0.8);
+        g.fill(roundedRect(13.6, 6, 3.2, 12, 0.9));
+        g.fill(roundedRect(18.6, 6, 3.2, 12, 0.9));
+    };
+    b["rectangle.dashed.badge.record"] = [](Glyph& g) {
+        QPainterPathStroker dashes;
+        dashes.setWidth(g.sw());
+        dashes.setCapStyle(Qt::FlatCap);
+        dashes.setDashPattern({1.6, 1.4});
+        g.fill(dashes.createStroke(roundedRect(2.2, 4.2, 17, 13, 2.4)));
+        g.cut(circle(18.6, 17.6, 5.4));
+        g.fill(circle(18.6, 17.6, 3.8));
+    };
+    b["rectangle.portrait.and.arrow.right"] = [](Glyph& g) {
+        g.stroke(roundedRect(3, 2.5, 11, 19, 2.4));
+        QPainterPath door;
+        door.addRect(QRectF(11.5, 8.4, 5, 7.2));
+        g.cut(door);
+        g.line({8.6, 12}, {21, 12});
+        g.polyline({{17.4, 8.4}, {21, 12}, {17.4, 15.6}});
+    };
+    b["sidebar.leading"] = [](Glyph& g) {
+        g.stroke(roundedRect(2.5, 4, 19, 16, 3));
+        g.line({9, 4.5}, {9, 19.5});
+        g.line({4.9, 8}, {6.6, 8}, 0.8);
+        g.line({4.9, 11}, {6.6, 11}, 0.8);
+    };
+    b["stethoscope"] = [](Glyph& g) {
+        QPainterPath tube(QPointF(5.5, 2.5));
+        tube.lineTo(5.5, 8.5);
+        tube.cubicTo(5.5, 12.6, 7.4, 14.6, 10, 14.6);
+        tube.cubicTo(12.6, 14.6, 14.5, 12.6, 14.5, 8.5);
+        tube.lineTo(14.5, 2.5);
+        g.stroke(tube);
+        QPainterPath stem(QPointF(10, 14.6));
+        stem.lineTo(10, 16.8);
+        stem.cubicTo(10, 19.8, 12, 21.5, 14.6, 21.5);
+        stem.cubicTo(17.2, 21.5, 18.8, 19.6, 18.8, 17);
+        stem.lineTo(18.8, 14.2);
+        g.stroke(stem);
+        g.stroke(circle(18.8, 11.4, 2.6));
+    };
+    b["waveform"] = [](Glyph& g) {
+        const double halves[] = {1.5, 4.5, 8.5, 5.5, 9.5, 3.5, 6.5, 2.0};
+        for (int i = 0; i < 8; ++i) {
+            const double x = 2.6 + i * 2.7;
+            g.line({x, 12 - halves[i]}, {x, 12 + halves[i]}, 0.9);
+        }
+    };
+    b["calendar"] = [](Glyph& g) {
+        const QPainterPath page = roundedRect(2.5, 4, 19, 17.5, 3);
+        g.stroke(page);
+        QPainterPath band;
+        band.addRect(QRectF(2.5, 4, 19, 5));
+        g.fill(page.intersected(band));
+        g.line({7.5, 2}, {7.5, 5.5}, 0.9);
+        g.line({16.5, 2}, {16.5, 5.5}, 0.9);
+        for (double y : {13.0, 17.0})
+            for (double x : {7.0, 12.0, 17.0})
+                g.fill(circle(x, y, 1.2));
+    };
+}
+
 const std::map<QString, Builder>& builders()
 {
     static const std::map<QString, Builder> table = [] {
@@ -290,37 +573,13 @@ const std::map<QString, Builder>& builders()
             g.polyline({{10.2, 8.8}, {15.2, 8.8}, {15.2, 13.8}});
         };
         b["bell.and.waves.left.and.right.fill"] = [](Glyph& g) {
-            QPainterPath bell(QPointF(12, 5));
-            bell.cubicTo(9.2, 5, 8.2, 7.2, 8.2, 9.6);
-            bell.lineTo(8.2, 13.2);
-            bell.lineTo(6.8, 15.4);
-            bell.lineTo(17.2, 15.4);
-            bell.lineTo(15.8, 13.2);
-            bell.lineTo(15.8, 9.6);
-            bell.cubicTo(15.8, 7.2, 14.8, 5, 12, 5);
-            bell.closeSubpath();
+            const QPainterPath bell = bellShape(5, 9.6, 8.2, 13.2, 6.8, 15.4);
             g.fill(bell);
             g.fill(circle(12, 17.2, 1.5));
             g.stroke(arc(12, 10.5, 8.6, 145, 70));
             g.stroke(arc(12, 10.5, 8.6, -35, 70));
         };
-        b["bell.fill"] = [](Glyph& g) {
-            QPainterPath bell(QPointF(12, 3));
-            bell.cubicTo(7.6, 3, 6, 6.4, 6, 10);
-            bell.lineTo(6, 14.4);
-            bell.lineTo(3.8, 17.6);
-            bell.lineTo(20.2, 17.6);
-            bell.lineTo(18, 14.4);
-            bell.lineTo(18, 10);
-            bell.cubicTo(18, 6.4, 16.4, 3, 12, 3);
-            bell.closeSubpath();
-            g.fill(bell);
-            g.fill(Glyph::strokeOf(bell, 0.8, Qt::RoundCap, Qt::RoundJoin));
-            g.fill(circle(12, 2.4, 1.4));
-            QPainterPath clapper;
-            clapper.addEllipse(QRectF(9.4, 18.6, 5.2, 3.4));
-            g.fill(clapper);
-        };
+        b["bell.fill"] = [](Glyph& g) { filledBell(g); };
         b["music.note"] = [](Glyph& g) {
             QPainterPath head;
             head.addEllipse(QPointF(0, 0), 3.8, 2.9);
@@ -396,18 +655,7 @@ const std::map<QString, Builder>& builders()
         };
         b["bookmark.fill"] = [](Glyph& g) { g.fillPolygon({{6, 2.5}, {18, 2.5}, {18, 21.5}, {12, 16.5}, {6, 21.5}}, 1.2); };
         b["bookmark"] = [](Glyph& g) { g.stroke(lines({{6.5, 3}, {17.5, 3}, {17.5, 21}, {12, 16.6}, {6.5, 21}, {6.5, 3}})); };
-        const auto bellOutline = [] {
-            QPainterPath bell(QPointF(12, 3.6));
-            bell.cubicTo(8.0, 3.6, 6.6, 6.8, 6.6, 10);
-            bell.lineTo(6.6, 14.2);
-            bell.lineTo(4.6, 17.2);
-            bell.lineTo(19.4, 17.2);
-            bell.lineTo(17.4, 14.2);
-            bell.lineTo(17.4, 10);
-            bell.cubicTo(17.4, 6.8, 16.0, 3.6, 12, 3.6);
-            bell.closeSubpath();
-            return bell;
-        };
+        const auto bellOutline = [] { return bellShape(3.6, 10, 6.6, 14.2, 4.6, 17.2); };
         b["bell"] = [bellOutline](Glyph& g) {
             g.stroke(bellOutline());
             g.stroke(arc(12, 18.6, 2.2, 180, 180));
@@ -621,6 +869,7 @@ const std::map<QString, Builder>& builders()
         };
         b["phone.arrow.down.left"] = incoming;
         b["phone.arrow.down.left.fill"] = incoming;
+        addPanelGlyphs(b);
         return b;
     }();
     return table;

@@ -9,11 +9,11 @@
 
 namespace vesk {
 
-using namespace GlassDrawing;
-
-namespace {
-
-} // namespace
+// Named one by one: a whole-namespace using would leak into the unity batch this file joins.
+using GlassDrawing::blurredStroke;
+using GlassDrawing::fillEllipticalGlow;
+using GlassDrawing::keepInside;
+using GlassDrawing::withAlpha;
 
 NotchShape VeskMaterial::shape() const
 {

@@ -54,6 +54,32 @@ QLinearGradient accentGradient(const QRectF& rect)
     return g;
 }
 
+const QPalette& materialPalette()
+{
+    static const QPalette palette = [] {
+        const QColor surface(28, 28, 30);
+        const QColor raised(58, 58, 60);
+        const auto white = [](double alpha) {
+            QColor c(Qt::white);
+            c.setAlphaF(float(alpha));
+            return c;
+        };
+        QPalette p(Qt::white, surface, raised.lighter(130), Qt::black, raised, Qt::white, Qt::white, surface, surface);
+        p.setColor(QPalette::Button, raised);
+        p.setColor(QPalette::AlternateBase, raised);
+        p.setColor(QPalette::ToolTipBase, raised);
+        p.setColor(QPalette::ToolTipText, Qt::white);
+        p.setColor(QPalette::PlaceholderText, white(0.5));
+        p.setColor(QPalette::Highlight, Palette::blue());
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        p.setColor(QPalette::Link, Palette::lightBlue());
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, role, white(0.4));
+        return p;
+    }();
+    return palette;
+}
+
 } // namespace vesk::VeskStyle
 
 namespace vesk {

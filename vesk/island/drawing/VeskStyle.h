@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
+#include <QPalette>
 #include <QRectF>
 
 // The shared fonts and the accent colour of the island and the activity views. Fonts carry the
@@ -18,6 +19,11 @@ const QFont& emphasisFont();     // 13 pt, semibold
 QColor accent();
 // `accent` then sRGB (29, 63, 143), from the top-left to the bottom-right corner of `rect`.
 QLinearGradient accentGradient(const QRectF& rect);
+
+// The colours of the island's own dark material for Qt's stock widgets (fields, menus, tooltips,
+// scroll areas): white text on near-black, so a widget that falls back to its palette never shows
+// the platform's light window colour under the island's white text.
+const QPalette& materialPalette();
 
 } // namespace vesk::VeskStyle
 

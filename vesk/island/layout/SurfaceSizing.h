@@ -42,7 +42,7 @@ struct SurfaceSizingInput {
     std::function<double(bool showingEarlier)> clipboardTabHeight;
     std::optional<QString> islandMainID;
     int quietPhase = 0;
-    // The pill's full width for a content without attachment.
+    // The alert pill's full width for a content, its attached picture included when there is one.
     std::function<double(const PillContent&)> pillWidth;
     const IslandViews* views = nullptr; // the registered views; none: the island's defaults
 };

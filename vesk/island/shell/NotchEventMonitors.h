@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/core/Scheduler.h"
 #include "vesk/island/model/IslandTrace.h"
 #include "vesk/core/Scheduler.h"
 #include "vesk/island/shell/NotchGeometryService.h"
@@ -14,7 +15,6 @@ namespace vesk {
 
 class GlobalInput;
 class NotchWindowController;
-class Scheduler;
 
 // The island's monitors of events sent to this application's own windows: every mouse down (a
 // click on the panel or in another window of ours), wheel events, which get their gesture phases

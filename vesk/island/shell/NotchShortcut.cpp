@@ -13,11 +13,14 @@ std::optional<NotchShortcut::Row> NotchShortcut::row(const QString& value)
 {
     // Command is the Super key, option Alt.
     static const Row rows[] = {
-        {QStringLiteral("optcmdN"), QStringLiteral("⌥⌘N"), {0x6e, Qt::AltModifier | Qt::MetaModifier}},
-        {QStringLiteral("ctrlOptSpace"), QStringLiteral("⌃⌥Space"), {0x20, Qt::ControlModifier | Qt::AltModifier}},
-        {QStringLiteral("optCmdP"), QStringLiteral("⌥⌘P"), {0x70, Qt::AltModifier | Qt::MetaModifier}},
+        {QStringLiteral("optcmdN"), QStringLiteral("⌥⌘N"), {0x6e, Qt::AltModifier | Qt::MetaModifier},
+         QStringLiteral("Alt+Super+N")},
+        {QStringLiteral("ctrlOptSpace"), QStringLiteral("⌃⌥Space"), {0x20, Qt::ControlModifier | Qt::AltModifier},
+         QStringLiteral("Ctrl+Alt+Space")},
+        {QStringLiteral("optCmdP"), QStringLiteral("⌥⌘P"), {0x70, Qt::AltModifier | Qt::MetaModifier},
+         QStringLiteral("Alt+Super+P")},
         {QStringLiteral("ctrlOptCmdN"), QStringLiteral("⌃⌥⌘N"),
-         {0x6e, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier}},
+         {0x6e, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier}, QStringLiteral("Ctrl+Alt+Super+N")},
     };
     for (const Row& r : rows)
         if (r.value == value)
@@ -52,13 +55,24 @@ void NotchShortcut::reload()
     if (value == m_current)
         return;
     m_current = value;
+    m_status = GlobalHotKey::ok;
     if (m_hotKey.isRegistered())
         m_hotKey.unregisterHotKey();
     const auto r = row(value);
     if (!r)
         return;
-    const int status = m_hotKey.registerHotKey(r->combination);
-    Trace::shortcutRegistered(r->label, status);
+    m_status = m_hotKey.registerHotKey(r->combination);
+    Trace::shortcutRegistered(r->label, m_status);
+}
+
+QString NotchShortcut::refusal() const
+{
+    const auto r = row(m_current);
+    if (!r || m_status == GlobalHotKey::ok)
+        return {};
+    if (m_status == GlobalHotKey::taken)
+        return QStringLiteral("Another program already uses ") + r->shown + QStringLiteral(" — choose another.");
+    return QStringLiteral("This keyboard can’t type ") + r->shown + QStringLiteral(" — choose another.");
 }
 
 } // namespace vesk

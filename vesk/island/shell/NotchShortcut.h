@@ -20,6 +20,7 @@ public:
         QString value;
         QString label; // as traced
         HotKeyCombination combination;
+        QString shown; // as the keyboard names the keys ("Ctrl+Alt+Space")
     };
     // The row of a setting value (compared exactly); none for "off" and anything unknown.
     static std::optional<Row> row(const QString& value);
@@ -29,11 +30,15 @@ public:
 
     void reload();
     QString current() const { return m_current; }
+    // Why the chosen shortcut does nothing ("Another program already uses Ctrl+Alt+Space."); empty
+    // when it works or is off.
+    QString refusal() const;
 
 private:
     GlobalHotKey& m_hotKey;
     std::function<void()> m_action;
     QString m_current;
+    int m_status = GlobalHotKey::ok;
     QMetaObject::Connection m_observer;
 };
 

@@ -14,6 +14,8 @@
 #include "vesk/island/views/ActivityViewRouting.h"
 #include "vesk/platform/GlobalInput.h"
 
+#include <QApplication>
+
 namespace vesk {
 
 namespace {
@@ -83,7 +85,10 @@ void NotchWindowController::setAcceptsMouse(bool accept)
 void NotchWindowController::trackPointer()
 {
     const QPointF p = pointer();
-    const bool overIsland = containsPointer(m_model->islandRect(), hitOutset, p);
+    // A popup the open island put up (the volume slider, a clip's preview) counts as the island: a
+    // card must not close by itself while it is being used.
+    const bool islandPopup = m_model->state() == VeskState::expanded && QApplication::activePopupWidget();
+    const bool overIsland = islandPopup || containsPointer(m_model->islandRect(), hitOutset, p);
     bool accept = overIsland || containsPointer(m_model->pillRect(), pillOutset, p);
     if (!accept)
         accept = idleRectContains(p);

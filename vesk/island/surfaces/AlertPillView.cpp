@@ -50,9 +50,9 @@ PillView* AlertPillView::make(const AlertPill& pill, AnimationEngine* engine, co
     return view;
 }
 
-QSizeF AlertPillView::capsuleSize(const AlertPill& pill)
+QSizeF AlertPillView::capsuleSize(const AlertPill& pill, bool hasAttachment)
 {
-    return QSizeF(PillView::layout(pill.content, false).width, 44);
+    return QSizeF(PillView::layout(pill.content, hasAttachment).width, 44);
 }
 
 } // namespace vesk

@@ -40,8 +40,8 @@ public:
                           std::function<std::optional<IslandPill>()> currentPill, const IslandActions& actions);
     static void update(PillView* view, const AlertPill& pill, std::function<std::optional<IslandPill>()> currentPill,
                        const IslandActions& actions);
-    // The capsule's size for `pill`.
-    static QSizeF capsuleSize(const AlertPill& pill);
+    // The capsule's size for `pill`, with or without its attached picture.
+    static QSizeF capsuleSize(const AlertPill& pill, bool hasAttachment);
 };
 
 } // namespace vesk

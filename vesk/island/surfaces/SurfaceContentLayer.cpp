@@ -81,15 +81,16 @@ SurfaceContentLayer::~SurfaceContentLayer()
     }
 }
 
-void SurfaceContentLayer::drop(Entry* entry)
+bool SurfaceContentLayer::drop(Entry* entry)
 {
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [entry](const auto& e) { return e.get() == entry; });
     if (it == m_entries.end())
-        return;
+        return false;
     std::unique_ptr<Entry> owned = std::move(*it);
     m_entries.erase(it);
     owned->progress->onChange = nullptr;
     delete owned->proxy;
+    return owned->progress->isMoving();
 }
 
 void SurfaceContentLayer::set(const Spec& spec, const BlurScaleFade::Transition& transition,
@@ -119,7 +120,11 @@ void SurfaceContentLayer::set(const Spec& spec, const BlurScaleFade::Transition&
                 if (v >= 1) {
                     // Dropped on the next turn: the value is still being advanced right now.
                     QMetaObject::invokeMethod(
-                        leaving->proxy, [this, leaving] { drop(leaving); },
+                        leaving->proxy,
+                        [this, leaving] {
+                            if (drop(leaving) && !isAnimating() && onAnimationEnd)
+                                onAnimationEnd();
+                        },
                         Qt::QueuedConnection);
                 }
             };

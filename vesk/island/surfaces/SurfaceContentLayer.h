@@ -77,12 +77,16 @@ public:
     QString currentIdentity() const;
     std::size_t entryCount() const { return m_entries.size(); }
     bool isAnimating() const;
+    // Called when a leaving entry goes while its removal still moves (a spring past its end) and
+    // nothing else of the content animates: no frame tells that the content came to rest.
+    std::function<void()> onAnimationEnd;
     // The presented modifier of the current entry.
     BlurScaleFade currentEffect() const;
 
 private:
     struct Entry;
-    void drop(Entry* entry);
+    // Removes the entry; true when its animation was still moving.
+    bool drop(Entry* entry);
 
     QGraphicsItem* m_parent;
     AnimationEngine* m_engine;

@@ -66,6 +66,8 @@ void TimedViewStates::expandedChanged(bool expanded)
         return;
     m_openingEnd = m_scheduler.schedule(openingSeconds, [this] {
         m_opening = false;
+        if (onOpeningEnd)
+            onOpeningEnd();
         changed();
     });
 }

@@ -34,6 +34,9 @@ public:
     // True only during the first 0.75 s of an expanded surface.
     bool opening() const { return m_opening; }
     void expandedChanged(bool expanded);
+    // Called when an opening runs out, before onChange: its owner lays out at once, as nothing else
+    // may be left to move the open surface.
+    std::function<void()> onOpeningEnd;
 
     // --- Alert tracking and the echo -----------------------------------------------------------
     // The alert pill's content identifier changed. `lead` is the new content's lead picture and

@@ -95,6 +95,8 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_scene = new QGraphicsScene(this);
     m_scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(canvasSize)));
     m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // Every widget on the island inherits the material's colours, never the platform's light ones.
+    m_scene->setPalette(VeskStyle::materialPalette());
     setScene(m_scene);
 
     m_canvas = new CanvasItem;
@@ -106,6 +108,10 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_states = std::make_unique<TimedViewStates>(*m_scheduler, m_engine, [this] { return reduced(); });
     m_states->echoSuppressed = [this](const QString& id) { return echoSuppressed(id); };
     m_states->onChange = [this] { scheduleEvaluate(); };
+    // The open surface's rest is decided in the layout pass; its inputs that end without a frame
+    // (the opening's timer, a leaving content dropped mid-spring) lay out at once rather than on the
+    // queued evaluation, which on a busy loop waits behind a slow paint.
+    m_states->onOpeningEnd = [this] { relayout(); };
 
     IslandCompact::Environment compactEnv{m_scheduler, m_env.clock, m_engine, &m_services.views};
     m_pill = std::make_unique<DetachedPillLayer>(m_canvas, m_engine, m_services, m_actions);
@@ -113,6 +119,7 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_surfaceItem = new IslandSurfaceItem(m_canvas);
     m_surfaceItem->setZValue(2);
     m_content = std::make_unique<SurfaceContentLayer>(m_surfaceItem, m_engine);
+    m_content->onAnimationEnd = [this] { relayout(); };
     m_gestures = std::make_unique<SurfaceGestures>(m_model, m_actions);
     m_surfaceItem->onDragChanged = [this](QPointF translation, QPointF scenePos) {
         m_gestures->dragChanged(translation, screenPoint(scenePos), m_presenter.surface->value());
@@ -160,6 +167,9 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
     m_subscriptions.push_back(m_model.swipeNudge.observe(later));
     m_subscriptions.push_back(m_model.swipeStretch.observe(later));
     m_subscriptions.push_back(m_model.pluckStretch.observe(later));
+    // An alert pill's picture arriving (or going) changes the island's width.
+    if (m_services.pills.attachments)
+        m_subscriptions.push_back(m_services.pills.attachments->observe(later));
     if (m_engine)
         m_frame = connect(m_engine, &AnimationEngine::layoutFrame, this, [this] { relayout(); });
     connect(&m_services.jiggle, &IslandJiggle::jiggle, this, [this] { m_states->absorbPulse(); });
@@ -221,9 +231,16 @@ SurfaceSizingInput VeskIslandView::sizingInput() const
     in.clipboardTabHeight = m_neighbours.clipboardTabHeight;
     in.islandMainID = m_model.islandMainID.value();
     in.quietPhase = m_states ? m_states->quietPhase() : 0;
-    in.pillWidth = [](const PillContent& c) { return PillView::estimatedWidth(c, false); };
+    // On the floating island the island is the alert pill: it takes the pill's whole width, its
+    // picture included, so no part of the pill lies outside the island's outline.
+    in.pillWidth = [this](const PillContent& c) { return PillView::estimatedWidth(c, hasAttachment(c.id)); };
     in.views = &m_services.views;
     return in;
+}
+
+bool VeskIslandView::hasAttachment(const QString& pillID) const
+{
+    return m_services.pills.attachments && m_services.pills.attachments->value().contains(pillID);
 }
 
 SurfaceSizing VeskIslandView::sizing() const { return SurfaceSizing(sizingInput(), m_actions); }
@@ -460,7 +477,7 @@ void VeskIslandView::updateContent(const SurfaceSizing& sizing, const Animation&
             if (auto* view = qobject_cast<PillView*>(w))
                 AlertPillView::update(view, pill, currentPill, actions);
         };
-        spec.fixedSize = AlertPillView::capsuleSize(pill);
+        spec.fixedSize = AlertPillView::capsuleSize(pill, hasAttachment(pill.content.id));
         spec.outset = PillView::margins();
         spec.interactive = true;
     } else {
@@ -598,7 +615,7 @@ void VeskIslandView::relayout()
     in.pluckStretch = m_model.presentedPluckStretch().value();
     if (m_alertShown) {
         if (const auto alert = sizing().alertPill())
-            in.alertPillSize = AlertPillView::capsuleSize(*alert);
+            in.alertPillSize = AlertPillView::capsuleSize(*alert, hasAttachment(alert->content.id));
     }
     in.pill = m_pill->layoutPill(notchHeight);
     in.leavingPills = m_pill->leavingPills(notchHeight);

@@ -143,6 +143,8 @@ private:
     };
 
     SurfaceSizingInput sizingInput() const;
+    // Whether a picture is attached to the pill with this id.
+    bool hasAttachment(const QString& pillID) const;
     Keys keysFor(const SurfaceSizing& sizing) const;
     bool wantsQuietIsland() const;
     Animation surfaceAnimation(const Keys& before, const Keys& now) const;

@@ -1,5 +1,6 @@
 #include "vesk/island/views/PillContentGlyphs.h"
 
+#include "vesk/island/drawing/AppIconTile.h"
 #include "vesk/island/drawing/NotchShape.h"
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/drawing/VeskGlass.h"
@@ -479,10 +480,8 @@ void LeadPainter::paint(QPainter& painter, const QRectF& frame) const
         QImage icon = id && m_iconSource ? m_iconSource(*id) : QImage();
         if (icon.isNull() && id)
             icon = appIconImage(*id, int(std::ceil(28 * dpr)));
-        if (!icon.isNull())
-            painter.drawImage(box, icon);
-        else // no icon known: a plain rounded tile
-            painter.fillPath(continuousRoundedRect(box.adjusted(2, 2, -2, -2), 6), GlassDrawing::withAlpha(Qt::white, 0.18));
+        // No icon known: the generic application icon, as the notification views show it.
+        AppIconTile::paint(painter, box, icon.isNull() ? std::nullopt : std::optional(icon));
         break;
     }
     case Lead::Case::battery: m_battery.paint(painter, frame); break;

@@ -42,13 +42,14 @@ void VolumeButton::open()
 {
     // A change made with the keyboard since shows before the popup does.
     m_volume.refresh();
-    if (m_popover)
+    if (m_popover) {
         m_popover->close();
-    m_popover = new VolumePopover(m_volume, m_tint, m_engine, window());
-    m_popover->adjustSize();
-    const QPoint below = mapToGlobal(QPoint(width() / 2, height()));
-    m_popover->move(below.x() - m_popover->width() / 2, below.y() + 4);
-    m_popover->show();
+        return;
+    }
+    // A window of its own, not a child: a child popup of a widget on the island's canvas would be
+    // drawn into the canvas and cut to the island's outline.
+    m_popover = new VolumePopover(m_volume, m_tint, m_engine);
+    m_popover->popUpBelow(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 
 void VolumeButton::paintEvent(QPaintEvent*)

@@ -1,9 +1,8 @@
 #include "vesk/notifications/views/NotificationAppIcon.h"
 
-#include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/AppIconTile.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace vesk {
 
@@ -27,19 +26,7 @@ void NotificationAppIcon::setIconKey(std::optional<QString> iconKey)
 
 void NotificationAppIcon::paintIcon(QPainter& painter, const QRectF& square, const std::optional<QImage>& icon)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (icon && !icon->isNull()) {
-        painter.drawImage(square, *icon);
-        return;
-    }
-    const double size = square.width();
-    QPainterPath tile;
-    tile.addRoundedRect(square, size * 0.25, size * 0.25);
-    painter.fillPath(tile, QColor(143, 180, 255));
-    const double glyph = size * 0.5;
-    Symbols::paint(painter, QStringLiteral("bell.fill"), QRectF(square.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
-                   Qt::white, Symbols::Weight::semibold);
+    AppIconTile::paint(painter, square, icon);
 }
 
 void NotificationAppIcon::paintEvent(QPaintEvent*)

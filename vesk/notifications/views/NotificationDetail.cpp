@@ -1,6 +1,7 @@
 #include "vesk/notifications/views/NotificationDetail.h"
 
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/TextFit.h"
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/island/views/VeskPressStyle.h"
 #include "vesk/notifications/AttachmentStore.h"
@@ -186,15 +187,19 @@ void NotificationDetail::rebuild()
             if (m_actions.perform)
                 m_actions.perform(action, id);
         };
-        if (info && NotificationUI::hasActions(*info))
-            m_chips = new NotificationActionChips(*info, perform, m_env.engine, this);
+        if (info && m_env.ui->showsChips(m_activity)) {
+            NotificationInfo offered = *info;
+            offered.appActions = m_env.ui->offeredActions(m_activity);
+            m_chips = new NotificationActionChips(offered, perform, m_env.engine, this);
+        }
         if (m_env.ui->canReplyInline(m_activity)) {
             if (!m_reply)
                 m_reply = new NotificationReplyField(m_activity, m_actions, m_env, this);
         } else {
             m_clear = CardUI::textAction(QStringLiteral("Clear"), std::nullopt, [perform] { perform(QStringLiteral("clear")); }, this);
-            m_open = CardUI::textAction(info && info->appName ? QStringLiteral("Open ") + *info->appName : QStringLiteral("Open"),
-                                        std::nullopt, [perform] { perform(QStringLiteral("open")); }, this);
+            if (m_env.ui->offersOpen(m_activity))
+                m_open = CardUI::textAction(info && info->appName ? QStringLiteral("Open ") + *info->appName : QStringLiteral("Open"),
+                                            std::nullopt, [perform] { perform(QStringLiteral("open")); }, this);
         }
         const QString message = info ? NotificationUI::messageText(*info) : QString();
         if (const auto kind = Celebration::detect(message)) {
@@ -232,12 +237,17 @@ void NotificationDetail::place()
         m_reply->setGeometry(QRectF(kPad, bottom - fieldHeight, w - 2 * kPad, fieldHeight).toRect());
         bottom -= fieldHeight + 10;
     }
-    if (m_open && m_clear) {
-        const QSize openSize = m_open->sizeHint();
+    if (m_clear) {
+        // Right-aligned: Clear, then Open when something can come forward.
         const QSize clearSize = m_clear->sizeHint();
-        m_open->setGeometry(int(w - kPad - openSize.width()), int(bottom - openSize.height()), openSize.width(), openSize.height());
-        m_clear->setGeometry(m_open->x() - 8 - clearSize.width(), m_open->y(), clearSize.width(), clearSize.height());
-        bottom -= openSize.height() + 10;
+        double right = w - kPad;
+        if (m_open) {
+            const QSize openSize = m_open->sizeHint();
+            m_open->setGeometry(int(right - openSize.width()), int(bottom - openSize.height()), openSize.width(), openSize.height());
+            right = m_open->x() - 8;
+        }
+        m_clear->setGeometry(int(right - clearSize.width()), int(bottom - clearSize.height()), clearSize.width(), clearSize.height());
+        bottom -= clearSize.height() + 10;
     }
     if (m_chips)
         m_chips->setGeometry(QRectF(kPad, bottom - NotificationActionChips::rowHeight, w - 2 * kPad, NotificationActionChips::rowHeight).toRect());
@@ -258,12 +268,16 @@ void NotificationDetail::paintEvent(QPaintEvent*)
     QFont title = font();
     title.setPointSizeF(16);
     title.setWeight(QFont::DemiBold);
-    p.setFont(title);
     p.setPen(Qt::white);
     const QFontMetricsF titleMetrics(title);
     const QString titleText = info ? info->title : m_activity.title;
-    p.drawText(QRectF(textX, top + 1, w - textX - kPad, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(titleText, Qt::ElideRight, w - textX - kPad));
+    // A title a wide font makes too long is set smaller first; what still does not fit is cut,
+    // with the whole title as the card's tooltip.
+    const double titleWidth = w - textX - kPad;
+    const QFont fitted = TextFit::scaledToFit(title, titleText, titleWidth);
+    p.setFont(fitted);
+    p.drawText(QRectF(textX, top + 1, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               TextFit::elidedWithTooltip(*this, fitted, titleText, titleWidth));
     QFont meta = font();
     meta.setPointSizeF(11);
     p.setFont(meta);

@@ -313,7 +313,7 @@ void NotificationReplyField::refresh()
     const bool failed = state == QLatin1String("failed");
     m_failure->setVisible(failed);
     m_retry->setVisible(failed);
-    m_open->setVisible(failed);
+    m_open->setVisible(failed && m_env.ui->offersOpen(m_activity));
     if (failed) {
         const auto& s = m_env.ui->status.states.value().value(m_activity.id);
         m_failure->setText(std::get<ReplyStatus::Failed>(s).text);
@@ -332,9 +332,11 @@ void NotificationReplyField::place()
     m_send->move(w - 32, 0);
     m_field->setGeometry(12, 0, std::max(0, w - 32 - 8 - 24), int(replyRowHeight));
     const int retryW = m_retry->sizeHint().width();
-    const int openW = m_open->sizeHint().width();
-    m_open->setGeometry(w - openW, rowY + (int(replyRowHeight) - m_open->sizeHint().height()) / 2, openW, m_open->sizeHint().height());
-    m_retry->setGeometry(w - openW - 8 - retryW, m_open->y(), retryW, m_open->sizeHint().height());
+    // Right-aligned: Retry, then Open when something can come forward.
+    const int openW = m_open->isHidden() ? 0 : m_open->sizeHint().width() + 8;
+    m_open->setGeometry(w - openW + 8, rowY + (int(replyRowHeight) - m_open->sizeHint().height()) / 2, std::max(0, openW - 8),
+                        m_open->sizeHint().height());
+    m_retry->setGeometry(w - openW - retryW, m_open->y(), retryW, m_open->sizeHint().height());
     m_failure->setGeometry(0, rowY - 4, std::max(0, m_retry->x() - 8), int(replyRowHeight) + 8);
 }
 

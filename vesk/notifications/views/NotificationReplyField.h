@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QLineEdit;
 class QLabel;
 class QScrollArea;

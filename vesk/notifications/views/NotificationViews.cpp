@@ -18,8 +18,7 @@ IslandViewSet viewSet(const NotificationViewEnvironment& env)
         return std::make_unique<NotificationDetail>(in, actions, env);
     };
     views.detailSurface = [ui](const Activity& a, int level) {
-        const NotificationInfo* info = NotificationUI::infoOf(a);
-        return ActivityUI::notificationDetailSurface(a, level, ui->canReplyInline(a), info && NotificationUI::hasActions(*info));
+        return ActivityUI::notificationDetailSurface(a, level, ui->canReplyInline(a), ui->showsChips(a));
     };
     views.missedCompact = [env](const ActivityViewInput& in) { return std::make_unique<NotificationWaiting>(in, env); };
     views.missedGlyph = [env](const ActivityViewInput& in) {

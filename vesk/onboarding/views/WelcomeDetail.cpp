@@ -2,21 +2,27 @@
 
 #include "vesk/island/drawing/GlassButton.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/onboarding/OnboardingTrace.h"
 #include "vesk/onboarding/PermissionCenter.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <initializer_list>
+#include <limits>
 
 namespace vesk::WelcomeUI {
 
@@ -31,8 +37,17 @@ constexpr double topBand = 32;
 constexpr double footerHeight = 32;
 constexpr double textWidth = 360;
 constexpr double rowsWidth = 380;
-constexpr double rowHeight = 42;
+constexpr double minRowHeight = 42;
 constexpr double rowSpacing = 6;
+constexpr double rowPadding = 7;
+// A row's text runs from right of its 28 pt icon (12 pt in, 12 pt gap) to 8 pt short of its switch
+// (36 pt wide, 12 pt in).
+constexpr double rowChrome = 12 + 28 + 12 + 8 + 36 + 12;
+constexpr double topMargin = 12; // how near the card's top a content taller than the column may rise
+constexpr int rowDescriptionLines = 2;
+constexpr double titlePoints = 20;
+constexpr double titleFloorPoints = 15;
+constexpr double dragTravel = 12; // a press that moves this far is a drag, not a click
 
 QFont systemFont(double points, QFont::Weight weight = QFont::Normal)
 {
@@ -101,6 +116,48 @@ double wrappedHeight(const QFont& f, const QString& text, double width)
     return QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text).height();
 }
 
+// `text` broken into lines of at most `width`; past `maxLines`, the last line shown ends in "…".
+struct Wrapped {
+    QStringList lines;
+    bool cut = false;
+};
+Wrapped wrap(const QFont& f, const QString& text, double width, int maxLines = std::numeric_limits<int>::max())
+{
+    QTextLayout layout(text, f);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    Wrapped w;
+    for (std::size_t i = 0; i < starts.size() && int(i) < maxLines; ++i) {
+        const int end = i + 1 < starts.size() ? starts[i + 1] : int(text.size());
+        w.lines << text.mid(starts[i], end - starts[i]).trimmed();
+    }
+    if (int(starts.size()) > maxLines) {
+        w.cut = true;
+        w.lines.back() = QFontMetricsF(f).elidedText(text.mid(starts[std::size_t(maxLines) - 1]).trimmed(), Qt::ElideRight, width);
+    }
+    return w;
+}
+
+// A card title at 20 pt semibold wraps onto two lines; one that needs more gets smaller, down to
+// 15 pt, where it takes the lines it needs. Nothing of it is ever cut.
+QFont titleFontFor(const QString& title, double width)
+{
+    for (double points = titlePoints; points > titleFloorPoints; points -= 1) {
+        const QFont f = systemFont(points, QFont::DemiBold);
+        if (wrap(f, title, width).lines.size() <= 2)
+            return f;
+    }
+    return systemFont(titleFloorPoints, QFont::DemiBold);
+}
+
 } // namespace
 
 // The step's permission is granted (false on steps without one).
@@ -141,8 +198,12 @@ Detail::Detail(const ActivityViewInput& input, Onboarding& tour, PermissionCente
         m_motion.seconds = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
-    for (AnimatedValue* v : {&m_stepChange, &m_nice, &m_badge, &m_height, &m_guided})
+    for (AnimatedValue* v : {&m_nice, &m_badge, &m_height, &m_guided})
         v->onChange = [this](double) { update(); };
+    m_stepChange.onChange = [this](double) {
+        update();
+        noteAtRest();
+    };
     m_footer.onChange = [this](double) { placeFooter(); };
     m_hint.onChange = [this](double) { m_hintRect.isEmpty() ? update() : update(m_hintRect); };
     m_shownGranted = stepGranted(footerInput());
@@ -218,7 +279,8 @@ double Detail::hintOpacity() const { return m_hint.isRunning() ? 0.45 + 0.55 * m
 // "Try it now" pulses only while it shows and motion is not reduced.
 void Detail::updateHint()
 {
-    const bool shows = isVisible() && Onboarding::gestureOf(m_shownStep) && !m_tour.practiced.value();
+    const bool shows = isVisible() && Onboarding::gestureOf(m_shownStep) && !m_tour.practiced.value()
+                       && !mouseTriedAt(m_shownStep);
     if (shows && !reduced())
         m_hint.start();
     else
@@ -228,9 +290,12 @@ void Detail::updateHint()
 void Detail::showEvent(QShowEvent* event)
 {
     ActivityView::showEvent(event);
+    // The island's panel never takes the focus; its cut descriptions still show their tooltips.
+    window()->setAttribute(Qt::WA_AlwaysShowToolTips);
     if (m_demo)
         m_demo->start();
     updateHint();
+    noteAtRest();
 }
 
 void Detail::hideEvent(QHideEvent* event)
@@ -254,6 +319,7 @@ FooterInput Detail::footerInput() const
     in.step = m_tour.step.value();
     in.firstStep = m_tour.firstStep();
     in.practiced = m_tour.practiced.value();
+    in.mouseTried = mouseTriedAt(in.step);
     if (m_permissions) {
         in.guiding = m_permissions->guiding.value();
         in.status = m_permissions->status.value();
@@ -295,9 +361,15 @@ void Detail::refresh()
         m_shownGuiding = in.guiding;
         m_shownGuided = stepGuided(in);
         m_guided.setImmediately(m_shownGuided ? 1 : 0);
+        m_shownMouse = in.mouseTried;
         m_height.setImmediately(contentHeight(in.step));
         m_footerFrom.clear();
         m_footer.setImmediately(1);
+    }
+    if (in.mouseTried != m_shownMouse) {
+        // The practice hint gives way to what a mouse can do instead.
+        m_shownMouse = in.mouseTried;
+        m_height.animateTo(contentHeight(in.step), spring);
     }
     if (in.practiced != m_shownPracticed) {
         m_shownPracticed = in.practiced;
@@ -345,6 +417,17 @@ void Detail::refresh()
     m_relaunch->setVisible(primaryControl.relaunch);
     resizeEvent(nullptr);
     update();
+    noteAtRest();
+}
+
+// Once a step's column stops moving, whoever drives the tour from outside may look at it.
+void Detail::noteAtRest()
+{
+    // Settled: in at full and still (on the frame that settles it the value is not yet marked still).
+    if (m_stepChange.value() < 1 || m_stepChange.velocity() != 0 || m_restingStep == m_shownStep || !isVisible())
+        return;
+    m_restingStep = m_shownStep;
+    Trace::onboardingCardAtRest(Onboarding::toString(m_shownStep));
 }
 
 void Detail::resizeEvent(QResizeEvent*) { placeFooter(); }
@@ -390,11 +473,22 @@ QRectF Detail::columnRect() const
     return QRectF(sideInset, topBand, width() - 2 * sideInset, height() - topBand - bottomInset - footerHeight);
 }
 
-// The content is centred in the column by its shown height, which moves with the layout.
+double Detail::shownHeight(Step step) const { return step == m_shownStep ? m_height.value() : contentHeight(step); }
+
+// The content is centred in the column by its shown height, which moves with the layout. One taller
+// than the column (long texts in a wide font) keeps its bottom on the column's and rises into the
+// empty band above it.
 double Detail::contentTop(Step step) const
 {
-    return columnRect().center().y() - (step == m_shownStep ? m_height.value() : contentHeight(step)) / 2;
+    const QRectF column = columnRect();
+    const double h = shownHeight(step);
+    if (h <= column.height())
+        return column.center().y() - h / 2;
+    return std::max(topMargin, column.bottom() - h);
 }
+
+// The take-over rows span the column, so the reasons this desktop gives keep to two lines.
+double Detail::rowTextWidth() const { return columnRect().width() - rowChrome; }
 
 double Detail::contentHeight(Step step) const
 {
@@ -406,25 +500,64 @@ double Detail::contentHeight(Step step) const
         h += 18;
     if (guided)
         return h + 22 + 10 + wrappedHeight(systemFont(13), QStringLiteral("x\nx"), rowsWidth) + 10 + 16;
-    h += QFontMetricsF(systemFont(20, QFont::DemiBold)).height() + 8 + wrappedHeight(systemFont(13), c.text, textWidth);
+    const double width = columnRect().width();
+    h += wrappedHeight(titleFontFor(c.title, width), c.title, width) + 8 + wrappedHeight(systemFont(13), c.text, textWidth);
     if (Onboarding::gestureOf(step))
-        h += 8 + 18;
-    if (step == Step::takeOver)
-        h += 8 + 10 + 3 * rowHeight + 2 * rowSpacing;
+        h += 8 + hintHeight(step);
+    if (step == Step::takeOver) {
+        h += 8 + 10 + 2 * rowSpacing;
+        for (const Row& row : rows())
+            h += rowHeight(row.choice);
+    }
     return h;
 }
+
+double Detail::hintHeight(Step step) const
+{
+    return mouseTriedAt(step) && needsTouchpad(step) ? wrappedHeight(systemFont(12), mouseHint(step), textWidth) : 18;
+}
+
+QString Detail::rowDescription(TakeOver choice) const
+{
+    // A take-over this desktop cannot make says why in place of what it would do.
+    const QString reason = m_tour.takeOverUnavailableReason(choice);
+    if (!reason.isEmpty())
+        return reason;
+    for (const Row& row : rows())
+        if (row.choice == choice)
+            return row.description;
+    return {};
+}
+
+double Detail::rowHeight(TakeOver choice) const
+{
+    const QFontMetricsF title(systemFont(13, QFont::DemiBold));
+    const QFont descriptionFont = systemFont(11);
+    const auto lines = wrap(descriptionFont, rowDescription(choice), rowTextWidth(), rowDescriptionLines).lines.size();
+    return std::max(minRowHeight, 2 * rowPadding + title.height() + 1 + double(lines) * QFontMetricsF(descriptionFont).lineSpacing());
+}
+
+QFont Detail::titleFont() const { return titleFontFor(card(m_shownStep).title, columnRect().width()); }
 
 QRectF Detail::switchRect(TakeOver choice) const { return switchRect(choice, m_tour.step.value()); }
 
 QRectF Detail::switchRect(TakeOver choice, Step step) const
 {
     const QRectF column = columnRect();
-    const double bottom = 2 * column.center().y() - contentTop(step);
-    const double top = bottom - (3 * rowHeight + 2 * rowSpacing);
-    const double left = column.center().x() - rowsWidth / 2;
-    const int index = int(choice);
-    const QRectF row(left, top + index * (rowHeight + rowSpacing), rowsWidth, rowHeight);
-    return QRectF(row.right() - 12 - 36, row.center().y() - 10, 36, 20);
+    const double bottom = contentTop(step) + shownHeight(step);
+    double top = bottom - 2 * rowSpacing;
+    for (const Row& r : rows())
+        top -= rowHeight(r.choice);
+    const double left = column.left();
+    for (const Row& r : rows()) {
+        const double h = rowHeight(r.choice);
+        if (r.choice == choice) {
+            const QRectF row(left, top, column.width(), h);
+            return QRectF(row.right() - 12 - 36, row.center().y() - 10, 36, 20);
+        }
+        top += h + rowSpacing;
+    }
+    return {};
 }
 
 void Detail::paintEvent(QPaintEvent*)
@@ -550,10 +683,14 @@ void Detail::paintCardText(QPainter& p, Step step, double y)
     const QRectF column = columnRect();
     const double cx = column.center().x();
     p.setPen(Qt::white);
-    const QFont titleFont = systemFont(20, QFont::DemiBold);
-    const double titleHeight = QFontMetricsF(titleFont).height();
+    const QFont titleFont = titleFontFor(c.title, column.width());
+    const double titleHeight = wrappedHeight(titleFont, c.title, column.width());
     p.setFont(titleFont);
-    p.drawText(QRectF(column.left(), y, column.width(), titleHeight), Qt::AlignCenter, c.title);
+    const QRectF titleBox(column.left(), y, column.width(), titleHeight);
+    p.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, c.title);
+    if (current)
+        m_titleRect = p.fontMetrics().boundingRect(titleBox.toAlignedRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                                   c.title);
     y += titleHeight + 8;
     const double textHeight = wrappedHeight(systemFont(13), c.text, textWidth);
     p.setFont(systemFont(13));
@@ -561,12 +698,19 @@ void Detail::paintCardText(QPainter& p, Step step, double y)
     p.drawText(QRectF(cx - textWidth / 2, y, textWidth, textHeight), Qt::AlignHCenter | Qt::TextWordWrap, c.text);
     y += textHeight;
 
-    if (Onboarding::gestureOf(step)) {
+    if (Onboarding::gestureOf(step) && !in.practiced && mouseTriedAt(step) && needsTouchpad(step)) {
+        // The mouse was tried: what it can do instead, in place of the pulsing hint.
+        y += 8;
+        p.setFont(systemFont(12));
+        p.setPen(white(0.72));
+        p.drawText(QRectF(cx - textWidth / 2, y, textWidth, hintHeight(step)), Qt::AlignHCenter | Qt::TextWordWrap,
+                   mouseHint(step));
+    } else if (Onboarding::gestureOf(step)) {
         y += 8;
         const bool nice = in.practiced;
         p.setFont(nice ? systemFont(13, QFont::DemiBold) : systemFont(12, QFont::Medium));
         p.setPen(nice ? green() : white(0.55));
-        const QString label = nice ? QStringLiteral("Nice!") : QStringLiteral("Try it now");
+        const QString label = nice ? QStringLiteral("Nice!") : tryHint(step);
         const double w = QFontMetricsF(p.font()).horizontalAdvance(label) + 20;
         const QRectF hint(cx - w / 2, y, w, 18);
         if (current)
@@ -588,6 +732,8 @@ void Detail::paintCardText(QPainter& p, Step step, double y)
         p.restore();
     }
 
+    if (current)
+        m_tips.clear();
     if (step == Step::takeOver) {
         const auto chosen = m_tour.takeOver.value();
         const auto offered = m_tour.offeredTakeOvers();
@@ -597,24 +743,36 @@ void Detail::paintCardText(QPainter& p, Step step, double y)
             if (!available)
                 p.setOpacity(p.opacity() * 0.45);
             const QRectF sw = switchRect(row.choice, step);
-            const QRectF r(cx - rowsWidth / 2, sw.center().y() - rowHeight / 2, rowsWidth, rowHeight);
+            const double h = rowHeight(row.choice);
+            const QRectF r(column.left(), sw.center().y() - h / 2, column.width(), h);
             QPainterPath bg;
             bg.addRoundedRect(r, 12, 12);
             p.fillPath(bg, white(0.07));
             const QRectF icon(r.left() + 12, r.center().y() - 14, 28, 28);
             fillGradient(p, icon, 8, row.colour);
             Symbols::paint(p, row.symbol, icon.adjusted(7, 7, -7, -7), Qt::white, Symbols::Weight::semibold);
+            // The title, then up to two lines of description; a longer one ends in "…" and shows
+            // whole as the tooltip.
+            const QFont rowTitleFont = systemFont(13, QFont::DemiBold);
+            const QFont descriptionFont = systemFont(11);
+            const double titleLine = QFontMetricsF(rowTitleFont).height();
+            const double line = QFontMetricsF(descriptionFont).lineSpacing();
+            const QString description = rowDescription(row.choice);
+            const Wrapped lines = wrap(descriptionFont, description, rowTextWidth(), rowDescriptionLines);
+            const double textTop = r.center().y() - (titleLine + 1 + line * double(lines.lines.size())) / 2;
             const double textLeft = icon.right() + 12;
-            const QRectF textBox(textLeft, r.top() + 5, sw.left() - 8 - textLeft, r.height() - 10);
             p.setPen(Qt::white);
-            p.setFont(systemFont(13, QFont::DemiBold));
-            p.drawText(textBox, Qt::AlignLeft | Qt::AlignTop, row.title);
+            p.setFont(rowTitleFont);
+            p.drawText(QRectF(textLeft, textTop, rowTextWidth(), titleLine), Qt::AlignLeft | Qt::AlignVCenter, row.title);
             p.setPen(white(0.6));
-            p.setFont(systemFont(11));
-            // A take-over this desktop cannot make says why in place of what it would do.
-            const QString description = available ? row.description : m_tour.takeOverUnavailableReason(row.choice);
-            p.drawText(textBox, Qt::AlignLeft | Qt::AlignBottom,
-                       QFontMetricsF(p.font()).elidedText(description, Qt::ElideRight, textBox.width()));
+            p.setFont(descriptionFont);
+            double lineTop = textTop + titleLine + 1;
+            for (const QString& text : lines.lines) {
+                p.drawText(QRectF(textLeft, lineTop, rowTextWidth(), line), Qt::AlignLeft | Qt::AlignVCenter, text);
+                lineTop += line;
+            }
+            if (current && lines.cut)
+                m_tips.emplace_back(QRectF(textLeft, textTop, rowTextWidth(), lineTop - textTop), description);
             // One that holds by itself here (no other banners) shows on; one that cannot, off.
             const bool on = available ? chosen.count(row.choice) > 0
                                       : row.choice == TakeOver::notifications;
@@ -647,8 +805,59 @@ void Detail::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
+    if (event->button() == Qt::LeftButton)
+        m_pressAt = at;
     if (columnRect().contains(at) && m_tour.step.value() == Step::click)
         m_tour.didPerform(Onboarding::Gesture::click);
+}
+
+// A drag or the wheel on a swipe step is the mouse trying the swipe: the island takes neither as
+// one, so the card says what a mouse can do and lets the user go on. Two-finger swipes never get
+// here; the island takes them first.
+void Detail::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressAt && QLineF(*m_pressAt, event->position()).length() > dragTravel) {
+        m_pressAt.reset();
+        mouseTried();
+    }
+}
+
+void Detail::mouseReleaseEvent(QMouseEvent*) { m_pressAt.reset(); }
+
+void Detail::wheelEvent(QWheelEvent* event)
+{
+    if (!needsTouchpad(m_tour.step.value()) || !columnRect().contains(event->position())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    mouseTried();
+}
+
+void Detail::mouseTried()
+{
+    const Step at = m_tour.step.value();
+    if (!needsTouchpad(at) || m_tour.practiced.value() || mouseTriedAt(at))
+        return;
+    m_mouseTriedAt = at;
+    Trace::onboardingMouseTried(Onboarding::toString(at));
+    refresh();
+}
+
+bool Detail::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (const auto& [rect, text] : m_tips)
+            if (rect.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), text, this, rect.toAlignedRect());
+                return true;
+            }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return ActivityView::event(event);
 }
 
 void Detail::keyPressEvent(QKeyEvent* event)

@@ -74,10 +74,19 @@ public:
     double shownContentHeight() const { return m_height.value(); }
     double guidedProgress() const { return m_guided.value(); }
     double footerChange() const { return m_footer.value(); }
+    // Where the current step's title was last painted, and the font it was painted in.
+    QRectF titleRect() const { return m_titleRect; }
+    QFont titleFont() const;
+    // The take-over rows' descriptions cut short, with the whole text their tooltip shows.
+    const std::vector<std::pair<QRectF, QString>>& cutDescriptions() const { return m_tips; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -98,7 +107,15 @@ private:
     void paintCardText(QPainter& p, Onboarding::Step step, double y);
     void paintGuidedPanel(QPainter& p, double y);
     double contentTop(Onboarding::Step step) const;
+    double shownHeight(Onboarding::Step step) const;
+    double rowTextWidth() const;
     void placeFooter();
+    void mouseTried();
+    void noteAtRest();
+    bool mouseTriedAt(Onboarding::Step step) const { return m_mouseTriedAt == step; }
+    double hintHeight(Onboarding::Step step) const;
+    double rowHeight(Onboarding::TakeOver choice) const;
+    QString rowDescription(Onboarding::TakeOver choice) const;
 
     Onboarding& m_tour;
     QPointer<PermissionCenter> m_permissions;
@@ -129,6 +146,13 @@ private:
     QRect m_demoRect; // where the current step's demo was last painted
     QRectF m_tileRect;
     QRect m_hintRect; // and its "Try it now"
+    QRectF m_titleRect;
+    std::vector<std::pair<QRectF, QString>> m_tips;
+    // The step whose swipe was tried with the wheel or a drag, and where a drag began.
+    std::optional<Onboarding::Step> m_mouseTriedAt;
+    std::optional<Onboarding::Step> m_restingStep; // the last step traced at rest
+    bool m_shownMouse = false;
+    std::optional<QPointF> m_pressAt;
 };
 
 } // namespace WelcomeUI

@@ -12,11 +12,11 @@ Card card(Step step)
     switch (step) {
     case Step::hello:
         return {QStringLiteral("tease"), QStringLiteral("Hi, I’m vesk"),
-                QStringLiteral("I live in the notch at the top of your screen. When something happens, I pop out to show "
-                               "you — then I tuck back in.")};
+                QStringLiteral("I live at the top of your screen. When something happens, I pop out to show you — then "
+                               "I tuck back in.")};
     case Step::click:
         return {QStringLiteral("click"), QStringLiteral("Click me to open"),
-                QStringLiteral("Click anywhere on me now — that’s how you open the notch, anytime.")};
+                QStringLiteral("Click anywhere on me now — that’s how you open me, anytime.")};
     case Step::swipe:
         return {QStringLiteral("swipeSideways"), QStringLiteral("Swipe to skip a song"),
                 QStringLiteral("Put two fingers on me and slide them sideways. Try it now.")};
@@ -33,7 +33,7 @@ Card card(Step step)
                                "you how.")};
     case Step::screenRecording:
         return {std::nullopt, QStringLiteral("Let me show photos"),
-                QStringLiteral("So the pictures people send you show up in the notch too.")};
+                QStringLiteral("So the pictures people send you show up here too.")};
     case Step::contacts:
         return {std::nullopt, QStringLiteral("Show who’s calling"),
                 QStringLiteral("So you see your friend’s photo when they call.")};
@@ -43,10 +43,10 @@ Card card(Step step)
                                "OK, and you’re set.")};
     case Step::takeOver:
         return {std::nullopt, QStringLiteral("Let me take over"),
-                QStringLiteral("I’ll show these in the notch, so nothing else shows them too.")};
+                QStringLiteral("I’ll show these myself, so nothing else shows them too.")};
     case Step::done:
         return {QStringLiteral("allSet"), QStringLiteral("You’re all set!"),
-                QStringLiteral("Click the notch anytime. You can see this again from the vesk menu.")};
+                QStringLiteral("Click me anytime. You can see this again from the vesk menu.")};
     }
     return {};
 }
@@ -70,6 +70,23 @@ std::optional<PermissionKind> permissionKind(Step step)
     case Step::contacts: return PermissionKind::contacts;
     case Step::messages: return PermissionKind::messages;
     default: return std::nullopt;
+    }
+}
+
+bool needsTouchpad(Step step) { return step == Step::swipe || step == Step::swipeUp || step == Step::quiet; }
+
+QString tryHint(Step step)
+{
+    return needsTouchpad(step) ? QStringLiteral("Try it on a touchpad") : QStringLiteral("Try it now");
+}
+
+QString mouseHint(Step step)
+{
+    switch (step) {
+    case Step::swipe: return QStringLiteral("A mouse can’t swipe. To skip a song, use Next on my music card.");
+    case Step::swipeUp: return QStringLiteral("A mouse can’t swipe. To close me, press Esc or click outside me.");
+    case Step::quiet: return QStringLiteral("A mouse can’t swipe: quiet mode needs a touchpad.");
+    default: return {};
     }
 }
 
@@ -102,8 +119,11 @@ Primary primary(const FooterInput& in)
         const bool denied = it != in.status.end() && it->second == PermissionStatus::denied;
         return {denied ? QStringLiteral("Open Settings") : QStringLiteral("Allow"), Primary::Look::blue, false};
     }
+    // Moving past a practice step is "Next", never the "Skip" that ends the tour at its start; it
+    // turns blue once the mouse showed that this step's swipe can't be made here.
     if (Onboarding::gestureOf(in.step) && !in.practiced)
-        return {QStringLiteral("Skip"), Primary::Look::plain, false};
+        return {QStringLiteral("Next"), in.mouseTried && needsTouchpad(in.step) ? Primary::Look::blue : Primary::Look::plain,
+                false};
     const auto look = in.step == Step::done || granted ? Primary::Look::green : Primary::Look::blue;
     if (in.step == Step::done)
         return {QStringLiteral("Start using vesk"), look, false};

@@ -30,11 +30,20 @@ PillContent pillContent(const Activity& activity);
 // The permission a step asks for (the four steps after `quiet`).
 std::optional<PermissionKind> permissionKind(Onboarding::Step step);
 
+// The practice steps whose gesture is a two-finger swipe, which a mouse cannot make: the island
+// takes a plain wheel as scrolling, never as a swipe.
+bool needsTouchpad(Onboarding::Step step);
+// The pulsing line under a practice step's text ("Try it now").
+QString tryHint(Onboarding::Step step);
+// What a swipe step says once the mouse was tried on it: how a mouse does the same, if it can.
+QString mouseHint(Onboarding::Step step);
+
 // What the footer shows, from the tour and the permission center as they stand.
 struct FooterInput {
     Onboarding::Step step = Onboarding::Step::hello;
     Onboarding::Step firstStep = Onboarding::Step::hello;
     bool practiced = false;
+    bool mouseTried = false; // the wheel or a drag on a step that needs a touchpad
     std::optional<PermissionKind> guiding;
     std::map<PermissionKind, PermissionStatus> status;
 };

@@ -68,8 +68,15 @@ std::variant<WindowPicture, int> ComposedBannerCapture::compose(const QRectF& fr
         QPainterPath shape;
         shape.addRoundedRect(banner.frame, 14, 14);
         painter.fillPath(shape, material);
-        if (!banner.icon.isNull() && !banner.iconFrame.isEmpty())
-            painter.drawImage(banner.iconFrame, banner.icon);
+        if (!banner.icon.isNull() && !banner.iconFrame.isEmpty()) {
+            QPainterPath tile;
+            tile.addRoundedRect(banner.iconFrame, banner.iconFrame.width() * 0.225, banner.iconFrame.height() * 0.225);
+            painter.fillPath(tile, iconTile);
+            const QSizeF fitted = QSizeF(banner.icon.size()).scaled(banner.iconFrame.size() * 0.72, Qt::KeepAspectRatio);
+            QRectF inner(QPointF(), fitted);
+            inner.moveCenter(banner.iconFrame.center());
+            painter.drawImage(inner, banner.icon);
+        }
         painter.setPen(QColor(28, 28, 30));
         QFont font = painter.font();
         font.setPixelSize(14);

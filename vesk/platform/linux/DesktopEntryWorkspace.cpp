@@ -9,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QImageReader>
 #include <QProcess>
 #include <QSet>
@@ -329,8 +328,7 @@ QImage DesktopEntryWorkspace::applicationIcon(const QString& identifier, int pix
             reader.setScaledSize(full.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio));
         return reader.read();
     }
-    const QIcon themed = QIcon::fromTheme(*icon);
-    return themed.isNull() ? QImage() : themed.pixmap(QSize(pixelSize, pixelSize)).toImage();
+    return m_icons ? m_icons->applicationIcon(*icon, pixelSize) : QImage();
 }
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vesk/platform/IconTheme.h"
 #include "vesk/platform/Workspace.h"
 
 #include <QDBusConnection>
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
 
 namespace vesk {
@@ -47,8 +49,10 @@ public:
     // Through the application-identifier table to the entry's Name.
     std::optional<QString> applicationName(const QString& identifier) const override;
     // The entry's Icon through the application-identifier table: a file when it is an absolute
-    // path, else a name looked up in the icon theme.
+    // path, else a name looked up in the icon theme (none without one).
     QImage applicationIcon(const QString& identifier, int pixelSize) const override;
+    // Where icon names are looked up; it outlives the workspace. Set before first use.
+    void setIconTheme(std::shared_ptr<const IconTheme> theme) { m_icons = std::move(theme); }
     // The Name of the entry with this id (with or without ".desktop"), for clients that name
     // themselves only by their desktop entry.
     std::optional<QString> nameForApplicationID(const QString& id) const;
@@ -64,6 +68,7 @@ private:
 
     QStringList m_dataDirs;
     mutable std::mutex m_mutex;
+    std::shared_ptr<const IconTheme> m_icons;
     mutable QHash<QString, QString> m_idsByName;
     mutable QHash<QString, QString> m_namesByID;
     mutable QHash<QString, QString> m_pathsByID;

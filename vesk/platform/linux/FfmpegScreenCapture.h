@@ -31,6 +31,7 @@ public:
     void kill() override;
 
     std::optional<QString> ownWindowsAlwaysIncluded() const override;
+    std::optional<QString> unavailable() const override { return std::nullopt; }
 
     // The argument list for one recording of `area` (pixels of the X screen; no shell ever sees it).
     static QStringList arguments(const QString& display, QRect area, bool withSound, const QString& moviePath);

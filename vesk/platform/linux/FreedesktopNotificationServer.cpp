@@ -218,16 +218,20 @@ void FreedesktopNotificationServer::setDesktopEntryIcon(std::function<std::optio
 QImage FreedesktopNotificationServer::iconFor(const Call& call, const QString& appName) const
 {
     const int pixels = int(iconFrame.width() * 2);
+    // An "image-path" naming an icon rather than a file stands before app_icon, as the protocol ranks them.
+    if (call.iconName)
+        if (QImage image = NotificationImageHints::icon(*call.iconName, pixels, m_icons); !image.isNull())
+            return image;
     if (!call.ownIcon.isNull())
         return call.ownIcon;
     // A theme's icons are looked up here, on the thread that may use the theme.
     if (!isFileIcon(call.appIcon))
-        if (QImage own = NotificationImageHints::icon(call.appIcon, pixels); !own.isNull())
+        if (QImage own = NotificationImageHints::icon(call.appIcon, pixels, m_icons); !own.isNull())
             return own;
     if (!m_desktopEntryIcon)
         return {};
     const auto name = m_desktopEntryIcon(appName, call.desktopEntry);
-    return name ? NotificationImageHints::icon(*name, pixels) : QImage();
+    return name ? NotificationImageHints::icon(*name, pixels, m_icons) : QImage();
 }
 
 FreedesktopNotificationServer::Call FreedesktopNotificationServer::prepare(const QString& appName, uint replacesID, const QString& summary,
@@ -254,8 +258,10 @@ FreedesktopNotificationServer::Call FreedesktopNotificationServer::prepare(const
     call.body = plainText(body, maxTextLength);
     call.expireTimeout = expireTimeout;
     call.appIcon = capped(appIcon, 4096);
+    call.iconName = NotificationImageHints::iconName(hints);
+    // A file is read here; a theme's icon is looked up on the server's thread.
     if (isFileIcon(call.appIcon))
-        call.ownIcon = NotificationImageHints::icon(call.appIcon, int(iconFrame.width() * 2));
+        call.ownIcon = NotificationImageHints::icon(call.appIcon, int(iconFrame.width() * 2), nullptr);
     if (!call.ending())
         call.picture = NotificationImageHints::picture(hints);
     return call;
@@ -324,6 +330,7 @@ uint FreedesktopNotificationServer::present(Call call)
         Live& live = m_live.at(id);
         live.icon = iconFor(call, app);
         live.picture = std::move(call.picture);
+        live.desktopEntry = call.desktopEntry;
         live.call = callKind;
         live.app = app;
     }
@@ -455,6 +462,12 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
     m_tree.setValue(appElement, QStringLiteral("AXRole"), QStringLiteral("AXGenericElement"));
     m_tree.setValue(appElement, QStringLiteral("AXIdentifier"), QStringLiteral("app"));
     m_tree.setValue(appElement, QStringLiteral("AXValue"), appName);
+    if (!live.desktopEntry.isEmpty()) {
+        const AXElement entry = m_tree.addElement(e);
+        m_tree.setValue(entry, QStringLiteral("AXRole"), QStringLiteral("AXGenericElement"));
+        m_tree.setValue(entry, QStringLiteral("AXIdentifier"), QString::fromLatin1(bannerDesktopEntryIdentifier));
+        m_tree.setValue(entry, QStringLiteral("AXValue"), live.desktopEntry);
+    }
     live.iconImage = live.pictureImage = AXElement();
     const auto image = [&](const QString& label) {
         const AXElement i = m_tree.addElement(e);
@@ -483,7 +496,10 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
     for (const auto& [key, label] : actions)
         if (key == QLatin1String("default"))
             defaultKey = key;
-    treeActions.append({QStringLiteral("AXPress"), QStringLiteral("open"), later(defaultKey)});
+    // Without a default action a press only takes the notification away.
+    treeActions.append({QStringLiteral("AXPress"),
+                        defaultKey.isEmpty() ? QStringLiteral("press") : QString::fromLatin1(bannerOpensSenderDescription),
+                        later(defaultKey)});
     treeActions.append({QStringLiteral("AXCancel"), QStringLiteral("close"), later(QString())});
     live.inlineReply = false;
     live.replyField = live.replyButton = AXElement();

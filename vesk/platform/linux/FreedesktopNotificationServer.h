@@ -22,6 +22,7 @@ class QDBusServiceWatcher;
 
 namespace vesk {
 
+class IconTheme;
 class NotificationIntake;
 class PostedCallApps;
 
@@ -29,8 +30,9 @@ class PostedCallApps;
 // notification is shown as a banner element in an accessibility tree shaped like the one vesk reads
 // banners from: an application "com.apple.notificationcenterui" (this process) with one window of
 // subrole "AXSystemDialog" whose position may be set but is drawn by no one, holding one
-// "AXNotificationCenterBanner" per notification, oldest first, with its texts, an "AXPress" (the
-// client's default action), an "AXCancel" and a "Name:<label>" action per other client action.
+// "AXNotificationCenterBanner" per notification, oldest first, with its texts, the desktop entry
+// the client named, an "AXPress" (the client's default action, described "open" when it gave one),
+// an "AXCancel" and a "Name:<label>" action per other client action.
 // A client that offers the "inline-reply" action gets "Name:Reply", which opens a reply field
 // ("AXTextField") and a "Send" button in the banner; sending emits NotificationReplied.
 //
@@ -88,6 +90,7 @@ public:
         bool critical = false;
         int expireTimeout = -1;
         QString appIcon;
+        std::optional<QString> iconName; // an "image-path" naming an icon rather than a file
         QImage ownIcon; // read from a file the call named; a theme icon is looked up later
         QImage picture;
         QDateTime answeredAt;
@@ -154,6 +157,10 @@ public:
     // Applications that post call notifications are recorded here by name and desktop id.
     void setCallApps(PostedCallApps* apps) { m_callApps = apps; }
 
+    // Where icon names (an "image-path" naming an icon, app_icon, a desktop entry's Icon) are looked
+    // up; none: only icons given as files show.
+    void setIconTheme(const IconTheme* theme) { m_icons = theme; }
+
     // What the banner window shows, for a picture of it: frames in accessibility coordinates.
     struct BannerPicture {
         QRectF frame;
@@ -194,6 +201,7 @@ private:
         AXElement element;
         CallKind call = CallKind::none;
         QString app;
+        QString desktopEntry; // as the client named it ("desktop-entry" hint)
         QStringList actionKeys; // "default" first when the client gave one
         bool inlineReply = false;
         AXElement replyField; // while the reply field is open
@@ -235,6 +243,7 @@ private:
     std::function<std::optional<QString>(const QString&)> m_desktopEntryName;
     std::function<std::optional<QString>(const QString&, const QString&)> m_desktopEntryIcon;
     PostedCallApps* m_callApps = nullptr;
+    const IconTheme* m_icons = nullptr;
     QDBusServiceWatcher* m_watcher = nullptr;
     AXElement m_application;
     AXElement m_window;

@@ -1,5 +1,7 @@
 #include "vesk/platform/linux/LinuxSystemInfo.h"
 
+#include "vesk/platform/DisplayOptions.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -65,7 +67,10 @@ std::optional<QVariant> portalSetting(const QString& space, const QString& key)
 
 } // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(QString root) : m_root(std::move(root)) {}
+LinuxSystemInfo::LinuxSystemInfo(QString root, std::shared_ptr<const DisplayOptions> display)
+    : m_root(std::move(root)), m_display(std::move(display))
+{
+}
 
 QByteArray LinuxSystemInfo::readFile(const QString& path) const
 {
@@ -162,6 +167,8 @@ std::vector<ReportScreenInfo> LinuxSystemInfo::screens() const
 
 std::optional<bool> LinuxSystemInfo::reduceMotion() const
 {
+    if (m_display)
+        return m_display->reduceMotion();
     if (const auto animations = portalSetting(QStringLiteral("org.gnome.desktop.interface"),
                                               QStringLiteral("enable-animations"));
         animations && animations->metaType() == QMetaType::fromType<bool>())
@@ -179,6 +186,8 @@ std::optional<bool> LinuxSystemInfo::reduceMotion() const
 // The desktop's high-contrast switch stands for reduce transparency.
 std::optional<bool> LinuxSystemInfo::reduceTransparency() const
 {
+    if (m_display)
+        return m_display->reduceTransparency();
     if (const auto contrast = portalSetting(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("contrast"))) {
         bool ok = false;
         const uint value = contrast->toUInt(&ok);

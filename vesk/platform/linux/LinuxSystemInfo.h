@@ -2,14 +2,20 @@
 
 #include "vesk/platform/SystemInfo.h"
 
+#include <memory>
+
 namespace vesk {
 
+class DisplayOptions;
+
 // System facts from the kernel's files (DMI in /sys, /proc/cpuinfo, /proc/meminfo), os-release,
-// Qt's screen list and the desktop portal's settings. `root` prefixes every file path (tests
-// point it at a folder of sample files); empty reads the real system.
+// Qt's screen list and the desktop's display options. `root` prefixes every file path (tests
+// point it at a folder of sample files); empty reads the real system. Reduce Motion and Reduce
+// Transparency are those of `display`, the source the app's own motion follows; without one, the
+// portal's settings alone.
 class LinuxSystemInfo final : public SystemInfo {
 public:
-    explicit LinuxSystemInfo(QString root = {});
+    explicit LinuxSystemInfo(QString root = {}, std::shared_ptr<const DisplayOptions> display = nullptr);
 
     std::optional<QString> hardwareModel() const override;
     std::optional<QString> processorName() const override;
@@ -28,6 +34,7 @@ public:
 private:
     QByteArray readFile(const QString& path) const;
     QString m_root;
+    std::shared_ptr<const DisplayOptions> m_display;
 };
 
 } // namespace vesk

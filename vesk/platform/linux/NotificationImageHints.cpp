@@ -1,13 +1,12 @@
 #include "vesk/platform/linux/NotificationImageHints.h"
 
+#include "vesk/platform/IconTheme.h"
 #include "vesk/platform/OutsideFile.h"
 
 #include <QBuffer>
 #include <QDBusArgument>
 #include <QFileInfo>
-#include <QIcon>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <climits>
@@ -107,21 +106,24 @@ QImage picture(const QVariantMap& hints)
     return fromImageData(hints.value(QStringLiteral("icon_data")));
 }
 
-QImage icon(const QString& nameOrPath, int pixelSize)
+QImage icon(const QString& nameOrPath, int pixelSize, const IconTheme* theme)
 {
     if (nameOrPath.isEmpty())
         return {};
     if (nameOrPath.startsWith(u'/') || nameOrPath.startsWith(QLatin1String("file:")))
         return fromPath(nameOrPath);
-    // A theme name is a plain file stem: anything that could walk out of the theme's folders is
-    // no name.
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]{0,127}$"));
-    if (!plainName.match(nameOrPath).hasMatch() || nameOrPath.contains(QLatin1String("..")))
-        return {};
-    const QIcon themed = QIcon::fromTheme(nameOrPath);
-    if (themed.isNull())
-        return {};
-    return themed.pixmap(QSize(pixelSize, pixelSize)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A symbolic icon in white: the banner puts every icon on a dark tile.
+    return theme ? theme->icon(nameOrPath, pixelSize, Qt::white) : QImage();
+}
+
+std::optional<QString> iconName(const QVariantMap& hints)
+{
+    for (const char* key : {"image-path", "image_path"}) {
+        const QVariant value = hints.value(QLatin1String(key));
+        if (value.metaType().id() == QMetaType::QString && IconTheme::isPlainName(value.toString()))
+            return value.toString();
+    }
+    return std::nullopt;
 }
 
 } // namespace vesk::NotificationImageHints

@@ -31,6 +31,7 @@ public:
     QList<QUrl> fileURLs() const override;
     std::optional<QString> text() const override;
     bool lastReadTimedOut() const override { return m_contents.unanswered; }
+    QStringList oversizedTypes() const override { return m_contents.oversized; }
     std::optional<QString> changeOwner() const override { return m_contents.owner; }
 
     bool writeImage(const QImage& image) override;

@@ -1,7 +1,5 @@
 #include "vesk/platform/linux/TesseractTextRecognizer.h"
 
-#include <QFile>
-
 #include <tesseract/capi.h>
 
 #include <dlfcn.h>
@@ -42,22 +40,10 @@ struct Tesseract {
 #undef VESK_TESS_FN
 
     // Null when the library or one of its functions is missing; then every reading answers nothing.
-    // The first caller's stand-in for libcurl is the one used.
-    static const Tesseract* get(const QString& offlineCurl)
+    static const Tesseract* get()
     {
-        static const std::unique_ptr<Tesseract> loaded = [&offlineCurl] {
-            // Tesseract links libcurl only to read pictures named by URL; a library already loaded
-            // under libcurl's name satisfies that link, so the real one and its TLS stack stay out.
-            // Where the stand-in does not fit this Tesseract (another libcurl version), it goes
-            // and Tesseract loads with its own.
-            void* standIn = offlineCurl.isEmpty() ? nullptr : ::dlopen(QFile::encodeName(offlineCurl).constData(), RTLD_LAZY | RTLD_LOCAL);
-            // Bound now beside the stand-in: a Tesseract that needs more of libcurl than it offers is
-            // refused here, not at a call.
-            void* lib = ::dlopen("libtesseract.so.5", (standIn ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
-            if (!lib && standIn) {
-                ::dlclose(standIn);
-                lib = ::dlopen("libtesseract.so.5", RTLD_LAZY | RTLD_LOCAL);
-            }
+        static const std::unique_ptr<Tesseract> loaded = [] {
+            void* lib = ::dlopen("libtesseract.so.5", RTLD_LAZY | RTLD_LOCAL);
             if (!lib)
                 return std::unique_ptr<Tesseract>();
             auto t = std::make_unique<Tesseract>();
@@ -103,13 +89,13 @@ struct Engine {
 };
 
 // Null when the model cannot be loaded; then every reading answers nothing.
-const Engine* engineOfThisThread(const QString& offlineCurl)
+const Engine* engineOfThisThread()
 {
     thread_local Engine engine;
     thread_local bool tried = false;
     if (!tried) {
         tried = true;
-        const Tesseract* lib = Tesseract::get(offlineCurl);
+        const Tesseract* lib = Tesseract::get();
         if (!lib)
             return nullptr;
 #ifdef _OPENMP
@@ -139,15 +125,10 @@ const Engine* engineOfThisThread(const QString& offlineCurl)
 
 } // namespace
 
-TesseractTextRecognizer::TesseractTextRecognizer(QString offlineCurl)
-    : offlineCurl_(std::move(offlineCurl))
-{
-}
-
 QList<TextRecognizer::Line> TesseractTextRecognizer::recognize(const QImage& picture, Level level)
 {
     QList<Line> lines;
-    const Engine* engine = engineOfThisThread(offlineCurl_);
+    const Engine* engine = engineOfThisThread();
     if (!engine || picture.isNull())
         return lines;
     const Tesseract& t = *engine->lib;

@@ -3,11 +3,13 @@
 #include "vesk/platform/linux/ProcessApplication.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
@@ -75,6 +77,7 @@ X11ClipboardReader::X11ClipboardReader()
     m_selection = atom("CLIPBOARD");
     m_property = atom("VESK_CLIPBOARD");
     m_incr = atom("INCR");
+    m_stamp = atom("VESK_TIME_STAMP");
     // An owner that quits or loses the clipboard mid-transfer never answers: hearing it go ends
     // the wait, so the next copy is read at once rather than after the whole wait.
     const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
@@ -197,86 +200,125 @@ void* X11ClipboardReader::nextEvent(Wanted wanted, int waitMs)
     }
 }
 
-std::optional<QByteArray> X11ClipboardReader::takeProperty(quint32* type)
+std::optional<quint32> X11ClipboardReader::serverTime(int waitMs)
 {
-    QByteArray bytes;
+    // Appending nothing changes nothing but still reports the change, with the server's time.
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(m_connection);
+    const auto stamped = own(static_cast<xcb_property_notify_event_t*>(nextEvent(
+        [&](xcb_generic_event_t* e) {
+            if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            return p->window == m_window && p->atom == m_stamp;
+        },
+        waitMs)));
+    if (!stamped)
+        return std::nullopt;
+    return stamped->time;
+}
+
+std::optional<qsizetype> X11ClipboardReader::takeProperty(quint32 requestor, qsizetype room, QByteArray& into, quint32* type)
+{
+    std::optional<qsizetype> size;
     quint32 offset = 0;
+    qsizetype taken = 0;
     for (;;) {
+        const auto units = quint32(std::min<qsizetype>(chunkUnits, (room - taken + 3) / 4));
         auto reply = own(xcb_get_property_reply(
             m_connection,
-            xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, offset, chunkUnits),
+            xcb_get_property(m_connection, 0, requestor, m_property, XCB_GET_PROPERTY_TYPE_ANY, offset, units),
             nullptr));
-        if (!reply)
-            return std::nullopt;
-        if (type)
-            *type = reply->type;
-        const int length = xcb_get_property_value_length(reply.get());
-        if (bytes.size() + length > maxTypeBytes) {
-            xcb_delete_property(m_connection, m_window, m_property);
-            xcb_flush(m_connection);
-            return std::nullopt;
+        if (!reply) {
+            size.reset();
+            break;
         }
-        bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
-        if (reply->bytes_after == 0 || length == 0)
+        *type = reply->type;
+        const int length = xcb_get_property_value_length(reply.get());
+        if (!size)
+            size = length + qsizetype(reply->bytes_after);
+        const qsizetype kept = std::min<qsizetype>(length, room - taken);
+        into.append(static_cast<const char*>(xcb_get_property_value(reply.get())), kept);
+        taken += kept;
+        if (reply->bytes_after == 0 || length == 0 || taken >= room)
             break;
         offset += quint32(length / 4);
     }
-    xcb_delete_property(m_connection, m_window, m_property);
+    xcb_delete_property(m_connection, requestor, m_property);
     xcb_flush(m_connection);
-    return bytes;
+    return size;
 }
 
-X11ClipboardReader::Transfer X11ClipboardReader::transfer(quint32 target, int answerWaitMs)
+X11ClipboardReader::Transfer X11ClipboardReader::transfer(quint32 target, quint32 time, int answerWaitMs)
 {
-    // Whatever an earlier, abandoned transfer left behind must not be taken for this answer.
-    xcb_delete_property(m_connection, m_window, m_property);
-    xcb_convert_selection(m_connection, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
+    // A window of this transfer's own: an owner still answering an earlier request, or sending
+    // the pieces of one given up on, writes elsewhere.
+    const xcb_window_t requestor = xcb_generate_id(m_connection);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, requestor, xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root,
+                      0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    // An owner in the middle of an incremental transfer sends its next piece only when asked, by
+    // the deletion of the last one, and would otherwise wait for it forever (xclip then answers no
+    // one else either). Given up on, it is asked once more and finds the window gone: the error
+    // ends its transfer. After a whole transfer both requests change nothing.
+    const auto destroy = qScopeGuard([&] {
+        xcb_delete_property(m_connection, requestor, m_property);
+        xcb_destroy_window(m_connection, requestor);
+        xcb_flush(m_connection);
+    });
+    xcb_convert_selection(m_connection, requestor, m_selection, target, m_property, time);
     xcb_flush(m_connection);
     const auto notify = own(static_cast<xcb_selection_notify_event_t*>(nextEvent(
         [&](xcb_generic_event_t* e) {
             if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
                 return false;
             const auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
-            return n->requestor == m_window && n->selection == m_selection && n->target == target;
+            return n->requestor == requestor && n->selection == m_selection && n->target == target && n->time == time
+                && (n->property == m_property || n->property == XCB_ATOM_NONE);
         },
         answerWaitMs)));
     if (!notify)
+        return {Outcome::unanswered, {}, 0};
+    // Only the owner asked knows the window; an answer counts while it still owns the clipboard.
+    const auto owner = own(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
+    if (!owner || owner->owner != m_asked)
         return {Outcome::unanswered, {}, 0};
     if (notify->property == XCB_ATOM_NONE)
         return {Outcome::refused, {}, 0};
 
     Transfer result;
-    std::optional<QByteArray> bytes = takeProperty(&result.type);
-    if (!bytes)
+    const std::optional<qsizetype> size = takeProperty(requestor, maxTypeBytes, result.bytes, &result.type);
+    if (!size)
         return {Outcome::refused, {}, 0};
     if (result.type != m_incr) {
-        result.outcome = Outcome::received;
-        result.bytes = std::move(*bytes);
+        result.outcome = *size > maxTypeBytes ? Outcome::cut : Outcome::received;
         return result;
     }
-    // Incremental: deleting the property asked for the first piece; an empty piece ends it.
-    QByteArray whole;
+    // Incremental: deleting the property asked for the first piece; an empty piece ends it. Past
+    // the limit the pieces are deleted unread, so the owner comes to its end and serves again.
+    result.bytes.clear();
+    result.outcome = Outcome::received;
     for (;;) {
         const auto piece = own(static_cast<xcb_property_notify_event_t*>(nextEvent(
             [&](xcb_generic_event_t* e) {
                 if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-                return p->window == m_window && p->atom == m_property && p->state == XCB_PROPERTY_NEW_VALUE;
+                return p->window == requestor && p->atom == m_property && p->state == XCB_PROPERTY_NEW_VALUE;
             },
             answerWaitMs)));
+        // Once cut, what was kept is the beginning, whatever happens to the rest.
         if (!piece)
-            return {Outcome::unanswered, {}, 0};
-        std::optional<QByteArray> chunk = takeProperty(&result.type);
-        if (!chunk || whole.size() + chunk->size() > maxTypeBytes)
-            return {Outcome::refused, {}, 0};
-        if (chunk->isEmpty())
-            break;
-        whole += *chunk;
+            return result.outcome == Outcome::cut ? result : Transfer{Outcome::unanswered, {}, 0};
+        const qsizetype room = maxTypeBytes - result.bytes.size();
+        const std::optional<qsizetype> pieceSize = takeProperty(requestor, room, result.bytes, &result.type);
+        if (!pieceSize)
+            return result.outcome == Outcome::cut ? result : Transfer{Outcome::refused, {}, 0};
+        if (*pieceSize == 0)
+            return result;
+        if (*pieceSize > room)
+            result.outcome = Outcome::cut;
     }
-    result.outcome = Outcome::received;
-    result.bytes = std::move(whole);
-    return result;
 }
 
 X11ClipboardReader::Contents X11ClipboardReader::read(int answerWaitMs)
@@ -298,8 +340,14 @@ X11ClipboardReader::Contents X11ClipboardReader::read(int answerWaitMs)
         return contents;
     }
     contents.owner = pid ? ProcessApplication::of(*pid) : std::nullopt;
+    // Every request of this read carries its time, and only answers naming it count.
+    const std::optional<quint32> time = serverTime(answerWaitMs);
+    if (!time) {
+        contents.unanswered = true;
+        return contents;
+    }
 
-    const Transfer targets = transfer(atom("TARGETS"), answerWaitMs);
+    const Transfer targets = transfer(atom("TARGETS"), *time, answerWaitMs);
     if (targets.outcome == Outcome::unanswered) {
         contents.unanswered = true;
         return contents;
@@ -321,12 +369,15 @@ X11ClipboardReader::Contents X11ClipboardReader::read(int answerWaitMs)
         const auto it = offered.constFind(name);
         if (it == offered.constEnd() || contents.data.contains(as))
             return true;
-        Transfer t = transfer(*it, answerWaitMs);
+        Transfer t = transfer(*it, *time, answerWaitMs);
         if (t.outcome == Outcome::unanswered) {
             contents.unanswered = true;
             return false;
         }
-        if (t.outcome == Outcome::received) {
+        if (t.outcome == Outcome::cut && !contents.oversized.contains(as))
+            contents.oversized << as;
+        // Of a text, the beginning is still the text's; of anything else, a part is nothing.
+        if (t.outcome == Outcome::received || (t.outcome == Outcome::cut && as == plainText)) {
             if (as == plainText && name == QLatin1String("STRING"))
                 t.bytes = QString::fromLatin1(t.bytes).toUtf8();
             contents.data.insert(as, t.bytes);

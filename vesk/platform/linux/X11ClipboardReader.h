@@ -16,7 +16,9 @@ namespace vesk {
 // Reads the X11 CLIPBOARD selection over a connection of its own, so a transfer never runs on
 // the thread that serves the application's windows. Every wait for the owner is bounded: an
 // owner that never answers costs one wait, not a hang, and one that quits or hands the clipboard
-// to another window ends the wait at once. Not thread-safe apart from `cancel`; one thread reads.
+// to another window ends the wait at once. Each transfer asks into a window of its own with the
+// read's own time stamp, so a transfer given up on (its owner still sending) can never answer a
+// later one. Not thread-safe apart from `cancel`; one thread reads.
 class X11ClipboardReader {
 public:
     // What the clipboard held at one moment, as far as a history needs it.
@@ -27,13 +29,16 @@ public:
         QStringList types;
         // The bytes of the types fetched ("text/plain" holds UTF-8).
         QMap<QString, QByteArray> data;
+        // Offered types larger than `maxTypeBytes`: "text/plain" among them holds the first
+        // `maxTypeBytes` bytes of the text, any other is left out of `data`.
+        QStringList oversized;
         // The owner left a request unanswered within the wait, or gave up the clipboard first.
         bool unanswered = false;
         // This process owned the selection: nothing was fetched.
         bool ours = false;
     };
 
-    // A single type larger than this is treated as not offered.
+    // What is read of one type at most: it bounds memory; a larger type is marked `oversized`.
     static constexpr qsizetype maxTypeBytes = 32 * 1024 * 1024;
     // The types fetched, when offered, after the password-manager hint.
     static const QStringList& fetchedTypes();
@@ -51,7 +56,8 @@ public:
     void cancel();
 
 private:
-    enum class Outcome { received, refused, unanswered };
+    // `cut`: the bytes are the first `maxTypeBytes` of a larger answer.
+    enum class Outcome { received, cut, refused, unanswered };
     struct Transfer {
         Outcome outcome = Outcome::refused;
         QByteArray bytes;
@@ -61,9 +67,12 @@ private:
     quint32 atom(const QByteArray& name);
     QByteArray atomName(quint32 atom);
     std::optional<pid_t> ownerPid(quint32 window);
-    Transfer transfer(quint32 target, int answerWaitMs);
-    // The whole property (deleting it afterwards), or nothing when it is larger than the cap.
-    std::optional<QByteArray> takeProperty(quint32* type);
+    // The server's time now, stamped on a property change of our window.
+    std::optional<quint32> serverTime(int waitMs);
+    Transfer transfer(quint32 target, quint32 time, int answerWaitMs);
+    // Appends at most `room` bytes of the answer property on `requestor` to `into` and deletes
+    // the property; answers its whole size in bytes, or nothing when it could not be read.
+    std::optional<qsizetype> takeProperty(quint32 requestor, qsizetype room, QByteArray& into, quint32* type);
     // The next event matching `wanted` within `waitMs`; null on time-out, cancel, a lost
     // connection, or the asked owner giving up the selection.
     template <class Wanted>
@@ -76,6 +85,7 @@ private:
     quint32 m_selection = 0;
     quint32 m_property = 0;
     quint32 m_incr = 0;
+    quint32 m_stamp = 0;
     // The owner window the latest read asked.
     quint32 m_asked = 0;
     // XFixes' first event code on this connection; 0 without XFixes (waits then only time out).

@@ -53,8 +53,9 @@ std::vector<XRectangle> nativeRects(const QRegion& region, double dpr)
 
 } // namespace
 
-X11PanelWindow::X11PanelWindow(QObject* parent)
+X11PanelWindow::X11PanelWindow(Extent extent, QObject* parent)
     : PanelWindow(parent)
+    , m_extent(extent)
     , m_widget(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                                       | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint))
 {
@@ -90,31 +91,70 @@ void X11PanelWindow::setFrame(const QRectF& screenFrame)
 {
     const QRectF r = QtScreens::fromBottomLeft(
         QRectF(sane(screenFrame.x()), sane(screenFrame.y()), sane(screenFrame.width()), sane(screenFrame.height())));
-    m_widget->setGeometry(QRect(int(std::lround(r.x())), int(std::lround(r.y())), int(std::lround(std::max(0.0, r.width()))),
-                                int(std::lround(std::max(0.0, r.height())))));
+    m_frame = QRect(int(std::lround(r.x())), int(std::lround(r.y())), int(std::lround(std::max(0.0, r.width()))),
+                    int(std::lround(std::max(0.0, r.height()))));
+    place();
+    if (m_extent == Extent::regions) {
+        applyInputShape();
+        applyBoundingShape();
+    }
 }
 
 QRectF X11PanelWindow::frame() const
 {
-    return QtScreens::toBottomLeft(QRectF(m_widget->geometry()));
+    return QtScreens::toBottomLeft(QRectF(m_extent == Extent::frame ? m_widget->geometry() : m_frame));
 }
 
 void X11PanelWindow::setClickThrough(bool ignores)
 {
     m_clickThrough = ignores;
-    applyInputShape();
+    followRegions(true);
 }
 
 void X11PanelWindow::setInputRegion(const QRegion& region)
 {
     m_input = region;
-    applyInputShape();
+    followRegions(true);
 }
 
 void X11PanelWindow::setVisibleRegion(const QRegion& region)
 {
     m_visible = region;
-    applyBoundingShape();
+    followRegions(false);
+}
+
+void X11PanelWindow::followRegions(bool inputChanged)
+{
+    const bool moved = m_extent == Extent::regions && windowArea() != m_area;
+    if (moved)
+        place();
+    if (moved || inputChanged)
+        applyInputShape();
+    if (moved || !inputChanged)
+        applyBoundingShape();
+}
+
+QRect X11PanelWindow::windowArea() const
+{
+    const QRect whole(QPoint(), m_frame.size());
+    if (m_extent == Extent::frame)
+        return whole;
+    const QRect needed = ((m_clickThrough ? QRegion() : m_input) + m_visible).boundingRect() & whole;
+    // An X window can't be empty; one pixel that takes no click stands for none.
+    return needed.isEmpty() ? QRect(0, 0, 1, 1) : needed;
+}
+
+void X11PanelWindow::place()
+{
+    m_area = windowArea();
+    m_widget->setGeometry(m_area.translated(m_frame.topLeft()));
+    if (m_content)
+        m_content->setGeometry(contentGeometry());
+}
+
+QRect X11PanelWindow::contentGeometry() const
+{
+    return m_extent == Extent::frame ? m_widget->rect() : QRect(-m_area.topLeft(), m_frame.size());
 }
 
 void X11PanelWindow::setAcceptsKeyboard(bool allows)
@@ -172,7 +212,7 @@ void X11PanelWindow::setContent(QWidget* content)
     if (!content)
         return;
     content->setParent(m_widget.get());
-    content->setGeometry(m_widget->rect());
+    content->setGeometry(contentGeometry());
     content->show();
 }
 
@@ -218,7 +258,7 @@ bool X11PanelWindow::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Resize:
             if (m_content)
-                m_content->setGeometry(m_widget->rect());
+                m_content->setGeometry(contentGeometry());
             break;
         case QEvent::Show:
         case QEvent::WinIdChange:
@@ -240,7 +280,7 @@ void X11PanelWindow::applyInputShape()
     const WId win = m_widget->internalWinId();
     if (!d || !win)
         return;
-    auto rects = nativeRects(m_clickThrough ? QRegion() : m_input, m_widget->devicePixelRatioF());
+    auto rects = nativeRects((m_clickThrough ? QRegion() : m_input).translated(-m_area.topLeft()), m_widget->devicePixelRatioF());
     XShapeCombineRectangles(d, Window(win), ShapeInput, 0, 0, rects.data(), int(rects.size()), ShapeSet, Unsorted);
     XFlush(d);
 }
@@ -254,7 +294,7 @@ void X11PanelWindow::applyBoundingShape()
     if (compositorRunning()) {
         XShapeCombineMask(d, Window(win), ShapeBounding, 0, 0, 0, ShapeSet); // the whole window
     } else {
-        auto rects = nativeRects(m_visible, m_widget->devicePixelRatioF());
+        auto rects = nativeRects(m_visible.translated(-m_area.topLeft()), m_widget->devicePixelRatioF());
         XShapeCombineRectangles(d, Window(win), ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, Unsorted);
     }
     XFlush(d);

@@ -16,10 +16,18 @@ namespace vesk {
 // Shape input region (a widget mask is not click-through-safe). Without a compositor the window's
 // bounding shape is cut to the visible region, so the transparent rest never shows black; with one
 // the bounding shape is left whole. Off X11 (another Qt platform) the shapes are only remembered.
+//
+// Under XWayland the Wayland compositor decides which window a click goes to, and Weston reads no
+// X input shape: there (`Extent::regions`) the window itself covers only the bounding box of the
+// input and visible regions, and the content is shifted inside it, so the panel's frame and
+// coordinates stay what the caller set.
 class X11PanelWindow final : public PanelWindow {
     Q_OBJECT
 public:
-    explicit X11PanelWindow(QObject* parent = nullptr);
+    // How much of the frame the X window covers: all of it, or the regions' bounding box.
+    enum class Extent { frame, regions };
+
+    explicit X11PanelWindow(Extent extent = Extent::frame, QObject* parent = nullptr);
     ~X11PanelWindow() override;
 
     void setStaysOnTop(bool onTop) override;
@@ -54,11 +62,22 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The part of the frame (panel coordinates) the X window covers.
+    QRect windowArea() const;
+    // Puts the X window over windowArea() and the content where the frame is.
+    void place();
+    // The content's place in the X window: the whole frame, shifted by what the window leaves out.
+    QRect contentGeometry() const;
+    // After the input (or else the visible) region changed: the window follows, then its shapes.
+    void followRegions(bool inputChanged);
     void applyInputShape();
     void applyBoundingShape();
 
+    const Extent m_extent;
     std::unique_ptr<QWidget> m_widget;
     QPointer<QWidget> m_content;
+    QRect m_frame; // global, origin top-left
+    QRect m_area;  // what the X window covers, in panel coordinates
     bool m_staysOnTop = false;
     bool m_clickThrough = false;
     QRegion m_input;

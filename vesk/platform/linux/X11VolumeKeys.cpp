@@ -42,6 +42,11 @@ X11VolumeKeys::~X11VolumeKeys()
     }
 }
 
+bool X11VolumeKeys::hasKeys() const
+{
+    return m_display && (m_codes[0] != 0 || m_codes[1] != 0 || m_codes[2] != 0);
+}
+
 bool X11VolumeKeys::grab()
 {
     if (!m_display)

@@ -29,6 +29,7 @@ public:
     bool grab() override;
     void release() override;
     bool isGrabbed() const override { return !m_held.empty(); }
+    bool hasKeys() const override;
 
 private:
     struct Held {

@@ -8,7 +8,9 @@
 namespace vesk {
 
 // An in-memory clipboard. `refuse` makes image writes fail (as when another client takes the
-// clipboard straight back); `unanswered` makes every read time out, as a hung owner would.
+// clipboard straight back); `unanswered` makes every read time out, as a hung owner would;
+// `oversized` names the types of the latest copy whose `contents` stand for a larger copy read
+// only in part (set after the copy).
 class SimPasteboard final : public Pasteboard {
     Q_OBJECT
 public:
@@ -19,6 +21,7 @@ public:
     std::optional<QString> owner;
     bool refuse = false;
     bool unanswered = false;
+    QStringList oversized;
     mutable int reads = 0;
 
     qint64 changeCount() const override { return m_count; }
@@ -42,6 +45,7 @@ public:
         return QString::fromUtf8(contents.value(QStringLiteral("text/plain")));
     }
     bool lastReadTimedOut() const override { return unanswered; }
+    QStringList oversizedTypes() const override { return oversized; }
     std::optional<QString> changeOwner() const override { return owner; }
 
     bool writeImage(const QImage& img) override
@@ -85,6 +89,7 @@ private:
     void replace(QMap<QString, QByteArray> offered, std::optional<QString> app)
     {
         contents = std::move(offered);
+        oversized.clear();
         image = {};
         owner = std::move(app);
         ++m_count;

@@ -17,6 +17,7 @@ public:
     int kills = 0;
     bool running = false;
     std::optional<QString> alwaysIncludesOwnWindows; // none: leaves them out on request
+    std::optional<QString> unavailableReason;        // none: recordings start
 
     void start(const QString& moviePath) override
     {
@@ -34,6 +35,7 @@ public:
     }
 
     std::optional<QString> ownWindowsAlwaysIncluded() const override { return alwaysIncludesOwnWindows; }
+    std::optional<QString> unavailable() const override { return unavailableReason; }
 
     void firstFrame() { emit capturing(); }
     void finish()

@@ -186,7 +186,7 @@ L clipboard(double t)
     row.opacity = clamp01(k);
     row.name = QStringLiteral("copied");
     return stage({topCentre(Notch{width, 28, 11, {std::move(row)}}.layer()).named("island"),
-                  actor(KeyCap{QStringLiteral("⌘ C"), m.within(0.35, 0.48), 56}.layer(), 100, 120, m.P(0.05, 1.0))});
+                  actor(KeyCap{QStringLiteral("Ctrl C"), m.within(0.35, 0.48), 56}.layer(), 100, 120, m.P(0.05, 1.0))});
 }
 
 L screenRecording(double t)
@@ -240,7 +240,7 @@ L twoScreens(double t)
     const ShowcaseTiming m{t};
     const double v = m.E(1.0, 0.45) - m.E(2.6, 0.45);
     const double x0 = (440 - (170 * 2 + 18)) / 2.0;
-    return stage({screen(QStringLiteral("MacBook"), 1 - v, x0), screen(QStringLiteral("Main display"), v, x0 + 188)});
+    return stage({screen(QStringLiteral("Built-in"), 1 - v, x0), screen(QStringLiteral("Main display"), v, x0 + 188)});
 }
 
 } // namespace vesk::ShowcaseScenes

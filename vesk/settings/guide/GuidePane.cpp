@@ -114,7 +114,7 @@ QString GuidePane::title(Kind kind)
 
 QString GuidePane::subtitle(Kind kind)
 {
-    return kind == Kind::gestures ? QStringLiteral("Every way to use the notch, playing on its own.")
+    return kind == Kind::gestures ? QStringLiteral("Every way to use the island, playing on its own.")
                                   : QStringLiteral("Everything vesk does for you.");
 }
 

@@ -24,8 +24,8 @@ CapabilityState DownloadsFolderProvider::state(Capability) const
     s.status = CapabilityStatus::available;
     s.path = ImplementationPath::filesystem;
     s.providerID = id();
+    // No folder here is gated: nothing asks before the Downloads folder is listed.
     s.method = QStringLiteral("Downloads folder (in-progress files)");
-    s.missingPermissions = {Permission::folder(Permission::Folder::downloads)};
     return s;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace vesk {
@@ -49,16 +50,50 @@ QString FileTray::Item::subtitle() const
     return byteCountText(info.exists() ? info.size() : 0);
 }
 
-FileTray::FileTray(Defaults& defaults) : m_defaults(defaults)
+FileTray::FileTray(Defaults& defaults, OffMainThread offMainThread) : m_defaults(defaults)
 {
-    QList<Item> loaded;
+    QStringList stored;
     for (const QByteArray& blob : m_defaults.read(Pref::fileTrayBookmarks)) {
         // A damaged element costs only itself.
-        const QString path = storedPath(blob);
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            continue;
-        loaded.append(Item{QUuid::createUuid(), QUrl::fromLocalFile(path)});
+        if (const QString path = storedPath(blob); !path.isEmpty())
+            stored << path;
     }
+    const auto existing = [](const QStringList& paths) {
+        QStringList out;
+        for (const QString& path : paths)
+            if (QFileInfo::exists(path))
+                out << path;
+        return out;
+    };
+    if (!offMainThread || stored.isEmpty()) {
+        QList<Item> loaded;
+        for (const QString& path : existing(stored))
+            loaded.append(Item{QUuid::createUuid(), QUrl::fromLocalFile(path)});
+        m_items.set(std::move(loaded));
+        return;
+    }
+    m_unchecked = stored;
+    auto checked = std::make_shared<QStringList>();
+    offMainThread([stored, checked, existing] { *checked = existing(stored); },
+                  [this, checked, alive = std::weak_ptr<bool>(m_alive)] {
+                      if (alive.lock())
+                          restored(*checked);
+                  });
+}
+
+void FileTray::restored(const QStringList& existing)
+{
+    if (!m_unchecked)
+        return; // cleared meanwhile
+    m_unchecked.reset();
+    QList<Item> loaded;
+    for (const QString& path : existing)
+        loaded.append(Item{QUuid::createUuid(), QUrl::fromLocalFile(path)});
+    // Files added while the check ran are newer than every stored one.
+    const QSet<QString> held(existing.begin(), existing.end());
+    for (const Item& item : m_items.value())
+        if (!held.contains(trayPath(item.url)))
+            loaded.append(item);
     m_items.set(std::move(loaded));
 }
 
@@ -89,16 +124,22 @@ void FileTray::remove(const QUuid& id)
 
 void FileTray::clear()
 {
+    m_unchecked.reset();
     m_items.set({});
     store();
 }
 
 void FileTray::store()
 {
-    QList<QByteArray> blobs;
+    // Paths still being checked are kept: a store then never drops what the last run held.
+    QStringList paths = m_unchecked.value_or(QStringList());
+    const QSet<QString> unchecked(paths.begin(), paths.end());
     for (const Item& item : m_items.value())
-        if (const QString path = trayPath(item.url); !path.isEmpty())
-            blobs << path.toUtf8();
+        if (const QString path = trayPath(item.url); !path.isEmpty() && !unchecked.contains(path))
+            paths << path;
+    QList<QByteArray> blobs;
+    for (const QString& path : paths)
+        blobs << path.toUtf8();
     m_defaults.write(Pref::fileTrayBookmarks, blobs);
 }
 

@@ -3,8 +3,13 @@
 #include "vesk/core/Published.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace vesk {
 
@@ -26,8 +31,14 @@ public:
         bool operator==(const Item&) const = default;
     };
 
-    // Loads the stored items; reading never writes.
-    explicit FileTray(Defaults& defaults);
+    // Runs `work` off the main thread, then `done` on the main thread.
+    using OffMainThread = std::function<void(std::function<void()> work, std::function<void()> done)>;
+
+    // Loads the stored items; reading never writes. With `offMainThread`, whether each stored file
+    // still exists is looked at there (a full tray holds tens of thousands), and the items join the
+    // list when that is done: first, before the files added meanwhile, a file added again counting
+    // once. Meanwhile a store keeps the unchecked paths, and clear() drops them.
+    explicit FileTray(Defaults& defaults, OffMainThread offMainThread = {});
 
     Published<QList<Item>>& items() { return m_items; }
     const Published<QList<Item>>& items() const { return m_items; }
@@ -40,9 +51,12 @@ public:
 
 private:
     void store();
+    void restored(const QStringList& existing);
 
     Defaults& m_defaults;
     Published<QList<Item>> m_items;
+    std::optional<QStringList> m_unchecked; // stored paths whose check is under way
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vesk

@@ -105,7 +105,7 @@ ApproachWings::ApproachWings(const SurfaceViewInput& input, AnimationEngine* eng
     : IslandSurfaceView(parent), m_input(input), m_bounce(engine, Animation::easeInOut(0.42), LoopingValue::Mode::autoreverse)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(QStringLiteral("Drop files on the notch"));
+    setAccessibleName(QStringLiteral("Drop files on the island"));
     m_bounce.onChange = [this](double) { QWidget::update(); };
 }
 
@@ -174,7 +174,7 @@ QString Zones::subtitle(Zone zone) const
 {
     if (zone == Zone::airDrop)
         return overAirDrop() ? QStringLiteral("Choose who to send it to") : QStringLiteral("Send to nearby devices");
-    return QStringLiteral("Hold it in the notch");
+    return QStringLiteral("Hold it in the island");
 }
 
 double Zones::scale(Zone zone) const

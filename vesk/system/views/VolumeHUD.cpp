@@ -1,5 +1,6 @@
 #include "vesk/system/views/VolumeHUD.h"
 
+#include "vesk/island/drawing/TextFit.h"
 #include "vesk/music/VolumeGlyph.h"
 
 #include <QPainter>
@@ -208,8 +209,12 @@ void Wings::paintEvent(QPaintEvent*)
     p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title());
     p.setOpacity(1);
 
+    // The number keeps clear of the wing's rounded end: a wide face's "100" is set smaller.
+    constexpr double endMargin = 5;
     const double percentX = right.x() + 11 + 86 + 8;
-    m_percent.paint(p, QRectF(percentX, right.y(), right.right() - percentX, right.height()), font,
+    const double percentWidth = std::max(0.0, right.right() - endMargin - percentX);
+    m_percent.paint(p, QRectF(percentX, right.y(), percentWidth, right.height()),
+                    TextFit::scaledToFit(font, NumericText::tabularWidth(font, QStringLiteral("100")), percentWidth),
                     white(0.62 + 0.38 * m_percentBright.value()));
 }
 

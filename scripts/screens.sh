@@ -1,0 +1,418 @@
+#!/usr/bin/env bash
+# Pictures of what a user sees: the release build on a private 1440 × 900 X server with openbox,
+# its own session bus, a PulseAudio null sink and Debian's default fonts, driven with the clients a
+# desktop has (notify-send, gdbus, mpv with mpv-mpris, xclip, pactl, xdotool). Writes one PNG per
+# surface into docs/screens/ (or $VESK_SCREENS_OUT) and leaves no process behind.
+#
+#   bash scripts/screens.sh              # builds build/release first
+#   VESK_BINARY=build/asan/vesk bash scripts/screens.sh
+#
+# Each step waits for the app's own trace line (VESK_TRACE=1) and then for the screen to stop
+# changing before the picture is taken; only the tooltip, which has no trace, is waited for by
+# watching its corner of the screen change.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+if [ "${1:-}" != "--inside" ]; then
+  bash scripts/install-deps.sh
+  if [ -z "${VESK_BINARY:-}" ]; then
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_TESTS=OFF >/dev/null
+    cmake --build build/release -j "${JOBS:-$(nproc)}" --target vesk
+    VESK_BINARY=$ROOT/build/release/vesk
+  fi
+  export VESK_BINARY=$(realpath "$VESK_BINARY")
+  # The private bus lives as long as the inside run; it stands in for the system bus too.
+  exec dbus-run-session -- bash "$0" --inside
+fi
+
+OUT=${VESK_SCREENS_OUT:-$ROOT/docs/screens}
+W=1440
+H=900
+WORK=$(mktemp -d /tmp/vesk-screens.XXXXXX)
+export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
+export QT_QPA_PLATFORM=xcb VESK_TRACE=1
+unset VESK_UNDER_TESTS XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
+# Sanitizer builds (for a look without a release build): leaks are not what this run is about.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+PIDS=()
+VESK_PID=
+TRACE=
+MARK=0
+
+log() { printf 'screens: %s\n' "$*" >&2; }
+fail() {
+  log "$*"
+  [ -n "$TRACE" ] && [ -f "$TRACE" ] && tail -n 30 "$TRACE" >&2
+  exit 1
+}
+
+# Ends what this run started, newest first, each by its own id.
+cleanup() {
+  set +e
+  [ -n "$VESK_PID" ] && stop_vesk
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${PIDS[i]}" 2>/dev/null
+    wait "${PIDS[i]}" 2>/dev/null
+  done
+  if [ -n "${VESK_SCREENS_KEEP:-}" ]; then log "kept $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# --- the desktop -------------------------------------------------------------------------------
+
+# A free display number, unless $VESK_SCREENS_DISPLAY names one (":61").
+if [ -n "${VESK_SCREENS_DISPLAY:-}" ]; then
+  Xvfb "$VESK_SCREENS_DISPLAY" -screen 0 "${W}x${H}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  echo "${VESK_SCREENS_DISPLAY#:}" >"$WORK/displayfd"
+else
+  exec 3>"$WORK/displayfd"
+  Xvfb -displayfd 3 -screen 0 "${W}x${H}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  exec 3>&-
+  for _ in $(seq 600); do [ -s "$WORK/displayfd" ] && break; sleep 0.1; done
+  [ -s "$WORK/displayfd" ] || fail "Xvfb did not start"
+fi
+export DISPLAY=":$(head -n1 "$WORK/displayfd")"
+for _ in $(seq 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "no X server on $DISPLAY"
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+# A plain grey desktop, so the island's black outline shows against it.
+xsetroot -solid '#5b6b7d'
+
+export XDG_RUNTIME_DIR=$WORK/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm \
+  --load=module-null-sink --load=module-native-protocol-unix >"$WORK/pulse.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 600); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || fail "PulseAudio did not start"
+
+# A fresh home for each launch: nothing of one run's settings, history or tour reaches the next.
+new_home() {
+  export HOME=$WORK/home-$1
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_STATE_HOME=$HOME/.local/state
+  mkdir -p "$XDG_CONFIG_HOME/vesk" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$HOME/Pictures/Screenshots" "$HOME/Downloads"
+}
+
+# --- the app and its trace ---------------------------------------------------------------------
+
+start_vesk() {
+  TRACE=$WORK/trace-$1.txt
+  MARK=0
+  : >"$TRACE"
+  "$VESK_BINARY" 2>"$TRACE" >/dev/null &
+  VESK_PID=$!
+}
+
+stop_vesk() {
+  kill "$VESK_PID" 2>/dev/null || true
+  wait "$VESK_PID" 2>/dev/null || true
+  VESK_PID=
+}
+
+# Waits for the next trace line holding $1 (after the last one waited for), at most $2 s (60).
+wait_for() {
+  local needle=$1 deadline=$((SECONDS + ${2:-60})) at
+  while :; do
+    at=$(tail -n +"$((MARK + 1))" "$TRACE" | grep -n -F -m1 -- "$needle" | cut -d: -f1 || true)
+    if [ -n "$at" ]; then
+      MARK=$((MARK + at))
+      return 0
+    fi
+    kill -0 "$VESK_PID" 2>/dev/null || fail "vesk ended while waiting for \"$needle\""
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+must() { wait_for "$@" || fail "no trace line \"$1\""; }
+
+# --- input and pictures ------------------------------------------------------------------------
+
+# A real motion in from elsewhere (a synced move to where the pointer already is never returns).
+point() {
+  xdotool mousemove 7 $((H - 7))
+  xdotool mousemove --sync "$1" "$2"
+}
+click() { point "$1" "$2" && xdotool click 1; }
+park() { xdotool mousemove 5 $((H - 5)); }
+
+crop_filter() { # WxH+X+Y → w:h:x:y
+  local g=$1
+  local w=${g%%x*} rest=${g#*x}
+  local h=${rest%%+*} x y
+  rest=${rest#*+}
+  x=${rest%%+*}
+  y=${rest#*+}
+  echo "$w:$h:$x:$y"
+}
+
+# Writes the part $1 (WxH+X+Y) of the screen as the PNG $2.
+grab() {
+  ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size "${W}x${H}" -i "$DISPLAY" -frames:v 1 \
+    -vf "crop=$(crop_filter "$1")" "$2"
+}
+look() { grab "$1" "$WORK/look.png" && md5sum <"$WORK/look.png" | cut -d' ' -f1; }
+
+# Waits until the part $1 differs from the look $2 (at most $3 s, 10).
+wait_change() {
+  local deadline=$((SECONDS + ${3:-10}))
+  while [ "$(look "$1")" = "$2" ]; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+ISLAND=760x520+340+0
+PILL=760x120+340+0
+
+# Writes docs/screens/$1.png of the part $2 (default: the island) once three looks 0.25 s apart see
+# the same pixels; at most $3 looks (30: a looping animation never rests). A pill or a display,
+# which leaves by itself, is taken after a look or two.
+shot() {
+  local name=$1 area=${2:-$ISLAND} tries=${3:-30} last="" now same=0
+  for ((i = 0; i < tries; i++)); do
+    grab "$area" "$WORK/shot.png"
+    now=$(md5sum <"$WORK/shot.png")
+    if [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      [ $same -ge 2 ] || [ "$tries" -le 3 ] && break
+    else
+      same=0
+    fi
+    last=$now
+    sleep 0.25
+  done
+  mv "$WORK/shot.png" "$OUT/$name.png"
+  log "$name.png"
+}
+
+# The geometry of the visible window named $1 as WxH+X+Y (its content, without openbox's frame).
+window_area() {
+  local id
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n1) || fail "no window \"$1\""
+  window_geometry "$id"
+}
+
+# WxH+X+Y of the window $1's content on the screen. xwininfo's absolute corner: xdotool's
+# position of a reparented window is off by the frame's title bar.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%dx%d+%d+%d\n", w, h, x, y}'
+}
+
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+
+# Settings for the next launch: name=json-value pairs, e.g. onboarding.done='{"bool": true}'.
+write_defaults() {
+  local values="" sep=""
+  for pair in "$@"; do
+    values+="$sep\"${pair%%=*}\": ${pair#*=}"
+    sep=", "
+  done
+  printf '{"format": "vesk-defaults", "version": 1, "values": {%s}}\n' "$values" >"$XDG_CONFIG_HOME/vesk/defaults.json"
+}
+TOURED=('onboarding.done={"bool": true}' 'onboarding.takeOverAsked={"bool": true}')
+
+# A song for mpv: a tone with its title, artist and cover picture.
+ffmpeg -loglevel error -f lavfi -i "gradients=s=300x300:c0=0xff6a00:c1=0x7a1fa2:duration=1" -frames:v 1 "$WORK/cover.png"
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=600" -i "$WORK/cover.png" -map 0:a -map 1:v \
+  -c:a libmp3lame -b:a 32k -c:v mjpeg -disposition:v attached_pic -metadata title="Evening Lights" \
+  -metadata artist="The Null Sinks" -metadata album="Test Tones" "$WORK/song.mp3"
+# A picture a notification can carry.
+ffmpeg -loglevel error -f lavfi -i "gradients=s=256x192:c0=0x2a9d8f:c1=0xe9c46a:duration=1" -frames:v 1 "$WORK/photo.png"
+
+# The island's centre on this screen, and the home panel's header buttons (the floating island is
+# drawn at 0.79 of its size under the top edge).
+CX=$((W / 2))
+TAB_MUSIC=$((CX - 152))
+TAB_TIMER=$((CX - 129))
+TAB_ACTIVITY=$((CX + 109))
+TAB_CLIPBOARD=$((CX + 132))
+TAB_SETTINGS=$((CX + 156))
+TAB_Y=23
+
+# Opens the home panel with a click on the resting island, on whichever tab it opens.
+open_home() {
+  click "$CX" 16
+  must "presenter surface → home"
+  must "island: expanded at rest (home)"
+}
+# Closes whatever the island shows with Escape.
+close_island() {
+  xdotool key Escape
+  must "→ resting"
+  park
+}
+# Switches the home panel to the tab $1 at x $2 (not the one it shows).
+tab() {
+  click "$2" "$TAB_Y"
+  must "home: $1 tab at rest"
+  park
+}
+
+# --- launch 1: a user's desktop after the tour -------------------------------------------------
+
+new_home main
+write_defaults "${TOURED[@]}" 'volumeKeys.replaceOverlay={"bool": true}' 'pills.duration={"text": "long"}'
+printf 'XDG_PICTURES_DIR="$HOME/Pictures"\nXDG_DOWNLOAD_DIR="$HOME/Downloads"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+pactl set-sink-volume @DEFAULT_SINK@ 94%
+start_vesk main
+must "presenter surface → resting"
+park
+shot island-resting "$PILL"
+
+# Notifications: one plain, then one with a picture and the sender's actions, which waits for an
+# answer (notify-send --wait) until the end of the run.
+notify-send -a Calendar "Design review at 3 pm" "Room 4 — bring the printed drafts and the new colour samples"
+must "presenter pill → activity-notification"
+must ":visible"
+shot pill-notification "$PILL" 2
+must "presenter pill → none"
+notify-send -a Photos -h "string:image-path:$WORK/photo.png" -A "view=View" -A "share=Share" --wait \
+  "Memories from last summer" "12 new photos from the lake" >"$WORK/notify-action.txt" &
+PIDS+=($!)
+must "presenter pill → activity-notification"
+must ":visible"
+shot pill-notification-picture "$PILL" 2
+# A click on the pill opens the notification's card.
+click "$CX" 20
+must "presenter surface → detail-notification"
+must "island: expanded at rest (detail-notification"
+park
+shot card-notification
+close_island
+
+# Five in a second: the pill shrinks between them.
+for i in 1 2 3 4 5; do notify-send -a Chat "Quick message $i" "Are we still on for lunch?"; done
+must "presenter pill → activity-notification"
+must "pill rect"
+shot pill-notification-burst "$PILL" 1
+
+# The volume keys, the "Copied" display.
+must "presenter surface → resting" 120
+xdotool key XF86AudioRaiseVolume
+must "presenter surface → hud"
+shot hud-volume "$PILL" 3
+must "presenter surface → resting"
+printf 'https://example.org/handbook/chapter-4' | xclip -selection clipboard
+must "presenter surface → hud"
+shot hud-copied "$PILL" 3
+must "presenter surface → resting"
+printf 'The quick brown fox jumps over the lazy dog, then naps in the sun until the evening' | xclip -selection clipboard
+must "clipboard: "
+must "presenter surface → resting"
+
+# A screenshot saved by the desktop's tool, a download in progress.
+ffmpeg -loglevel error -f x11grab -video_size 640x400 -i "$DISPLAY" -frames:v 1 "$HOME/Pictures/Screenshots/Screenshot 1.png"
+must "presenter pill → activity-screenshot"
+must "screenshot:visible"
+shot pill-screenshot "$PILL" 2
+must "compact-screenshot-settled"
+head -c 300000 /dev/zero >"$HOME/Downloads/handbook.pdf.part"
+must "downloads:active"
+shot wings-download "$PILL"
+(for i in $(seq 20); do head -c 100000 /dev/zero >>"$HOME/Downloads/handbook.pdf.part"; sleep 0.3; done
+  mv "$HOME/Downloads/handbook.pdf.part" "$HOME/Downloads/handbook.pdf") &
+PIDS+=($!)
+must "downloads:completed"
+
+# Music: mpv plays the song on this bus through mpv-mpris.
+mpv --no-video --no-terminal --loop=inf "$WORK/song.mp3" >/dev/null 2>&1 &
+PIDS+=($!)
+must "presenter surface → wings-music"
+shot wings-music "$PILL"
+
+# The home panel, tab by tab: it opens on music.
+open_home
+park
+shot home-music
+# Its volume button opens the popover: a window of its own below the panel.
+click $((340 + 520)) 132
+timeout 60 xdotool search --sync --onlyvisible --name '^vesk volume$' >/dev/null || fail "the volume popover did not open"
+park
+shot music-volume-popover
+xdotool key Escape
+tab timer "$TAB_TIMER"
+shot home-timer
+tab activity "$TAB_ACTIVITY"
+shot home-activity
+tab clipboard "$TAB_CLIPBOARD"
+shot home-clipboard
+click "$CX" 84 # the search field
+xdotool type --delay 40 "fox"
+park
+shot home-clipboard-search
+close_island
+
+# The settings window from the home panel's gear, pane by pane (rows of the sidebar, from the
+# window's top left).
+open_home
+click "$TAB_SETTINGS" "$TAB_Y"
+SETTINGS_ID=$(timeout 60 xdotool search --sync --onlyvisible --name '^vesk Settings$' | head -n1) || fail "no settings window"
+SETTINGS_AREA=$(window_geometry "$SETTINGS_ID")
+SX=${SETTINGS_AREA#*+} SY=${SX#*+} SX=${SX%%+*}
+for pane in general:77 permissions:123 gestures:202 abilities:248 status:328 labs:373; do
+  click $((SX + 90)) $((SY + ${pane#*:}))
+  park
+  shot "settings-${pane%%:*}" "$(window_area '^vesk Settings$')"
+done
+xdotool windowclose "$SETTINGS_ID" 2>/dev/null || xdotool key --window "$SETTINGS_ID" ctrl+w
+
+# The menu panel behind the button at the screen's top right (openbox has no tray), and the
+# reason the disabled "Check for Updates…" row gives.
+MENU=420x440+$((W - 420))+0
+before=$(look "$MENU")
+click $((W - 18)) 18
+wait_change "$MENU" "$before" || fail "the menu panel did not open"
+park
+shot menu-panel "$MENU"
+TIP=760x440+$((W - 760))+0
+before=$(look "$TIP")
+point $((W - 200)) 299
+wait_change "$TIP" "$before" || log "no tooltip showed"
+shot menu-panel-tooltip "$TIP" 4
+xdotool key Escape
+park
+stop_vesk
+
+# --- launch 2: the first launch, with its tour -------------------------------------------------
+
+new_home tour
+start_vesk tour
+must "onboarding: start at hello"
+must "island: expanded at rest (detail-welcome)"
+park
+shot tour-01-hello
+PRIMARY_X=$((CX + 160))
+PRIMARY_Y=275
+click "$PRIMARY_X" "$PRIMARY_Y"
+must "onboarding: step click"
+park
+shot tour-02-click
+click "$CX" 150
+must "onboarding: practised click"
+must "onboarding: step swipe"
+park
+shot tour-03-swipe
+n=4
+for step in swipeUp quiet accessibility screenRecording contacts messages takeOver; do
+  click "$PRIMARY_X" "$PRIMARY_Y"
+  must "onboarding: step $step"
+  park
+  shot "tour-$(printf %02d $n)-$step"
+  n=$((n + 1))
+done
+click "$PRIMARY_X" "$PRIMARY_Y"
+must "onboarding: take over"
+park
+shot "tour-$(printf %02d $n)-done"
+stop_vesk
+
+log "done: $(ls "$OUT" | wc -l) pictures in $OUT"

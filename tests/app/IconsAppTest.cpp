@@ -1,0 +1,326 @@
+// vesk under Xvfb with openbox, looked at the way a user sees it, in screenshots: a notification's
+// icon given by an icon theme name (plain, and one the theme holds only as a symbolic glyph), by a
+// file or by nothing, once with no icon theme installed and once with Adwaita; every icon of the
+// settings sidebar; a notification's picture, whole inside the island's window.
+#include "app/AppTestSupport.h"
+#include "platform/PlatformTestSupport.h"
+#include "vesk/core/Defaults.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace vesk::test::icons_app_test {
+
+namespace {
+
+const QSize screen(1280, 800);
+// The island and its pills hang from the top edge: everything looked at lies above this.
+constexpr int topStrip = 90;
+
+struct DesktopRun : AppRun {
+    QProcess windowManager;
+    QTemporaryDir noThemes;
+
+    ~DesktopRun()
+    {
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.terminate();
+            windowManager.waitForFinished(patienceMs);
+        }
+    }
+
+    // No icon theme anywhere: the XDG data folders hold none.
+    void withoutIconThemes() { environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), noThemes.path()); }
+
+    template <class Key, class Value>
+    void setting(const Key& key, const Value& value)
+    {
+        QDir().mkpath(path(QStringLiteral("config/vesk")));
+        Defaults(path(QStringLiteral("config/vesk/defaults.json"))).write(key, value);
+    }
+
+    // openbox manages the display from here on.
+    bool startWindowManager()
+    {
+        windowManager.setProcessEnvironment(environment());
+        windowManager.start(findTool("openbox"), {"--sm-disable"});
+        return windowManager.waitForStarted(patienceMs) && test::waitFor([&] {
+                   return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).value_or(QString()).contains(QLatin1String("window id"));
+               });
+    }
+
+    // Grabs the screen until two grabs in a row agree within `area`: the pictures are at rest.
+    QImage settledScreen(const QRect& area)
+    {
+        QImage last = grabScreen();
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            QImage now = grabScreen();
+            if (!now.isNull() && now.copy(area) == last.copy(area))
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+};
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Where `now` differs from `before` in the top strip: per column, whether any pixel changed.
+std::vector<bool> changedColumns(const QImage& before, const QImage& now)
+{
+    std::vector<bool> columns(size_t(now.width()), false);
+    for (int x = 0; x < now.width(); ++x)
+        for (int y = 0; y < topStrip && !columns[size_t(x)]; ++y)
+            columns[size_t(x)] = !near(before.pixel(x, y), now.pixel(x, y), 24);
+    return columns;
+}
+
+// The pill's lead: the first run of changed columns from the left (the text follows after a gap),
+// cut to the rows that changed in it.
+std::optional<QRect> leadBox(const QImage& before, const QImage& now)
+{
+    const std::vector<bool> columns = changedColumns(before, now);
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < int(columns.size()); ++x) {
+        if (columns[size_t(x)]) {
+            if (left < 0)
+                left = x;
+            right = x;
+        } else if (left >= 0 && x - right > 4) {
+            break;
+        }
+    }
+    if (left < 0)
+        return std::nullopt;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < topStrip; ++y)
+        for (int x = left; x <= right; ++x)
+            if (!near(before.pixel(x, y), now.pixel(x, y), 24)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Whether the pixels show an icon and not a single-colour tile: something drawn apart from the
+// island's near-black, and either in more than one colour (a tenth of it clearly apart from the
+// most common colour) or in a shape of its own rather than filling its box.
+bool showsAnIcon(const QImage& picture, QString* why)
+{
+    std::vector<QRgb> lit;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) > 40)
+                lit.push_back(picture.pixel(x, y));
+    if (lit.size() < 30) {
+        *why = QStringLiteral("next to nothing drawn (%1 pixels)").arg(lit.size());
+        return false;
+    }
+    QHash<QRgb, int> counts;
+    for (const QRgb c : lit)
+        ++counts[qRgb(qRed(c) / 32 * 32, qGreen(c) / 32 * 32, qBlue(c) / 32 * 32)];
+    QRgb first = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(first))
+            first = it.key();
+    const auto apart = std::count_if(lit.begin(), lit.end(), [&](QRgb c) { return !near(c, first, 120); });
+    const bool oneColour = apart * 10 < qsizetype(lit.size());
+    const bool fillsItsBox = qsizetype(lit.size()) * 4 >= qsizetype(picture.width()) * picture.height() * 3;
+    if (oneColour && fillsItsBox) {
+        *why = QStringLiteral("a tile of one colour (%1) on %2 of %3 pixels")
+                   .arg(QColor(first).name())
+                   .arg(lit.size() - apart)
+                   .arg(picture.width() * picture.height());
+        return false;
+    }
+    return true;
+}
+
+// A picture file in two colours that show whatever the background.
+QString twoColourFile(const DesktopRun& a, const QString& name, QColor left, QColor right)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(left);
+    QPainter(&image).fillRect(32, 0, 32, 64, right);
+    const QString file = a.path(name);
+    image.save(file, "PNG");
+    return file;
+}
+
+// Shows each notification in turn and judges the icon its pill leads with once the app has cut it
+// from the banner (or found none).
+void everyIconShows(DesktopRun& a, const char* label)
+{
+    const QString file = twoColourFile(a, "icon.png", QColor(255, 160, 0), QColor(30, 90, 255));
+    const struct {
+        const char* app;
+        QString icon;
+    } cases[] = {
+        {"Theme Name", "dialog-information"},
+        {"Symbolic Only", "airplane-mode"},
+        {"Icon File", file},
+        {"No Icon", QString()},
+    };
+    // The island at rest; while a notification's pill shows, the island is that pill (on a screen
+    // without a notch it floats), so whatever differs from this is the pill.
+    const QImage before = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(label) + ", " + c.app);
+        QStringList args{"-a", QString::fromLatin1(c.app)};
+        if (!c.icon.isEmpty())
+            args << "-i" << c.icon;
+        args << QStringLiteral("From %1").arg(QString::fromLatin1(c.app)) << "A line of text";
+        ASSERT_TRUE(a.run("notify-send", args)) << "notify-send failed";
+        ASSERT_TRUE(a.waitFor(QStringLiteral("presenter pill → activity-notification"))) << a.trace.right(3000).constData();
+        // The icon is cut from the banner (or none is found) before the pill is judged.
+        ASSERT_TRUE(a.waitFor(QStringLiteral("banner icon: text at"))) << a.trace.right(3000).constData();
+        static const QRegularExpression outcome(QStringLiteral(R"(banner icon: (\d+×\d+ px|not found)|attachment: captured .*\(blank\))"));
+        ASSERT_TRUE(waitFor([&] {
+            const QStringList lines = a.linesAfterMark(QStringLiteral(""));
+            return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return outcome.match(l).hasMatch(); });
+        })) << a.trace.right(3000).constData();
+        const QImage now = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
+        const auto lead = leadBox(before, now);
+        ASSERT_TRUE(lead) << "no pill drew";
+        EXPECT_GE(lead->width(), 14) << "the lead is an icon's size";
+        QString why;
+        EXPECT_TRUE(showsAnIcon(now.copy(*lead), &why)) << why.toStdString() << " in " << lead->x() << "," << lead->y() << " "
+                                                         << lead->width() << "×" << lead->height();
+        // The pill goes before the next one comes.
+        ASSERT_TRUE(a.waitFor(QStringLiteral("presenter pill → none"))) << a.trace.right(3000).constData();
+    }
+}
+
+#define REQUIRE_DESKTOP_TOOLS()                                                                                         \
+    VESK_REQUIRE_TOOL(findTool("openbox"), "openbox");                                                                  \
+    VESK_REQUIRE_TOOL(findTool("notify-send"), "notify-send");                                                          \
+    VESK_REQUIRE_TOOL(findTool("xdotool"), "xdotool");                                                                  \
+    VESK_REQUIRE_TOOL(findTool("xprop"), "xprop");                                                                      \
+    VESK_REQUIRE_TOOL(findTool("ffmpeg"), "ffmpeg")
+
+} // namespace
+
+TEST(IconsApp, NotificationIconsShowWithoutAnIconTheme)
+{
+    REQUIRE_DESKTOP_TOOLS();
+    DesktopRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    ASSERT_TRUE(a.startWindowManager());
+    a.withoutIconThemes();
+    a.setting(Pref::pillsDuration, QStringLiteral("long"));
+    a.start();
+    everyIconShows(a, "no icon theme");
+}
+
+TEST(IconsApp, NotificationIconsShowWithAdwaita)
+{
+    REQUIRE_DESKTOP_TOOLS();
+    VESK_REQUIRE(QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"), "adwaita-icon-theme");
+    DesktopRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    ASSERT_TRUE(a.startWindowManager());
+    a.environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    a.setting(Pref::pillsDuration, QStringLiteral("long"));
+    a.start();
+    everyIconShows(a, "Adwaita");
+}
+
+// With the sidebar collapsed to its icons, each of the six panes' rows shows a glyph: a blank tile
+// leaves a gap in the column of glyphs.
+TEST(IconsApp, EverySettingsSidebarIconDraws)
+{
+    REQUIRE_DESKTOP_TOOLS();
+    DesktopRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    ASSERT_TRUE(a.startWindowManager());
+    a.setting(Pref::settingsSidebarCollapsed, true);
+    a.start();
+
+    // The island's context menu opens the settings window: its first item is "Settings…".
+    std::optional<QRect> window;
+    const int shown = int(a.shownWindowIDs(QStringLiteral("vesk")).size());
+    for (int attempt = 0; attempt < 5 && !window; ++attempt) {
+        ASSERT_TRUE(a.run("xdotool", {"mousemove", "--sync", "640", "12", "click", "3"}));
+        if (!waitFor([&] { return int(a.shownWindowIDs(QStringLiteral("vesk")).size()) > shown; }, 5000))
+            continue;
+        ASSERT_TRUE(a.run("xdotool", {"key", "Down", "Return"}));
+        waitFor([&] { return (window = a.shownWindow(QStringLiteral("vesk Settings"))).has_value(); }, 10000);
+    }
+    ASSERT_TRUE(window) << "the settings window did not open\n" << a.trace.right(3000).constData();
+    a.run("xdotool", {"mousemove", "--sync", "1200", "780"}); // no hover on a row
+
+    const QImage shot = a.settledScreen(*window);
+    // The collapsed sidebar is 68 wide; each row's 28-point tile is centred in it, its glyph in the
+    // middle 13 points.
+    const int left = window->left() + 34 - 6;
+    const QRgb background = shot.pixel(window->left() + 3, window->top() + window->height() / 2);
+    int glyphs = 0;
+    int run = 0;
+    int whiteInSelected = 0;
+    for (int y = window->top() + 30; y < window->bottom() - 10; ++y) {
+        bool ink = false;
+        for (int x = left; x < left + 13; ++x) {
+            const QRgb c = shot.pixel(x, y);
+            ink = ink || !near(c, background, 90);
+            whiteInSelected += qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235 && !near(c, background, 30);
+        }
+        if (ink) {
+            ++run;
+        } else {
+            glyphs += run >= 6;
+            run = 0;
+        }
+    }
+    EXPECT_EQ(glyphs, 6) << "one glyph per pane: Gestures, Abilities, Permissions, General, Status, Labs";
+    EXPECT_GT(whiteInSelected, 10) << "the selected row's tile carries its white glyph";
+}
+
+// A notification's picture shows whole in the island's pill: its pixels lie inside the window's
+// shape, and a click on it reaches the island.
+TEST(IconsApp, ANotificationsPictureShowsWholeInItsPill)
+{
+    REQUIRE_DESKTOP_TOOLS();
+    DesktopRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    ASSERT_TRUE(a.startWindowManager());
+    a.setting(Pref::pillsDuration, QStringLiteral("long"));
+    a.start();
+    // Two colours: a picture of one colour counts as a failed capture.
+    const QString file = twoColourFile(a, "picture.png", QColor(0, 220, 0), QColor(220, 0, 220));
+
+    ASSERT_TRUE(a.run("notify-send", {"-a", "Photo Sender", "-h", "string:image-path:" + file, "A photo", "Look at this"}));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("presenter pill → activity-notification"))) << a.trace.right(3000).constData();
+    static const QRegularExpression taken(QStringLiteral(R"(attachment: captured \d+×\d+$)"));
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList lines = a.linesAfterMark(QStringLiteral("attachment: captured"));
+        return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return taken.match(l).hasMatch(); });
+    })) << a.trace.right(3000).constData();
+    QRect shown;
+    ASSERT_TRUE(waitFor([&] {
+        const QImage shot = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
+        shown = QRect();
+        for (int y = 0; y < topStrip; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (near(shot.pixel(x, y), qRgb(0, 220, 0), 60) || near(shot.pixel(x, y), qRgb(220, 0, 220), 60))
+                    shown |= QRect(x, y, 1, 1);
+        return shown.width() >= 18 && shown.height() >= 18;
+    })) << "the picture shows " << shown.width() << "×" << shown.height() << " pixels\n" << a.trace.right(3000).constData();
+    EXPECT_LE(std::abs(shown.width() - shown.height()), 2) << "a square picture, not a slice of one";
+
+    // The window takes clicks over the picture: the pill opens its card.
+    ASSERT_TRUE(a.run("xdotool", {"mousemove", "--sync", QString::number(shown.center().x()), QString::number(shown.center().y())}));
+    ASSERT_TRUE(a.run("xdotool", {"click", "1"}));
+    EXPECT_TRUE(a.waitFor(QStringLiteral("presenter surface → detail-notification"))) << a.trace.right(3000).constData();
+}
+
+} // namespace vesk::test::icons_app_test

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "vesk/platform/Accessibility.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vesk {
+
+// Who sent a notification, beyond the name its banner shows.
+namespace NotificationSender {
+
+// The desktop entry id the sender named for itself on its banner, without ".desktop"; nothing when
+// it named none (or the banner cannot be read).
+std::optional<QString> desktopEntry(const Accessibility& ax, const AXElement& banner);
+
+// The notification was relayed from a phone: a bridge that mirrors a phone's notifications posted
+// it (KDE Connect, GSConnect, Valent), known by the desktop entry it named, or by its name when it
+// named none. What such a notification offers belongs to an application on the phone.
+bool isPhoneBridge(const std::optional<QString>& desktopEntry, const std::optional<QString>& appName);
+
+// The desktop entry ids of those bridges, and the names they post under.
+const QStringList& phoneBridgeEntries();
+const QStringList& phoneBridgeNames();
+
+} // namespace NotificationSender
+
+} // namespace vesk
