@@ -101,7 +101,9 @@ struct RunningApp : AppRun {
     bool clickPlayPause(const std::function<std::optional<QPoint>()>& where)
     {
         for (int attempt = 1; attempt <= 5; ++attempt) {
-            const std::optional<QPoint> button = where();
+            // The window can be between sizes for a moment (a card growing in): look until it shows.
+            std::optional<QPoint> button;
+            test::waitFor([&] { return (button = where()).has_value(); });
             if (!button || !to({10, 700}) || !to(*button + QPoint(0, 20)) || !to(*button))
                 return false;
             if (!xdotool({"click", "1"}))
