@@ -1,11 +1,13 @@
 #pragma once
 
-// The application binary run as a user would run it, over real services each test starts: an Xvfb,
-// a PulseAudio null sink, a private bus standing in for both the session and the system bus, and
-// private XDG folders under a temporary home. What the app does is read from its trace.
+// The application binary run as a user would run it, over real services each test starts: an Xvfb
+// with a window manager, a PulseAudio null sink, a private bus standing in for both the session and
+// the system bus, and private XDG folders under a temporary home. What the app does is read from
+// its trace.
 #include "platform/PlatformTestSupport.h"
 #include "platform/PrivateServices.h"
 #include "support/TestSupport.h"
+#include "vesk/core/Defaults.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/island/layout/IslandLayout.h"
 #include "vesk/island/shell/NotchPanel.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace vesk::test {
@@ -32,32 +35,59 @@ inline bool hasEnded(QProcess& process)
     return process.state() == QProcess::NotRunning || process.waitForFinished(patienceMs);
 }
 
-// One running copy of the app with the services it talks to; the services end after the app.
+// One running copy of the app on a desktop of its own: the rig every app test uses. The desktop is
+// an Xvfb of `screen` managed by openbox (unless `windowManaged` is off), with a PulseAudio null
+// sink and a private bus; the user's hands are xdotool on that display (`moveTo`, `clickAt`,
+// `clickOn`), what the user sees is a screen grab (`grabScreen`, `screenShows`), what the app does
+// is its trace (`waitFor`). The services end after the app.
 struct AppRun {
     static constexpr QSize screenSize{1280, 800};
-    PrivateX x{QStringLiteral("1280x800x24")};
+    const QSize screen;
+    PrivateX x;
     PrivatePulse pulse;
     PrivateBus bus;
     QTemporaryDir home;
+    QProcess windowManager;
     QProcess app;
     QByteArray trace;   // standard error so far
     qsizetype mark = 0; // where waitFor starts looking
+    // openbox manages the display from `start` on, as a desktop's window manager would.
+    bool windowManaged = true;
 
-    AppRun() = default;
+    explicit AppRun(QSize size = screenSize)
+        : screen(size)
+        , x(QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()))
+    {
+    }
     AppRun(const AppRun&) = delete;
     AppRun& operator=(const AppRun&) = delete;
     ~AppRun()
     {
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate();
-            if (!app.waitForFinished(patienceMs))
-                app.kill();
-            app.waitForFinished(patienceMs);
+        for (QProcess* p : {&app, &windowManager}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(patienceMs))
+                p->kill();
+            p->waitForFinished(patienceMs);
         }
     }
 
-    bool servicesReady() const { return !x.display.isEmpty() && pulse.running && !bus.address.isEmpty(); }
+    // The display, the sound server and the bus run, and the tools the rig drives them with exist.
+    bool servicesReady() const
+    {
+        return !x.display.isEmpty() && pulse.running && !bus.address.isEmpty() && !findTool("xdotool").isEmpty()
+               && !findTool("ffmpeg").isEmpty() && (!windowManaged || !findTool("openbox").isEmpty());
+    }
     QString path(const QString& relative) const { return home.filePath(relative); }
+
+    // A setting the app reads when it starts.
+    template <class Key, class Value>
+    void setting(const Key& key, const Value& value)
+    {
+        QDir().mkpath(path(QStringLiteral("config/vesk")));
+        Defaults(path(QStringLiteral("config/vesk/defaults.json"))).write(key, value);
+    }
 
     QProcessEnvironment environment() const
     {
@@ -84,6 +114,16 @@ struct AppRun {
     // Variables set over the ones above (another session's, say).
     QProcessEnvironment environmentChanges;
 
+    // openbox manages the display from here on (`start` calls it when `windowManaged`).
+    bool startWindowManager()
+    {
+        if (windowManager.state() != QProcess::NotRunning)
+            return true;
+        windowManager.setProcessEnvironment(x.env());
+        windowManager.start(findTool("openbox"), {"--sm-disable"});
+        return windowManager.waitForStarted(patienceMs) && test::waitFor([&] { return windowManagerRuns(x.display); });
+    }
+
     // Runs a tool on the app's display and bus; its standard output, or none when it failed.
     std::optional<QString> run(const char* tool, const QStringList& arguments)
     {
@@ -94,6 +134,41 @@ struct AppRun {
             return std::nullopt;
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
+    bool xdotool(const QStringList& arguments) { return run("xdotool", arguments).has_value(); }
+
+    // The pointer's hands. A warp (`mousemove`) makes no input event, so the app's pointer tracking
+    // never hears of it: `moveTo` ends with a real motion. The warp lands 2 px short, since --sync
+    // to where the pointer already is never returns.
+    bool moveTo(QPoint at)
+    {
+        return xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
+               && xdotool({"mousemove_relative", "--sync", "2", "0"});
+    }
+    // A place on no window of the app, low on the left.
+    QPoint away() const { return QPoint(10, screen.height() - 100); }
+    bool moveAway() { return moveTo(away()); }
+    // Waits until the island's pointer tracking last found the pointer over it (`over`) or away
+    // (as it starts: it traces only a change).
+    bool waitForPointer(bool over)
+    {
+        return test::waitFor([&] {
+            QString last;
+            for (const QString& line : linesWith(QStringLiteral("notch: ")))
+                if (line.contains(QStringLiteral("notch: takes the pointer")) || line.contains(QStringLiteral("notch: lets the pointer through")))
+                    last = line;
+            return last.contains(QStringLiteral("takes")) == over;
+        });
+    }
+    // One click on the island (its pill, its card): given once the island's pointer tracking has
+    // seen the pointer leave it and then arrive, so its finding is not one left over from an
+    // earlier visit and the press lands where the app knows the pointer is.
+    bool clickAt(QPoint at)
+    {
+        return moveAway() && waitForPointer(false) && moveTo(at) && waitForPointer(true) && xdotool({"click", "1"});
+    }
+    // One click on another window (the floating player, a popover, the settings): the pointer comes
+    // in from elsewhere by a real motion. The caller waits until the window shows there.
+    bool clickOn(QPoint at) { return moveAway() && moveTo(at) && xdotool({"click", "1"}); }
 
     // The ids of the windows named exactly `name` that show.
     QStringList shownWindowIDs(const QString& name)
@@ -101,6 +176,23 @@ struct AppRun {
         return run("xdotool", {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(name)})
             .value_or(QString())
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The frames of the mapped top-level windows named exactly `name` (menus included, which
+    // xdotool's search leaves out).
+    QList<QRect> topWindowsNamed(const QString& name)
+    {
+        static const QRegularExpression child(QStringLiteral(R"re(^\s+0x[0-9a-f]+ "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))re"));
+        QList<QRect> out;
+        for (const QString& line : run("xwininfo", {"-root", "-children"}).value_or(QString()).split(QLatin1Char('\n'))) {
+            const auto m = child.match(line);
+            if (!m.hasMatch() || m.captured(1) != name)
+                continue;
+            const QRect frame(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            const QString id = line.trimmed().section(QLatin1Char(' '), 0, 0);
+            if (run("xwininfo", {"-id", id}).value_or(QString()).contains(QLatin1String("Map State: IsViewable")))
+                out << frame;
+        }
+        return out;
     }
     // The frame on the screen of a window named exactly `name` that shows.
     std::optional<QRect> shownWindow(const QString& name)
@@ -127,11 +219,11 @@ struct AppRun {
     void start()
     {
         if (!firstRun) {
-            QDir().mkpath(path(QStringLiteral("config/vesk")));
-            Defaults defaults(path(QStringLiteral("config/vesk/defaults.json")));
-            defaults.write(Pref::onboardingDone, true);
-            defaults.write(Pref::onboardingTakeOverAsked, true);
+            setting(Pref::onboardingDone, true);
+            setting(Pref::onboardingTakeOverAsked, true);
         }
+        if (windowManaged)
+            ASSERT_TRUE(startWindowManager()) << "openbox did not start";
         QDir().mkpath(path(QStringLiteral("run")));
         QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         app.setProcessEnvironment(environment());
@@ -143,6 +235,21 @@ struct AppRun {
             app.start(launcher.first(), launcher.mid(1) << binary);
         ASSERT_TRUE(app.waitForStarted(patienceMs));
         ASSERT_TRUE(waitFor(ready)) << trace.constData();
+    }
+    // Ends the app as the session would (SIGTERM) and waits for its end; true when it ended.
+    // `start` starts a new copy on the same desktop and home; its trace starts afresh.
+    bool quit()
+    {
+        app.terminate();
+        const bool ended = hasEnded(app);
+        trace += app.readAllStandardError();
+        return ended;
+    }
+    void restart()
+    {
+        trace.clear();
+        mark = 0;
+        start();
     }
 
     // Waits for a trace line holding `needle` after the last one waited for; moves the mark past it.
@@ -190,6 +297,21 @@ struct AppRun {
         }
     }
 
+    // The whole trace so far.
+    const QByteArray& traceNow()
+    {
+        trace += app.readAllStandardError();
+        return trace;
+    }
+    // The line holding the last `needle` waited for (the mark sits in it); empty when none.
+    QString markedLine()
+    {
+        traceNow();
+        const qsizetype start = trace.lastIndexOf('\n', std::max<qsizetype>(0, mark - 1)) + 1;
+        const qsizetype end = trace.indexOf('\n', mark);
+        return QString::fromUtf8(trace.mid(start, end < 0 ? -1 : end - start));
+    }
+
     // Trace lines holding `needle`: every one so far, or those after the mark.
     QStringList linesWith(const QString& needle) { return linesFrom(0, needle); }
     QStringList linesAfterMark(const QString& needle) { return linesFrom(mark, needle); }
@@ -200,26 +322,41 @@ struct AppRun {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("screen.png"));
         QProcess ffmpeg;
-        ffmpeg.setProcessEnvironment(environment());
+        ffmpeg.setProcessEnvironment(x.env());
         ffmpeg.start(findTool("ffmpeg"), {"-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-                                          QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()),
+                                          QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
                                           "-i", x.display, "-frames:v", "1", "-y", file});
         if (!ffmpeg.waitForFinished(patienceMs))
             return {};
         return QImage(file);
     }
-    // The screen once two grabs in a row show the same pixels (a view still moving is not read).
-    QImage grabStillScreen() const
+    // Grabs the screen until a grab `shows` what is looked for (true), or the patience runs out
+    // (false). The state looked at is one the app has traced already; its pixels follow as the
+    // app paints, however late. `last` gets the last grab, for the failure's message.
+    bool screenShows(const std::function<bool(const QImage&)>& shows, QImage* last = nullptr, int ms = patienceMs)
     {
-        QImage last = grabScreen();
-        QImage now;
-        test::waitFor([&] {
-            now = grabScreen();
-            const bool still = !now.isNull() && now == last;
-            last = now;
-            return still;
-        });
-        return now;
+        QImage shot;
+        const bool shown = test::waitFor([&] {
+            shot = grabScreen();
+            return !shot.isNull() && shows(shot);
+        }, ms);
+        if (last)
+            *last = shot;
+        if (!shown)
+            keepScreen(shot, QStringLiteral("unmet"));
+        return shown;
+    }
+    // With VESK_TEST_SCREENS naming a folder, `shot` is kept there as "<test>-<what>.png" (a check
+    // on the screen that failed keeps its last grab), for a person to look at.
+    static void keepScreen(const QImage& shot, const QString& what)
+    {
+        const QString folder = qEnvironmentVariable("VESK_TEST_SCREENS");
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (folder.isEmpty() || shot.isNull() || !test)
+            return;
+        QDir().mkpath(folder);
+        shot.save(QStringLiteral("%1/%2.%3-%4.png").arg(folder, QString::fromLatin1(test->test_suite_name()),
+                                                           QString::fromLatin1(test->name()), what));
     }
 
     // Where a point of the island's surface shows on the screen: `inSurface` runs from the top centre
@@ -240,8 +377,7 @@ struct AppRun {
         const QRegularExpressionMatch m = panelFrame.match(line);
         if (!m.hasMatch() || !line.contains(QStringLiteral("source=simulated")))
             return std::nullopt;
-        const QPointF panel(m.captured(1).toDouble(),
-                            screenSize.height() - m.captured(2).toDouble() - m.captured(4).toDouble());
+        const QPointF panel(m.captured(1).toDouble(), screen.height() - m.captured(2).toDouble() - m.captured(4).toDouble());
         IslandLayoutInput in;
         in.canvas = QSizeF(NotchPanel::width, NotchPanel::height);
         in.floating = true;

@@ -42,40 +42,12 @@ struct RunningApp : AppRun {
     // of the 1280-pixel screen.
     static QPointF notchCentre() { return {640, 0}; }
 
-    // Clicks a point of the call card until the app takes the action. The card opens by itself when
-    // the call rings and is clicked once it has grown to its size; should a click still count as
-    // one outside (which closes it), the resting call is clicked open again. The pointer comes in
-    // by a real motion each time, as a user's would.
+    // One click on a point of the call card: the card opens by itself when the call rings and is
+    // clicked once it has grown to its size.
     bool press(QPointF at, const QString& action)
     {
-        const auto xdotool = [this](const QStringList& args) {
-            auto tool = client(QStringLiteral("xdotool"), args);
-            return tool->waitForFinished(patienceMs) && tool->exitCode() == 0;
-        };
-        const auto clickAt = [&](QPointF point) {
-            const QString left = QString::number(qRound(point.x()) - 2), y = QString::number(qRound(point.y()));
-            return xdotool({"mousemove", "--sync", left, y}) && xdotool({"mousemove_relative", "--sync", "2", "0"})
-                   && xdotool({"click", "1"});
-        };
-        if (!waitFor(QStringLiteral("→ expanded"), patienceMs))
-            return false;
-        bool grown = false; // since the card last opened
-        for (int attempt = 1; attempt <= 10; ++attempt) {
-            if (!grown && !waitFor(QStringLiteral("island: expanded at rest"), patienceMs))
-                return false;
-            grown = true;
-            if (!clickAt(at))
-                return false;
-            if (waitFor(QStringLiteral("call action: ") + action, 2000))
-                return true;
-            xdotool({"mousemove", "--sync", "10", "700"});
-            if (!linesAfterMark(QStringLiteral("(clickOutside)")).isEmpty()) {
-                if (!clickAt(notchCentre() + QPointF(0, 12)) || !waitFor(QStringLiteral("→ expanded"), patienceMs))
-                    return false;
-                grown = false;
-            }
-        }
-        return false;
+        return waitFor(QStringLiteral("→ expanded")) && waitFor(QStringLiteral("island: expanded at rest"))
+               && clickAt(at.toPoint()) && waitFor(QStringLiteral("call action: ") + action);
     }
 };
 
@@ -91,9 +63,8 @@ QPointF declineButton(QPointF centre) { return {centre.x() + cardScale * (215 - 
 TEST(CallsApp, AnAnsweredCallRunsWithTheSoftphonesMicrophoneAndEndsWithIt)
 {
     RunningApp a;
-    VESK_REQUIRE(a.servicesReady() && !findTool("notify-send").isEmpty() && !findTool("xdotool").isEmpty()
-                     && !findTool("parecord").isEmpty(),
-                 "Xvfb, pulseaudio, dbus-daemon, notify-send, xdotool and parecord");
+    VESK_REQUIRE(a.servicesReady() && !findTool("notify-send").isEmpty() && !findTool("parecord").isEmpty(),
+                 "Xvfb, openbox, xdotool, pulseaudio, dbus-daemon, notify-send and parecord");
     a.start();
     const QPointF centre = RunningApp::notchCentre();
 
@@ -117,8 +88,8 @@ TEST(CallsApp, AnAnsweredCallRunsWithTheSoftphonesMicrophoneAndEndsWithIt)
 TEST(CallsApp, ADeclinedCallAndAMissedOneThatComesBackAfterARestart)
 {
     RunningApp a;
-    VESK_REQUIRE(a.servicesReady() && !findTool("notify-send").isEmpty() && !findTool("xdotool").isEmpty(),
-                 "Xvfb, pulseaudio, dbus-daemon, notify-send and xdotool");
+    VESK_REQUIRE(a.servicesReady() && !findTool("notify-send").isEmpty(),
+                 "Xvfb, openbox, xdotool, pulseaudio, dbus-daemon and notify-send");
     a.start();
     const QPointF centre = RunningApp::notchCentre();
 
@@ -145,11 +116,8 @@ TEST(CallsApp, ADeclinedCallAndAMissedOneThatComesBackAfterARestart)
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(archived, patienceMs));
-    a.app.terminate();
-    ASSERT_TRUE(a.app.waitForFinished(patienceMs));
-    a.trace.clear();
-    a.mark = 0;
-    a.start();
+    ASSERT_TRUE(a.quit());
+    a.restart();
     // The archive is read in the background: it may come back before the island rests or after.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !a.linesWith(QStringLiteral("notifications: restored 1 + 0 earlier")).isEmpty(); }, patienceMs))
         << a.trace.constData();

@@ -54,8 +54,8 @@ TEST(AppClipboardHistoryLaunch, ABigHistoryHoldsUpNeitherTheNotificationServerNo
     const QString gdbus = requireTool(QStringLiteral("gdbus"));
     const QString xdotool = requireTool(QStringLiteral("xdotool"));
     AppRun run;
-    if (gdbus.isEmpty() || xdotool.isEmpty() || !run.servicesReady())
-        return;
+    VESK_REQUIRE(!gdbus.isEmpty() && !xdotool.isEmpty() && run.servicesReady(),
+                 "Xvfb, openbox, xdotool, ffmpeg, pulseaudio, dbus-daemon and gdbus");
     QProcess writer;
     writer.start(fixtureProgram(QStringLiteral("clipboard_history")), {run.path(QStringLiteral("data/vesk/History")), "200"});
     ASSERT_TRUE(writer.waitForFinished(patienceMs) && writer.exitCode() == 0) << writer.readAllStandardError().constData();

@@ -94,17 +94,6 @@ struct FileManagerOnBus {
 // centred at its top (185 × 24, or 120 × 30 for the floating island).
 const QPoint notchCentre(640, 12);
 
-// Runs xdotool on the app's display.
-bool xdotool(const AppRun& a, const QStringList& arguments)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), a.x.display);
-    p.setProcessEnvironment(env);
-    p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
-    return p.waitForFinished(patienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 } // namespace
 
 TEST(DownloadsApp, ADownloadShowsAsOneBatchAndLeaves)
@@ -146,7 +135,6 @@ TEST(DownloadsApp, ADownloadShowsAsOneBatchAndLeaves)
 
 TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
 {
-    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
     RunningApp a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
     FileManagerOnBus fileManager(a.bus.address);
@@ -157,42 +145,17 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
     const QString partial = a.downloads() + "/big file.iso.part";
     a.shell("dd if=/dev/zero of=\"$1\" bs=1024 count=16 2>/dev/null", {partial});
     ASSERT_TRUE(a.waitFor("downloads:active"));
-    // A click on the island opens the card (until the island is laid out a click passes through);
-    // a click on the download's row, 40 to 86 below the top, reveals it.
-    // --sync waits for a motion, so the pointer comes in from elsewhere for every click.
-    const auto clickAt = [&](int x, int y) {
-        return xdotool(a, {"mousemove", "--sync", "10", "700"})
-               && xdotool(a, {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
-    };
-    bool opened = false;
-    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-        ASSERT_TRUE(clickAt(notchCentre.x(), notchCentre.y()));
-        opened = a.waitFor("presenter surface → detail-downloads", 3000);
-    }
-    ASSERT_TRUE(opened) << a.trace.constData();
+    // A click on the island opens the card; a click on the download's row, 40 to 86 below the top,
+    // once the card has grown to its size, reveals it.
+    ASSERT_TRUE(a.clickAt(notchCentre));
+    ASSERT_TRUE(a.waitFor("presenter surface → detail-downloads")) << a.trace.constData();
     ASSERT_TRUE(a.waitFor("island resting → expanded")) << "the card has opened under the pointer";
-    // The row is clicked once the card has grown to its size (a click while it still grows counts
-    // as outside and closes it: then it is opened again).
     ASSERT_TRUE(a.waitFor("island: expanded at rest")) << a.trace.constData();
-    // A click is answered by the reveal or, when it came before the card took it, by the card
-    // closing; only then is it opened and clicked again. Clicking again on a slow answer would
-    // reveal twice.
-    bool revealed = false;
-    for (int attempt = 1; attempt <= 10 && !revealed; ++attempt) {
-        ASSERT_TRUE(clickAt(notchCentre.x(), 63));
-        const int answer = a.waitForAny({QStringLiteral("download: reveal"), QStringLiteral("(clickOutside)")});
-        ASSERT_GE(answer, 0) << a.trace.constData();
-        revealed = answer == 0;
-        if (!revealed) {
-            ASSERT_TRUE(clickAt(notchCentre.x(), notchCentre.y()));
-            ASSERT_TRUE(a.waitFor("→ expanded"));
-            ASSERT_TRUE(a.waitFor("island: expanded at rest"));
-        }
-    }
-    ASSERT_TRUE(revealed) << a.trace.constData();
+    ASSERT_TRUE(a.clickAt(QPoint(notchCentre.x(), 63)));
+    ASSERT_EQ(a.waitForAny({QStringLiteral("download: reveal"), QStringLiteral("(clickOutside)")}), 0) << a.trace.constData();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, patienceMs));
     // A click outside, handled after the row's: a second reveal would be traced before it.
-    ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "10", "700", "click", "1"}));
+    ASSERT_TRUE(a.xdotool({"mousemove", "--sync", "10", "700", "click", "1"}));
     ASSERT_TRUE(a.waitFor("(clickOutside)")) << a.trace.constData();
     EXPECT_EQ(a.linesWith("download: ").size(), 1) << a.trace.constData();
     ASSERT_EQ(manager.shown.size(), 1);
@@ -203,7 +166,6 @@ TEST(DownloadsApp, AClickOnADownloadsRowShowsItsFileInTheFileManager)
 
 TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
 {
-    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
     RunningApp a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
     FileManagerOnBus fileManager(a.bus.address);
@@ -229,17 +191,12 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
     // half, the tray outermost. The pointer is warped there and clicks at once: no motion reaches
     // the app before the click itself.
     const QPoint downloadWing(notchCentre.x() + 185 / 2 + 66 / 4, notchCentre.y());
-    bool clicked = false;
-    for (int attempt = 0; attempt < 10 && !clicked; ++attempt) {
-        // --sync waits for a motion, so the pointer comes in from elsewhere each time.
-        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "10", "700"}));
-        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(downloadWing.x()),
-                                QString::number(downloadWing.y()), "click", "1"}));
-        clicked = a.waitFor("notch: clicked the ", 3000);
-        ASSERT_TRUE(a.linesAfterMark("presenter surface → home").isEmpty()) << "taken for a click on the notch";
-        ASSERT_TRUE(a.linesAfterMark("presenter surface → detail-").isEmpty()) << "taken for the tray's wing";
-    }
-    ASSERT_TRUE(clicked) << a.trace.constData();
+    // --sync waits for a motion, so the pointer comes in from elsewhere.
+    ASSERT_TRUE(a.xdotool({"mousemove", "--sync", "10", "700"}));
+    ASSERT_TRUE(a.xdotool({"mousemove", "--sync", QString::number(downloadWing.x()), QString::number(downloadWing.y()), "click", "1"}));
+    ASSERT_TRUE(a.waitFor("notch: clicked the ")) << a.trace.constData();
+    ASSERT_TRUE(a.linesWith("presenter surface → home").isEmpty()) << "taken for a click on the notch";
+    ASSERT_TRUE(a.linesWith("presenter surface → detail-").isEmpty()) << "taken for the tray's wing";
     EXPECT_TRUE(a.linesWith("notch: clicked the ").value(0).endsWith("notch: clicked the download wing"))
         << a.trace.constData();
     EXPECT_TRUE(a.waitFor("download: click"));
@@ -248,14 +205,9 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
     // A click on the tray's wing, handled after the download's: a second call would be traced
     // (as a second "download: " action) before it.
     const QPoint trayWing(notchCentre.x() + 185 / 2 + 66 * 3 / 4, notchCentre.y());
-    bool trayClicked = false;
-    for (int attempt = 0; attempt < 10 && !trayClicked; ++attempt) {
-        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "10", "700"}));
-        ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", QString::number(trayWing.x()), QString::number(trayWing.y()),
-                                "click", "1"}));
-        trayClicked = a.waitFor("notch: clicked the ", 3000);
-    }
-    ASSERT_TRUE(trayClicked) << a.trace.constData();
+    ASSERT_TRUE(a.xdotool({"mousemove", "--sync", "10", "700"}));
+    ASSERT_TRUE(a.xdotool({"mousemove", "--sync", QString::number(trayWing.x()), QString::number(trayWing.y()), "click", "1"}));
+    ASSERT_TRUE(a.waitFor("notch: clicked the ")) << a.trace.constData();
     EXPECT_FALSE(a.linesWith("notch: clicked the ").last().endsWith("download wing")) << a.trace.constData();
     EXPECT_TRUE(a.linesWith("presenter surface → detail-download").isEmpty()) << a.trace.constData();
     EXPECT_EQ(a.linesWith("download: ").size(), 1) << a.trace.constData();
@@ -265,7 +217,6 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
 
 TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
 {
-    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
     RunningApp a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
     a.start();
@@ -283,13 +234,13 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     qputenv("DISPLAY", savedDisplay);
     qputenv("QT_QPA_PLATFORM", savedPlatform);
     ASSERT_TRUE(source.waitForLine(QStringLiteral("window ")));
-    ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "140", "700", "mousedown", "1"}));
+    ASSERT_TRUE(a.xdotool({"mousemove", "--sync", "140", "700", "mousedown", "1"}));
     ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
     // Real motion in steps: onto the notch, then small moves there until the zones open, then
     // over to the tray zone, right of the centre and below the header, and small moves there until
     // the zones find the drag over the tray (a drag's position is told only as it moves).
     const auto moveBy = [&](QPoint by) {
-        return xdotool(a, {"mousemove_relative", "--sync", "--", QString::number(by.x()), QString::number(by.y())});
+        return a.xdotool({"mousemove_relative", "--sync", "--", QString::number(by.x()), QString::number(by.y())});
     };
     const auto nudgeUntil = [&](const QString& needle) {
         const QDeadlineTimer deadline(patienceMs);
@@ -331,7 +282,7 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
             ASSERT_TRUE(moveBy(QPoint(i % 2 ? -2 : 2, 0)));
     }
     ASSERT_TRUE(heard) << source.lines().join(QLatin1Char('\n')).toStdString() << a.trace.constData();
-    ASSERT_TRUE(xdotool(a, {"mouseup", "1"}));
+    ASSERT_TRUE(a.xdotool({"mouseup", "1"}));
     const auto ended = source.waitForLine(QStringLiteral("drag ended"));
     ASSERT_TRUE(ended);
     EXPECT_EQ(*ended, QStringLiteral(": taken")) << "the tray zone took the drop\n"

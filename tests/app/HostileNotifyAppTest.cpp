@@ -32,8 +32,8 @@ TEST(AppHostileNotify, AHugeCallIsRefusedAndTheServerKeepsAnswering)
     const QString gdbus = requireTool(QStringLiteral("gdbus"));
     const QString notifySend = requireTool(QStringLiteral("notify-send"));
     AppRun run;
-    if (gdbus.isEmpty() || notifySend.isEmpty() || !run.servicesReady())
-        return;
+    VESK_REQUIRE(!gdbus.isEmpty() && !notifySend.isEmpty() && run.servicesReady(),
+                 "Xvfb, openbox, xdotool, ffmpeg, pulseaudio, dbus-daemon, gdbus and notify-send");
     run.start();
     ASSERT_EQ(run.linesWith(QStringLiteral("capability notificationsRead: experimental")).size(), 1) << run.trace.constData();
 
@@ -53,8 +53,8 @@ TEST(AppHostileNotify, APicturePathThatCannotBeOpenedHoldsNothing)
     const QString gdbus = requireTool(QStringLiteral("gdbus"));
     const QString notifySend = requireTool(QStringLiteral("notify-send"));
     AppRun run;
-    if (gdbus.isEmpty() || notifySend.isEmpty() || !run.servicesReady())
-        return;
+    VESK_REQUIRE(!gdbus.isEmpty() && !notifySend.isEmpty() && run.servicesReady(),
+                 "Xvfb, openbox, xdotool, ffmpeg, pulseaudio, dbus-daemon, gdbus and notify-send");
     // Run as root, the app may open any file: it runs without that power, as a user's app would.
     if (::geteuid() == 0) {
         const QString setpriv = requireTool(QStringLiteral("setpriv"));

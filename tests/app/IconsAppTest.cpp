@@ -20,50 +20,10 @@ const QSize screen(1280, 800);
 constexpr int topStrip = 90;
 
 struct DesktopRun : AppRun {
-    QProcess windowManager;
     QTemporaryDir noThemes;
-
-    ~DesktopRun()
-    {
-        if (windowManager.state() != QProcess::NotRunning) {
-            windowManager.terminate();
-            windowManager.waitForFinished(patienceMs);
-        }
-    }
 
     // No icon theme anywhere: the XDG data folders hold none.
     void withoutIconThemes() { environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), noThemes.path()); }
-
-    template <class Key, class Value>
-    void setting(const Key& key, const Value& value)
-    {
-        QDir().mkpath(path(QStringLiteral("config/vesk")));
-        Defaults(path(QStringLiteral("config/vesk/defaults.json"))).write(key, value);
-    }
-
-    // openbox manages the display from here on.
-    bool startWindowManager()
-    {
-        windowManager.setProcessEnvironment(environment());
-        windowManager.start(findTool("openbox"), {"--sm-disable"});
-        return windowManager.waitForStarted(patienceMs) && test::waitFor([&] {
-                   return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).value_or(QString()).contains(QLatin1String("window id"));
-               });
-    }
-
-    // Grabs the screen until two grabs in a row agree within `area`: the pictures are at rest.
-    QImage settledScreen(const QRect& area)
-    {
-        QImage last = grabScreen();
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            QImage now = grabScreen();
-            if (!now.isNull() && now.copy(area) == last.copy(area))
-                return now;
-            last = std::move(now);
-        }
-        return last;
-    }
-
 };
 
 bool near(QRgb a, QRgb b, int tolerance)
@@ -71,11 +31,13 @@ bool near(QRgb a, QRgb b, int tolerance)
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// Where `now` differs from `before` in the top strip: per column, whether any pixel changed.
+// Where `now` differs from `before` in the top strip: per column, whether any pixel changed. Only
+// the middle half of the screen counts: the island hangs from the top centre, and the screen
+// button at the top right is no pill.
 std::vector<bool> changedColumns(const QImage& before, const QImage& now)
 {
     std::vector<bool> columns(size_t(now.width()), false);
-    for (int x = 0; x < now.width(); ++x)
+    for (int x = now.width() / 4; x < now.width() * 3 / 4; ++x)
         for (int y = 0; y < topStrip && !columns[size_t(x)]; ++y)
             columns[size_t(x)] = !near(before.pixel(x, y), now.pixel(x, y), 24);
     return columns;
@@ -173,7 +135,8 @@ void everyIconShows(DesktopRun& a, const char* label)
     };
     // The island at rest; while a notification's pill shows, the island is that pill (on a screen
     // without a notch it floats), so whatever differs from this is the pill.
-    const QImage before = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
+    const QImage before = a.grabScreen();
+    ASSERT_FALSE(before.isNull());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(label) + ", " + c.app);
         QStringList args{"-a", QString::fromLatin1(c.app)};
@@ -189,15 +152,25 @@ void everyIconShows(DesktopRun& a, const char* label)
             const QStringList lines = a.linesAfterMark(QStringLiteral(""));
             return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return outcome.match(l).hasMatch(); });
         })) << a.trace.right(3000).constData();
-        const QImage now = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
-        const auto lead = leadBox(before, now);
-        ASSERT_TRUE(lead) << "no pill drew";
-        EXPECT_GE(lead->width(), 14) << "the lead is an icon's size";
+        // The pill is traced: its pixels follow once the app has painted it, however late.
+        std::optional<QRect> lead;
         QString why;
-        EXPECT_TRUE(showsAnIcon(now.copy(*lead), &why)) << why.toStdString() << " in " << lead->x() << "," << lead->y() << " "
-                                                         << lead->width() << "×" << lead->height();
-        // The pill goes before the next one comes.
+        const bool shows = a.screenShows([&](const QImage& shot) {
+            lead = leadBox(before, shot);
+            if (!lead) {
+                why = QStringLiteral("no pill drew");
+                return false;
+            }
+            if (lead->width() < 14) {
+                why = QStringLiteral("a lead narrower than an icon");
+                return false;
+            }
+            return showsAnIcon(shot.copy(*lead), &why);
+        });
+        EXPECT_TRUE(shows) << why.toStdString() << (lead ? QStringLiteral(" in %1,%2 %3×%4").arg(lead->x()).arg(lead->y()).arg(lead->width()).arg(lead->height()).toStdString() : std::string());
+        // The pill goes before the next one comes, and the screen shows the island at rest again.
         ASSERT_TRUE(a.waitFor(QStringLiteral("presenter pill → none"))) << a.trace.right(3000).constData();
+        ASSERT_TRUE(a.screenShows([&](const QImage& shot) { return !leadBox(before, shot); })) << "the pill stays drawn";
     }
 }
 
@@ -205,7 +178,7 @@ void everyIconShows(DesktopRun& a, const char* label)
     VESK_REQUIRE_TOOL(findTool("openbox"), "openbox");                                                                  \
     VESK_REQUIRE_TOOL(findTool("notify-send"), "notify-send");                                                          \
     VESK_REQUIRE_TOOL(findTool("xdotool"), "xdotool");                                                                  \
-    VESK_REQUIRE_TOOL(findTool("xprop"), "xprop");                                                                      \
+    VESK_REQUIRE_TOOL(findTool("xwininfo"), "xwininfo");                                                                \
     VESK_REQUIRE_TOOL(findTool("ffmpeg"), "ffmpeg")
 
 } // namespace
@@ -215,7 +188,6 @@ TEST(IconsApp, NotificationIconsShowWithoutAnIconTheme)
     REQUIRE_DESKTOP_TOOLS();
     DesktopRun a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
-    ASSERT_TRUE(a.startWindowManager());
     a.withoutIconThemes();
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
@@ -228,7 +200,6 @@ TEST(IconsApp, NotificationIconsShowWithAdwaita)
     VESK_REQUIRE(QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"), "adwaita-icon-theme");
     DesktopRun a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
-    ASSERT_TRUE(a.startWindowManager());
     a.environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
@@ -242,45 +213,53 @@ TEST(IconsApp, EverySettingsSidebarIconDraws)
     REQUIRE_DESKTOP_TOOLS();
     DesktopRun a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
-    ASSERT_TRUE(a.startWindowManager());
     a.setting(Pref::settingsSidebarCollapsed, true);
     a.start();
 
-    // The island's context menu opens the settings window: its first item is "Settings…".
+    // The island's context menu opens the settings window: its first item is "Settings…". One
+    // right click on the island, once its pointer tracking has seen the pointer arrive, and one
+    // click on the item once the menu shows.
+    ASSERT_TRUE(a.moveAway() && a.waitForPointer(false) && a.moveTo({640, 12}) && a.waitForPointer(true)) << a.trace.right(3000).constData();
+    ASSERT_TRUE(a.xdotool({"click", "3"}));
+    // The menu opens at the pointer, its first item in its top row.
+    std::optional<QRect> menu;
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QRect> at = a.topWindowsNamed(QStringLiteral("vesk"));
+        const auto it = std::find_if(at.begin(), at.end(), [](const QRect& r) { return r.topLeft() == QPoint(640, 12); });
+        return it != at.end() && (menu = *it).has_value();
+    })) << "no context menu\n" << a.trace.right(3000).constData();
+    ASSERT_TRUE(a.clickOn(QPoint(menu->center().x(), menu->top() + 12)));
     std::optional<QRect> window;
-    const int shown = int(a.shownWindowIDs(QStringLiteral("vesk")).size());
-    for (int attempt = 0; attempt < 5 && !window; ++attempt) {
-        ASSERT_TRUE(a.run("xdotool", {"mousemove", "--sync", "640", "12", "click", "3"}));
-        if (!waitFor([&] { return int(a.shownWindowIDs(QStringLiteral("vesk")).size()) > shown; }, 5000))
-            continue;
-        ASSERT_TRUE(a.run("xdotool", {"key", "Down", "Return"}));
-        waitFor([&] { return (window = a.shownWindow(QStringLiteral("vesk Settings"))).has_value(); }, 10000);
-    }
+    waitFor([&] { return (window = a.shownWindow(QStringLiteral("vesk Settings"))).has_value(); });
     ASSERT_TRUE(window) << "the settings window did not open\n" << a.trace.right(3000).constData();
     a.run("xdotool", {"mousemove", "--sync", "1200", "780"}); // no hover on a row
 
-    const QImage shot = a.settledScreen(*window);
     // The collapsed sidebar is 68 wide; each row's 28-point tile is centred in it, its glyph in the
-    // middle 13 points.
+    // middle 13 points. Read once the window shows, until its sidebar has drawn.
     const int left = window->left() + 34 - 6;
-    const QRgb background = shot.pixel(window->left() + 3, window->top() + window->height() / 2);
     int glyphs = 0;
-    int run = 0;
     int whiteInSelected = 0;
-    for (int y = window->top() + 30; y < window->bottom() - 10; ++y) {
-        bool ink = false;
-        for (int x = left; x < left + 13; ++x) {
-            const QRgb c = shot.pixel(x, y);
-            ink = ink || !near(c, background, 90);
-            whiteInSelected += qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235 && !near(c, background, 30);
+    a.screenShows([&](const QImage& shot) {
+        const QRgb background = shot.pixel(window->left() + 3, window->top() + window->height() / 2);
+        glyphs = 0;
+        whiteInSelected = 0;
+        int run = 0;
+        for (int y = window->top() + 30; y < window->bottom() - 10; ++y) {
+            bool ink = false;
+            for (int x = left; x < left + 13; ++x) {
+                const QRgb c = shot.pixel(x, y);
+                ink = ink || !near(c, background, 90);
+                whiteInSelected += qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235 && !near(c, background, 30);
+            }
+            if (ink) {
+                ++run;
+            } else {
+                glyphs += run >= 6;
+                run = 0;
+            }
         }
-        if (ink) {
-            ++run;
-        } else {
-            glyphs += run >= 6;
-            run = 0;
-        }
-    }
+        return glyphs == 6 && whiteInSelected > 10;
+    });
     EXPECT_EQ(glyphs, 6) << "one glyph per pane: Gestures, Abilities, Permissions, General, Status, Labs";
     EXPECT_GT(whiteInSelected, 10) << "the selected row's tile carries its white glyph";
 }
@@ -292,7 +271,6 @@ TEST(IconsApp, ANotificationsPictureShowsWholeInItsPill)
     REQUIRE_DESKTOP_TOOLS();
     DesktopRun a;
     VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
-    ASSERT_TRUE(a.startWindowManager());
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
     // Two colours: a picture of one colour counts as a failed capture.
@@ -306,8 +284,7 @@ TEST(IconsApp, ANotificationsPictureShowsWholeInItsPill)
         return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return taken.match(l).hasMatch(); });
     })) << a.trace.right(3000).constData();
     QRect shown;
-    ASSERT_TRUE(waitFor([&] {
-        const QImage shot = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
+    ASSERT_TRUE(a.screenShows([&](const QImage& shot) {
         shown = QRect();
         for (int y = 0; y < topStrip; ++y)
             for (int x = 0; x < shot.width(); ++x)
@@ -318,8 +295,7 @@ TEST(IconsApp, ANotificationsPictureShowsWholeInItsPill)
     EXPECT_LE(std::abs(shown.width() - shown.height()), 2) << "a square picture, not a slice of one";
 
     // The window takes clicks over the picture: the pill opens its card.
-    ASSERT_TRUE(a.run("xdotool", {"mousemove", "--sync", QString::number(shown.center().x()), QString::number(shown.center().y())}));
-    ASSERT_TRUE(a.run("xdotool", {"click", "1"}));
+    ASSERT_TRUE(a.clickAt(shown.center()));
     EXPECT_TRUE(a.waitFor(QStringLiteral("presenter surface → detail-notification"))) << a.trace.right(3000).constData();
 }
 

@@ -77,14 +77,6 @@ Reading readBand(const QImage& screen, const QRect& band)
 }
 
 struct RunningApp : AppRun {
-    QProcess windowManager;
-
-    ~RunningApp()
-    {
-        windowManager.terminate();
-        windowManager.waitForFinished(patienceMs);
-    }
-
     bool tool(const char* program, const QStringList& args, const QByteArray& input = {})
     {
         QProcess p;
@@ -97,25 +89,15 @@ struct RunningApp : AppRun {
         p.closeWriteChannel();
         return p.waitForFinished(patienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
-    // A real motion in from elsewhere, then a click.
-    bool click(QPoint at)
-    {
-        return tool("xdotool", {"mousemove", "--sync", "10", "700"})
-               && tool("xdotool", {"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
-               && tool("xdotool", {"mousemove_relative", "--sync", "2", "0"}) && tool("xdotool", {"click", "1"});
-    }
-    // The screen once `band` shows something else than it did in `before` and has stopped moving.
-    QImage screenOnceChanged(const QRect& band, const QImage& before)
-    {
-        test::waitFor([&] { return grabScreen().copy(band) != before.copy(band); });
-        return grabStillScreen();
-    }
-    // The band's reading once its text reads against its background, or the last one taken.
-    Reading settledReading(const QRect& band) const
+    // The band's reading once its text reads against its background, or the last one taken. Read
+    // after the state is traced, until the pixels hold: the panel paints late on a starved machine,
+    // and a row fading in has less contrast than at rest, never more; rows drawn in the platform's
+    // light colours never get there.
+    Reading settledReading(const QRect& band)
     {
         Reading reading;
-        test::waitFor([&] {
-            reading = readBand(grabScreen(), band);
+        screenShows([&](const QImage& shot) {
+            reading = readBand(shot, band);
             return reading.textContrast >= 4.5;
         });
         return reading;
@@ -144,12 +126,8 @@ TEST(ListContrastApp, ActivityAndClipboardRowsReadAgainstTheirOwnBackground)
     VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
     for (const char* program : {"openbox", "xdotool", "notify-send", "xclip", "ffmpeg"})
         VESK_REQUIRE_TOOL(findTool(program), program);
-    a.windowManager.setProcessEnvironment(a.environment());
-    a.windowManager.start(findTool("openbox"), {"--sm-disable"});
-    ASSERT_TRUE(a.windowManager.waitForStarted(patienceMs));
     // A click on the island opens the Activity tab.
-    QDir().mkpath(a.path(QStringLiteral("config/vesk")));
-    Defaults(a.path(QStringLiteral("config/vesk/defaults.json"))).write(Pref::notchClickOpens, QStringLiteral("activity"));
+    a.setting(Pref::notchClickOpens, QStringLiteral("activity"));
     a.start();
 
     ASSERT_TRUE(a.tool("notify-send", {"-a", "Calendar", "Design review at 3 pm", "Room 4, bring the printed drafts"}));
@@ -160,8 +138,7 @@ TEST(ListContrastApp, ActivityAndClipboardRowsReadAgainstTheirOwnBackground)
 
     const auto island = a.surfacePointOnScreen({0, 12});
     ASSERT_TRUE(island);
-    const QImage resting = a.grabStillScreen();
-    ASSERT_TRUE(a.click(*island));
+    ASSERT_TRUE(a.clickAt(*island));
     ASSERT_TRUE(a.waitFor(QStringLiteral("presenter surface → home"))) << a.trace.constData();
     ASSERT_TRUE(a.waitFor(QStringLiteral("island: expanded at rest (home)"))) << a.trace.constData();
 
@@ -169,10 +146,6 @@ TEST(ListContrastApp, ActivityAndClipboardRowsReadAgainstTheirOwnBackground)
     // lines of text in the middle.
     const auto activityBand = a.firstRowBand(30 + 8 + 8, 42);
     ASSERT_TRUE(activityBand);
-    // Read until the rows have settled: a list change still fading in is not what the rows look
-    // like, and on a starved machine two equal grabs do not prove the fade is over. Rows drawn in
-    // the platform's light colours never get there.
-    a.screenOnceChanged(*activityBand, resting);
     const Reading activity = a.settledReading(*activityBand);
     EXPECT_GE(activity.textContrast, 4.5) << "activity row background " << qPrintable(QColor(activity.background).name());
 
@@ -182,7 +155,7 @@ TEST(ListContrastApp, ActivityAndClipboardRowsReadAgainstTheirOwnBackground)
     const double clipboardX = 428.0 / 2 - 8 - 20 - 6 - 1 - Home::buttonSide / 2;
     const auto clipboardButton = a.surfacePointOnScreen({clipboardX, Home::headerOffset + Home::headerHeight / 2});
     ASSERT_TRUE(clipboardButton);
-    ASSERT_TRUE(a.click(*clipboardButton));
+    ASSERT_TRUE(a.clickAt(*clipboardButton));
     ASSERT_TRUE(a.waitFor(QStringLiteral("home: clipboard tab at rest"))) << a.trace.constData();
 
     // The first card under the header (30), the search field (30) and two gaps (8): its text

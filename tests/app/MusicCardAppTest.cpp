@@ -21,25 +21,24 @@ namespace {
 constexpr QPoint notch(640, 12);
 
 struct RunningApp : AppRun {
-    bool xdotool(const QStringList& arguments) { return run("xdotool", arguments).has_value(); }
+    // A warp: the pointer moves there without a motion of its own.
     bool to(QPoint p) { return xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}); }
 
     // Pulls the music 150 points down out of the island and lets it go there: the card floats in
-    // its own window. Its top-left corner on the screen, or none.
+    // its own window. The press comes once the island shows the music at rest with the pointer
+    // seen over it. Its top-left corner on the screen, or none.
     std::optional<QPoint> pluck()
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            // The pointer comes in from elsewhere: a move to where it already is never ends.
-            if (!to({10, 700}) || !to(notch) || !xdotool({"mousedown", "1"}))
+        if (!waitFor(QStringLiteral("island: at rest (")) || !moveAway() || !waitForPointer(false) || !moveTo(notch)
+            || !waitForPointer(true) || !xdotool({"mousedown", "1"}))
+            return std::nullopt;
+        for (int step = 1; step <= 10; ++step)
+            if (!to(notch + QPoint(0, 15 * step)))
                 return std::nullopt;
-            for (int step = 1; step <= 10; ++step)
-                if (!to(notch + QPoint(0, 15 * step)))
-                    return std::nullopt;
-            const bool plucked = waitFor(QStringLiteral("music plucked out of the notch"), 3000);
-            xdotool({"mouseup", "1"});
-            if (plucked)
-                break;
-        }
+        const bool plucked = waitFor(QStringLiteral("music plucked out of the notch"));
+        xdotool({"mouseup", "1"});
+        if (!plucked)
+            return std::nullopt;
         // The window comes out near the island and follows the pointer to where it is let go; the
         // app traces that place (y up from the bottom of the 800 high screen) and the card's
         // growing in. Its place counts once the display server shows the window there.
@@ -79,63 +78,35 @@ struct RunningApp : AppRun {
         return std::nullopt;
     }
 
-    // Opens the home panel at its music tab with a click on the music's wing at `wing`, unless it
-    // is open (`open`) and has not closed since. A click can come before the pill is laid out (it
-    // passes through), or, while the panel still grows, count as one outside it (which closes it):
-    // each try opens the tab again when it closed.
-    bool openMusicTab(QPoint wing, bool& open)
+    // Opens the home panel at its music tab with one click on the music's wing at `wing`, and waits
+    // until it has come to rest at its size.
+    bool openMusicTab(QPoint wing)
     {
-        if (open && linesAfterMark(QStringLiteral("island expanded → ")).isEmpty())
-            return true;
-        open = false;
-        for (int attempt = 0; attempt < 10 && !open; ++attempt) {
-            if (!to({10, 700}) || !to(wing) || !xdotool({"click", "1"}))
-                return false;
-            open = waitFor(QStringLiteral("presenter surface → home"), 3000);
-        }
-        return open && waitFor(QStringLiteral("→ expanded")) && waitFor(QStringLiteral("island: expanded at rest"));
+        return waitFor(QStringLiteral("island: at rest (")) && clickAt(wing)
+               && waitFor(QStringLiteral("presenter surface → home")) && waitFor(QStringLiteral("→ expanded"))
+               && waitFor(QStringLiteral("island: expanded at rest"));
     }
 
-    // Clicks the play/pause button until mpv's play/pause action goes out; `where` finds it again on
-    // each try, once its card has grown in.
-    bool clickPlayPause(const std::function<std::optional<QPoint>()>& where)
+    // One click on the play/pause button at `button`, in a window `click` reaches: mpv's play/pause
+    // action goes out.
+    bool clickPlayPause(QPoint button, const std::function<bool(QPoint)>& click)
     {
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            // The window can be between sizes for a moment (a card growing in): look until it shows.
-            std::optional<QPoint> button;
-            test::waitFor([&] { return (button = where()).has_value(); });
-            if (!button || !to({10, 700}) || !to(*button + QPoint(0, 20)) || !to(*button))
-                return false;
-            if (!xdotool({"click", "1"}))
-                return false;
-            if (waitFor(QStringLiteral("music action: playPause via mpv Media Player"), 5000))
-                return true;
-        }
-        return false;
+        return click(button) && waitFor(QStringLiteral("music action: playPause via mpv Media Player"));
     }
 
     // Presses the seek line `width` long from `left` a quarter along, drags to its middle and lets
-    // go there, until mpv's seek action goes out.
-    bool seekToMiddle(const std::function<std::optional<QPoint>()>& left, int width)
+    // go there: mpv's seek action goes out.
+    bool seekToMiddle(QPoint left, int width)
     {
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            const std::optional<QPoint> start = left();
-            if (!start)
+        const QPoint from = left + QPoint(width / 4, 0);
+        if (!moveAway() || !moveTo(from) || !xdotool({"mousedown", "1"}))
+            return false;
+        // In steps, none onto where the pointer already is (such a move never ends).
+        const QPoint middle = left + QPoint(width / 2, 0);
+        for (int step = 1; step <= 3; ++step)
+            if (!to(from + (middle - from) * step / 4))
                 return false;
-            const QPoint from = *start + QPoint(width / 4, 0);
-            if (!to({10, 700}) || !to(from) || !xdotool({"mousedown", "1"}))
-                return false;
-            // In steps, none onto where the pointer already is (such a move never ends).
-            const QPoint middle = *start + QPoint(width / 2, 0);
-            for (int step = 1; step <= 3; ++step)
-                if (!to(from + (middle - from) * step / 4))
-                    return false;
-            if (!to(middle) || !xdotool({"mouseup", "1"}))
-                return false;
-            if (waitFor(QStringLiteral("music action: seek via mpv Media Player"), 5000))
-                return true;
-        }
-        return false;
+        return to(middle) && xdotool({"mouseup", "1"}) && waitFor(QStringLiteral("music action: seek via mpv Media Player"));
     }
 };
 
@@ -202,25 +173,14 @@ TEST(MusicCardApp, PlayPauseAndSeekOnTheFloatingCardReachThePlayer)
 
     a.start();
     ASSERT_TRUE(a.waitFor("music:active")) << a.trace.constData();
-    ASSERT_TRUE(a.pluck()) << a.trace.constData();
+    const auto window = a.pluck();
+    ASSERT_TRUE(window) << a.trace.constData();
 
     // Under the pointer the spectrum turns into the play/pause button; a click pauses mpv.
-    const auto window = [&] { return a.floatingWindow(); };
-    ASSERT_TRUE(a.clickPlayPause([&]() -> std::optional<QPoint> {
-        if (const auto at = window())
-            return *at + control;
-        return std::nullopt;
-    })) << a.trace.constData();
+    ASSERT_TRUE(a.clickPlayPause(*window + control, [&](QPoint at) { return a.clickOn(at); })) << a.trace.constData();
     EXPECT_TRUE(waitFor([&] { return mpv.status() == "Paused"; })) << mpv.status().toStdString();
 
-    ASSERT_TRUE(a.seekToMiddle(
-        [&]() -> std::optional<QPoint> {
-            if (const auto at = window())
-                return *at + QPoint(seekLeft, seekY);
-            return std::nullopt;
-        },
-        seekWidth))
-        << a.trace.constData();
+    ASSERT_TRUE(a.seekToMiddle(*window + QPoint(seekLeft, seekY), seekWidth)) << a.trace.constData();
     const double position = mpv.positionNearTen();
     EXPECT_NEAR(position, 10, 1.5);
     EXPECT_EQ(mpv.status(), "Paused") << "a seek leaves the player paused";
@@ -252,14 +212,12 @@ TEST(MusicCardApp, PlayPauseAndSeekOnTheIslandsMusicTabReachThePlayer)
     const std::optional<QPoint> lineStart = a.surfacePointOnScreen({-120, lineY}); // inside the line
     ASSERT_TRUE(wing && playPause && lineMiddle && lineStart) << a.trace.constData();
 
-    bool tabOpen = false;
-    const auto openMusicTab = [&] { return a.openMusicTab(*wing, tabOpen); };
-    const auto at = [&](QPoint p) { return openMusicTab() ? std::optional<QPoint>(p) : std::nullopt; };
-    ASSERT_TRUE(a.clickPlayPause([&] { return at(*playPause); })) << a.trace.constData();
+    ASSERT_TRUE(a.openMusicTab(*wing)) << a.trace.constData();
+    ASSERT_TRUE(a.clickPlayPause(*playPause, [&](QPoint at) { return a.clickAt(at); })) << a.trace.constData();
     EXPECT_TRUE(waitFor([&] { return mpv.status() == "Paused"; })) << mpv.status().toStdString();
 
-    ASSERT_TRUE(a.seekToMiddle([&] { return at(*lineStart); }, 2 * (lineMiddle->x() - lineStart->x())))
-        << a.trace.constData();
+    ASSERT_TRUE(a.seekToMiddle(*lineStart, 2 * (lineMiddle->x() - lineStart->x()))) << a.trace.constData();
+    EXPECT_TRUE(a.linesWith(QStringLiteral("island expanded → ")).isEmpty()) << "the tab stays open";
     const double position = mpv.positionNearTen();
     EXPECT_NEAR(position, 10, 1.5);
     EXPECT_EQ(mpv.status(), "Paused") << "a seek leaves the player paused";
@@ -294,13 +252,10 @@ TEST(MusicCardApp, TheVolumePopoverOpensAsItsOwnWindowAndADragSetsTheSinksVolume
         {428 / 2.0 - 10 - Home::contentSide - 20, Home::contentTop + MusicTab::transportTop + MusicTab::transportHeight / 2});
     ASSERT_TRUE(wing && button) << a.trace.constData();
 
-    bool tabOpen = false;
+    ASSERT_TRUE(a.openMusicTab(*wing)) << a.trace.constData();
+    ASSERT_TRUE(a.clickAt(*button));
     std::optional<QRect> popover;
-    for (int attempt = 0; attempt < 5 && !popover; ++attempt) {
-        ASSERT_TRUE(a.openMusicTab(*wing, tabOpen)) << a.trace.constData();
-        ASSERT_TRUE(a.to({10, 700}) && a.to(*button) && a.xdotool({"click", "1"}));
-        waitFor([&] { return (popover = a.shownWindow(QStringLiteral("vesk volume"))).has_value(); }, 5000);
-    }
+    waitFor([&] { return (popover = a.shownWindow(QStringLiteral("vesk volume"))).has_value(); });
     ASSERT_TRUE(popover) << "no volume popover was mapped\n" << a.trace.constData();
     EXPECT_GE(popover->top(), button->y()) << "it opens below its button";
 

@@ -15,49 +15,9 @@
 namespace vesk::test {
 
 struct NotificationAppRun : AppRun {
-    static inline const QSize screenSize{1280, 800};
     QString gdbus = findTool("gdbus");
 
-    bool ready() const
-    {
-        return servicesReady() && !gdbus.isEmpty() && !findTool("xdotool").isEmpty();
-    }
-
-    bool xdotool(const QStringList& args)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(x.env());
-        tool.start(findTool("xdotool"), args);
-        return tool.waitForFinished(patienceMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
-    // Waits until the island's pointer tracking last found the pointer over it (`over`) or away
-    // (as it starts: it traces only a change).
-    bool waitForPointer(bool over)
-    {
-        return QTest::qWaitFor([&] {
-            QString last;
-            for (const QString& line : linesWith(QStringLiteral("notch: ")))
-                if (line.contains(QStringLiteral("notch: takes the pointer")) || line.contains(QStringLiteral("notch: lets the pointer through")))
-                    last = line;
-            return last.contains(QStringLiteral("takes")) == over;
-        }, patienceMs);
-    }
-    // Moves the pointer to `at` with a real motion as its last step: a warp (`mousemove`) makes no
-    // input event, so pointer tracking never hears of it. The warp lands 2 px short, since --sync to
-    // where the pointer already is never returns.
-    bool moveTo(QPoint at)
-    {
-        return xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
-               && xdotool({"mousemove_relative", "--sync", "2", "0"});
-    }
-    // A click given once the island's pointer tracking has seen the pointer leave it and then
-    // arrive, so its finding is not one left over from an earlier visit.
-    bool clickAt(QPoint at)
-    {
-        if (!moveTo(QPoint(10, 700)) || !waitForPointer(false) || !moveTo(at) || !waitForPointer(true))
-            return false;
-        return xdotool({"click", "1"});
-    }
+    bool ready() const { return servicesReady() && !gdbus.isEmpty(); }
 
     // The chat client as installed on the desktop: its desktop entry names it "Chat".
     void installChat()
@@ -83,7 +43,7 @@ struct NotificationAppRun : AppRun {
             const auto g = panel.match(geometry.last());
             if (!p.hasMatch() || !g.hasMatch())
                 return false;
-            const double panelTop = screenSize.height() - g.captured(2).toDouble() - g.captured(4).toDouble();
+            const double panelTop = screen.height() - g.captured(2).toDouble() - g.captured(4).toDouble();
             rect = QRect(qRound(g.captured(1).toDouble() + p.captured(1).toDouble()), qRound(panelTop + p.captured(2).toDouble()),
                          p.captured(3).toInt(), p.captured(4).toInt());
             return true;
@@ -139,22 +99,17 @@ struct NotificationAppRun : AppRun {
         return id;
     }
 
-    // Opens the pill's card with a click (until the island is laid out a click passes through) and
-    // waits until the reply field holds the keyboard.
+    // Opens the pill's card with one click and waits until the reply field holds the keyboard.
     bool openCard(QPoint pill)
     {
         const QByteArray focused("reply field (Chat): has the keyboard");
-        for (int attempt = 1; attempt <= 6; ++attempt) {
-            const qsizetype before = trace.size();
-            if (!clickAt(pill))
-                return false;
-            if (waitFor(QStringLiteral("→ expanded"), 5000))
-                return QTest::qWaitFor([&] {
-                    trace += app.readAllStandardError();
-                    return trace.indexOf(focused, before) >= 0;
-                }, patienceMs);
-        }
-        return false;
+        const qsizetype before = trace.size();
+        if (!clickAt(pill) || !waitFor(QStringLiteral("→ expanded")))
+            return false;
+        return QTest::qWaitFor([&] {
+            trace += app.readAllStandardError();
+            return trace.indexOf(focused, before) >= 0;
+        }, patienceMs);
     }
 
     // Where the X server sends the keys, against the windows on the screen: what a typed reply

@@ -13,33 +13,16 @@ namespace {
 
 struct CardRun : NotificationAppRun {
     QString notifySend = findTool("notify-send");
-    QProcess windowManager;
 
-    ~CardRun()
-    {
-        windowManager.terminate();
-        windowManager.waitForFinished(patienceMs);
-    }
-    bool readyWithWindowManager() const { return ready() && !notifySend.isEmpty() && !findTool("openbox").isEmpty(); }
-    void startWithWindowManager()
-    {
-        windowManager.setProcessEnvironment(environment());
-        windowManager.start(findTool("openbox"), {"--sm-disable"});
-        ASSERT_TRUE(windowManager.waitForStarted(patienceMs));
-        start();
-    }
+    bool readyWithWindowManager() const { return ready() && !notifySend.isEmpty(); }
+    // The rig's desktop has its window manager from the start.
+    void startWithWindowManager() { start(); }
 
-    // Opens the pill's card with a click (until the island is laid out a click passes through) and
-    // waits until it rests where it is drawn.
+    // Opens the pill's card with one click and waits until it rests where it is drawn.
     bool openCardAtRest(QPoint pill)
     {
-        for (int attempt = 1; attempt <= 6; ++attempt) {
-            if (!clickAt(pill))
-                return false;
-            if (waitFor(QStringLiteral("→ expanded"), 5000))
-                return waitFor(QStringLiteral("island: expanded at rest (detail-notification-"));
-        }
-        return false;
+        return clickAt(pill) && waitFor(QStringLiteral("→ expanded"))
+               && waitFor(QStringLiteral("island: expanded at rest (detail-notification-"));
     }
 
     // A point of the notification card (368 points wide, origin at its top left) on the screen:
@@ -60,7 +43,7 @@ struct CardRun : NotificationAppRun {
         const auto g = geometry.isEmpty() ? QRegularExpressionMatch() : panel.match(geometry.last());
         if (!g.hasMatch())
             return std::nullopt;
-        const double top = screenSize.height() - g.captured(2).toDouble() - g.captured(4).toDouble();
+        const double top = screen.height() - g.captured(2).toDouble() - g.captured(4).toDouble();
         return QPoint(qRound(g.captured(1).toDouble() + g.captured(3).toDouble() / 2), qRound(top));
     }
 

@@ -83,8 +83,7 @@ QSet<QString> archivedTitles(AppRun& run)
 TEST(AppNotificationFlood, EveryNotificationOfAFloodIsAnsweredAndListed)
 {
     AppRun run;
-    if (!run.servicesReady())
-        return;
+    VESK_REQUIRE(run.servicesReady(), "Xvfb, openbox, xdotool, ffmpeg, pulseaudio and dbus-daemon");
     run.start();
     ASSERT_FALSE(run.linesWith(QStringLiteral("capability notificationsRead: experimental")).isEmpty()) << run.trace.constData();
 
@@ -118,8 +117,7 @@ TEST(AppNotificationFlood, EveryNotificationOfAFloodIsAnsweredAndListed)
 TEST(AppNotificationFlood, QuittingMidFloodKeepsEveryAnsweredNotification)
 {
     AppRun run;
-    if (!run.servicesReady())
-        return;
+    VESK_REQUIRE(run.servicesReady(), "Xvfb, openbox, xdotool, ffmpeg, pulseaudio and dbus-daemon");
     run.start();
     const auto poster = postAllAtOnce(run);
     ASSERT_TRUE(poster->waitFor(QByteArray("answered ") + QByteArray::number(kPosted) + " errors 0\n", patienceMs))

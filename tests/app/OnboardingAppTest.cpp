@@ -24,45 +24,12 @@ const QPoint cardColumn{640, 150};
 const int footerTop = 262; // the footer's buttons, white text on blue, sit below
 
 struct TourRun : AppRun {
-    QProcess windowManager;
-
     TourRun() { firstRun = true; }
-    ~TourRun()
-    {
-        windowManager.terminate();
-        windowManager.waitForFinished(patienceMs);
-    }
 
-    bool ready() const
-    {
-        return servicesReady() && !findTool("openbox").isEmpty() && !findTool("xdotool").isEmpty()
-               && !findTool("notify-send").isEmpty();
-    }
-
-    void startWithWindowManager()
-    {
-        windowManager.setProcessEnvironment(environment());
-        windowManager.start(findTool("openbox"), {"--sm-disable"});
-        ASSERT_TRUE(windowManager.waitForStarted(patienceMs));
-        start();
-    }
-
-    bool xdotool(const QStringList& args)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(findTool("xdotool"), args);
-        return tool.waitForFinished(patienceMs) && tool.exitCode() == 0;
-    }
-
-    // A real pointer motion in from elsewhere (a --sync move to where the pointer already is never
-    // returns), then a click.
-    bool click(QPoint at)
-    {
-        return xdotool({"mousemove", "--sync", "10", "700"})
-               && xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())})
-               && xdotool({"mousemove_relative", "--sync", "2", "0"}) && xdotool({"click", "1"});
-    }
+    bool ready() const { return servicesReady() && !findTool("notify-send").isEmpty(); }
+    // The rig's desktop has its window manager from the start.
+    void startWithWindowManager() { start(); }
+    bool click(QPoint at) { return clickAt(at); }
 
     // The card opens by itself 1.6 s after the tour starts; clicks wait until it has grown and
     // settled (on a loaded machine its entrance runs late: a click on it before then is lost).

@@ -26,74 +26,43 @@ namespace vesk::test::system_activities_app_test {
 
 namespace {
 
-const QSize screenSize(1280, 800);
-
 struct RunningApp : AppRun {
-    // The app's settings before it starts.
-    void setting(const Pref::BoolKey& key, bool value)
-    {
-        QDir().mkpath(path(QStringLiteral("config/vesk")));
-        Defaults defaults(path(QStringLiteral("config/vesk/defaults.json")));
-        defaults.write(key, value);
-    }
-
     // Ends the app as the session would (SIGTERM): it quits cleanly, with nothing left over.
     void finish()
     {
-        app.terminate();
-        ASSERT_TRUE(app.waitForFinished(patienceMs));
-        trace += app.readAllStandardError();
+        ASSERT_TRUE(quit());
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0) << trace.right(4000).constData();
     }
 
-    QString xdotool(const QStringList& args) { return runTool(findTool("xdotool"), args, x.env()).trimmed(); }
-    void click(const QPoint& at)
-    {
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-        xdotool({"click", "1"});
-    }
-    // A click whose last step is a real motion, so the island's pointer tracking sees the pointer
-    // arrive before the press.
-    void clickWithMotion(const QPoint& at)
-    {
-        xdotool({"mousemove", "--sync", QString::number(at.x() - 2), QString::number(at.y())});
-        xdotool({"mousemove_relative", "--sync", "2", "0"});
-        xdotool({"click", "1"});
-    }
+    QString xdotoolOutput(const QStringList& args) { return run("xdotool", args).value_or(QString()); }
     // The visible windows named "vesk" (the island, the screen button, the open panel) by frame.
     QList<QRect> windows()
     {
         QList<QRect> out;
         const QRegularExpression geometry(QStringLiteral("X=(-?\\d+)\\s+Y=(-?\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)"));
-        for (const QString& id : xdotool({"search", "--onlyvisible", "--name", "^vesk$"}).split('\n', Qt::SkipEmptyParts)) {
-            const QRegularExpressionMatch m = geometry.match(xdotool({"getwindowgeometry", "--shell", id}));
+        for (const QString& id : xdotoolOutput({"search", "--onlyvisible", "--name", "^vesk$"}).split('\n', Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = geometry.match(xdotoolOutput({"getwindowgeometry", "--shell", id}));
             if (m.hasMatch())
                 out << QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
         }
         return out;
     }
 
-    // Opens the menu-bar panel from its screen button and returns where it lies on screen. The
-    // button is clicked again while no panel shows (a click before the button is mapped is lost).
+    // Opens the menu-bar panel with one click on its screen button, once the button shows, and
+    // returns where the panel lies on screen.
     std::optional<QRect> openMenuPanel()
     {
-        const QRect button = MenuBarPanelHost::screenButtonFrame(QRect(QPoint(0, 0), screenSize));
+        const QRect button = MenuBarPanelHost::screenButtonFrame(QRect(QPoint(0, 0), screen));
+        if (!test::waitFor([&] { return windows().contains(button); }) || !clickOn(button.center()))
+            return std::nullopt;
         std::optional<QRect> found;
-        std::optional<QDeadlineTimer> nextClick;
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                const QList<QRect> shown = windows();
-                for (const QRect& w : shown)
-                    if (w.width() == MenuBarPanelLayout::width)
-                        found = w;
-                if (!found && shown.contains(button) && (!nextClick || nextClick->hasExpired())) {
-                    click(button.center());
-                    nextClick = QDeadlineTimer(3000);
-                }
-                return found.has_value();
-            },
-            patienceMs));
+        test::waitFor([&] {
+            for (const QRect& w : windows())
+                if (w.width() == MenuBarPanelLayout::width)
+                    found = w;
+            return found.has_value();
+        });
         return found;
     }
     // The panel's layout, told by its height (the caption's height depends on the app's font).
@@ -110,7 +79,7 @@ struct RunningApp : AppRun {
         ASSERT_TRUE(panel);
         const auto layout = layoutOf(*panel);
         ASSERT_TRUE(layout);
-        click(panel->topLeft() + layout->record.center());
+        ASSERT_TRUE(clickOn(panel->topLeft() + layout->record.center()));
     }
 };
 
@@ -183,7 +152,7 @@ TEST(SystemActivitiesApp, VolumeKeysScreenshotsAndBatteryReachTheIsland)
 
     run.pulse.pactl({"set-sink-volume", "@DEFAULT_SINK@", "50%"});
     ASSERT_TRUE(run.waitFor(QStringLiteral("event volumeChanged")));
-    run.xdotool({"key", "XF86AudioRaiseVolume"});
+    ASSERT_TRUE(run.xdotool({"key", "XF86AudioRaiseVolume"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.pulse.volumePercent() == 56; }, patienceMs)) << run.pulse.volumePercent();
 
     writePng(run.path(QStringLiteral("Pictures/Screenshots/Screenshot 1.png")));
@@ -223,51 +192,40 @@ TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
     dirs.close();
     run.start();
     // Xvfb has no notch: the island sits on the simulated one, at least 24 high, centred at the top.
-    const QPoint centre(screenSize.width() / 2, 12);
+    const QPoint centre(run.screen.width() / 2, 12);
 
     writePng(run.path(QStringLiteral("Pictures/Screenshots/Screenshot 1.png")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("event screenshotCaptured")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("activities → screenshot:")));
 
-    // A click on the island opens the card; while the pill still shows, a click may land on it
-    // instead, so click until the card is up.
-    bool opened = false;
-    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-        run.clickWithMotion(centre);
-        opened = run.waitFor(QStringLiteral("presenter surface → detail-screenshot"), 3000);
-    }
-    ASSERT_TRUE(opened) << run.trace.right(4000).constData();
+    // One click on the island opens the card.
+    ASSERT_TRUE(run.clickAt(centre));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("presenter surface → detail-screenshot"))) << run.trace.right(4000).constData();
+    ASSERT_TRUE(run.waitFor(QStringLiteral("island: expanded at rest (detail-screenshot"))) << run.trace.right(4000).constData();
 
-    // The card's preview (376 × 190 as laid out; the island may draw the card scaled) is the only
+    // The card's preview (376 × 190 as laid out, drawn at the floating island's scale) is the only
     // large green area. Its buttons sit 12 below it, 32 high, one per action (copy, save, markup,
-    // delete) across the preview's width with 8 between them. Two equal grabs in a row: settled.
+    // delete) across the preview's width with 8 between them. The card rests at its size (traced
+    // above); the screen shows it once the app has painted it there.
+    const auto left = run.surfacePointOnScreen({0, 0});
+    const auto right = run.surfacePointOnScreen({376, 0});
+    ASSERT_TRUE(left && right);
+    const double scale = (right->x() - left->x()) / 376.0;
     auto buttonCentre = [&](int index, int count) -> std::optional<QPoint> {
-        QRect preview, before;
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                before = preview;
-                preview = greenArea(run.grabScreen());
-                return preview == before && preview.width() > 150
-                       && std::abs(double(preview.width()) / preview.height() - 376.0 / 190) < 0.05;
-            },
-            patienceMs));
-        if (preview != before || preview.width() <= 150)
+        QRect preview;
+        if (!run.screenShows([&](const QImage& shot) {
+                preview = greenArea(shot);
+                return std::abs(preview.width() - 376 * scale) <= 2 && std::abs(preview.height() - 190 * scale) <= 2;
+            }))
             return std::nullopt;
-        const double scale = preview.width() / 376.0;
         const double width = (preview.width() - 8 * scale * (count - 1)) / count;
         return QPoint(qRound(preview.left() + index * (width + 8 * scale) + width / 2),
                       qRound(preview.bottom() + 1 + (12 + 16) * scale));
     };
-    // On a busy machine two equal grabs can fall between frames of the card's growth, so a click
-    // that reached no button is tried again once the card is found anew.
-    bool saved = false;
-    for (int attempt = 0; attempt < 5 && !saved; ++attempt) {
-        const auto save = buttonCentre(1, 4);
-        ASSERT_TRUE(save) << "no card on screen";
-        run.clickWithMotion(*save);
-        saved = run.waitFor(QStringLiteral("screenshot saved to Desktop"), attempt < 4 ? 5000 : patienceMs);
-    }
-    ASSERT_TRUE(saved) << run.trace.right(4000).constData();
+    const auto save = buttonCentre(1, 4);
+    ASSERT_TRUE(save) << "no card on screen";
+    ASSERT_TRUE(run.clickAt(*save));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("screenshot saved to Desktop"))) << run.trace.right(4000).constData();
     EXPECT_TRUE(QFile::exists(run.path(QStringLiteral("Desktop/Screenshot 1.png"))));
 
     // Saved, the card drops its Save button: three buttons remain, Delete (the red one) the last
@@ -281,7 +239,7 @@ TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
         },
         patienceMs))
         << "Delete not under " << del->x() << "," << del->y();
-    run.clickWithMotion(*del);
+    ASSERT_TRUE(run.clickAt(*del));
     ASSERT_TRUE(run.waitFor(QStringLiteral("screenshot moved to Trash"))) << run.trace.right(4000).constData();
     EXPECT_TRUE(QFile::exists(run.path(QStringLiteral("data/Trash/files/Screenshot 1.png"))));
     EXPECT_FALSE(QFile::exists(run.path(QStringLiteral("Desktop/Screenshot 1.png"))));
@@ -332,7 +290,7 @@ TEST(SystemActivitiesApp, AMenuPanelTimerCompletesWithThreeChimesAndPausesThePla
     ASSERT_TRUE(panel);
     const auto layout = RunningApp::layoutOf(*panel);
     ASSERT_TRUE(layout);
-    run.click(panel->topLeft() + layout->presets[0].center()); // 1 min
+    ASSERT_TRUE(run.clickOn(panel->topLeft() + layout->presets[0].center())); // 1 min
     ASSERT_TRUE(run.waitFor(QStringLiteral("event timerStarted")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("timer:active")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("event timerCompleted"), 60'000 + patienceMs));

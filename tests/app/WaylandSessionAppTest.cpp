@@ -77,6 +77,9 @@ struct Weston {
 struct WaylandRun : AppRun {
     std::unique_ptr<Weston> weston;
 
+    // The compositor manages the session's windows; the outer X server only holds its window.
+    WaylandRun() { windowManaged = false; }
+
     ~WaylandRun()
     {
         if (app.state() != QProcess::NotRunning) {

@@ -113,6 +113,28 @@ private:
     QString m_output;
 };
 
+// Whether a window manager has announced itself on the root window of `display` (EWMH's
+// _NET_SUPPORTING_WM_CHECK): from then on it manages the windows mapped there.
+inline bool windowManagerRuns(const QString& display)
+{
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    bool running = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const char name[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (atom) {
+            xcb_get_property_reply_t* p =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            running = p && xcb_get_property_value_length(p) == 4;
+            std::free(p);
+            std::free(atom);
+        }
+    }
+    xcb_disconnect(c);
+    return running;
+}
+
 // A virtual X desktop: Xvfb with one 1512 × 982 screen and openbox managing it (EWMH). Ready once
 // the window manager announced itself on the root window.
 class VirtualDesktop {
@@ -140,7 +162,7 @@ public:
         m_windowManager.start(openbox, {"--sm-disable"});
         if (!m_windowManager.waitForStarted(generousWaitMs))
             return false;
-        return waitFor([this] { return windowManagerRunning(); });
+        return waitFor([this] { return windowManagerRuns(m_display); });
     }
     ~VirtualDesktop()
     {
@@ -183,26 +205,6 @@ public:
     }
 
 private:
-    bool windowManagerRunning() const
-    {
-        xcb_connection_t* c = xcb_connect(m_display.toLatin1().constData(), nullptr);
-        bool running = false;
-        if (!xcb_connection_has_error(c)) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            const char name[] = "_NET_SUPPORTING_WM_CHECK";
-            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-            if (atom) {
-                xcb_get_property_reply_t* p =
-                    xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-                running = p && xcb_get_property_value_length(p) == 4;
-                std::free(p);
-                std::free(atom);
-            }
-        }
-        xcb_disconnect(c);
-        return running;
-    }
-
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;

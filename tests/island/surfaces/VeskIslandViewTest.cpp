@@ -343,6 +343,33 @@ TEST(RootView, AnOpenSurfaceTellsOnceItRestsAtItsSize)
     EXPECT_EQ(grownLines(before).size(), 2);
 }
 
+// A surface that does not open tells likewise once its outline has reached the size it asks for:
+// not while it grows into the wings, and not for a surface whose outline is still the last one's.
+TEST(RootView, AClosedSurfaceTellsOnceItsOutlineRests)
+{
+    Island island(notchedScreen());
+    island.settle();
+    const quint64 before = Trace::lastSequence();
+    const auto rested = [&] { return test::traceLinesSince(before, QStringLiteral("island: at rest")); };
+    WingsContent w;
+    w.right = {make("d", ActivityKind::download, ActivityState::active)};
+    const IslandSurface wings = IslandSurface::wings(w);
+    island.presenter.surface.set(wings);
+    island.settle(0.05);
+    EXPECT_TRUE(rested().isEmpty()) << "not while it grows";
+    island.settle(2);
+    EXPECT_EQ(rested(), QStringList{QStringLiteral("island: at rest (") + wings.identity() + QLatin1Char(')')});
+    island.settle(1);
+    EXPECT_EQ(rested().size(), 1) << "once while it rests";
+
+    // Back to resting: told for the resting outline once it has shrunk to it.
+    island.presenter.surface.set(IslandSurface::resting());
+    island.settle(0.05);
+    EXPECT_EQ(rested().size(), 1);
+    island.settle(2);
+    EXPECT_EQ(rested().value(1), QStringLiteral("island: at rest (resting)"));
+}
+
 // On a busy machine the opening's timer can fire late, after the frame that settled the outline
 // and the content and ahead of the evaluation it queues (which waits behind a slow paint): its end
 // alone has to bring the rest, at once.

@@ -86,6 +86,7 @@ void islandTransition(VeskState from, VeskState to, IslandModel::Reason reason)
 }
 
 void expandedAtRest(const QString& surface) { write(QStringLiteral("island: expanded at rest (") + surface + QLatin1Char(')')); }
+void islandAtRest(const QString& surface) { write(QStringLiteral("island: at rest (") + surface + QLatin1Char(')')); }
 
 void restingIslandClicked(quint32 displayID)
 {

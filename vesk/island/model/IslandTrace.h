@@ -27,6 +27,9 @@ void islandTransition(VeskState from, VeskState to, IslandModel::Reason reason);
 // "island: expanded at rest (<surface identity>)": the expanded outline and its content have
 // come to rest at full size, after the entrance and after each later movement.
 void expandedAtRest(const QString& surface);
+// "island: at rest (<surface identity>)": likewise for a surface that is not open (resting, the
+// wings, a compact one), once its outline has reached the size that surface asks for.
+void islandAtRest(const QString& surface);
 void restingIslandClicked(quint32 displayID);
 // `islandOnScreen`: the island rectangle in screen coordinates, none when it is not laid out.
 void clickOutside(double x, double y, const std::optional<QRectF>& islandOnScreen, bool ignoresMouseEvents);

@@ -410,6 +410,7 @@ void VeskIslandView::evaluate()
 
     const Animation animation = first ? VeskMotion::standard : surfaceAnimation(*m_keys, now);
     m_targetBase = now.base;
+    m_targetSurface = m_presenter.surface->value().identity();
     auto move = [&](AnimatedValue& v, double target) {
         if (first)
             v.setImmediately(target);
@@ -664,11 +665,18 @@ void VeskIslandView::relayout()
     // with it and laid out at full size, so the controls sit where they are drawn, clicks land
     // where they show and the input region covers them. Told again after each later movement.
     const auto still = [](const AnimatedValue* v) { return !v->isMoving(); };
-    const bool atRest = isExpanded(s) && m_targetBase.style == SurfaceBase::Style::expanded && !m_states->opening()
-                        && !m_content->isAnimating() && std::all_of(std::begin(m_baseValues), std::end(m_baseValues), still);
+    const bool settled = !m_states->opening() && !m_content->isAnimating()
+                         && std::all_of(std::begin(m_baseValues), std::end(m_baseValues), still);
+    const bool atRest = isExpanded(s) && m_targetBase.style == SurfaceBase::Style::expanded && settled;
     if (atRest && !m_expandedAtRest)
         Trace::expandedAtRest(s.identity());
     m_expandedAtRest = atRest;
+    // Any other surface likewise, once the outline has reached the one it asks for: its wings and
+    // what it holds take clicks where they show.
+    const bool surfaceAtRest = !isExpanded(s) && settled && m_targetSurface == s.identity();
+    if (surfaceAtRest && !m_surfaceAtRest)
+        Trace::islandAtRest(s.identity());
+    m_surfaceAtRest = surfaceAtRest;
 }
 
 QRegion VeskIslandView::visibleRegion() const

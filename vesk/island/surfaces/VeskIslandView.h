@@ -193,6 +193,10 @@ private:
     bool m_alertShown = false;
     // The open surface is at rest (traced each time it comes to rest).
     bool m_expandedAtRest = false;
+    // The surface whose outline the base values move to, and whether a surface that is not open
+    // has come to rest there (traced each time it comes to rest).
+    QString m_targetSurface;
+    bool m_surfaceAtRest = false;
     std::optional<QColor> m_ambient;
     std::optional<bool> m_glassZero;
     bool m_evaluatePending = false;
