@@ -333,6 +333,29 @@ TEST(HangWatchdog, WritesAStackSampleOfEveryThread)
     EXPECT_TRUE(text.contains(QStringLiteral("wchan: "))) << text.toStdString();
 }
 
+// A debugger stops every thread of the process it attaches to, the watchdog's included: one that
+// holds on (reading a large program's symbols on a busy machine; this stand-in ignores SIGTERM as
+// well) is ended at the limit by a process it does not stop, the process runs on, and the sample
+// falls back to the kernel's view.
+TEST(HangWatchdog, ADebuggerThatHoldsTheProcessIsEndedAtTheLimit)
+{
+    QTemporaryDir dir;
+    QFile gdb(dir.filePath(QStringLiteral("gdb")));
+    ASSERT_TRUE(gdb.open(QIODevice::WriteOnly));
+    gdb.write("#!/bin/sh\ntrap '' TERM\nkill -STOP \"$2\"\nexec sleep 600\n");
+    gdb.close();
+    ASSERT_TRUE(gdb.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit() + ':' + path);
+    const QString sample = dir.filePath(QStringLiteral("hang-held.txt"));
+    HangWatchdog::writeStackSample(::getpid(), sample, 1);
+    qputenv("PATH", path);
+    QFile file(sample);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("/proc/%1/task").arg(::getpid()))) << text.toStdString();
+}
+
 // The real thread against a main thread that really hangs: short intervals, the real sampler and the
 // real diagnostics log; only the relaunch and the kill are stood in for.
 // Counts the rounds the main thread answers, through its loop's pulse or through pings.

@@ -95,17 +95,37 @@ bool debuggerSample(qint64 pid, const QString& path, double timeLimit)
     // our own children (and nobody else) may.
     ::prctl(PR_SET_PTRACER, ::getpid(), 0, 0, 0);
 #endif
+    const QStringList gdbArguments{QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-nx"),
+                                   QStringLiteral("-ex"), QStringLiteral("thread apply all bt")};
     QProcess debugger;
-    debugger.setProgram(gdb);
-    debugger.setArguments({QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-nx"),
-                           QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+    // The debugger stops every thread of the process it attaches to, this one included, so no wait
+    // here can end it in time (reading a large program's symbols on a busy machine takes minutes,
+    // and the app could neither run nor quit meanwhile). `timeout`, a process of its own, holds the
+    // limit: SIGTERM, on which gdb detaches, then SIGKILL; a debugger killed while attached can
+    // leave the process stopped, so the script sends it SIGCONT once the debugger has ended (a
+    // no-op for a running process). The program and the numbers are arguments of a fixed script.
+    const QString timeout = QStandardPaths::findExecutable(QStringLiteral("timeout"));
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    if (!timeout.isEmpty() && !shell.isEmpty()) {
+        debugger.setProgram(shell);
+        debugger.setArguments(QStringList{QStringLiteral("-c"),
+                                          QStringLiteral("t=$1 l=$2 g=$3 p=$4; shift 4; \"$t\" --kill-after=3 \"$l\" \"$g\" -p \"$p\" \"$@\"; "
+                                                         "s=$?; kill -CONT \"$p\"; exit $s"),
+                                          QStringLiteral("sampler"), timeout, QString::number(timeLimit, 'f', 1), gdb,
+                                          QString::number(pid)}
+                              + gdbArguments.mid(2));
+    } else {
+        debugger.setProgram(gdb);
+        debugger.setArguments(gdbArguments);
+    }
     debugger.setStandardInputFile(QProcess::nullDevice());
     debugger.setStandardOutputFile(path, QIODevice::Append);
     debugger.setStandardErrorFile(QProcess::nullDevice());
     debugger.start();
     if (!debugger.waitForStarted(5000))
         return false;
-    if (!debugger.waitForFinished(int(timeLimit * 1000))) {
+    // Under `timeout` this wait only ends a script that stalls on its own.
+    if (!debugger.waitForFinished(int((timeLimit + 10) * 1000))) {
         // SIGTERM first: gdb then detaches, where a SIGKILL could leave this process stopped.
         debugger.terminate();
         if (!debugger.waitForFinished(3000)) {
