@@ -1,8 +1,6 @@
 // The application binary with its system activities over real services started by each test: an
 // Xvfb, a PulseAudio null sink, a private bus standing in for both the session and the system bus
 // (with a fake UPower on it), and private XDG folders. What the app does is read from its trace.
-// Each suite is a CTest entry of its own, so the card, the minute-long timer and the recording run
-// beside each other rather than one after another in one long entry.
 #include "app/AppTestSupport.h"
 #include "vesk/app/MenuBarPanelHost.h"
 #include "vesk/app/MenuBarPanelLayout.h"
@@ -180,7 +178,7 @@ TEST(SystemActivitiesApp, VolumeKeysScreenshotsAndBatteryReachTheIsland)
 
 // A screenshot opened on the island's card by a click is saved to the Desktop with its Save button
 // and then moved to the Trash with its Delete button.
-TEST(SystemActivitiesScreenshotCardApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
+TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
 {
     RunningApp run;
     VESK_REQUIRE(run.servicesReady() && !findTool("xdotool").isEmpty() && !findTool("ffmpeg").isEmpty(),
@@ -272,7 +270,7 @@ TEST(SystemActivitiesApp, AVolumeKeyGrabbedElsewhereLeavesTheAppRunning)
 
 // A one-minute timer from the menu panel completes with three chimes through the sound server, and
 // pauses the player that plays.
-TEST(SystemActivitiesTimerApp, AMenuPanelTimerCompletesWithThreeChimesAndPausesThePlayer)
+TEST(SystemActivitiesApp, AMenuPanelTimerCompletesWithThreeChimesAndPausesThePlayer)
 {
     RunningApp run;
     VESK_REQUIRE(run.servicesReady() && !findTool("xdotool").isEmpty(), "Xvfb, pulseaudio, dbus-daemon and xdotool");
@@ -327,7 +325,7 @@ TEST(SystemActivitiesTimerApp, AMenuPanelTimerCompletesWithThreeChimesAndPausesT
 
 // A recording started and stopped from the menu panel is a movie ffprobe reads; killing ffmpeg
 // midway fails the recording and leaves no activity.
-TEST(SystemActivitiesRecordingApp, ARecordingIsSavedAndAKilledOneFails)
+TEST(SystemActivitiesApp, ARecordingIsSavedAndAKilledOneFails)
 {
     RunningApp run;
     const QString ffprobe = findTool("ffprobe");
