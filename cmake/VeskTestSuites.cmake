@@ -41,23 +41,46 @@ if(NOT status EQUAL 0)
   add_test(${VESK_TEST_AREA}.LISTING_FAILED "${VESK_TEST_EXE}" --gtest_list_tests)
   return()
 endif()
+# Registers one entry running `filter`; entries of a DESKTOP area hold a desktop.
+function(vesk_add_entry name filter)
+  add_test(${name} "${VESK_TEST_EXE}" "--gtest_filter=${filter}" --gtest_shuffle)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${VESK_TEST_TIMEOUT})
+  if(VESK_TEST_DESKTOP)
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "desktops:1")
+  endif()
+endfunction()
+
+# In a DESKTOP area, a suite named App… or …App starts a desktop and the app in each of its tests
+# (tens of seconds each on a busy machine): each test is an entry of its own, so the tests of one
+# suite spread over the desktops there are and no entry grows with its suite. Other suites are one
+# entry each.
 string(REPLACE "\n" ";" lines "${listing}")
+set(suite "")
+set(perTest FALSE)
 foreach(line IN LISTS lines)
   # Suite lines start in the first column and end with "."; typed/parameterised suites carry a
-  # "  # TypeParam = ..." comment, and their instances a "Prefix/" in front.
+  # "  # TypeParam = ..." comment, and their instances a "Prefix/" in front. Test lines are
+  # indented, parameterised ones with a "  # GetParam() = ..." comment.
   # Suites named DISABLED_ run only inside a parent test's child process (on a display it starts).
   if(line MATCHES "^([^ #][^ ]*)\\.")
     set(suite "${CMAKE_MATCH_1}")
-  else()
-    continue()
-  endif()
-  if(NOT suite MATCHES "^DISABLED_")
-    string(REPLACE "/" "_" name "${suite}")
-    add_test(${VESK_TEST_AREA}.${name} "${VESK_TEST_EXE}"
-      "--gtest_filter=${suite}.*" --gtest_shuffle)
-    set_tests_properties(${VESK_TEST_AREA}.${name} PROPERTIES TIMEOUT ${VESK_TEST_TIMEOUT})
-    if(VESK_TEST_DESKTOP)
-      set_tests_properties(${VESK_TEST_AREA}.${name} PROPERTIES RESOURCE_GROUPS "desktops:1")
+    set(perTest FALSE)
+    if(suite MATCHES "^DISABLED_")
+      set(suite "")
+      continue()
     endif()
+    string(REPLACE "/" "_" name "${suite}")
+    if(VESK_TEST_DESKTOP AND suite MATCHES "(^App|App$)")
+      set(perTest TRUE)
+    else()
+      vesk_add_entry(${VESK_TEST_AREA}.${name} "${suite}.*")
+    endif()
+  elseif(perTest AND line MATCHES "^  ([^ #]+)")
+    set(test "${CMAKE_MATCH_1}")
+    if(test MATCHES "^DISABLED_")
+      continue()
+    endif()
+    string(REPLACE "/" "_" testName "${test}")
+    vesk_add_entry(${VESK_TEST_AREA}.${name}.${testName} "${suite}.${test}")
   endif()
 endforeach()
