@@ -187,6 +187,9 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
     const QString partial = a.downloads() + "/disk.img.part";
     a.shell("dd if=/dev/zero of=\"$1\" bs=1024 count=16 2>/dev/null", {partial});
     ASSERT_TRUE(a.waitFor("presenter surface → wings"));
+    // The wings are clicked once they have grown to their size: a click while they still grow can
+    // fall beside the outline drawn so far.
+    ASSERT_TRUE(a.waitFor("island: at rest (wings-")) << a.trace.constData();
     // Both sit in the right wing (66 wide beside the 185-wide notch), the download in its inner
     // half, the tray outermost. The pointer is warped there and clicks at once: no motion reaches
     // the app before the click itself.
