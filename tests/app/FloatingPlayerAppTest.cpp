@@ -56,7 +56,7 @@ TEST(FloatingPlayerApp, PluckedOutOfTheNotchAndDockedBack)
 
     // Pull the island 150 points down once it shows the music at rest, the pointer seen over it:
     // the music comes out into its own window.
-    ASSERT_TRUE(run.waitFor("island: at rest (")) << run.trace.constData();
+    ASSERT_TRUE(run.waitFor("island: at rest (compact-music-settled)")) << run.trace.constData();
     ASSERT_TRUE(run.moveAway() && run.waitForPointer(false) && run.moveTo({x, y}) && run.waitForPointer(true)) << run.trace.constData();
     ASSERT_TRUE(run.xdotool({"mousedown", "1"}));
     for (int step = 1; step <= 10; ++step)

@@ -29,7 +29,7 @@ struct RunningApp : AppRun {
     // seen over it. Its top-left corner on the screen, or none.
     std::optional<QPoint> pluck()
     {
-        if (!waitFor(QStringLiteral("island: at rest (")) || !moveAway() || !waitForPointer(false) || !moveTo(notch)
+        if (!waitFor(QStringLiteral("island: at rest (compact-music-settled)")) || !moveAway() || !waitForPointer(false) || !moveTo(notch)
             || !waitForPointer(true) || !xdotool({"mousedown", "1"}))
             return std::nullopt;
         for (int step = 1; step <= 10; ++step)
@@ -82,7 +82,7 @@ struct RunningApp : AppRun {
     // until it has come to rest at its size.
     bool openMusicTab(QPoint wing)
     {
-        return waitFor(QStringLiteral("island: at rest (")) && clickAt(wing)
+        return waitFor(QStringLiteral("island: at rest (compact-music-settled)")) && clickAt(wing)
                && waitFor(QStringLiteral("presenter surface → home")) && waitFor(QStringLiteral("→ expanded"))
                && waitFor(QStringLiteral("island: expanded at rest"));
     }
