@@ -327,6 +327,7 @@ must "downloads:completed"
 # Music: mpv plays the song on this bus through mpv-mpris.
 mpv --no-video --no-terminal --loop=inf "$WORK/song.mp3" >/dev/null 2>&1 &
 PIDS+=($!)
+MPV_PID=$!
 must "presenter surface → wings-music"
 shot wings-music "$PILL"
 
@@ -423,6 +424,8 @@ stop_vesk
 # XWayland's ($XW); the pictures are of the screen Weston draws on.
 if command -v weston >/dev/null && command -v Xwayland >/dev/null; then
   new_home wayland
+  # Nothing playing: the island rests, so a click on it opens the home panel.
+  [ -n "${MPV_PID:-}" ] && kill "$MPV_PID" 2>/dev/null
   write_defaults "${TOURED[@]}" 'volumeKeys.replaceOverlay={"bool": true}'
   weston --backend=x11-backend.so --use-pixman --xwayland --no-config --idle-time=0 --width=$W --height=$H --fullscreen \
     --socket=vesk-screens-wayland >"$WORK/weston.log" 2>&1 &
