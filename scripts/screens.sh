@@ -514,6 +514,7 @@ if command -v weston >/dev/null && command -v Xwayland >/dev/null; then
   PIDS+=($!)
   for _ in $(seq 600); do grep -q 'xserver listening on display' "$WORK/weston.log" && break; sleep 0.1; done
   XW=$(grep -o 'xserver listening on display :[0-9]*' "$WORK/weston.log" | grep -o ':[0-9]*$') || fail "Weston's XWayland did not start"
+  park # Weston draws its own pointer where the screen's is
   xw() { DISPLAY=$XW "$@"; }
   TRACE=$WORK/trace-wayland.txt
   MARK=0
