@@ -10,12 +10,20 @@
 
 #include <optional>
 
+namespace vesk {
+class ReadGate;
+}
+
 // The day's notifications and missed calls across a restart: "notifications.json" in the History
 // folder, a JSON array of records whose dates are seconds since 2001-01-01 UTC. Only records created
 // on the current day are written and read back.
 namespace vesk::NotificationArchive {
 
 inline constexpr auto fileName = "notifications.json";
+// The largest file read: a larger one, like one that is no regular file or no JSON array, is set
+// aside at launch with a diagnostics line. A save never writes more: the records past it (the last
+// of the earlier list) are left out, with a diagnostics line.
+inline constexpr qint64 maxFileBytes = 256LL * 1024 * 1024;
 
 // A notification answered but not yet an activity: saved among the current ones (it comes back as
 // a missed one, dated when it was answered), so a crash loses nothing that was answered.
@@ -32,8 +40,26 @@ void save(const QList<Activity>& current, const QList<Activity>& earlier, const 
           const QList<Unread>& unread = {});
 // Live records come back as missed, earlier ones as dismissed. Records are decoded one by one: a
 // malformed record is skipped, and a file that does not decode in full is moved aside as
-// "notifications.json.corrupt-<UTC time>" so the next save cannot overwrite what it held.
-ArchivedActivities load(const QDateTime& now = QDateTime::currentDateTime());
+// "notifications.json.corrupt-<UTC time>" so the next save cannot overwrite what it held. With a
+// gate, an abandoned load answers nothing and sets nothing aside from then on.
+ArchivedActivities load(const QDateTime& now = QDateTime::currentDateTime(), ReadGate* gate = nullptr);
+
+// The records the file holds, for saves made while its read is not taken in (given up at quit, or
+// still running): such a save writes this run's records followed by the file's own, unread, so no
+// save drops what the file held. Read (and kept) at the first such save, as the load reads it: a
+// file the load would set aside is set aside here. Used on one thread at a time.
+class StoredRecords final {
+public:
+    // The text between the stored array's brackets; empty when the file holds no records.
+    const QByteArray& elements();
+
+private:
+    std::optional<QByteArray> m_elements;
+};
+// Writes this run's records followed by `stored`'s; with no records of this run, nothing (the
+// file stays as it was).
+void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread,
+          StoredRecords& stored);
 
 // The file's bytes (exposed for tests of the format).
 QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread = {});
