@@ -375,14 +375,30 @@ TEST(HistoryFolder, CreatesPrivatelyAndTracesFailuresByNameOnly)
     HistoryFolder::writeHistoryFile("[]", QStringLiteral("clipboard.json"));
     EXPECT_EQ(HistoryFolder::folderContents(*folder), QStringList{"clipboard.json"});
 
-    // An ordinary file where the folder should be: every write is traced with the file name only.
+    // An ordinary file where the folder should be is set aside (it would fail every save), and the
+    // folder made again.
     QDir(*folder).removeRecursively();
     QFile blocker(*folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     HistoryFolder::writeHistoryFile("[]", QStringLiteral("notifications.json"));
-    EXPECT_EQ(trace->starting("store:"), QStringList{"store: couldn't write notifications.json"});
-    QFile::remove(*folder);
+    const QStringList aside = QFileInfo(*folder).dir().entryList({"History.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(trace->starting("store:"), QStringList{"store: History is not a folder; moved it to " + aside[0]});
+    EXPECT_EQ(HistoryFolder::folderContents(*folder), QStringList{"notifications.json"});
+    EXPECT_EQ(modeOf(*folder), 0700);
+    QFile::remove(QFileInfo(*folder).dir().filePath(aside[0]));
+
+    // A folder that cannot be made (a file where its parent should be): every write is traced with
+    // the file name only.
+    const QString parent = QFileInfo(*folder).path();
+    QDir(parent).removeRecursively();
+    QFile parentBlocker(parent);
+    ASSERT_TRUE(parentBlocker.open(QIODevice::WriteOnly));
+    parentBlocker.close();
+    HistoryFolder::writeHistoryFile("[]", QStringLiteral("notifications.json"));
+    EXPECT_EQ(trace->starting("store: couldn't"), QStringList{"store: couldn't write notifications.json"});
+    QFile::remove(parent);
 }
 
 } // namespace vesk::test::notification_archive_test

@@ -2,6 +2,7 @@
 
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/PrivateFiles.h"
+#include "vesk/core/StoredFile.h"
 #include "vesk/core/Trace.h"
 
 #include <QDir>
@@ -15,7 +16,12 @@ std::optional<QString> historyFolderURL()
     const QString folder = FileLocations::historyDir();
     if (folder.isEmpty())
         return std::nullopt;
-    if (!QFileInfo::exists(folder))
+    const QFileInfo info(folder);
+    // Something else under the folder's name would fail every read and every save: it is set
+    // aside like a stored file that is refused.
+    if ((info.exists() || info.isSymLink()) && !info.isDir())
+        StoredFile::setAsideTraced(QStringLiteral("store"), folder, QStringLiteral("is not a folder"));
+    if (!QFileInfo(folder).isDir())
         ensurePrivateDirectory(folder);
     return folder;
 }
