@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The whole-app quit figures of run-benchmarks.sh: SIGTERM → the process gone, the slowest of
-# $VESK_BENCH_QUITS runs (3) in each case:
+# The whole-app quit figures of run-benchmarks.sh, "quit: <case>": SIGTERM → the process gone, the
+# slowest of $VESK_BENCH_QUITS runs (3) in each case:
 #   idle       the island at rest;
 #   mid-flood  2 s into 10,000 Notify calls posted as fast as a client can;
-#   mid-read   while an archive of 20,000 notifications of 8 KB (about 170 MB) is being read, then
-#              while a clipboard history of about 200 MB is (the clipboard_history rig).
-# Each mid-read line also tells whether the read was still under way at the signal and whether the
-# file came through whole (the archive still holds its 20,000 records; the history its size or
-# more). Run as
+#   reading    while an archive of 20,000 notifications of 8 KB (about 170 MB) is being read, one
+#              notification answered meanwhile, then while a clipboard history of about 200 MB is
+#              (the clipboard_history rig).
+# Each reading line also tells whether the read was still under way at the signal and whether the
+# file came through whole (the archive holds its 20,000 records and the one answered; the history
+# its size or more). Run as
 #   quit.sh <vesk executable> <folder of the rig programs> <work folder>
 # on the X server in $DISPLAY; each run has its own session bus, and the script ends what it starts.
 set -euo pipefail
@@ -60,6 +61,8 @@ run() {
     wait_for 120 grep -q "presenter surface → resting" "$home/trace" || { echo "did not start"; exit 1; }
     case $case in
       flood) "$rigs/notify_flood" post 10000 >/dev/null 2>&1 & sleep 2 ;;
+      # One answered while the read runs: the last save writes it before the stored records.
+      archive) "$rigs/notify_flood" post 1 >/dev/null 2>&1 ;;
     esac
     reading=no
     case $case in
@@ -88,27 +91,27 @@ measure() {
     line=$(run "$case")
     read -r seconds reading <<<"$line"
     if ! [[ $seconds =~ ^[0-9.]+$ ]]; then
-      printf '%-44s %s\n' "quit: SIGTERM → exit, $label" "$line"
+      printf '%-44s %s\n' "quit: $label" "$line"
       return
     fi
     [ "$reading" = yes ] && reads=$((reads + 1))
     slowest=$(awk -v a="${slowest:-0}" -v b="$seconds" 'BEGIN { print (b > a ? b : a) }')
   done
   local note="slowest of $RUNS"
-  [ "$case" = archive ] || [ "$case" = history ] && note="$note; read under way at the signal in $reads"
+  [ "$case" = archive ] || [ "$case" = history ] && note="$note; still reading at the signal in $reads"
   [ -n "$check" ] && note="$note; $($check)"
-  printf '%-44s %10.3f s (%s)\n' "quit: SIGTERM → exit, $label" "$slowest" "$note"
+  printf '%-44s %10.3f s (%s)\n' "quit: $label" "$slowest" "$note"
 }
 
 archive_whole() {
   local kept
   kept=$(grep -o '"id":"notification-' "$work/home/data/vesk/History/notifications.json" 2>/dev/null | wc -l)
-  echo "the archive holds $kept of 20000 afterwards"
+  echo "$kept records after, of 20000 + 1"
 }
 history_whole() {
   local now
   now=$(stat -c %s "$work/home/data/vesk/History/clipboard.json" 2>/dev/null || echo 0)
-  [ "$now" -ge "$(stat -c %s "$work/history/clipboard.json")" ] && echo "the history kept whole" || echo "the history shrank to $now bytes"
+  [ "$now" -ge "$(stat -c %s "$work/history/clipboard.json")" ] && echo "kept whole" || echo "shrank to $now bytes"
 }
 
 make_archive
@@ -117,6 +120,6 @@ mkdir -p "$work/history"
 
 measure "idle" idle
 measure "mid-flood" flood
-measure "mid-read ($(( $(stat -c %s "$work/archive.json") / 1000000 )) MB archive)" archive archive_whole
-measure "mid-read ($(du -sm "$work/history" | cut -f1) MB clipboard history)" history history_whole
+measure "reading a $(( $(stat -c %s "$work/archive.json") / 1000000 )) MB archive" archive archive_whole
+measure "reading a $(du -sm "$work/history" | cut -f1) MB history" history history_whole
 rm -rf "$work"

@@ -1,5 +1,6 @@
 // vesk's own files read the one safe way: whatever sits under the name costs one bounded read, and
 // what is refused is set aside, never replaced.
+#include "vesk/core/PrivateFiles.h"
 #include "vesk/core/StoredFile.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +95,49 @@ TEST(StoredFile, SetAsideMovesTheEntryAndNeverReplacesAnother)
     EXPECT_EQ(QFile(moved[2]).size(), 1);
     EXPECT_TRUE(QFileInfo(moved[1]).isDir());
     EXPECT_TRUE(StoredFile::setAside(path).isEmpty()) << "nothing there to move";
+}
+
+// A stored array's elements are found by its ends alone, and copied into a new file by the kernel,
+// between bytes of the caller's: the way a save keeps records it never read.
+TEST(StoredFile, AnArraysElementsAreFoundByItsEndsAndCopiedWhole)
+{
+    const QByteArray big = "[" + QByteArray(10000, 'x') + "]";
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::optional<QByteArray> elements; // none: an empty array
+        bool noArray;
+    };
+    const std::vector<Case> cases{
+        {"empty array", "[]", std::nullopt, false},
+        {"blanks around", " \n[ \t]\r\n", std::nullopt, false},
+        {"one record", "[{\"a\":1}]", QByteArray("{\"a\":1}"), false},
+        {"records with blanks", "\n [ 1 , 2 ]\n", QByteArray("1 , 2"), false},
+        {"larger than both ends", big, QByteArray(10000, 'x'), false},
+        {"an object", "{\"a\":[]}", std::nullopt, true},
+        {"cut short", "[1,2", std::nullopt, true},
+        {"empty file", "", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("store.json");
+        writeFile(path, c.file);
+        StoredFile::Open open = StoredFile::open(path, 1 << 20);
+        ASSERT_TRUE(std::holds_alternative<StoredFile::Opened>(open));
+        const StoredFile::Opened& opened = std::get<StoredFile::Opened>(open);
+        bool noArray = false;
+        const std::optional<FileStretch> elements = StoredFile::arrayElements(opened, noArray);
+        EXPECT_EQ(noArray, c.noArray);
+        ASSERT_EQ(elements.has_value(), c.elements.has_value());
+        if (!elements)
+            continue;
+        const QString copy = dir.filePath("copy.json");
+        ASSERT_TRUE(writeFileAtomically(copy, {QByteArrayView("<"), *elements, QByteArrayView(">")}).ok);
+        QFile written(copy);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), "<" + *c.elements + ">");
+    }
 }
 
 } // namespace vesk::test::stored_file_test

@@ -28,13 +28,18 @@ std::optional<QString> historyFolderURL()
 
 void writeHistoryFile(const QByteArray& bytes, const QString& fileName)
 {
+    writeHistoryFile(QList<WritePiece>{QByteArrayView(bytes)}, fileName);
+}
+
+void writeHistoryFile(const QList<WritePiece>& pieces, const QString& fileName)
+{
     const auto folder = historyFolderURL();
     if (!folder)
         return;
     const QString path = QDir(*folder).filePath(fileName);
     // Owner-only from the first byte; narrowing again afterwards still reports a file system that
     // will not keep the mode.
-    const bool written = writeFileAtomically(path, bytes).ok;
+    const bool written = writeFileAtomically(path, pieces).ok;
     const bool narrowed = written && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     if (!written || !narrowed)
         Trace::storeWriteFailed(fileName);

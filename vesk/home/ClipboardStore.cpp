@@ -118,7 +118,7 @@ qsizetype contentLength(const ClipboardStore::Item::Content& content)
     return length;
 }
 
-std::optional<QByteArray> withStoredRecords(QByteArray json, const QString& folder);
+bool writeWithStoredRecords(QByteArray json, const QString& folder);
 
 // The history as "clipboard.json", missing image files written from their thumbnails, and image
 // files no record names removed. Runs on the store's queue, with its own copy of the lists. With
@@ -164,10 +164,8 @@ void writeHistory(const QList<ClipboardStore::Item>& items, const QList<Clipboar
         return;
     QByteArray json = QJsonDocument(records).toJson(QJsonDocument::Compact);
     if (keepStored && folder) {
-        const std::optional<QByteArray> whole = withStoredRecords(std::move(json), *folder);
-        if (!whole)
-            return;
-        json = *whole;
+        writeWithStoredRecords(std::move(json), *folder);
+        return;
     }
     HistoryFolder::writeHistoryFile(json, historyFileName);
 
@@ -224,30 +222,34 @@ bool moveAsideRefused(const QString& folder, const QString& reason)
     return true;
 }
 
-// `json` (an array) followed by the records of the stored "clipboard.json", taken as they are: only
-// its brackets are looked at. A file the load would refuse is set aside; one that cannot be, is
-// never written over (nothing then).
-std::optional<QByteArray> withStoredRecords(QByteArray json, const QString& folder)
+// Writes `json` (an array) followed by the records of the stored "clipboard.json", taken as they
+// are (only its brackets are looked at; the kernel copies the rest). A file the load would refuse
+// is set aside, and this one written alone; one that cannot be moved is never written over.
+bool writeWithStoredRecords(QByteArray json, const QString& folder)
 {
-    StoredFile::Read read = StoredFile::read(QDir(folder).filePath(historyFileName), ClipboardStore::maxHistoryFileBytes);
+    const QString path = QDir(folder).filePath(historyFileName);
+    StoredFile::Open open = StoredFile::open(path, ClipboardStore::maxHistoryFileBytes);
     QString refusal;
-    if (auto* refused = std::get_if<StoredFile::Refused>(&read)) {
+    std::optional<FileStretch> stored;
+    if (auto* refused = std::get_if<StoredFile::Refused>(&open)) {
         refusal = refused->reason;
-    } else if (auto* bytes = std::get_if<QByteArray>(&read)) {
-        const QByteArray whole = bytes->trimmed();
-        if (!whole.startsWith('[') || !whole.endsWith(']')) {
+    } else if (auto* opened = std::get_if<StoredFile::Opened>(&open)) {
+        bool noArray = false;
+        stored = StoredFile::arrayElements(*opened, noArray);
+        if (noArray)
             refusal = QStringLiteral("is not a JSON array");
-        } else if (const QByteArray stored = whole.mid(1, whole.size() - 2).trimmed(); !stored.isEmpty()) {
-            json.chop(1);
-            if (json.size() > 1)
-                json += ',';
-            json += stored;
-            json += ']';
-        }
     }
     if (!refusal.isEmpty() && !moveAsideRefused(folder, refusal))
-        return std::nullopt;
-    return json;
+        return false;
+    if (!stored) {
+        HistoryFolder::writeHistoryFile(json, historyFileName);
+        return true;
+    }
+    json.chop(1);
+    if (json.size() > 1)
+        json += ',';
+    HistoryFolder::writeHistoryFile({QByteArrayView(json), *stored, QByteArrayView("]")}, historyFileName);
+    return true;
 }
 
 bool isPinnedIn(const QList<ClipboardStore::Item>& list, const ClipboardStore::Item::Content& content)

@@ -371,27 +371,39 @@ void save(const QList<Activity>& current, const QList<Activity>& earlier, const 
     HistoryFolder::writeHistoryFile(bytes, QString::fromLatin1(fileName));
 }
 
-const QByteArray& StoredRecords::elements()
+struct StoredRecords::File {
+    StoredFile::Opened opened;
+    FileStretch elements;
+};
+
+StoredRecords::StoredRecords() = default;
+StoredRecords::~StoredRecords() = default;
+
+std::optional<FileStretch> StoredRecords::elements()
 {
-    if (m_elements)
-        return *m_elements;
-    m_elements.emplace();
+    if (m_taken)
+        return m_file ? std::optional(m_file->elements) : std::nullopt;
+    m_taken = true;
     const auto folder = HistoryFolder::historyFolderURL();
     if (!folder)
-        return *m_elements;
+        return std::nullopt;
     const QString path = archivePath(*folder);
-    StoredFile::Read read = StoredFile::read(path, maxFileBytes);
-    if (auto* refused = std::get_if<StoredFile::Refused>(&read)) {
+    StoredFile::Open open = StoredFile::open(path, maxFileBytes);
+    if (auto* refused = std::get_if<StoredFile::Refused>(&open)) {
         setAside(path, refused->reason, nullptr);
-    } else if (auto* bytes = std::get_if<QByteArray>(&read)) {
-        // Taken as it is: only its brackets are looked at, so a big file costs a copy, not a parse.
-        const QByteArray whole = bytes->trimmed();
-        if (!whole.startsWith('[') || !whole.endsWith(']'))
-            setAside(path, QStringLiteral("is not a JSON array"), nullptr);
-        else
-            *m_elements = whole.mid(1, whole.size() - 2).trimmed();
+        return std::nullopt;
     }
-    return *m_elements;
+    auto* opened = std::get_if<StoredFile::Opened>(&open);
+    if (!opened)
+        return std::nullopt;
+    bool noArray = false;
+    const std::optional<FileStretch> elements = StoredFile::arrayElements(*opened, noArray);
+    if (noArray)
+        setAside(path, QStringLiteral("is not a JSON array"), nullptr);
+    if (!elements)
+        return std::nullopt;
+    m_file = std::make_unique<File>(File{std::move(*opened), *elements});
+    return m_file->elements;
 }
 
 void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread,
@@ -403,13 +415,14 @@ void save(const QList<Activity>& current, const QList<Activity>& earlier, const 
         return; // nothing of this run: the file stays as it was
     if (leftOut > 0)
         Trace::archiveRecordsLeftOut(maxFileBytes, leftOut);
-    if (const QByteArray& kept = stored.elements(); !kept.isEmpty()) {
-        bytes.chop(1);
-        bytes += ',';
-        bytes += kept;
-        bytes += ']';
+    const std::optional<FileStretch> kept = stored.elements();
+    if (!kept) {
+        HistoryFolder::writeHistoryFile(bytes, QString::fromLatin1(fileName));
+        return;
     }
-    HistoryFolder::writeHistoryFile(bytes, QString::fromLatin1(fileName));
+    bytes.chop(1);
+    bytes += ',';
+    HistoryFolder::writeHistoryFile({QByteArrayView(bytes), *kept, QByteArrayView("]")}, QString::fromLatin1(fileName));
 }
 
 ArchivedActivities load(const QDateTime& now, ReadGate* gate)

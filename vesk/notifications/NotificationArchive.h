@@ -2,12 +2,14 @@
 
 #include "vesk/core/Activity.h"
 #include "vesk/core/ArchivedActivities.h"
+#include "vesk/core/PrivateFiles.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vesk {
@@ -50,11 +52,20 @@ ArchivedActivities load(const QDateTime& now = QDateTime::currentDateTime(), Rea
 // file the load would set aside is set aside here. Used on one thread at a time.
 class StoredRecords final {
 public:
-    // The text between the stored array's brackets; empty when the file holds no records.
-    const QByteArray& elements();
+    StoredRecords();
+    ~StoredRecords();
+    StoredRecords(const StoredRecords&) = delete;
+    StoredRecords& operator=(const StoredRecords&) = delete;
+
+    // Where the text between the stored array's brackets lies in the file as it was when first
+    // asked for (kept open, so saves that replace it still copy from it); none when the file holds
+    // no records. Copied into the new file by the kernel: a day's archive costs no memory here.
+    std::optional<FileStretch> elements();
 
 private:
-    std::optional<QByteArray> m_elements;
+    struct File;
+    std::unique_ptr<File> m_file;
+    bool m_taken = false;
 };
 // Writes this run's records followed by `stored`'s; with no records of this run, nothing (the
 // file stays as it was).
