@@ -1,6 +1,7 @@
 // A person uses the island with the mouse and the keyboard on a real X desktop: clicks, Escape,
 // a click in another window, an application switch, the shortcut, a full-screen window and file
-// drags, against the application binary on the app-test rig (here a 1512 × 982 screen).
+// drags, against the application binary on the app-test rig (here a 1512 × 982 screen). Each test
+// starts its own desktop and app, so they run beside each other.
 #include "app/AppTestSupport.h"
 #include "vesk/core/PreferenceKeys.h"
 
@@ -52,33 +53,58 @@ std::unique_ptr<FixtureProcess> fixtureOn(const QString& display, const QString&
     return p;
 }
 
-} // namespace
-
-TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
-{
-    VESK_REQUIRE_TOOL(findTool("wmctrl"), "wmctrl");
-    AppRun app(QSize(1512, 982));
-    VESK_REQUIRE(app.servicesReady(), "Xvfb, openbox, xdotool, pulseaudio and dbus-daemon");
+// The app on a 1512 × 982 desktop managed by openbox, with ⌃⌥Space as its shortcut; `before` runs
+// once the window manager does, before the app starts. Fixtures started here get the display.
+struct Desk {
+    AppRun app{QSize(1512, 982)};
+    std::optional<QPoint> centre;
     const QByteArray savedDisplay = qgetenv("DISPLAY");
     const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
-    // Two windows of other applications, the first one active, before the app starts.
-    ASSERT_TRUE(app.startWindowManager());
-    const QString display = app.x.display;
-    auto a = fixtureOn(display, QStringLiteral("x11_window"), {"vesk a", "60", "300"});
-    auto b = fixtureOn(display, QStringLiteral("x11_window"), {"vesk b", "700", "300"});
-    ASSERT_TRUE(a->waitForLine(QStringLiteral("window ")));
-    ASSERT_TRUE(b->waitForLine(QStringLiteral("window ")));
-    const QString windowA = windowNamed(app, QStringLiteral("vesk a"));
-    const QString windowB = windowNamed(app, QStringLiteral("vesk b"));
-    ASSERT_TRUE(app.xdotool({"windowactivate", "--sync", windowA}));
-    ASSERT_TRUE(a->waitForLine(QStringLiteral("active")));
 
-    app.setting(Pref::notchShortcut, QStringLiteral("ctrlOptSpace"));
-    app.start();
-    QStringList geometry;
-    ASSERT_TRUE(waitFor([&] { return !(geometry = app.linesWith(QStringLiteral("geometry "))).isEmpty(); })) << app.trace.constData();
-    const auto centre = islandCentre(geometry.last());
-    ASSERT_TRUE(centre) << geometry.last().toStdString();
+    ~Desk()
+    {
+        qputenv("DISPLAY", savedDisplay);
+        qputenv("QT_QPA_PLATFORM", savedPlatform);
+    }
+    QString display() const { return app.x.display; }
+    void start(const std::function<void()>& before = {})
+    {
+        ASSERT_TRUE(app.startWindowManager());
+        if (before)
+            before();
+        app.setting(Pref::notchShortcut, QStringLiteral("ctrlOptSpace"));
+        app.start();
+        QStringList geometry;
+        ASSERT_TRUE(waitFor([&] { return !(geometry = app.linesWith(QStringLiteral("geometry "))).isEmpty(); })) << app.trace.constData();
+        centre = islandCentre(geometry.last());
+        ASSERT_TRUE(centre) << geometry.last().toStdString();
+    }
+};
+
+} // namespace
+
+// A person uses the island with the mouse and the keyboard beside two windows of other applications.
+TEST(IslandInteractionApp, ClicksEscapeAppSwitchesTheShortcutAndFullScreen)
+{
+    VESK_REQUIRE_TOOL(findTool("wmctrl"), "wmctrl");
+    Desk desk;
+    VESK_REQUIRE(desk.app.servicesReady(), "Xvfb, openbox, xdotool, pulseaudio and dbus-daemon");
+    AppRun& app = desk.app;
+    std::unique_ptr<FixtureProcess> a, b;
+    QString windowA, windowB;
+    // Two windows of other applications, the first one active, before the app starts.
+    desk.start([&] {
+        a = fixtureOn(desk.display(), QStringLiteral("x11_window"), {"vesk a", "60", "300"});
+        b = fixtureOn(desk.display(), QStringLiteral("x11_window"), {"vesk b", "700", "300"});
+        ASSERT_TRUE(a->waitForLine(QStringLiteral("window ")));
+        ASSERT_TRUE(b->waitForLine(QStringLiteral("window ")));
+        windowA = windowNamed(app, QStringLiteral("vesk a"));
+        windowB = windowNamed(app, QStringLiteral("vesk b"));
+        ASSERT_TRUE(app.xdotool({"windowactivate", "--sync", windowA}));
+        ASSERT_TRUE(a->waitForLine(QStringLiteral("active")));
+    });
+    ASSERT_TRUE(desk.centre && a && b);
+    const auto centre = desk.centre;
     // Traced as the launch ends, before or after the island first rests.
     EXPECT_TRUE(waitFor([&] { return !app.linesWith(QStringLiteral("shortcut: ⌃⌥Space on")).isEmpty(); })) << app.trace.constData();
 
@@ -130,7 +156,21 @@ TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
     ASSERT_TRUE(app.xdotool({"windowactivate", windowA}));
     EXPECT_TRUE(app.waitFor(QStringLiteral("full screen: back")));
 
-    // 7. A file dragged toward the notch: approach, then the zones; text changes nothing.
+    EXPECT_EQ(app.app.state(), QProcess::Running);
+}
+
+// Another application's drag toward the notch: a file opens the drop zones, text changes nothing.
+TEST(IslandInteractionApp, AFileDraggedToTheNotchOpensTheZonesAndTextDoesNot)
+{
+    Desk desk;
+    VESK_REQUIRE(desk.app.servicesReady(), "Xvfb, openbox, xdotool, pulseaudio and dbus-daemon");
+    desk.start();
+    ASSERT_TRUE(desk.centre);
+    AppRun& app = desk.app;
+    const auto centre = desk.centre;
+    const QString display = desk.display();
+
+    // A file dragged toward the notch: approach, then the zones; text changes nothing.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     QFile file(path);
@@ -182,18 +222,21 @@ TEST(IslandInteraction, MouseKeyboardAppSwitchesShortcutFullScreenAndDrags)
         EXPECT_TRUE(app.waitFor(QStringLiteral("presenter surface → resting"))) << traced();
     }
     EXPECT_EQ(app.app.state(), QProcess::Running);
-    ASSERT_TRUE(app.quit());
+}
 
-    // The shortcut held by another application first: reported, and the app runs on.
-    auto grabber = fixtureOn(display, QStringLiteral("key_grabber"), {"20", "12"});
-    ASSERT_TRUE(grabber->waitForLine(QStringLiteral("grabbed")));
-    app.restart();
-    EXPECT_TRUE(waitFor([&] { return !app.linesWith(QStringLiteral("shortcut: ⌃⌥Space taken by another app (10)")).isEmpty(); }))
-        << app.trace.constData();
-    EXPECT_EQ(app.app.state(), QProcess::Running);
-
-    qputenv("DISPLAY", savedDisplay);
-    qputenv("QT_QPA_PLATFORM", savedPlatform);
+// The shortcut held by another application first: reported, and the app runs on.
+TEST(IslandInteractionApp, AShortcutHeldByAnotherAppIsReportedAndTheAppRunsOn)
+{
+    Desk desk;
+    VESK_REQUIRE(desk.app.servicesReady(), "Xvfb, openbox, xdotool, pulseaudio and dbus-daemon");
+    std::unique_ptr<FixtureProcess> grabber;
+    desk.start([&] {
+        grabber = fixtureOn(desk.display(), QStringLiteral("key_grabber"), {"20", "12"});
+        ASSERT_TRUE(grabber->waitForLine(QStringLiteral("grabbed")));
+    });
+    EXPECT_TRUE(waitFor([&] { return !desk.app.linesWith(QStringLiteral("shortcut: ⌃⌥Space taken by another app (10)")).isEmpty(); }))
+        << desk.app.trace.constData();
+    EXPECT_EQ(desk.app.app.state(), QProcess::Running);
 }
 
 } // namespace vesk::test::island_interaction_test
