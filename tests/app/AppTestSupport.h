@@ -159,13 +159,14 @@ struct AppRun {
             return last.contains(QStringLiteral("takes")) == over;
         });
     }
-    // One click on the island (its pill, its card): given once the island's pointer tracking has
-    // seen the pointer leave it and then arrive, so its finding is not one left over from an
-    // earlier visit and the press lands where the app knows the pointer is.
-    bool clickAt(QPoint at)
-    {
-        return moveAway() && waitForPointer(false) && moveTo(at) && waitForPointer(true) && xdotool({"click", "1"});
-    }
+    // Brings the pointer onto the island at `at` (its pill, its card) once the island's pointer
+    // tracking has seen it leave, and waits until the tracking finds it there: the finding is not
+    // one left over from an earlier visit. A pill under the pointer stays until the pointer leaves.
+    bool pointAt(QPoint at) { return moveAway() && waitForPointer(false) && moveTo(at) && waitForPointer(true); }
+    // One click on the island, where the app knows the pointer is.
+    bool clickAt(QPoint at) { return pointAt(at) && clickHere(); }
+    // One click where the pointer rests.
+    bool clickHere() { return xdotool({"click", "1"}); }
     // One click on another window (the floating player, a popover, the settings): the pointer comes
     // in from elsewhere by a real motion. The caller waits until the window shows there.
     bool clickOn(QPoint at) { return moveAway() && moveTo(at) && xdotool({"click", "1"}); }
@@ -207,6 +208,29 @@ struct AppRun {
         return std::nullopt;
     }
 
+    // Where the pill shows on the screen, from the first "pill rect" line after the mark (in the
+    // panel) and the "geometry … panel=" line (whose y runs up from the bottom of the screen).
+    std::optional<QRect> pillOnScreen()
+    {
+        static const QRegularExpression pillRect(QStringLiteral(R"(pill rect (-?\d+),(-?\d+) (\d+)×(\d+))"));
+        static const QRegularExpression panel(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"));
+        std::optional<QRect> rect;
+        (void)test::waitFor([&] {
+            const QStringList pills = linesAfterMark(QStringLiteral("pill rect ")), geometry = linesWith(QStringLiteral("geometry "));
+            if (pills.isEmpty() || geometry.isEmpty())
+                return false;
+            const auto p = pillRect.match(pills.first());
+            const auto g = panel.match(geometry.last());
+            if (!p.hasMatch() || !g.hasMatch())
+                return false;
+            const double panelTop = screen.height() - g.captured(2).toDouble() - g.captured(4).toDouble();
+            rect = QRect(qRound(g.captured(1).toDouble() + p.captured(1).toDouble()), qRound(panelTop + p.captured(2).toDouble()),
+                         p.captured(3).toInt(), p.captured(4).toInt());
+            return true;
+        });
+        return rect;
+    }
+
     // Starts the app and waits until its island rests.
     // Off: the run starts as one that has had its tour, so the welcome card stays out of the way.
     bool firstRun = false;
@@ -222,8 +246,9 @@ struct AppRun {
             setting(Pref::onboardingDone, true);
             setting(Pref::onboardingTakeOverAsked, true);
         }
-        if (windowManaged)
+        if (windowManaged) {
             ASSERT_TRUE(startWindowManager()) << "openbox did not start";
+        }
         QDir().mkpath(path(QStringLiteral("run")));
         QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         app.setProcessEnvironment(environment());
@@ -235,6 +260,22 @@ struct AppRun {
             app.start(launcher.first(), launcher.mid(1) << binary);
         ASSERT_TRUE(app.waitForStarted(patienceMs));
         ASSERT_TRUE(waitFor(ready)) << trace.constData();
+        // The app traces its island laid out before the window that shows it is mapped: a press
+        // until then reaches the desktop below, while pointer tracking (which reads the pointer
+        // everywhere) already finds it over the island.
+        ASSERT_TRUE(test::waitFor([&] { return islandWindowShows(); })) << "the island's window never showed\n"
+                                                                        << traceNow().constData();
+    }
+    // Whether the island's panel (the whole panel's size) is mapped on the screen.
+    bool islandWindowShows()
+    {
+        static const QRegularExpression size(QStringLiteral(R"(Geometry: (\d+)x(\d+))"));
+        for (const QString& id : shownWindowIDs(QStringLiteral("vesk island"))) {
+            const auto m = size.match(run("xdotool", {"getwindowgeometry", id}).value_or(QString()));
+            if (m.hasMatch() && m.captured(1).toInt() == int(NotchPanel::width) && m.captured(2).toInt() == int(NotchPanel::height))
+                return true;
+        }
+        return false;
     }
     // Ends the app as the session would (SIGTERM) and waits for its end; true when it ended.
     // `start` starts a new copy on the same desktop and home; its trace starts afresh.

@@ -283,8 +283,9 @@ TEST(DownloadsApp, AFileDroppedOnTheZonesIsHeldOnceAndNoZoneOffersAirDrop)
     const QDeadlineTimer deadline(patienceMs);
     for (int i = 0; !heard && !deadline.hasExpired(); ++i) {
         heard = waitFor(overTrayAndHeard, 1000);
-        if (!heard)
+        if (!heard) {
             ASSERT_TRUE(moveBy(QPoint(i % 2 ? -2 : 2, 0)));
+        }
     }
     ASSERT_TRUE(heard) << source.lines().join(QLatin1Char('\n')).toStdString() << a.trace.constData();
     ASSERT_TRUE(a.xdotool({"mouseup", "1"}));

@@ -278,6 +278,11 @@ TEST(IconsApp, ANotificationsPictureShowsWholeInItsPill)
 
     ASSERT_TRUE(a.run("notify-send", {"-a", "Photo Sender", "-h", "string:image-path:" + file, "A photo", "Look at this"}));
     ASSERT_TRUE(a.waitFor(QStringLiteral("presenter pill → activity-notification"))) << a.trace.right(3000).constData();
+    // The pointer rests on the pill as a user's would on the way to click it, which holds the pill
+    // while the picture is taken and drawn, however slowly.
+    const auto pill = a.pillOnScreen();
+    ASSERT_TRUE(pill) << a.trace.right(3000).constData();
+    ASSERT_TRUE(a.pointAt(pill->center())) << a.trace.right(3000).constData();
     static const QRegularExpression taken(QStringLiteral(R"(attachment: captured \d+×\d+$)"));
     ASSERT_TRUE(waitFor([&] {
         const QStringList lines = a.linesAfterMark(QStringLiteral("attachment: captured"));
@@ -294,8 +299,11 @@ TEST(IconsApp, ANotificationsPictureShowsWholeInItsPill)
     })) << "the picture shows " << shown.width() << "×" << shown.height() << " pixels\n" << a.trace.right(3000).constData();
     EXPECT_LE(std::abs(shown.width() - shown.height()), 2) << "a square picture, not a slice of one";
 
-    // The window takes clicks over the picture: the pill opens its card.
-    ASSERT_TRUE(a.clickAt(shown.center()));
+    // The window takes clicks over the picture: the pill opens its card. The pointer moves onto
+    // the picture within the pill, so the pill holds.
+    ASSERT_TRUE(a.linesAfterMark(QStringLiteral("presenter pill → none")).isEmpty()) << "the pill holds under the pointer\n"
+                                                                           << a.trace.right(3000).constData();
+    ASSERT_TRUE(a.moveTo(shown.center()) && a.waitForPointer(true) && a.clickHere());
     EXPECT_TRUE(a.waitFor(QStringLiteral("presenter surface → detail-notification"))) << a.trace.right(3000).constData();
 }
 

@@ -28,29 +28,6 @@ struct NotificationAppRun : AppRun {
         entry.write("[Desktop Entry]\nType=Application\nName=Chat\nExec=true\n");
     }
 
-    // Where the pill shows on the screen, from the first "pill rect" line after the mark (in the
-    // panel) and the "geometry … panel=" line (whose y runs up from the bottom of the screen).
-    std::optional<QRect> pillOnScreen()
-    {
-        static const QRegularExpression pillRect(QStringLiteral(R"(pill rect (-?\d+),(-?\d+) (\d+)×(\d+))"));
-        static const QRegularExpression panel(QStringLiteral(R"(panel=\{\{([\d.-]+), ([\d.-]+)\}, \{([\d.]+), ([\d.]+)\}\})"));
-        std::optional<QRect> rect;
-        (void)QTest::qWaitFor([&] {
-            const QStringList pills = linesAfterMark(QStringLiteral("pill rect ")), geometry = linesWith(QStringLiteral("geometry "));
-            if (pills.isEmpty() || geometry.isEmpty())
-                return false;
-            const auto p = pillRect.match(pills.first());
-            const auto g = panel.match(geometry.last());
-            if (!p.hasMatch() || !g.hasMatch())
-                return false;
-            const double panelTop = screen.height() - g.captured(2).toDouble() - g.captured(4).toDouble();
-            rect = QRect(qRound(g.captured(1).toDouble() + p.captured(1).toDouble()), qRound(panelTop + p.captured(2).toDouble()),
-                         p.captured(3).toInt(), p.captured(4).toInt());
-            return true;
-        }, patienceMs);
-        return rect;
-    }
-
     // gdbus's complaint about the last call.
     QString callError;
     // Calls a method of the server and waits for its answer: the answer, or none when the call
