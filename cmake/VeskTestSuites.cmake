@@ -41,10 +41,11 @@ if(NOT status EQUAL 0)
   add_test(${VESK_TEST_AREA}.LISTING_FAILED "${VESK_TEST_EXE}" --gtest_list_tests)
   return()
 endif()
-# Registers one entry running `filter`; entries of a DESKTOP area hold a desktop.
+# Registers one entry running `filter`, labelled with its area (`ctest -L app`); entries of a
+# DESKTOP area hold a desktop.
 function(vesk_add_entry name filter)
   add_test(${name} "${VESK_TEST_EXE}" "--gtest_filter=${filter}" --gtest_shuffle)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${VESK_TEST_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${VESK_TEST_TIMEOUT} LABELS ${VESK_TEST_AREA})
   if(VESK_TEST_DESKTOP)
     set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "desktops:1")
   endif()

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Looks for tests that depend on the machine's speed (not run by CI): the built suite runs ROUNDS
-# times at -j$(nproc) beside `stress-ng --cpu 2*nproc`, then ROUNDS times pinned to two cores, and
-# every CTest entry that failed at least once is listed with its failing lines.
+# Looks for tests that depend on the machine's speed (not run by CI). By default every app test
+# (the `app` label: each starts a desktop and the app) runs ROUNDS times in a row at -j$(nproc)
+# beside `stress-ng --cpu 2*nproc`; an entry stops repeating at its first failure. Every CTest
+# entry that failed is listed with its failing lines.
 #
-#   bash scripts/flake-hunt.sh [rounds]        # default 5 of each
+#   bash scripts/flake-hunt.sh [rounds]        # default 5
+#
+# Other passes (PASSES): "loaded" runs the whole suite ROUNDS times at -j$(nproc) beside stress-ng,
+# "pinned" ROUNDS times pinned to two cores at -j2 (what CI runs).
 #
 # Run it on a set of cores (`taskset -c 4-7 bash scripts/flake-hunt.sh 2`): nproc, the load and the
 # two-core passes then stay on those cores. Environment:
-#   ROUNDS         rounds of each kind (the argument wins)
+#   ROUNDS         how often each app test runs, or rounds of each whole-suite pass (the argument wins)
 #   PAIR           the two cores of the pinned passes (default: the first two this script may use)
-#   PASSES         "loaded pinned" (default), or one of them
-#   STRESS         0: the loaded passes add no stress-ng (a machine already busy with other work)
+#   PASSES         "apps" (default), "loaded", "pinned", or several: "apps loaded pinned"
+#   STRESS         0: the apps and loaded passes add no stress-ng (a machine already busy with other work)
 #   VESK_TEST_BUILD_DIR  the build to test (default build/asan); it is brought up to date first
-#   Extra CTest arguments go after "--": bash scripts/flake-hunt.sh 2 -- -R app
+#   Extra CTest arguments go after "--": bash scripts/flake-hunt.sh 2 -- -R IconsApp
 # Logs and the summary go to <build>/flake-hunt/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,10 +28,10 @@ if [[ $# -gt 0 && $1 != -- ]]; then
 fi
 [[ ${1:-} == -- ]] && shift
 [[ $ROUNDS =~ ^[1-9][0-9]*$ ]] || { echo "rounds: a positive number, not '$ROUNDS'" >&2; exit 64; }
-PASSES=${PASSES:-loaded pinned}
+PASSES=${PASSES:-apps}
 BUILD=${VESK_TEST_BUILD_DIR:-build/asan}
 STRESS_ON=${STRESS:-1}
-if [[ $STRESS_ON != 0 && " $PASSES " == *" loaded "* ]]; then
+if [[ $STRESS_ON != 0 && ( " $PASSES " == *" loaded "* || " $PASSES " == *" apps "* ) ]]; then
     command -v stress-ng >/dev/null || { echo "stress-ng is missing (apt-get install stress-ng)" >&2; exit 69; }
 fi
 [[ -d $BUILD ]] || { echo "no build in $BUILD: run scripts/run-tests.sh once first" >&2; exit 66; }
@@ -86,14 +90,24 @@ run() {
         "$before" "$(load)" | tee -a "$SUMMARY"
 }
 
+start_stress() {
+    if [[ $STRESS_ON != 0 ]]; then
+        stress-ng --cpu $((2 * CORES)) --timeout 0 --quiet &
+        STRESS_PID=$!
+    fi
+}
+
 for pass in $PASSES; do
+    if [[ $pass == apps ]]; then
+        start_stress
+        run "apps" -j "$CORES" -L '^app$' --repeat "until-fail:$ROUNDS" "$@"
+        stop_stress
+        continue
+    fi
     for ((i = 1; i <= ROUNDS; i++)); do
         case $pass in
         loaded)
-            if [[ $STRESS_ON != 0 ]]; then
-                stress-ng --cpu $((2 * CORES)) --timeout 0 --quiet &
-                STRESS_PID=$!
-            fi
+            start_stress
             run "loaded-$i" -j "$CORES" "$@"
             stop_stress
             ;;
@@ -102,7 +116,7 @@ for pass in $PASSES; do
             PIN=$PAIR run "pinned-$i" -j 2 "$@"
             ;;
         *)
-            echo "unknown pass '$pass' (loaded, pinned)" >&2
+            echo "unknown pass '$pass' (apps, loaded, pinned)" >&2
             exit 64
             ;;
         esac
