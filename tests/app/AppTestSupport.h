@@ -262,9 +262,12 @@ struct AppRun {
         ASSERT_TRUE(waitFor(ready)) << trace.constData();
         // The app traces its island laid out before the window that shows it is mapped: a press
         // until then reaches the desktop below, while pointer tracking (which reads the pointer
-        // everywhere) already finds it over the island.
-        ASSERT_TRUE(test::waitFor([&] { return islandWindowShows(); })) << "the island's window never showed\n"
-                                                                        << traceNow().constData();
+        // everywhere) already finds it over the island. (On a Wayland session the compositor
+        // places the window; the test finds its frame itself.)
+        if (windowManaged) {
+            ASSERT_TRUE(test::waitFor([&] { return islandWindowShows(); })) << "the island's window never showed\n"
+                                                                            << traceNow().constData();
+        }
     }
     // Whether the island's panel (the whole panel's size) is mapped on the screen.
     bool islandWindowShows()

@@ -198,7 +198,10 @@ TEST(SystemActivitiesApp, AScreenshotIsSavedAndDeletedFromTheIslandsCard)
     ASSERT_TRUE(run.waitFor(QStringLiteral("event screenshotCaptured")));
     ASSERT_TRUE(run.waitFor(QStringLiteral("activities → screenshot:")));
 
-    // One click on the island opens the card.
+    // One click on the island opens the card, once the screenshot has settled on it: while it
+    // emerges, before its pill shows, and while the pill goes back, a click on the island is not
+    // the screenshot's (a click then opened nothing).
+    ASSERT_TRUE(run.waitFor(QStringLiteral("island: at rest (compact-screenshot-settled)"))) << run.trace.right(4000).constData();
     ASSERT_TRUE(run.clickAt(centre));
     ASSERT_TRUE(run.waitFor(QStringLiteral("presenter surface → detail-screenshot"))) << run.trace.right(4000).constData();
     ASSERT_TRUE(run.waitFor(QStringLiteral("island: expanded at rest (detail-screenshot"))) << run.trace.right(4000).constData();
