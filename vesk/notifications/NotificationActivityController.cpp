@@ -36,6 +36,9 @@ constexpr std::array<KeywordApp, 9> kTitleKeywordApps{{
     {"battery", "System Settings"},
 }};
 
+// Longer than any application's name (the notification server cuts names at this length).
+constexpr qsizetype kLongestAppName = 256;
+
 const NotificationInfo* notificationOf(const Activity& a)
 {
     return a.payload ? std::get_if<NotificationInfo>(&*a.payload) : nullptr;
@@ -132,11 +135,12 @@ std::optional<QString> NotificationActivityController::bundleIDForAppName(const 
 
 std::optional<QString> NotificationActivityController::appNameFromTitle(const QString& title) const
 {
-    const QString lower = title.toLower();
+    // Looked at where it is, not lowered into a copy: a flood's titles run to thousands of characters.
     for (const KeywordApp& row : kTitleKeywordApps)
-        if (lower.contains(QLatin1String(row.keyword)))
+        if (QStringView(title).contains(QLatin1StringView(row.keyword), Qt::CaseInsensitive))
             return QString::fromLatin1(row.app);
-    if (bundleIDForAppName(title))
+    // No application goes by a longer name; asking the installed ones costs a look at their folders.
+    if (title.size() <= kLongestAppName && bundleIDForAppName(title))
         return title;
     return std::nullopt;
 }

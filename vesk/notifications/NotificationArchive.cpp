@@ -54,23 +54,29 @@ public:
     {
         name(key);
         m_out += '"';
-        for (const char c : value.toUtf8()) {
-            switch (c) {
+        // What needs no escape goes in runs: a flood's texts are thousands of characters each.
+        const QByteArray utf8 = value.toUtf8();
+        const char* run = utf8.constData();
+        const char* const end = run + utf8.size();
+        for (const char* c = run; c != end; ++c) {
+            if (*c != '"' && *c != '\\' && uchar(*c) >= 0x20)
+                continue;
+            m_out.append(run, c - run);
+            run = c + 1;
+            switch (*c) {
             case '"': m_out += "\\\""; break;
             case '\\': m_out += "\\\\"; break;
             case '\n': m_out += "\\n"; break;
             case '\r': m_out += "\\r"; break;
             case '\t': m_out += "\\t"; break;
-            default:
-                if (uchar(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(c)));
-                    m_out += escaped;
-                } else {
-                    m_out += c;
-                }
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(*c)));
+                m_out += escaped;
+            }
             }
         }
+        m_out.append(run, end - run);
         m_out += '"';
     }
     void number(const char* key, double value)
