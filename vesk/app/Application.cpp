@@ -88,18 +88,24 @@ int runApplication(int argc, char** argv)
     QToolTip::setPalette(VeskStyle::materialPalette());
     const std::unique_ptr<WakeCount> wakeCount = WakeCount::fromEnvironment();
 
-    // Outlives the delegate, which runs on it.
-    PlatformBackends platform = PlatformBackends::forThisSystem();
+    // Outlives the delegate, which runs on it. What the notification server runs on comes first,
+    // and the launch begins with the server: applications are answered while the rest is built.
+    PlatformBackends platform = PlatformBackends::forNotificationServing();
     Trace::setSystemLog(platform.systemLog);
     Defaults::standard();
-
-    UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::quitRequested, &app, [](int) { QCoreApplication::quit(); });
-
     AppDelegate delegate;
     AppDelegate::Options options;
     options.arguments = arguments;
     options.platform = &platform;
+    if (delegate.beginLaunching(options) == AppDelegate::LaunchOutcome::anotherInstance) {
+        flushDiagnosticsLog();
+        return 0;
+    }
+    platform.addTheRestOfThisSystem();
+
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::quitRequested, &app, [](int) { QCoreApplication::quit(); });
+
     if (delegate.applicationDidFinishLaunching(options) == AppDelegate::LaunchOutcome::anotherInstance) {
         flushDiagnosticsLog();
         return 0;
