@@ -14,6 +14,12 @@ ROUNDS=${VESK_BENCH_FIRST_ANSWER_ROUNDS:-5}
 mkdir -p "$work"
 . "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
 dunst=$(command -v dunst || true)
+watcher=
+trap '[ -n "$watcher" ] && kill "$watcher" 2>/dev/null; wait 2>/dev/null || true' EXIT
+# A desktop always has clients on its display: with none, the X server resets when the last one
+# leaves, and the next to connect waits for that.
+xev -root -event property >/dev/null 2>&1 &
+watcher=$!
 
 # one <name> <program...>: one start on a bus of its own; appends "<information ms> <notify ms>".
 one() {
@@ -31,7 +37,7 @@ one() {
       kill -TERM "$pid" 2>/dev/null || true
       for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
       kill -KILL "$pid" 2>/dev/null || true
-      echo "$line"' "$rigs/notify_flood" "$@") || { echo "first answer: $name did not answer" >&2; return 1; }
+      echo "$line"' "$rigs/notify_flood" "$@" 2>"$work/$name-bus.log") || { echo "first answer: $name did not answer" >&2; return 1; }
   awk '{ print $4, $6 }' <<<"$out" >>"$work/$name"
 }
 

@@ -100,8 +100,10 @@ PlatformBackends PlatformBackends::forNotificationServing()
     b.workspace = workspace;
     b.callApps = callApps;
     b.makeNotificationServer = [tree, workspace, callApps, icons](std::function<void()> availabilityChanged) {
-        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps,
-                                       icons);
+        // A connection of its own: the shared one made on the main thread holds every call back
+        // until the main loop runs, which is after the whole launch; this one is served at once.
+        return startNotificationServer(*tree, QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("vesk.notifications")),
+                                       workspace, std::move(availabilityChanged), callApps, icons);
     };
     b.noOtherBanners = QStringLiteral("No other banners to hide: vesk is this desktop’s notification server.");
     return b;
