@@ -88,6 +88,12 @@ ActivityPresenter::ActivityPresenter(ActivityManager& manager, EventEngine& engi
     }
     m_subscriptions.push_back(manager.activities().subscribe([this](const QList<Activity>& list) {
         m_activities = list;
+        if (list.size() >= floodFrom) {
+            if (!m_floodRebuild.isPending())
+                m_floodRebuild = m_scheduler->schedule(floodRebuildSeconds, [this] { recompute(); });
+            return;
+        }
+        m_floodRebuild.cancel();
         recompute();
     }));
     // The earlier list is read back from the manager's stored history, which holds the new value
