@@ -306,7 +306,7 @@ void NotificationBannerReader::handleScan(const BannerScan& scan, double start)
     }
     if (hideMusicBanners())
         fresh.removeIf([&](const Banner& b) {
-            if (!BannerWords::isMusicApp(b.appName))
+            if (!isMusicApp || !isMusicApp(b.appName))
                 return false;
             Trace::musicAppBannerClosed([&] { return closeSongBanner(b); });
             return true;
