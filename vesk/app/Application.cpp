@@ -88,6 +88,9 @@ int runApplication(int argc, char** argv)
     QToolTip::setPalette(VeskStyle::materialPalette());
     const std::unique_ptr<WakeCount> wakeCount = WakeCount::fromEnvironment();
 
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::quitRequested, &app, [](int) { QCoreApplication::quit(); });
+
     // Outlives the delegate, which runs on it. What the notification server runs on comes first,
     // and the launch begins with the server: applications are answered while the rest is built.
     PlatformBackends platform = PlatformBackends::forNotificationServing();
@@ -97,16 +100,20 @@ int runApplication(int argc, char** argv)
     AppDelegate::Options options;
     options.arguments = arguments;
     options.platform = &platform;
+    options.quitRequested = [] { return UnixSignals::requested(); };
     if (delegate.beginLaunching(options) == AppDelegate::LaunchOutcome::anotherInstance) {
         flushDiagnosticsLog();
         return 0;
     }
     platform.addTheRestOfThisSystem();
 
-    UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::quitRequested, &app, [](int) { QCoreApplication::quit(); });
-
-    if (delegate.applicationDidFinishLaunching(options) == AppDelegate::LaunchOutcome::anotherInstance) {
+    const AppDelegate::LaunchOutcome outcome = delegate.applicationDidFinishLaunching(options);
+    if (outcome == AppDelegate::LaunchOutcome::anotherInstance) {
+        flushDiagnosticsLog();
+        return 0;
+    }
+    if (outcome == AppDelegate::LaunchOutcome::quitRequested) {
+        delegate.applicationWillTerminate();
         flushDiagnosticsLog();
         return 0;
     }
