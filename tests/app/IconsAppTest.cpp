@@ -1,7 +1,8 @@
 // vesk under Xvfb with openbox, looked at the way a user sees it, in screenshots: a notification's
 // icon given by an icon theme name (plain, and one the theme holds only as a symbolic glyph), by a
-// file or by nothing, once with no icon theme installed and once with Adwaita; every icon of the
-// settings sidebar; a notification's picture, whole inside the island's window.
+// file or by nothing, once with no icon theme installed and once with Adwaita; two notifications
+// of one application, each with its own icon; every icon of the settings sidebar; a
+// notification's picture, whole inside the island's window.
 #include "app/AppTestSupport.h"
 #include "platform/PlatformTestSupport.h"
 #include "vesk/core/Defaults.h"
@@ -201,6 +202,43 @@ void everyIconShows(DesktopRun& a, const char* label)
     }
 }
 
+// Sends a notification and gives the lead its pill shows once the app has cut its icon from the
+// banner (or found none).
+std::optional<QImage> shownLead(DesktopRun& a, const QStringList& args, const QImage& before)
+{
+    if (!a.run("notify-send", args) || !a.waitFor(QStringLiteral("presenter pill → activity-notification"))
+        || !a.waitFor(QStringLiteral("banner icon: text at")))
+        return std::nullopt;
+    static const QRegularExpression outcome(QStringLiteral(R"(banner icon: (\d+×\d+ px|not found))"));
+    if (!waitFor([&] {
+            const QStringList lines = a.linesAfterMark(QStringLiteral("banner icon: "));
+            return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return outcome.match(l).hasMatch(); });
+        }))
+        return std::nullopt;
+    const QImage now = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
+    const auto lead = leadBox(before, now);
+    if (!lead)
+        return std::nullopt;
+    const QImage shown = now.copy(*lead);
+    // The pill goes before the next one comes.
+    if (!a.waitFor(QStringLiteral("presenter pill → none")))
+        return std::nullopt;
+    return shown;
+}
+
+// The share of pixels in which two leads, brought to one size, clearly differ.
+double differingShare(const QImage& a, const QImage& b)
+{
+    const QSize size(24, 24);
+    const QImage x = a.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y = b.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int differing = 0;
+    for (int j = 0; j < size.height(); ++j)
+        for (int i = 0; i < size.width(); ++i)
+            differing += !near(x.pixel(i, j), y.pixel(i, j), 90);
+    return double(differing) / (size.width() * size.height());
+}
+
 #define REQUIRE_DESKTOP_TOOLS()                                                                                         \
     VESK_REQUIRE_TOOL(findTool("openbox"), "openbox");                                                                  \
     VESK_REQUIRE_TOOL(findTool("notify-send"), "notify-send");                                                          \
@@ -233,6 +271,41 @@ TEST(IconsApp, NotificationIconsShowWithAdwaita)
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
     everyIconShows(a, "Adwaita");
+}
+
+// Each notification leads with the icon it brought, not the one its application's first brought:
+// "Plain" with none then "Warning" with dialog-warning (both from notify-send); "Updater" with
+// dialog-information then dialog-error. Each brings an icon not seen before in the run, so each is
+// cut from its banner.
+TEST(IconsApp, TwoNotificationsOfOneApplicationShowTheirOwnIcons)
+{
+    REQUIRE_DESKTOP_TOOLS();
+    VESK_REQUIRE(QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"), "adwaita-icon-theme");
+    DesktopRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    ASSERT_TRUE(a.startWindowManager());
+    a.environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    a.setting(Pref::pillsDuration, QStringLiteral("long"));
+    a.start();
+    const QImage before = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
+    const struct {
+        const char* label;
+        QStringList first, second;
+    } pairs[] = {
+        {"notify-send", {"Plain", "A line of text"}, {"-i", "dialog-warning", "Warning", "A line of text"}},
+        {"Updater", {"-a", "Updater", "-i", "dialog-information", "Update ready", "A line of text"},
+         {"-a", "Updater", "-i", "dialog-error", "Update failed", "A line of text"}},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.label);
+        const auto first = shownLead(a, pair.first, before);
+        ASSERT_TRUE(first) << a.trace.right(3000).constData();
+        const auto second = shownLead(a, pair.second, before);
+        ASSERT_TRUE(second) << a.trace.right(3000).constData();
+        QString why;
+        EXPECT_TRUE(showsAnIcon(*second, &why)) << why.toStdString();
+        EXPECT_GT(differingShare(*first, *second), 0.15) << "the second shows the first one's icon";
+    }
 }
 
 // With the sidebar collapsed to its icons, each of the six panes' rows shows a glyph: a blank tile

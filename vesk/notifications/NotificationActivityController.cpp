@@ -173,6 +173,8 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     info.body = banner.body;
     info.date = now;
     info.fromPhone = fromPhone;
+    if (banner.element)
+        info.ownIcon = NotificationSender::ownIconKey(m_ax, *banner.element);
     if (banner.element && !fromPhone)
         readOwnActions(info, *banner.element);
 
@@ -278,6 +280,7 @@ void NotificationActivityController::updateBanner(const Banner& banner)
     info.title = banner.title;
     info.body = banner.body;
     info.date = now;
+    info.ownIcon = NotificationSender::ownIconKey(m_ax, *banner.element);
     if (!info.fromPhone)
         readOwnActions(info, *banner.element);
     activity->title = banner.title;
@@ -328,6 +331,17 @@ void NotificationActivityController::adoptBannerIconKey(const QString& key, cons
         NotificationInfo changed = *info;
         changed.bundleID = key;
         activity.payload = changed;
+        activity.updatedAt = m_manager.now();
+        m_manager.upsert(activity);
+    }
+}
+
+void NotificationActivityController::ownIconArrived(const QString& key)
+{
+    for (Activity activity : m_manager.activities().value()) {
+        const NotificationInfo* info = notificationOf(activity);
+        if (!info || info->ownIcon != key)
+            continue;
         activity.updatedAt = m_manager.now();
         m_manager.upsert(activity);
     }

@@ -115,5 +115,9 @@ inline constexpr auto bannerTakenAttribute = "VeskTaken";
 // only takes the banner away.
 inline constexpr auto bannerDesktopEntryIdentifier = "desktop-entry";
 inline constexpr auto bannerOpensSenderDescription = "open";
+// A banner's icon ("AXImage") so identified shows what the notification itself brought; its
+// "AXValue" names that (an icon's name, or "#" and a digest of a picture), so banners with the same
+// value show the same icon. A banner whose icon is its application's has none so identified.
+inline constexpr auto bannerIconIdentifier = "icon";
 
 } // namespace vesk

@@ -209,6 +209,7 @@ private:
         AXElement title, body, iconImage, pictureImage;
         QString summaryText, bodyText;
         QImage icon, picture;
+        QString iconSource; // what the notification brought for its icon, if anything
         std::unique_ptr<QTimer> timeout;
         // The reader took it; until then it is never expired (the expiry starts at the take).
         bool taken = false;
@@ -232,7 +233,14 @@ private:
     void placeLast(const AXElement& element);
     void takenByReader(const AXElement& element);
     void startExpiry(uint id, Live& live);
-    QImage iconFor(const Call& call, const QString& appName) const;
+    // The banner's icon, and what the notification brought for it: an icon's name, or a picture's
+    // digest ("#" and 16 hex digits); empty where it brought none and its application's icon stands in.
+    struct BannerIcon {
+        QImage image;
+        QString source;
+    };
+    BannerIcon iconFor(const Call& call, const QString& appName) const;
+    static QString pictureSource(const QImage& image);
     void close(uint id, uint reason);
     void invoke(uint id, const QString& key);
     void openReplyField(uint id);
