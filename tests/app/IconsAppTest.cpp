@@ -209,9 +209,9 @@ std::optional<QImage> shownLead(DesktopRun& a, const QStringList& args, const QI
     if (!a.run("notify-send", args) || !a.waitFor(QStringLiteral("presenter pill → activity-notification"))
         || !a.waitFor(QStringLiteral("banner icon: text at")))
         return std::nullopt;
-    static const QRegularExpression outcome(QStringLiteral(R"(banner icon: (\d+×\d+ px|not found))"));
+    static const QRegularExpression outcome(QStringLiteral(R"(banner icon: (\d+×\d+ px|not found)|attachment: captured .*\(blank\))"));
     if (!waitFor([&] {
-            const QStringList lines = a.linesAfterMark(QStringLiteral("banner icon: "));
+            const QStringList lines = a.linesAfterMark(QStringLiteral(""));
             return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return outcome.match(l).hasMatch(); });
         }))
         return std::nullopt;
@@ -368,10 +368,12 @@ TEST(IconsApp, ANotificationsPictureShowsWholeInItsPill)
     ASSERT_TRUE(a.startWindowManager());
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
-    // Two colours: a picture of one colour counts as a failed capture.
+    // Two colours: a picture of one colour counts as a failed capture. With an icon of its own, the
+    // picture shows beside it (without one, it is the icon).
     const QString file = twoColourFile(a, "picture.png", QColor(0, 220, 0), QColor(220, 0, 220));
+    const QString icon = twoColourFile(a, "icon.png", QColor(255, 160, 0), QColor(30, 90, 255));
 
-    ASSERT_TRUE(a.run("notify-send", {"-a", "Photo Sender", "-h", "string:image-path:" + file, "A photo", "Look at this"}));
+    ASSERT_TRUE(a.run("notify-send", {"-a", "Photo Sender", "-i", icon, "-h", "string:image-path:" + file, "A photo", "Look at this"}));
     ASSERT_TRUE(a.waitFor(QStringLiteral("presenter pill → activity-notification"))) << a.trace.right(3000).constData();
     static const QRegularExpression taken(QStringLiteral(R"(attachment: captured \d+×\d+$)"));
     ASSERT_TRUE(waitFor([&] {

@@ -209,14 +209,14 @@ TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
         const char* icon;
         QString hints;
         QColor centre;
-        const char* brought; // "#": a picture's digest
+        const char* brought; // "picture#": the picture's digest
     } cases[] = {
         {"app_icon", "app-icon", "{}", Qt::green, "app-icon"},
         {"image-path names an icon", "app-icon", "{'image-path': <'named-image'>}", Qt::blue, "named-image"},
         {"image-path names none", "app-icon", "{'image-path': <'no-such-icon'>}", Qt::green, "app-icon"},
         {"symbolic only", "glyph", "{}", Qt::white, "glyph"},
         {"a picture and an app_icon", "app-icon", "{" + redPicture + "}", Qt::green, "app-icon"},
-        {"a picture alone", "", "{" + redPicture + ", 'desktop-entry': <'some.app'>}", Qt::red, "#"},
+        {"a picture alone", "", "{" + redPicture + ", 'desktop-entry': <'some.app'>}", Qt::red, "picture#"},
         {"desktop entry", "", "{'desktop-entry': <'some.app'>}", Qt::green, ""},
         {"nothing found", "no-such-icon", "{}", QColor(), ""},
     };
@@ -225,9 +225,9 @@ TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
         SCOPED_TRACE(c.name);
         r.notify(QString::fromLatin1(c.name), "[]", c.hints, c.icon);
         EXPECT_EQ(centre(), c.centre);
-        if (QString::fromLatin1(c.brought) == QLatin1String("#")) {
+        if (QString::fromLatin1(c.brought) == QLatin1String("picture#")) {
             pictureDigest = brought();
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^#[0-9a-f]{16}$")).match(pictureDigest).hasMatch()) << pictureDigest.toStdString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^picture#[0-9a-f]{16}$")).match(pictureDigest).hasMatch()) << pictureDigest.toStdString();
         } else {
             EXPECT_EQ(brought(), QString::fromLatin1(c.brought));
         }
@@ -240,7 +240,7 @@ TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
     const QString green = "[byte " + QStringList(4, QStringLiteral("0, 255, 0, 255")).join(", ") + "]";
     r.notify(QStringLiteral("another picture"), "[]", "{'image-data': <(2, 2, 8, true, 8, 4, " + green + ")>}");
     EXPECT_NE(brought(), pictureDigest);
-    EXPECT_TRUE(brought().startsWith(u'#'));
+    EXPECT_TRUE(brought().startsWith(QStringLiteral("picture#")));
 }
 
 } // namespace vesk::test::notification_server_replies_test

@@ -33,6 +33,11 @@ std::optional<QString> ownIconKey(const Accessibility& ax, const AXElement& bann
     return std::nullopt;
 }
 
+bool iconIsPicture(const QString& ownIconKey)
+{
+    return ownIconKey.startsWith(QLatin1String("icon:picture#"));
+}
+
 const QStringList& phoneBridgeEntries()
 {
     static const QStringList entries{

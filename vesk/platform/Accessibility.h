@@ -116,8 +116,9 @@ inline constexpr auto bannerTakenAttribute = "VeskTaken";
 inline constexpr auto bannerDesktopEntryIdentifier = "desktop-entry";
 inline constexpr auto bannerOpensSenderDescription = "open";
 // A banner's icon ("AXImage") so identified shows what the notification itself brought; its
-// "AXValue" names that (an icon's name, or "#" and a digest of a picture), so banners with the same
-// value show the same icon. A banner whose icon is its application's has none so identified.
+// "AXValue" names that (an icon's name, "#" and the digest of an icon file, or "picture#" and the
+// digest of its picture where that is its icon), so banners with the same value show the same
+// icon. A banner whose icon is its application's has none so identified.
 inline constexpr auto bannerIconIdentifier = "icon";
 
 } // namespace vesk

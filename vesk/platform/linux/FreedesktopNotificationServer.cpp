@@ -240,7 +240,7 @@ FreedesktopNotificationServer::BannerIcon FreedesktopNotificationServer::iconFor
         if (QImage own = NotificationImageHints::icon(call.appIcon, pixels, m_icons); !own.isNull())
             return {std::move(own), call.appIcon};
     if (!call.picture.isNull())
-        return {call.picture, pictureSource(call.picture)};
+        return {call.picture, QStringLiteral("picture") + pictureSource(call.picture)};
     // Nothing brought: the application's own icon, by its desktop entry.
     if (!m_desktopEntryIcon)
         return {};
