@@ -323,7 +323,9 @@ void NotificationActivityController::retireFromNotch(const QString& id)
 
 void NotificationActivityController::adoptBannerIconKey(const QString& key, const QString& appName)
 {
-    for (Activity activity : m_manager.activities().value()) {
+    // A copy: each upsert replaces the manager's list under a loop over it.
+    const QList<Activity> live = m_manager.activities().value();
+    for (Activity activity : live) {
         const NotificationInfo* info = notificationOf(activity);
         // Others without an application here already show the captured icon by their name.
         if (!info || !info->fromPhone || info->appName != appName || (info->bundleID && *info->bundleID != key))
@@ -338,7 +340,8 @@ void NotificationActivityController::adoptBannerIconKey(const QString& key, cons
 
 void NotificationActivityController::ownIconArrived(const QString& key)
 {
-    for (Activity activity : m_manager.activities().value()) {
+    const QList<Activity> live = m_manager.activities().value();
+    for (Activity activity : live) {
         const NotificationInfo* info = notificationOf(activity);
         if (!info || info->ownIcon != key)
             continue;
