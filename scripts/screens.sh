@@ -396,6 +396,15 @@ for pane in general:77 permissions:123 gestures:202 abilities:248 status:328 lab
   park
   shot "settings-${pane%%:*}" "$(window_area '^vesk Settings$')"
 done
+# Further down two panes: General's notification and volume rows, the Gestures guide's last cards.
+for pane in general:77:22 gestures:202:80; do
+  rest=${pane#*:}
+  click $((SX + 90)) $((SY + ${rest%%:*}))
+  point $((SX + 560)) $((SY + 400))
+  xdotool click --repeat "${rest#*:}" --delay 20 5
+  park
+  shot "settings-${pane%%:*}-further" "$(window_area '^vesk Settings$')"
+done
 xdotool windowclose "$SETTINGS_ID" 2>/dev/null || xdotool key --window "$SETTINGS_ID" ctrl+w
 
 # The menu panel behind the button at the screen's top right (openbox has no tray), and the
@@ -412,6 +421,58 @@ point $((W - 200)) 299
 wait_change "$TIP" "$before" || log "no tooltip showed"
 shot menu-panel-tooltip "$TIP" 4
 xdotool key Escape
+park
+
+# A file dragged from another program to the island: the approach, the drop zones, the tray tile
+# targeted. The drag source is the tests' own fixture program (built with the tests, else here).
+DRAG_SOURCE=${VESK_DRAG_SOURCE:-}
+if [ -z "$DRAG_SOURCE" ]; then
+  for built in "$(dirname "$VESK_BINARY")/fixtures/drag_source" "$ROOT"/build/*/fixtures/drag_source; do
+    [ -x "$built" ] && DRAG_SOURCE=$built && break
+  done
+fi
+if [ -z "$DRAG_SOURCE" ]; then
+  DRAG_SOURCE=$WORK/drag_source
+  # shellcheck disable=SC2046 # pkg-config's words are the compiler's arguments
+  g++ -std=c++20 -fPIC -o "$DRAG_SOURCE" "$ROOT/tests/fixtures/drag_source.cpp" $(pkg-config --cflags --libs Qt6Widgets xcb) \
+    || fail "could not build the drag source"
+fi
+: >"$HOME/report.pdf"
+"$DRAG_SOURCE" file "$HOME/report.pdf" >"$WORK/drag.txt" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 600); do grep -q '^window ' "$WORK/drag.txt" && break; sleep 0.1; done
+DRAG_ID=$(sed -n 's/^window //p' "$WORK/drag.txt" | head -n1)
+[ -n "$DRAG_ID" ] || fail "the drag source did not show its window"
+DRAG_AREA=$(window_geometry "$DRAG_ID")
+DX=${DRAG_AREA#*+} DY=${DX#*+} DX=${DX%%+*}
+AT_X=$((DX + 100)) AT_Y=$((DY + 100))
+point "$AT_X" "$AT_Y"
+xdotool mousedown 1
+for _ in $(seq 600); do grep -q '^drag started' "$WORK/drag.txt" && break; sleep 0.1; done
+# Real motion in four steps (a warp makes no input event a drag follows).
+drag_to() {
+  local i
+  for i in 1 2 3 4; do
+    xdotool mousemove_relative --sync -- $((($1 - AT_X) * i / 4 - ($1 - AT_X) * (i - 1) / 4)) \
+      $((($2 - AT_Y) * i / 4 - ($2 - AT_Y) * (i - 1) / 4))
+  done
+  AT_X=$1 AT_Y=$2
+}
+drag_to $((CX + 10)) 150
+must "presenter surface → drop-approach"
+shot drop-approach "$PILL"
+drag_to $((CX + 10)) 26
+must "presenter surface → drop-zones"
+must "island: expanded at rest (drop-zones)"
+# Over the header once the zones have grown: none targeted.
+drag_to $((CX + 12)) 18
+wait_for "drop zones: over neither" 3 || true
+shot drop-zones
+drag_to $((CX - 100)) 90
+must "drop zones: over "
+shot drop-zones-targeted
+xdotool mouseup 1
+must "file tray: 1 dropped"
 park
 stop_vesk
 
@@ -460,8 +521,29 @@ must "onboarding: practised click"
 must "onboarding: step swipe"
 park
 shot tour-03-swipe
-n=4
-for step in swipeUp quiet accessibility screenRecording contacts messages takeOver; do
+# The wheel on a swipe step's card: a mouse can't swipe, and the card says what moves the tour on.
+mouse_hint() {
+  point "$CX" 150
+  xdotool click 5
+  must "onboarding: mouse at $1"
+  park
+  shot "tour-$2-$1-mouse"
+}
+mouse_hint swipe 03
+click "$PRIMARY_X" "$PRIMARY_Y"
+must "onboarding: step swipeUp"
+park
+shot tour-04-swipeUp
+mouse_hint swipeUp 04
+# Escape, as that says: the practice, and the tour goes on by itself.
+xdotool key Escape
+must "onboarding: practised swipeUp"
+must "onboarding: step quiet"
+park
+shot tour-05-quiet
+mouse_hint quiet 05
+n=6
+for step in accessibility screenRecording contacts messages takeOver; do
   click "$PRIMARY_X" "$PRIMARY_Y"
   must "onboarding: step $step"
   park

@@ -61,6 +61,33 @@ TEST(GeneralPane, ShowsTheDefaultsAndWritesNothingUntilAControlChanges)
     EXPECT_EQ(pane.findChild<QComboBox*>("notch.shortcut")->currentIndex(), -1);
 }
 
+// The screen picker names the display each choice means: without a built-in display, the main
+// one, whatever is stored; with one, each (the floating island adds the external one).
+TEST(GeneralPane, TheScreenPickerNamesTheDisplayItMeans)
+{
+    for (const bool builtIn : {false, true}) {
+        SCOPED_TRACE(builtIn ? "built-in display" : "no built-in display");
+        SettingsRig rig;
+        rig.services.builtInDisplay = [builtIn] { return builtIn; };
+        for (const char* stored : {"", "builtInNotch", "mainDisplay"}) {
+            if (*stored)
+                rig.defaults->write(Pref::displayScreen, QString::fromLatin1(stored));
+            GeneralPane pane(rig.services);
+            settle();
+            auto* picker = pane.findChild<QComboBox*>("display.screen.v2");
+            ASSERT_TRUE(picker);
+            QStringList labels;
+            for (int i = 0; i < picker->count(); ++i)
+                labels << picker->itemText(i);
+            const QStringList expected = builtIn ? QStringList{"Built-in display", "Main display", "External display"}
+                                                 : QStringList{"Main display"};
+            EXPECT_EQ(labels, expected);
+            EXPECT_EQ(picker->currentText(), builtIn && QByteArray(stored) != "mainDisplay" ? "Built-in display" : "Main display")
+                << stored;
+        }
+    }
+}
+
 // One row per installed browser in Web media. Where no script runner can read a browser's tabs the
 // switch is disabled and says why; where one can, the switch shows the stored opt-in.
 TEST(GeneralPane, WebMediaShowsOneRowPerBrowserAndSaysWhyItCannotBeTurnedOn)
@@ -127,6 +154,16 @@ TEST(GeneralPane, NotificationAndVolumeRowsFollowTheirSwitches)
     rig.services.volumeKeys->askTrust();
     settle();
     EXPECT_TRUE(texts(pane).contains("Accessibility allowed"));
+
+    // A desktop that never asks for Accessibility: no line says it was allowed, under either switch.
+    rig.permissions.ungated = {Permissions::Kind::accessibility};
+    rig.defaults->write(Pref::notificationsEnabled, true);
+    GeneralPane ungated(rig.services);
+    settle();
+    ASSERT_TRUE(ungated.findChild<SettingSwitch*>("notifications.onlyInVesk"));
+    EXPECT_TRUE(texts(ungated).contains("Hide song banners from music players"));
+    EXPECT_FALSE(ungated.findChild<QWidget*>("permissionLine"));
+    EXPECT_FALSE(texts(ungated).contains("Accessibility allowed"));
 }
 
 // A switch whose keys someone else may hold, as the volume-key tap is.

@@ -72,10 +72,13 @@ void Downloads::registerViews(IslandServices& island, AnimationEngine* engine)
     context.clock = m_now;
     context.engine = engine;
     context.artwork = m_artwork.get();
+    context.sendsFiles = sendsFiles();
     island.views.merge(DownloadViews::viewSet(context));
 }
 
 void Downloads::hold(const QList<QUrl>& files) { m_tray->add(files); }
+
+bool Downloads::sendsFiles() const { return m_platform.sharing && m_platform.sharing->airDropUnavailableReason().isEmpty(); }
 
 void Downloads::airDrop(const QList<QUrl>& files)
 {

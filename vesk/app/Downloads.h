@@ -51,6 +51,9 @@ public:
     // tray's controller exists).
     void hold(const QList<QUrl>& files);
     void airDrop(const QList<QUrl>& files);
+    // Whether this system's sharing service can send files on to nearby devices: where it cannot,
+    // nothing offers sending (no drop zone, no shelf button).
+    bool sendsFiles() const;
 
     DownloadList& list() { return m_list; }
     DownloadActivityController* controller() const { return m_controller.get(); }

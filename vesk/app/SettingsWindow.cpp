@@ -27,6 +27,7 @@
 #include "vesk/platform/ScreenCapture.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -168,6 +169,14 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
         m_services.noHaptics = p->noHaptics;
         if (p->sharing)
             m_services.noFileSending = p->sharing->airDropUnavailableReason();
+    }
+    if (p && p->screens) {
+        const Screens* screens = p->screens.get();
+        m_services.builtInDisplay = [screens] {
+            const auto list = screens->screens();
+            return std::any_of(list.begin(), list.end(),
+                               [](const ScreenInfo& s) { return s.isBuiltIn || s.safeAreaTopInset > 0; });
+        };
     }
     m_services.shortcutRefusal = m_setup.shortcutRefusal;
     m_services.reportProblem = m_setup.reportProblem;

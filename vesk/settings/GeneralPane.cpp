@@ -75,7 +75,7 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
             rowLabel(QStringLiteral("Show vesk in screen recordings"), m_services.recordingUnavailable), kept));
     } else if (m_services.recordingAlwaysShowsVesk.isEmpty()) {
         recording->addRow(SettingRows::row(rowLabel(QStringLiteral("Show vesk in screen recordings"),
-                                                    QStringLiteral("Leave it on to record the island too.")),
+                                                    QStringLiteral("Leave it on to record the notch too.")),
                                            SettingRows::boundSwitch(this, Pref::recordingIncludesVesk)));
     } else {
         // Shown on and disabled: that is what every recording here does.
@@ -131,15 +131,26 @@ void GeneralPane::rebuild(Dynamic* dynamic)
 void GeneralPane::buildDisplay(FormSection* s)
 {
     const bool floating = floatingIslandEnabled();
-    QList<Choice> screens{{QStringLiteral("Built-in display"), QStringLiteral("builtInNotch")},
-                          {QStringLiteral("Main display"), QStringLiteral("mainDisplay")}};
-    if (floating)
-        screens << Choice{QStringLiteral("External display"), QStringLiteral("external")};
-    s->addRow(SettingRows::row(
-        rowLabel(QStringLiteral("Show vesk on"),
-                 floating ? QStringLiteral("Where it starts: vesk floats as an island at the top of that screen.")
-                          : QStringLiteral("With two screens: the built-in display, or the main one.")),
-        SettingRows::boundPicker(this, Pref::displayScreen, screens, toString(NotchGeometryService::storedPolicy()))));
+    const bool builtIn = !m_services.builtInDisplay || m_services.builtInDisplay();
+    if (!builtIn) {
+        // Without a built-in display every choice lands on the main one: the picker names that
+        // display, once, and shows it for whatever is stored.
+        s->addRow(SettingRows::row(
+            rowLabel(QStringLiteral("Show vesk on"),
+                     QStringLiteral("This computer has no built-in display, so vesk shows on the main one.")),
+            SettingRows::boundPicker(this, Pref::displayScreen, {{QStringLiteral("Main display"), QStringLiteral("mainDisplay")}},
+                                     QStringLiteral("mainDisplay"), [](const QString&) { return QStringLiteral("mainDisplay"); })));
+    } else {
+        QList<Choice> screens{{QStringLiteral("Built-in display"), QStringLiteral("builtInNotch")},
+                              {QStringLiteral("Main display"), QStringLiteral("mainDisplay")}};
+        if (floating)
+            screens << Choice{QStringLiteral("External display"), QStringLiteral("external")};
+        s->addRow(SettingRows::row(
+            rowLabel(QStringLiteral("Show vesk on"),
+                     floating ? QStringLiteral("Where it starts: vesk floats as an island at the top of that screen.")
+                              : QStringLiteral("With two screens: the built-in display, or the main one.")),
+            SettingRows::boundPicker(this, Pref::displayScreen, screens, toString(NotchGeometryService::storedPolicy()))));
+    }
     if (floating)
         s->addRow(SettingRows::row(
             rowLabel(QStringLiteral("Move to another screen"), QStringLiteral("With more than one screen, the others keep a resting island.")),

@@ -38,7 +38,7 @@ KindLook look(PermissionKind kind)
     case PermissionKind::screenRecording:
         return {"rectangle.dashed.badge.record", QColor(255, 69, 58), "So photos in messages show up, and you can record your screen"};
     case PermissionKind::contacts: return {"person.crop.circle.fill", SettingsStyle::gray, "So you see who’s calling"};
-    case PermissionKind::messages: return {"message.fill", QColor(48, 209, 88), "So you can reply to iMessages from the island"};
+    case PermissionKind::messages: return {"message.fill", QColor(48, 209, 88), "So you can reply to messages from the island"};
     }
     return {"", {}, ""};
 }

@@ -51,6 +51,8 @@ struct SettingsServices {
     QString noOtherBanners;
     // Why files dropped on the island cannot be sent on to nearby devices here; empty where they can.
     QString noFileSending;
+    // Whether a built-in display (or one with a notch) is attached now; unset: one is.
+    std::function<bool()> builtInDisplay;
     // Why "Haptic feedback" cannot tap anything here; empty where it can.
     QString noHaptics;
     // Why the chosen keyboard shortcut does nothing (another program holds it); empty when it works.
