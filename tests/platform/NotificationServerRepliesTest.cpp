@@ -169,7 +169,7 @@ TEST(NotificationServerReplies, PicturesAreCheckedAndFramesFollowTheWindow)
 }
 
 // Icon names go to the desktop's theme: an "image-path" that names an icon before app_icon, then
-// the picture it sent, then the desktop entry's Icon; a symbolic icon comes in white; a name the
+// the desktop entry's Icon, then the picture it sent; a symbolic icon comes in white; a name the
 // theme lacks gives none. The banner's icon names what the notification brought (an icon's name,
 // a picture's digest), and nothing where its application's icon stands in.
 TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
@@ -216,7 +216,8 @@ TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
         {"image-path names none", "app-icon", "{'image-path': <'no-such-icon'>}", Qt::green, "app-icon"},
         {"symbolic only", "glyph", "{}", Qt::white, "glyph"},
         {"a picture and an app_icon", "app-icon", "{" + redPicture + "}", Qt::green, "app-icon"},
-        {"a picture alone", "", "{" + redPicture + ", 'desktop-entry': <'some.app'>}", Qt::red, "picture#"},
+        {"a picture and a desktop entry", "", "{" + redPicture + ", 'desktop-entry': <'some.app'>}", Qt::green, ""},
+        {"a picture alone", "", "{" + redPicture + "}", Qt::red, "picture#"},
         {"desktop entry", "", "{'desktop-entry': <'some.app'>}", Qt::green, ""},
         {"nothing found", "no-such-icon", "{}", QColor(), ""},
     };

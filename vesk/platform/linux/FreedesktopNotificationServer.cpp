@@ -228,8 +228,8 @@ FreedesktopNotificationServer::BannerIcon FreedesktopNotificationServer::iconFor
 {
     const int pixels = int(iconFrame.width() * 2);
     // What the notification brought comes first: an "image-path" naming an icon, before app_icon as
-    // the protocol ranks them, then its picture; each is named by what it is, so two notifications
-    // that brought the same icon share it and two that brought different ones do not.
+    // the protocol ranks them; each is named by what it is, so two notifications that brought the
+    // same icon share it and two that brought different ones do not.
     if (call.iconName)
         if (QImage image = NotificationImageHints::icon(*call.iconName, pixels, m_icons); !image.isNull())
             return {std::move(image), *call.iconName};
@@ -239,13 +239,15 @@ FreedesktopNotificationServer::BannerIcon FreedesktopNotificationServer::iconFor
     if (!isFileIcon(call.appIcon))
         if (QImage own = NotificationImageHints::icon(call.appIcon, pixels, m_icons); !own.isNull())
             return {std::move(own), call.appIcon};
+    // No icon named: its application's, by its desktop entry, where it has one; else its picture
+    // stands for it (and is still its picture).
+    if (m_desktopEntryIcon)
+        if (const auto name = m_desktopEntryIcon(appName, call.desktopEntry))
+            if (QImage entry = NotificationImageHints::icon(*name, pixels, m_icons); !entry.isNull())
+                return {std::move(entry), QString()};
     if (!call.picture.isNull())
         return {call.picture, QStringLiteral("picture") + pictureSource(call.picture)};
-    // Nothing brought: the application's own icon, by its desktop entry.
-    if (!m_desktopEntryIcon)
-        return {};
-    const auto name = m_desktopEntryIcon(appName, call.desktopEntry);
-    return {name ? NotificationImageHints::icon(*name, pixels, m_icons) : QImage(), QString()};
+    return {};
 }
 
 FreedesktopNotificationServer::Call FreedesktopNotificationServer::prepare(const QString& appName, uint replacesID, const QString& summary,

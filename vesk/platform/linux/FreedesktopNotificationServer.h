@@ -234,8 +234,9 @@ private:
     void takenByReader(const AXElement& element);
     void startExpiry(uint id, Live& live);
     // The banner's icon, and what the notification brought for it: an icon's name, an icon file's
-    // digest ("#" and 16 hex digits), or, where its picture is its icon, "picture" and the
-    // picture's digest; empty where it brought none and its application's icon stands in.
+    // digest ("#" and 16 hex digits), or, where its picture is its icon (it named none and its
+    // desktop entry gives none), "picture" and the picture's digest; empty where its desktop
+    // entry's icon stands in.
     struct BannerIcon {
         QImage image;
         QString source;
