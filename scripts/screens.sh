@@ -2,7 +2,8 @@
 # Pictures of what a user sees: the release build on a private 1440 × 900 X server with openbox,
 # its own session bus, a PulseAudio null sink and Debian's default fonts, driven with the clients a
 # desktop has (notify-send, gdbus, mpv with mpv-mpris, xclip, pactl, xdotool). Writes one PNG per
-# surface into docs/screens/ (or $VESK_SCREENS_OUT) and leaves no process behind.
+# surface into docs/screens/ (or $VESK_SCREENS_OUT) and leaves no process behind. Last, where
+# weston and Xwayland are installed, the settings on a Wayland session (Weston on the same screen).
 #
 #   bash scripts/screens.sh              # builds build/release first
 #   VESK_BINARY=build/asan/vesk bash scripts/screens.sh
@@ -359,6 +360,7 @@ must "downloads:completed"
 # Music: mpv plays the song on this bus through mpv-mpris.
 mpv --no-video --no-terminal --loop=inf "$WORK/song.mp3" >/dev/null 2>&1 &
 PIDS+=($!)
+MPV_PID=$!
 must "presenter surface → wings-music"
 shot wings-music "$PILL"
 
@@ -555,5 +557,63 @@ must "onboarding: take over"
 park
 shot "tour-$(printf %02d $n)-done"
 stop_vesk
+
+# --- launch 3: a Wayland session ----------------------------------------------------------------
+
+# Weston (as the Wayland app test runs it, full screen under openbox) with its XWayland; vesk runs
+# on it as a user's Wayland session starts it. The pointer, the keys and the window list are
+# XWayland's ($XW); the pictures are of the screen Weston draws on.
+if command -v weston >/dev/null && command -v Xwayland >/dev/null; then
+  new_home wayland
+  # Nothing playing: the island rests, so a click on it opens the home panel.
+  [ -n "${MPV_PID:-}" ] && kill "$MPV_PID" 2>/dev/null
+  write_defaults "${TOURED[@]}" 'volumeKeys.replaceOverlay={"bool": true}'
+  weston --backend=x11-backend.so --use-pixman --xwayland --no-config --idle-time=0 --width=$W --height=$H --fullscreen \
+    --socket=vesk-screens-wayland >"$WORK/weston.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 600); do grep -q 'xserver listening on display' "$WORK/weston.log" && break; sleep 0.1; done
+  XW=$(grep -o 'xserver listening on display :[0-9]*' "$WORK/weston.log" | grep -o ':[0-9]*$') || fail "Weston's XWayland did not start"
+  park # Weston draws its own pointer where the screen's is
+  xw() { DISPLAY=$XW "$@"; }
+  TRACE=$WORK/trace-wayland.txt
+  MARK=0
+  : >"$TRACE"
+  (unset QT_QPA_PLATFORM; DISPLAY=$XW WAYLAND_DISPLAY=vesk-screens-wayland XDG_SESSION_TYPE=wayland exec "$VESK_BINARY") \
+    2>"$TRACE" >/dev/null &
+  VESK_PID=$!
+  must "display: xcb on a Wayland session"
+  must "presenter surface → resting"
+  # The island (under Weston's panel until it opens), its home panel's gear.
+  ISLAND_ID=$(timeout 60 env DISPLAY="$XW" xdotool search --sync --onlyvisible --name '^vesk island$' | head -n1) || fail "no island"
+  ISLAND_AREA=$(xw xwininfo -id "$ISLAND_ID" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%d %d\n", x + w / 2, y + h / 2}')
+  xw xdotool mousemove --sync ${ISLAND_AREA% *} ${ISLAND_AREA#* } click 1
+  must "island: expanded at rest (home)"
+  xw xdotool mousemove --sync "$TAB_SETTINGS" "$TAB_Y" click 1
+  WL_SETTINGS=$(timeout 60 env DISPLAY="$XW" xdotool search --sync --onlyvisible --name '^vesk Settings$' | head -n1) || fail "no settings window"
+  WL_AREA=$(DISPLAY=$XW window_geometry "$WL_SETTINGS")
+  WX=${WL_AREA#*+} WY=${WX#*+} WX=${WX%%+*}
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-general-wayland "$WL_AREA"
+  # Down the General pane to the Clipboard and Volume sections.
+  xw xdotool mousemove --sync $((WX + 600)) $((WY + 400)) click --repeat 25 --delay 30 5
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-general-wayland-clipboard "$WL_AREA"
+  xw xdotool mousemove --sync $((WX + 119)) $((WY + 143)) click 1
+  must "settings: Permissions shows"
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-permissions-wayland "$WL_AREA"
+  xw xdotool mousemove --sync $((WX + 119)) $((WY + 347)) click 1
+  must "settings: Status shows"
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-status-wayland "$WL_AREA"
+  # Down to the Everyday group: Screen recording and Volume.
+  xw xdotool mousemove --sync $((WX + 600)) $((WY + 400)) click --repeat 30 --delay 30 5
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-status-wayland-everyday "$WL_AREA"
+  stop_vesk
+else
+  log "no weston or Xwayland: the Wayland session's pictures are left out"
+fi
 
 log "done: $(ls "$OUT" | wc -l) pictures in $OUT"

@@ -313,6 +313,37 @@ TEST(GeneralPane, RecordingsImpossibleHereDisableTheSwitchWithTheReason)
     EXPECT_FALSE(texts(pane).contains(rig.services.recordingAlwaysShowsVesk));
 }
 
+// Where the shortcut and the volume keys reach vesk only while an X window has the focus, and
+// some copies come from programs nobody names, the captions and the ignore list's footer say so.
+TEST(GeneralPane, SaysWhatReachesVeskOnlyPartOfTheTime)
+{
+    const QString shortcut = "On a Wayland session it works only while an X window has the focus.";
+    const QString volume = "On a Wayland session the volume keys reach vesk only while an X window has the focus.";
+    const QString clipboard = "On a Wayland session a copy made in a Wayland program reaches vesk through the compositor.";
+    const QString footer = "Copies made in these apps are never kept. Password managers are here to begin with.";
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limited" : "everywhere");
+        SettingsRig rig;
+        if (limited) {
+            rig.services.shortcutReach = shortcut;
+            rig.services.volumeKeysReach = volume;
+            rig.services.clipboardUnknownOwners = clipboard;
+        }
+        GeneralPane pane(rig.services);
+        settle();
+        const QStringList shown = texts(pane);
+        EXPECT_EQ(shown.contains("Opens and closes the island from anywhere."), !limited);
+        EXPECT_EQ(shown.contains("Opens and closes the island. " + shortcut), limited);
+        EXPECT_EQ(shown.contains("Volume shows in the island instead."), !limited);
+        EXPECT_EQ(shown.contains("Volume shows in the island instead. " + volume), limited);
+        const auto* section = pane.findChild<QWidget*>("Clipboard");
+        ASSERT_TRUE(section);
+        const QList<QLabel*> footers = section->findChildren<QLabel*>("footer");
+        ASSERT_EQ(footers.size(), 1);
+        EXPECT_EQ(footers.first()->text(), limited ? footer + " " + clipboard : footer);
+    }
+}
+
 TEST(GeneralPane, ARefusedLoginItemShowsTheReasonAndTheRealState)
 {
     SettingsRig rig;
@@ -440,6 +471,30 @@ TEST(PermissionsPane, UngatedPermissionsReadOnAndSayWhy)
     settle();
     EXPECT_EQ(rig.center->guiding.value(), std::nullopt);
     EXPECT_FALSE(pane.findChild<QWidget*>("screenRecording")->findChild<QWidget*>("waiting"));
+}
+
+// Where nothing can be recorded (a Wayland session), Screen Recording is not "On" whatever the
+// desktop grants: the row says it is not available and why, and the pane traces what it shows.
+TEST(PermissionsPane, ScreenRecordingWhereNothingRecordsReadsNotAvailable)
+{
+    SettingsRig rig;
+    rig.permissions.accessibility = true;
+    rig.permissions.screenCapture = true;
+    rig.permissions.contacts = Permissions::ContactsAccess::authorized;
+    rig.permissions.ungated = {Permissions::Kind::accessibility, Permissions::Kind::screenCapture, Permissions::Kind::contacts};
+    const QString reason = "On a Wayland session the screen records as black through XWayland";
+    rig.center->setScreenRecordingUnavailable(reason);
+    const quint64 start = traceMark();
+    PermissionsPane pane(*rig.center);
+    settle();
+    QWidget* recording = pane.findChild<QWidget*>("screenRecording");
+    EXPECT_EQ(qobject_cast<QLabel*>(recording->findChild<QWidget*>("state"))->text(), "Not available");
+    EXPECT_EQ(recording->findChild<QLabel*>("caption")->text(), reason);
+    EXPECT_FALSE(recording->findChild<QPushButton*>()) << "nothing to allow";
+    EXPECT_EQ(qobject_cast<QLabel*>(pane.findChild<QWidget*>("accessibility")->findChild<QWidget*>("state"))->text(), "On");
+    EXPECT_EQ(traceLinesSince(start, "settings: Permissions"),
+              QStringList{"settings: Permissions shows Accessibility: On · Screen Recording: Not available · Contacts: On · "
+                          "Messages: Asks when you first reply"});
 }
 
 // Where no script runner exists nothing will ever ask about Messages: the row says it is not

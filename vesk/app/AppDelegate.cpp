@@ -135,6 +135,9 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         // Its folder watcher reads the clock on its own thread, up to the registry's end.
         m_downloads = std::make_unique<Downloads>(*options.platform, m_activities, m_scheduler, m_activities.clock());
     m_notifications = std::make_unique<NotificationCapture>(m_activities, notificationPlatform(), m_scheduler);
+    // A quit asked for during the launch ends it at the next of these steps: under load a launch
+    // can take long, and nothing of it needs finishing to quit.
+    const auto quitting = [&options] { return options.quitRequested && options.quitRequested(); };
 
     // Capability providers, in their fixed order; each registration resolves the registry.
     if (m_system)
@@ -143,6 +146,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         m_downloads->registerProvider(m_registry);
     if (auto notifications = m_notifications->capability())
         m_registry.registerProvider(notifications);
+    if (quitting())
+        return LaunchOutcome::quitRequested;
     KnownLimitationsProvider::Reasons limits = KnownLimitationsProvider::defaultReasons();
     if (const auto reason = recordingUnavailable())
         limits[Capability::screenRecording] = *reason;
@@ -183,6 +188,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     }
     m_notifications->restoreArchive();
     m_notifications->saveArchiveOnChanges();
+    if (quitting())
+        return LaunchOutcome::quitRequested;
 
     // Calls: the contacts request, then the call controller linked to notification capture.
     if (options.platform && m_island && Calls::canRunOn(*options.platform)) {
@@ -198,6 +205,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
                 self->airDropResult(sent);
         });
 
+    if (quitting())
+        return LaunchOutcome::quitRequested;
     startMusicSources(options.platform);
 
     // Events emitted while registering reached no one; from here on every event reaches the sink.
@@ -208,6 +217,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     m_registry.resolve();
     traceCapabilities();
 
+    if (quitting())
+        return LaunchOutcome::quitRequested;
     subscribePresenterTraces();
     m_onboarding = std::make_unique<Onboarding>(m_scheduler);
     if (m_platform && !m_platform->noScreenshotPreview.isEmpty())
@@ -215,6 +226,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     if (m_platform && !m_platform->noOtherBanners.isEmpty())
         m_onboarding->setNoOtherBanners(m_platform->noOtherBanners);
     createSettingsWindow();
+    if (quitting())
+        return LaunchOutcome::quitRequested;
     if (m_platform)
         createNotchWindow();
     // The tour, once the island can show it.

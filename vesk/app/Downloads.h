@@ -15,7 +15,7 @@ class ArtworkStore;
 class CapabilityRegistry;
 class DownloadActivityController;
 class FileTray;
-class SerialQueue;
+class BackgroundReads;
 class FileTrayController;
 class IslandServices;
 class Scheduler;
@@ -67,7 +67,7 @@ private:
     Clock m_now;
     DownloadList m_list;
     std::unique_ptr<DownloadActivityController> m_controller;
-    std::unique_ptr<SerialQueue> m_trayChecks; // the held files' existence, looked at once at launch
+    std::unique_ptr<BackgroundReads> m_trayChecks; // looks at the held files: their existence at launch, what they are
     std::unique_ptr<FileTray> m_tray;
     std::unique_ptr<FileTrayController> m_trayController;
     std::unique_ptr<ArtworkStore> m_artwork; // the tray tiles' thumbnails

@@ -58,8 +58,11 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
                       "Turn off what you don’t use — it leaves the island’s tab bar."));
     buildPills(section("Pills and messages", "capsule.fill", green));
     buildFocus(section("Focus", "moon.fill", indigo));
-    m_clipboard = section("Clipboard", "bookmark.fill", purple,
-                          "Copies made in these apps are never kept. Password managers are here to begin with.");
+    m_clipboard = section("Clipboard", "bookmark.fill", purple);
+    // Copies whose program can't be known pass the list by: the footer says which.
+    m_clipboard->setFooter(QStringLiteral("Copies made in these apps are never kept. Password managers are here to begin with.")
+                           + (m_services.clipboardUnknownOwners.isEmpty() ? QString()
+                                                                          : QStringLiteral(" ") + m_services.clipboardUnknownOwners));
     buildClipboard();
     m_notifications = section("Notifications", "bell.badge.fill", red);
     buildNotifications();
@@ -189,7 +192,11 @@ void GeneralPane::buildNotch(FormSection* s)
         const auto row = NotchShortcut::row(QString::fromLatin1(id));
         shortcuts << Choice{row ? row->shown : QString::fromLatin1(id), QString::fromLatin1(id)};
     }
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Keyboard shortcut"), QStringLiteral("Opens and closes the island from anywhere.")),
+    // Where the keys reach vesk only some of the time, "from anywhere" would not hold.
+    const QString shortcutCaption = m_services.shortcutReach.isEmpty()
+                                        ? QStringLiteral("Opens and closes the island from anywhere.")
+                                        : QStringLiteral("Opens and closes the island. ") + m_services.shortcutReach;
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Keyboard shortcut"), shortcutCaption),
                                SettingRows::boundPicker(this, Pref::notchShortcut, shortcuts)));
     // A choice another program holds says so under the picker; the island registers it on the same
     // change of the key, so the line is made again on the next turn.

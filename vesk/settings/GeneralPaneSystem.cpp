@@ -207,8 +207,9 @@ void GeneralPane::buildVolume()
                 sw->setEnabled(on);
         });
         main->setObjectName(QStringLiteral("volumeKeys.replaceOverlay"));
+        const QString reach = m_services.volumeKeysReach.isEmpty() ? QString() : QStringLiteral(" ") + m_services.volumeKeysReach;
         rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Hide the desktop’s volume overlay"),
-                                                  QStringLiteral("Volume shows in the island instead.")),
+                                                  QStringLiteral("Volume shows in the island instead.") + reach),
                                          main));
         if (!enabled)
             return;

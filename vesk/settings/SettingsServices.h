@@ -57,6 +57,13 @@ struct SettingsServices {
     QString noHaptics;
     // Why the chosen keyboard shortcut does nothing (another program holds it); empty when it works.
     std::function<QString()> shortcutRefusal;
+    // When the keyboard shortcut and the volume keys reach vesk only part of the time (a Wayland
+    // session: while an X window has the focus); empty where they reach it whatever has the focus.
+    QString shortcutReach;
+    QString volumeKeysReach;
+    // Why some copies' programs are unknown, so the clipboard's ignore list can't apply to them;
+    // empty where every copy's program is known.
+    QString clipboardUnknownOwners;
     std::function<void()> reportProblem;
     std::function<void(bool)> setDiagnosticsEnabled;
     QString versionText;

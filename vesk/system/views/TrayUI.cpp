@@ -466,10 +466,11 @@ void Shelf::send(const QString& action)
 
 void Shelf::setItems(const QList<FileTray::Item>& items)
 {
-    // Tiles are keyed by the item: a kept item keeps its tile (and its hover and thumbnail).
+    // Tiles are keyed by the item: a kept item keeps its tile (and its hover and thumbnail) until
+    // a look at its file tells what it is.
     QList<TrayTile*> tiles;
     for (const auto& item : items) {
-        auto it = std::find_if(m_tiles.begin(), m_tiles.end(), [&](TrayTile* t) { return t->item().id == item.id; });
+        auto it = std::find_if(m_tiles.begin(), m_tiles.end(), [&](TrayTile* t) { return t->item() == item; });
         if (it != m_tiles.end()) {
             tiles << *it;
             m_tiles.erase(it);
