@@ -558,7 +558,7 @@ park
 shot "tour-$(printf %02d $n)-done"
 stop_vesk
 
-# --- launch 3: a Wayland session ----------------------------------------------------------------
+# --- launch 4: a Wayland session ----------------------------------------------------------------
 
 # Weston (as the Wayland app test runs it, full screen under openbox) with its XWayland; vesk runs
 # on it as a user's Wayland session starts it. The pointer, the keys and the window list are
