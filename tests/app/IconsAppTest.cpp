@@ -202,41 +202,77 @@ void everyIconShows(DesktopRun& a, const char* label)
     }
 }
 
-// Sends a notification and gives the lead its pill shows once the app has cut its icon from the
-// banner (or found none).
-std::optional<QImage> shownLead(DesktopRun& a, const QStringList& args, const QImage& before)
+// A lead brought to one size and one brightness: a pill still growing or fading in shows the same
+// icon smaller or darker.
+QImage normalised(const QImage& lead)
 {
-    if (!a.run("notify-send", args) || !a.waitFor(QStringLiteral("presenter pill → activity-notification"))
-        || !a.waitFor(QStringLiteral("banner icon: text at")))
-        return std::nullopt;
-    static const QRegularExpression outcome(QStringLiteral(R"(banner icon: (\d+×\d+ px|not found)|attachment: captured .*\(blank\))"));
-    if (!waitFor([&] {
-            const QStringList lines = a.linesAfterMark(QStringLiteral(""));
-            return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return outcome.match(l).hasMatch(); });
-        }))
-        return std::nullopt;
-    const QImage now = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
-    const auto lead = leadBox(before, now);
-    if (!lead)
-        return std::nullopt;
-    const QImage shown = now.copy(*lead);
-    // The pill goes before the next one comes.
-    if (!a.waitFor(QStringLiteral("presenter pill → none")))
-        return std::nullopt;
-    return shown;
+    QImage out = lead.scaled(QSize(24, 24), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    int brightest = 1;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            brightest = std::max({brightest, qRed(out.pixel(x, y)), qGreen(out.pixel(x, y)), qBlue(out.pixel(x, y))});
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = out.pixel(x, y);
+            out.setPixel(x, y, qRgb(qRed(c) * 255 / brightest, qGreen(c) * 255 / brightest, qBlue(c) * 255 / brightest));
+        }
+    return out;
 }
 
-// The share of pixels in which two leads, brought to one size, clearly differ.
+// The share of pixels in which two leads, brought to one size and brightness, clearly differ.
 double differingShare(const QImage& a, const QImage& b)
 {
-    const QSize size(24, 24);
-    const QImage x = a.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage y = b.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage x = normalised(a);
+    const QImage y = normalised(b);
     int differing = 0;
-    for (int j = 0; j < size.height(); ++j)
-        for (int i = 0; i < size.width(); ++i)
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i)
             differing += !near(x.pixel(i, j), y.pixel(i, j), 90);
-    return double(differing) / (size.width() * size.height());
+    return double(differing) / (x.width() * x.height());
+}
+
+// Sends a notification and, once the app has cut its icon from the banner (or found none), reads
+// the lead its pill shows until it is an icon that `holds` or the patience runs out. `shown` gets
+// the last lead read, `why` what was wrong with it.
+bool leadShows(DesktopRun& a, const QStringList& args, const QImage& before, const std::function<bool(const QImage&)>& holds,
+               QImage* shown, QString* why)
+{
+    if (!a.run("notify-send", args) || !a.waitFor(QStringLiteral("presenter pill → activity-notification"))) {
+        *why = QStringLiteral("no pill\n") + QString::fromUtf8(a.trace.right(3000));
+        return false;
+    }
+    // The pixels are read once the icon is settled; one never cut still has its pixels judged.
+    static const QRegularExpression outcome(QStringLiteral(R"(banner icon: (\d+×\d+ px|not found)|attachment: captured .*\(blank\))"));
+    const bool cut = a.waitFor(QStringLiteral("banner icon: text at")) && waitFor([&] {
+        const QStringList lines = a.linesAfterMark(QStringLiteral(""));
+        return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return outcome.match(l).hasMatch(); });
+    });
+    // The pill is traced: its pixels follow as the app paints, however late.
+    const bool held = waitFor([&] {
+        const QImage now = a.grabScreen();
+        if (now.isNull())
+            return false;
+        const auto lead = leadBox(before, now);
+        if (!lead) {
+            *why = QStringLiteral("no pill drew");
+            return false;
+        }
+        *shown = now.copy(*lead);
+        // The lead's 30-point tile, drawn at 0.8 and less its rounded edges, once the pill has grown.
+        if (lead->width() < 20 || lead->height() < 20) {
+            *why = QStringLiteral("a lead of %1×%2 pixels, not the tile's size").arg(lead->width()).arg(lead->height());
+            return false;
+        }
+        return showsAnIcon(*shown, why) && holds(*shown);
+    });
+    if (!cut)
+        *why += QStringLiteral("; its icon was never cut from its banner");
+    // The pill goes before the next one comes.
+    if (!a.waitFor(QStringLiteral("presenter pill → none"))) {
+        *why += QStringLiteral("; the pill stays\n") + QString::fromUtf8(a.trace.right(3000));
+        return false;
+    }
+    return held;
 }
 
 #define REQUIRE_DESKTOP_TOOLS()                                                                                         \
@@ -287,7 +323,9 @@ TEST(IconsApp, TwoNotificationsOfOneApplicationShowTheirOwnIcons)
     a.environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
-    const QImage before = a.settledScreen(QRect(0, 0, screen.width(), topStrip));
+    // The island at rest once the app is up: whatever differs from it in the top strip is a pill.
+    const QImage before = a.grabScreen();
+    ASSERT_FALSE(before.isNull());
     const struct {
         const char* label;
         QStringList first, second;
@@ -298,13 +336,17 @@ TEST(IconsApp, TwoNotificationsOfOneApplicationShowTheirOwnIcons)
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.label);
-        const auto first = shownLead(a, pair.first, before);
-        ASSERT_TRUE(first) << a.trace.right(3000).constData();
-        const auto second = shownLead(a, pair.second, before);
-        ASSERT_TRUE(second) << a.trace.right(3000).constData();
+        QImage first;
+        QImage second;
         QString why;
-        EXPECT_TRUE(showsAnIcon(*second, &why)) << why.toStdString();
-        EXPECT_GT(differingShare(*first, *second), 0.15) << "the second shows the first one's icon";
+        ASSERT_TRUE(leadShows(a, pair.first, before, [](const QImage&) { return true; }, &first, &why)) << why.toStdString();
+        const bool own = leadShows(a, pair.second, before, [&](const QImage& lead) {
+            if (differingShare(first, lead) > 0.15)
+                return true;
+            why = QStringLiteral("the first one's icon (%1 of its pixels differ)").arg(differingShare(first, lead));
+            return false;
+        }, &second, &why);
+        EXPECT_TRUE(own) << why.toStdString();
     }
 }
 

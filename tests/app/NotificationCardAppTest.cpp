@@ -189,13 +189,21 @@ TEST(NotificationCardApp, ALongMessageEndsInAnEllipsisAndItsTooltipHoldsItWhole)
     const auto to = a.onCard(QPointF(350, 180));
     ASSERT_TRUE(from && to) << a.trace.constData();
     const QRect area(*from, *to);
-    const QImage shot = a.grabStillScreen().copy(area);
-    ASSERT_FALSE(shot.isNull());
-    const auto rows = textRows(shot, 110);
-    ASSERT_GE(rows.size(), 3) << "text rows in " << area.x() << "," << area.y() << " " << area.width() << "×" << area.height();
-    const QImage third = shot.copy(0, rows[2].first, shot.width(), rows[2].second - rows[2].first + 1);
+    // The card is traced at rest; its pixels follow once it is painted, however late: read until
+    // three lines show, the third cut with "…".
+    QList<std::pair<int, int>> rows;
     QString why;
-    EXPECT_TRUE(endsInEllipsis(third, &why)) << why.toStdString();
+    const bool cut = waitFor([&] {
+        const QImage shot = a.grabScreen().copy(area);
+        rows = shot.isNull() ? QList<std::pair<int, int>>() : textRows(shot, 110);
+        if (rows.size() < 3) {
+            why = QStringLiteral("%1 text rows in %2,%3 %4×%5").arg(rows.size()).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+            return false;
+        }
+        return endsInEllipsis(shot.copy(0, rows[2].first, shot.width(), rows[2].second - rows[2].first + 1), &why);
+    });
+    EXPECT_TRUE(cut) << why.toStdString();
+    ASSERT_GE(rows.size(), 3) << why.toStdString();
 
     // The pointer rests on the message: its tooltip, a window of its own, reads the whole text.
     const auto windows = [&] { return a.run("xdotool", {"search", "--onlyvisible", "--class", "vesk"}).value_or(QString()).split(u'\n'); };
@@ -214,12 +222,17 @@ TEST(NotificationCardApp, ALongMessageEndsInAnEllipsisAndItsTooltipHoldsItWhole)
     ASSERT_TRUE(m.hasMatch());
     const QRect tipFrame(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     EXPECT_GT(tipFrame.height(), tipFrame.width() / 20) << "wrapped to a readable width, not one line as wide as the screen";
-    const QImage tipPicture = a.grabStillScreen().copy(tipFrame);
+    // Read until the whole text shows, first sentence and last.
     TesseractTextRecognizer reader;
     QString read;
-    for (const auto& line : reader.recognize(tipPicture, TextRecognizer::Level::accurate))
-        read += line.text + u' ';
-    const QString letters = read.toLower().remove(QRegularExpression(QStringLiteral("[^a-z]")));
+    QString letters;
+    waitFor([&] {
+        read.clear();
+        for (const auto& line : reader.recognize(a.grabScreen().copy(tipFrame), TextRecognizer::Level::accurate))
+            read += line.text + u' ';
+        letters = read.toLower().remove(QRegularExpression(QStringLiteral("[^a-z]")));
+        return letters.contains(QStringLiteral("themeetingiscancelled")) && letters.contains(QStringLiteral("theweeklysync"));
+    });
     EXPECT_TRUE(letters.contains(QStringLiteral("themeetingiscancelled"))) << "the tooltip reads: " << read.toStdString();
     EXPECT_TRUE(letters.contains(QStringLiteral("theweeklysync"))) << "the tooltip reads: " << read.toStdString();
 }
