@@ -35,7 +35,17 @@ QFont scaledToFit(const QFont& font, double advance, double width, double floor)
 
 QString elided(const QFont& font, const QString& text, double width)
 {
-    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, width));
+    QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, width));
+    // A cut that lands after a word ends in "word…", not "word …" (narrower, so it still fits).
+    const QChar ellipsis(0x2026);
+    if (shown != text && shown.endsWith(ellipsis)) {
+        qsizetype end = shown.size() - 1;
+        while (end > 0 && shown.at(end - 1).isSpace())
+            --end;
+        if (end > 0)
+            shown = shown.left(end) + ellipsis;
+    }
+    return shown;
 }
 
 QString elidedWithTooltip(QWidget& widget, const QFont& font, const QString& text, double width)
