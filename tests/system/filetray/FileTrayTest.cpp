@@ -208,13 +208,17 @@ TEST(FileTray, ALookThatNeverEndsHoldsNeitherTheTrayNorTheQuit)
     const QString b = rig.make("b.txt");
     Defaults::standard().write(Pref::fileTrayBookmarks, QList<QByteArray>{a.toUtf8(), b.toUtf8()});
     std::promise<void> release;
+    // Only the first look gets going: the rest wait behind it and are dropped with the reads.
+    auto entered = std::make_shared<std::promise<void>>();
+    auto enteredOnce = entered->get_future();
     auto left = std::make_shared<std::promise<void>>();
     auto leftOnce = left->get_future();
     auto reads = std::make_unique<BackgroundReads>("test-tray-check");
     auto tray = std::make_unique<FileTray>(Defaults::standard(), [&, released = release.get_future().share()](
                                                                      std::function<void()> work, std::function<void()> done) {
         reads->run(
-            [work, released, left] {
+            [work, released, entered, left] {
+                entered->set_value();
                 released.wait(); // stuck in the kernel, as far as the tray can tell
                 work();
                 left->set_value();
@@ -228,7 +232,9 @@ TEST(FileTray, ALookThatNeverEndsHoldsNeitherTheTrayNorTheQuit)
     ASSERT_TRUE(queuedCallsRan());
     EXPECT_FALSE(tray->items().value().first().look) << "shown as they were";
 
-    reads.reset(); // the quit: returns with the looks still held
+    // A look not started yet is dropped at the quit; this one is under way, held in the kernel.
+    ASSERT_EQ(enteredOnce.wait_for(std::chrono::milliseconds(patienceMs)), std::future_status::ready);
+    reads.reset(); // the quit: returns with the look still held
     tray.reset();
     release.set_value();
     ASSERT_EQ(leftOnce.wait_for(std::chrono::milliseconds(patienceMs)), std::future_status::ready);
