@@ -122,6 +122,7 @@ struct Rig {
     NotificationUI ui{replyStatus, suggestions, attachments};
     std::unique_ptr<VeskIslandView> view;
     QImage canvas{VeskIslandView::canvasSize, QImage::Format_ARGB32_Premultiplied};
+    int pictures = 0;
 
     Rig()
     {
@@ -206,10 +207,15 @@ struct Rig {
     // After `change`, frames until the island has been still for a few (at most `limit`).
     void playFrames(const std::function<void()>& change, Play& play, int limit = 150)
     {
+        // VESK_BENCH_FRAMES_DIR=<folder>: every frame of the plays is written there as a picture,
+        // to compare how an opening looks.
+        static const QString picturesTo = qEnvironmentVariable("VESK_BENCH_FRAMES_DIR");
         change();
         int still = 0;
         for (int i = 0; i < limit && still < 4; ++i) {
             const Frame f = frame();
+            if (!picturesTo.isEmpty())
+                canvas.save(QStringLiteral("%1/frame-%2.png").arg(picturesTo).arg(pictures++, 4, 10, QLatin1Char('0')));
             ++play.frames;
             play.slow += f.wallMs > 1000.0 / 60;
             play.worstMs = std::max(play.worstMs, f.wallMs);

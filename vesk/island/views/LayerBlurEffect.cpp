@@ -12,6 +12,9 @@ namespace vesk {
 namespace {
 
 constexpr double smallestRadius = 0.5;
+// These layers were blurred by Qt's own effect, whose edges spread about a quarter further than
+// BlurScaleFade::blurred() for the same radius; the same spread keeps their look.
+constexpr double spreadOfQtBlur = 1.25;
 
 } // namespace
 
@@ -34,7 +37,7 @@ void LayerBlurEffect::setBlurRadius(double radius)
 QRectF LayerBlurEffect::boundingRectFor(const QRectF& rect) const
 {
     // How far the blur spreads an edge, with a point to spare.
-    const double pad = std::ceil(1.5 * m_radius) + 1;
+    const double pad = std::ceil(1.5 * spreadOfQtBlur * m_radius) + 1;
     return rect.adjusted(-pad, -pad, pad, pad);
 }
 
@@ -50,7 +53,8 @@ void LayerBlurEffect::draw(QPainter* painter)
     const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (source.isNull())
         return;
-    const QImage blurred = BlurScaleFade::blurred(source.toImage(), m_radius * scale * source.devicePixelRatio());
+    const QImage blurred =
+        BlurScaleFade::blurred(source.toImage(), spreadOfQtBlur * m_radius * scale * source.devicePixelRatio());
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->drawImage(offset, blurred);
