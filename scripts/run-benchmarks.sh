@@ -69,5 +69,8 @@ bash bench/app/big-history.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/be
 # --- Music: the app and its now-playing adapter while a player plays, then while it is paused.
 bash bench/music/app-cpu.sh "$(realpath "$BUILD/vesk")" "$work"
 
+# --- Quitting: SIGTERM to exit at rest, mid-flood and while a big archive or history is read.
+bash bench/app/quit.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"
+
 # --- The combined flood: notifications, a full Downloads folder and a silent clipboard owner.
 bash bench/app/flood.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"

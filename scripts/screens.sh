@@ -2,7 +2,8 @@
 # Pictures of what a user sees: the release build on a private 1440 × 900 X server with openbox,
 # its own session bus, a PulseAudio null sink and Debian's default fonts, driven with the clients a
 # desktop has (notify-send, gdbus, mpv with mpv-mpris, xclip, pactl, xdotool). Writes one PNG per
-# surface into docs/screens/ (or $VESK_SCREENS_OUT) and leaves no process behind.
+# surface into docs/screens/ (or $VESK_SCREENS_OUT) and leaves no process behind. Last, where
+# weston and Xwayland are installed, the settings on a Wayland session (Weston on the same screen).
 #
 #   bash scripts/screens.sh              # builds build/release first
 #   VESK_BINARY=build/asan/vesk bash scripts/screens.sh
@@ -326,6 +327,7 @@ must "downloads:completed"
 # Music: mpv plays the song on this bus through mpv-mpris.
 mpv --no-video --no-terminal --loop=inf "$WORK/song.mp3" >/dev/null 2>&1 &
 PIDS+=($!)
+MPV_PID=$!
 must "presenter surface → wings-music"
 shot wings-music "$PILL"
 
@@ -363,6 +365,15 @@ for pane in general:77 permissions:123 gestures:202 abilities:248 status:328 lab
   park
   shot "settings-${pane%%:*}" "$(window_area '^vesk Settings$')"
 done
+# Further down two panes: General's notification and volume rows, the Gestures guide's last cards.
+for pane in general:77:22 gestures:202:80; do
+  rest=${pane#*:}
+  click $((SX + 90)) $((SY + ${rest%%:*}))
+  point $((SX + 560)) $((SY + 400))
+  xdotool click --repeat "${rest#*:}" --delay 20 5
+  park
+  shot "settings-${pane%%:*}-further" "$(window_area '^vesk Settings$')"
+done
 xdotool windowclose "$SETTINGS_ID" 2>/dev/null || xdotool key --window "$SETTINGS_ID" ctrl+w
 
 # The menu panel behind the button at the screen's top right (openbox has no tray), and the
@@ -379,6 +390,58 @@ point $((W - 200)) 299
 wait_change "$TIP" "$before" || log "no tooltip showed"
 shot menu-panel-tooltip "$TIP" 4
 xdotool key Escape
+park
+
+# A file dragged from another program to the island: the approach, the drop zones, the tray tile
+# targeted. The drag source is the tests' own fixture program (built with the tests, else here).
+DRAG_SOURCE=${VESK_DRAG_SOURCE:-}
+if [ -z "$DRAG_SOURCE" ]; then
+  for built in "$(dirname "$VESK_BINARY")/fixtures/drag_source" "$ROOT"/build/*/fixtures/drag_source; do
+    [ -x "$built" ] && DRAG_SOURCE=$built && break
+  done
+fi
+if [ -z "$DRAG_SOURCE" ]; then
+  DRAG_SOURCE=$WORK/drag_source
+  # shellcheck disable=SC2046 # pkg-config's words are the compiler's arguments
+  g++ -std=c++20 -fPIC -o "$DRAG_SOURCE" "$ROOT/tests/fixtures/drag_source.cpp" $(pkg-config --cflags --libs Qt6Widgets xcb) \
+    || fail "could not build the drag source"
+fi
+: >"$HOME/report.pdf"
+"$DRAG_SOURCE" file "$HOME/report.pdf" >"$WORK/drag.txt" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 600); do grep -q '^window ' "$WORK/drag.txt" && break; sleep 0.1; done
+DRAG_ID=$(sed -n 's/^window //p' "$WORK/drag.txt" | head -n1)
+[ -n "$DRAG_ID" ] || fail "the drag source did not show its window"
+DRAG_AREA=$(window_geometry "$DRAG_ID")
+DX=${DRAG_AREA#*+} DY=${DX#*+} DX=${DX%%+*}
+AT_X=$((DX + 100)) AT_Y=$((DY + 100))
+point "$AT_X" "$AT_Y"
+xdotool mousedown 1
+for _ in $(seq 600); do grep -q '^drag started' "$WORK/drag.txt" && break; sleep 0.1; done
+# Real motion in four steps (a warp makes no input event a drag follows).
+drag_to() {
+  local i
+  for i in 1 2 3 4; do
+    xdotool mousemove_relative --sync -- $((($1 - AT_X) * i / 4 - ($1 - AT_X) * (i - 1) / 4)) \
+      $((($2 - AT_Y) * i / 4 - ($2 - AT_Y) * (i - 1) / 4))
+  done
+  AT_X=$1 AT_Y=$2
+}
+drag_to $((CX + 10)) 150
+must "presenter surface → drop-approach"
+shot drop-approach "$PILL"
+drag_to $((CX + 10)) 26
+must "presenter surface → drop-zones"
+must "island: expanded at rest (drop-zones)"
+# Over the header once the zones have grown: none targeted.
+drag_to $((CX + 12)) 18
+wait_for "drop zones: over neither" 3 || true
+shot drop-zones
+drag_to $((CX - 100)) 90
+must "drop zones: over "
+shot drop-zones-targeted
+xdotool mouseup 1
+must "file tray: 1 dropped"
 park
 stop_vesk
 
@@ -401,8 +464,29 @@ must "onboarding: practised click"
 must "onboarding: step swipe"
 park
 shot tour-03-swipe
-n=4
-for step in swipeUp quiet accessibility screenRecording contacts messages takeOver; do
+# The wheel on a swipe step's card: a mouse can't swipe, and the card says what moves the tour on.
+mouse_hint() {
+  point "$CX" 150
+  xdotool click 5
+  must "onboarding: mouse at $1"
+  park
+  shot "tour-$2-$1-mouse"
+}
+mouse_hint swipe 03
+click "$PRIMARY_X" "$PRIMARY_Y"
+must "onboarding: step swipeUp"
+park
+shot tour-04-swipeUp
+mouse_hint swipeUp 04
+# Escape, as that says: the practice, and the tour goes on by itself.
+xdotool key Escape
+must "onboarding: practised swipeUp"
+must "onboarding: step quiet"
+park
+shot tour-05-quiet
+mouse_hint quiet 05
+n=6
+for step in accessibility screenRecording contacts messages takeOver; do
   click "$PRIMARY_X" "$PRIMARY_Y"
   must "onboarding: step $step"
   park
@@ -414,5 +498,63 @@ must "onboarding: take over"
 park
 shot "tour-$(printf %02d $n)-done"
 stop_vesk
+
+# --- launch 3: a Wayland session ----------------------------------------------------------------
+
+# Weston (as the Wayland app test runs it, full screen under openbox) with its XWayland; vesk runs
+# on it as a user's Wayland session starts it. The pointer, the keys and the window list are
+# XWayland's ($XW); the pictures are of the screen Weston draws on.
+if command -v weston >/dev/null && command -v Xwayland >/dev/null; then
+  new_home wayland
+  # Nothing playing: the island rests, so a click on it opens the home panel.
+  [ -n "${MPV_PID:-}" ] && kill "$MPV_PID" 2>/dev/null
+  write_defaults "${TOURED[@]}" 'volumeKeys.replaceOverlay={"bool": true}'
+  weston --backend=x11-backend.so --use-pixman --xwayland --no-config --idle-time=0 --width=$W --height=$H --fullscreen \
+    --socket=vesk-screens-wayland >"$WORK/weston.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 600); do grep -q 'xserver listening on display' "$WORK/weston.log" && break; sleep 0.1; done
+  XW=$(grep -o 'xserver listening on display :[0-9]*' "$WORK/weston.log" | grep -o ':[0-9]*$') || fail "Weston's XWayland did not start"
+  park # Weston draws its own pointer where the screen's is
+  xw() { DISPLAY=$XW "$@"; }
+  TRACE=$WORK/trace-wayland.txt
+  MARK=0
+  : >"$TRACE"
+  (unset QT_QPA_PLATFORM; DISPLAY=$XW WAYLAND_DISPLAY=vesk-screens-wayland XDG_SESSION_TYPE=wayland exec "$VESK_BINARY") \
+    2>"$TRACE" >/dev/null &
+  VESK_PID=$!
+  must "display: xcb on a Wayland session"
+  must "presenter surface → resting"
+  # The island (under Weston's panel until it opens), its home panel's gear.
+  ISLAND_ID=$(timeout 60 env DISPLAY="$XW" xdotool search --sync --onlyvisible --name '^vesk island$' | head -n1) || fail "no island"
+  ISLAND_AREA=$(xw xwininfo -id "$ISLAND_ID" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {printf "%d %d\n", x + w / 2, y + h / 2}')
+  xw xdotool mousemove --sync ${ISLAND_AREA% *} ${ISLAND_AREA#* } click 1
+  must "island: expanded at rest (home)"
+  xw xdotool mousemove --sync "$TAB_SETTINGS" "$TAB_Y" click 1
+  WL_SETTINGS=$(timeout 60 env DISPLAY="$XW" xdotool search --sync --onlyvisible --name '^vesk Settings$' | head -n1) || fail "no settings window"
+  WL_AREA=$(DISPLAY=$XW window_geometry "$WL_SETTINGS")
+  WX=${WL_AREA#*+} WY=${WX#*+} WX=${WX%%+*}
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-general-wayland "$WL_AREA"
+  # Down the General pane to the Clipboard and Volume sections.
+  xw xdotool mousemove --sync $((WX + 600)) $((WY + 400)) click --repeat 25 --delay 30 5
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-general-wayland-clipboard "$WL_AREA"
+  xw xdotool mousemove --sync $((WX + 119)) $((WY + 143)) click 1
+  must "settings: Permissions shows"
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-permissions-wayland "$WL_AREA"
+  xw xdotool mousemove --sync $((WX + 119)) $((WY + 347)) click 1
+  must "settings: Status shows"
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-status-wayland "$WL_AREA"
+  # Down to the Everyday group: Screen recording and Volume.
+  xw xdotool mousemove --sync $((WX + 600)) $((WY + 400)) click --repeat 30 --delay 30 5
+  xw xdotool mousemove 5 $((H - 5))
+  shot settings-status-wayland-everyday "$WL_AREA"
+  stop_vesk
+else
+  log "no weston or Xwayland: the Wayland session's pictures are left out"
+fi
 
 log "done: $(ls "$OUT" | wc -l) pictures in $OUT"

@@ -20,7 +20,7 @@ namespace {
 
 const Showcase::Item& item(const QString& title)
 {
-    for (const auto* list : {&Showcase::gestureShelves(), &Showcase::abilityShelves()})
+    for (const auto* list : {&Showcase::gestureShelves(true), &Showcase::abilityShelves()})
         for (const auto& shelf : *list)
             for (const auto& i : shelf.items)
                 if (i.title == title)
@@ -52,7 +52,7 @@ BENCHMARK_CAPTURE(CardDrawAndPaint, SwipeToClear, QStringLiteral("Swipe to clear
 // One 60 Hz frame of the Gestures pane with all fourteen cards on screen: every card redraws.
 void GesturesPaneFrame(benchmark::State& state)
 {
-    GuidePane pane(GuidePane::Kind::gestures, [] {}, systemClock());
+    GuidePane pane(GuidePane::Kind::gestures, [] {}, false, systemClock());
     pane.setReduceMotion([] { return false; });
     pane.resize(1000, 4000);
     pane.show();
@@ -80,7 +80,7 @@ BENCHMARK(GesturesPaneFrame)->Unit(benchmark::kMillisecond);
 // on Xvfb), every card on screen and playing: the process's CPU time over the frames shown.
 void GesturesPaneLive(benchmark::State& state)
 {
-    GuidePane pane(GuidePane::Kind::gestures, [] {}, systemClock());
+    GuidePane pane(GuidePane::Kind::gestures, [] {}, false, systemClock());
     pane.setReduceMotion([] { return false; });
     pane.resize(1900, 1060);
     pane.show();

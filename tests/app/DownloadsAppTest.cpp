@@ -263,7 +263,9 @@ TEST(DownloadsApp, AClickOnTheDownloadWingShowsTheOneDownloadInTheFileManager)
     EXPECT_EQ(manager.shown[0], QStringList{QUrl::fromLocalFile(partial).toString(QUrl::FullyEncoded)});
 }
 
-TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
+// No AirDrop here: left of the centre, where a system that sends files on shows its AirDrop zone,
+// the tray's zone takes the drop.
+TEST(DownloadsApp, AFileDroppedOnTheZonesIsHeldOnceAndNoZoneOffersAirDrop)
 {
     VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool");
     RunningApp a;
@@ -286,7 +288,7 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     ASSERT_TRUE(xdotool(a, {"mousemove", "--sync", "140", "700", "mousedown", "1"}));
     ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
     // Real motion in steps: onto the notch, then small moves there until the zones open, then
-    // over to the tray zone, right of the centre and below the header, and small moves there until
+    // over to the tray zone, left of the centre and below the header, and small moves there until
     // the zones find the drag over the tray (a drag's position is told only as it moves).
     const auto moveBy = [&](QPoint by) {
         return xdotool(a, {"mousemove_relative", "--sync", "--", QString::number(by.x()), QString::number(by.y())});
@@ -308,7 +310,7 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     // The zones are aimed at once they have grown to their size: until then the drag may leave
     // them as they grow under it.
     ASSERT_TRUE(a.waitFor("island: expanded at rest")) << a.trace.constData();
-    const QPoint tray(notchCentre.x() + 105, 100);
+    const QPoint tray(notchCentre.x() - 105, 100);
     const QPoint step = (tray - (QPoint(140, 700) + toNotch * 8)) / 8;
     for (int i = 1; i <= 8; ++i)
         ASSERT_TRUE(moveBy(step));
@@ -343,6 +345,7 @@ TEST(DownloadsApp, AFileDroppedOnTheTrayZoneIsHeldOnce)
     EXPECT_TRUE(a.waitFor("notch: drag watch ended")) << a.trace.constData();
     EXPECT_EQ(a.linesWith("file tray: ").size(), 1) << "the hold receives the drop once";
     EXPECT_TRUE(a.linesWith("airdrop: ").isEmpty());
+    EXPECT_TRUE(a.linesWith("drop zones: over AirDrop").isEmpty());
 }
 
 } // namespace vesk::test::downloads_app_test

@@ -93,7 +93,7 @@ TEST(HeldVolumeKeys, TheRowTheStatusAndTheTourSayAnotherProgramHoldsThem)
     EXPECT_TRUE(labelTexts(line).contains(held));
     EXPECT_FALSE(section->findChild<QWidget*>(QStringLiteral("permissionLine"))) << "no \"Accessibility allowed\"";
 
-    // The other client lets go: "Try Again" takes the keys, and the row reads allowed again.
+    // The other client lets go: "Try Again" takes the keys, and the row says nothing more.
     grabber.terminate();
     ASSERT_TRUE(grabber.waitForFinished(patienceMs));
     line->findChild<QPushButton*>()->click();
@@ -101,7 +101,8 @@ TEST(HeldVolumeKeys, TheRowTheStatusAndTheTourSayAnotherProgramHoldsThem)
     EXPECT_EQ(tap.refusal().value(), QString());
     settle();
     EXPECT_FALSE(section->findChild<QWidget*>(QStringLiteral("refusalLine")));
-    EXPECT_TRUE(section->findChild<QWidget*>(QStringLiteral("permissionLine")));
+    EXPECT_FALSE(labelTexts(section).contains(held));
+    EXPECT_FALSE(section->findChild<QWidget*>(QStringLiteral("permissionLine"))) << "X asks for no Accessibility";
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/CapabilityRegistry.h"
 #include "vesk/core/Defaults.h"
+#include "vesk/core/FileLocations.h"
 #include "vesk/core/PreferenceKeys.h"
+#include "vesk/core/ReadGate.h"
 #include "vesk/notifications/NotificationActivityController.h"
 #include "vesk/notifications/NotificationArchive.h"
 #include "vesk/notifications/NotificationsCapability.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -564,6 +567,84 @@ TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
         EXPECT_EQ(saved.current.size(), 1);
         EXPECT_EQ(saved.earlier.size(), 1);
         EXPECT_TRUE(queuedCallsRan()) << "the read's own answer, once taken in at termination, does nothing";
+    }
+}
+
+// A read of the archive that never ends (a file on a share that does not answer) never holds the
+// quit: termination gives it up, the file then holds this run's notifications before its own, and
+// the read, once let go, brings nothing. With nothing of this run, the file stays as it was.
+TEST(AppNotificationCapture, QuittingGivesUpAHeldArchiveRead)
+{
+    for (const bool answeredMeanwhile : {true, false}) {
+        SCOPED_TRACE(answeredMeanwhile ? "a notification answered meanwhile" : "nothing of this run");
+        ScopedTrace trace;
+        ScopedDefaults defaults;
+        const QDateTime now = QDateTime::currentDateTime();
+        Activity stored;
+        stored.id = QStringLiteral("notification-stored");
+        stored.kind = ActivityKind::notification;
+        stored.category = ActivityCategory::notification;
+        stored.createdAt = now;
+        NotificationInfo info;
+        info.title = QStringLiteral("Anna");
+        info.body = QStringLiteral("See you at 6");
+        info.date = now;
+        stored.payload = info;
+        NotificationArchive::save({}, {stored}, now);
+        const QString path = QDir(FileLocations::historyDir()).filePath(QStringLiteral("notifications.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        std::promise<void> entered;
+        std::promise<void> release;
+        auto left = std::make_shared<std::promise<void>>();
+        auto leftOnce = left->get_future();
+        NotificationCenterTree nc;
+        SimScreens screens;
+        IslandVisibility visibility;
+        SimWorkspace workspace;
+        SimSounds sounds;
+        auto scheduler = std::make_shared<ManualScheduler>();
+        ActivityManager manager(scheduler);
+        NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr};
+        platform.loadArchive = [&entered, released = release.get_future().share(), left](const QDateTime& at, ReadGate* gate) {
+            entered.set_value();
+            released.wait();
+            ArchivedActivities read = NotificationArchive::load(at, gate);
+            left->set_value();
+            return read;
+        };
+        auto capture = std::make_unique<NotificationCapture>(manager, platform, scheduler);
+        capture->restoreArchive();
+        entered.get_future().wait();
+        Activity live = stored;
+        live.id = QStringLiteral("notification-live");
+        live.state = ActivityState::missed;
+        if (answeredMeanwhile)
+            manager.upsert(live);
+        capture->saveArchiveOnChanges();
+        capture->applicationWillTerminate(); // returns with the read still held
+        capture.reset();
+
+        if (answeredMeanwhile) {
+            const ArchivedActivities saved = NotificationArchive::load(now);
+            ASSERT_EQ(saved.current.size(), 1);
+            EXPECT_EQ(saved.current[0].id, live.id);
+            ASSERT_EQ(saved.earlier.size(), 1);
+            EXPECT_EQ(saved.earlier[0].id, stored.id);
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+            file.close();
+        }
+        release.set_value();
+        ASSERT_EQ(leftOnce.wait_for(std::chrono::milliseconds(patienceMs)), std::future_status::ready);
+        ASSERT_TRUE(queuedCallsRan());
+        EXPECT_TRUE(trace->starting(QStringLiteral("notifications: restored")).isEmpty());
+        EXPECT_TRUE(manager.history().value().isEmpty());
+        EXPECT_TRUE(QDir(FileLocations::historyDir()).entryList({"notifications.json.corrupt-*"}, QDir::AllEntries | QDir::System).isEmpty());
     }
 }
 

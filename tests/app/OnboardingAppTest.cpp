@@ -1,7 +1,7 @@
 // The tour on a fresh launch of the application binary on a private X server with a window
 // manager and Debian's fonts: it plays inside the island, clicks move it through every step (the
-// wheel on a swipe step says what a mouse can do), every step's text lies whole inside the card, and
-// a skipped tour stays finished in the copy that replaces this one.
+// wheel on a swipe step says what a mouse can do, Escape practises closing), every step's text lies
+// whole inside the card, and a skipped tour stays finished in the copy that replaces this one.
 #include "app/AppTestSupport.h"
 
 #include <QImage>
@@ -153,10 +153,21 @@ TEST(OnboardingApp, TheTourPlaysInTheIslandAndClicksTakeItThroughEveryStep)
     ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: mouse at swipe (the swipe needs a touchpad)"))) << run.trace.constData();
     EXPECT_TRUE(run.linesWith(QStringLiteral("onboarding: practised swipe")).isEmpty());
 
-    // "Next" past the swipes and the permissions this desktop doesn't gate, "Got it" for Messages,
-    // then the take-over page applies the choice (no screenshot preview and no other banners to
-    // hide here).
-    const QStringList next{"swipeUp", "quiet", "accessibility", "screenRecording", "contacts", "messages", "takeOver", "done"};
+    // On the card that teaches closing, Escape is a mouse's close: it counts as the practice and the
+    // tour moves on by itself, the island still open on it.
+    ASSERT_TRUE(run.click(primaryButton));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step swipeUp"))) << run.trace.constData();
+    ASSERT_TRUE(textLiesInsideTheCard(run, QStringLiteral("swipeUp"))) << run.trace.constData();
+    ASSERT_TRUE(run.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: practised swipeUp"))) << run.trace.constData();
+    ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step quiet"))) << run.trace.constData();
+    EXPECT_TRUE(run.linesWith(QStringLiteral("island expanded → resting")).isEmpty()) << run.trace.constData();
+    ASSERT_TRUE(textLiesInsideTheCard(run, QStringLiteral("quiet"))) << run.trace.constData();
+
+    // "Next" past the last swipe and the permissions this desktop doesn't gate, "Got it" for
+    // Messages, then the take-over page applies the choice (no screenshot preview and no other
+    // banners to hide here).
+    const QStringList next{"accessibility", "screenRecording", "contacts", "messages", "takeOver", "done"};
     for (const QString& step : next) {
         ASSERT_TRUE(run.click(primaryButton)) << step.toStdString();
         ASSERT_TRUE(run.waitFor(QStringLiteral("onboarding: step ") + step)) << run.trace.constData();

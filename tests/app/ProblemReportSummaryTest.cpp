@@ -76,6 +76,43 @@ TEST(ProblemReportSummary, LaysOutEveryLineInOrder)
     EXPECT_EQ(summaryFor(QStringLiteral("the card stayed open"), info, *defaults).toStdString(), expected.toStdString());
 }
 
+// The session is named after the system; where nothing can be recorded, the recording line says
+// why instead of passing on a grant that records nothing.
+TEST(ProblemReportSummary, NamesTheSessionAndNeverClaimsRecordingWhereNoneCanStart)
+{
+    test::ScopedDefaults defaults;
+    SimSystemInfo info;
+    info.system = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+    info.screenCapture = true;
+    const QString reason = QStringLiteral("On a Wayland session the screen records as black through XWayland");
+    const struct {
+        std::optional<DisplayServer::Session> session;
+        std::optional<QString> recordingUnavailable;
+        QStringList systemLines;
+        QString recordingLine;
+    } cases[] = {
+        {std::nullopt, std::nullopt, {QStringLiteral("System Debian GNU/Linux 12 (bookworm)")},
+         QStringLiteral("  Screen Recording: allowed")},
+        {DisplayServer::Session::x11, std::nullopt,
+         {QStringLiteral("System Debian GNU/Linux 12 (bookworm)"), QStringLiteral("Session X11")},
+         QStringLiteral("  Screen Recording: allowed")},
+        {DisplayServer::Session::wayland, reason,
+         {QStringLiteral("System Debian GNU/Linux 12 (bookworm)"), QStringLiteral("Session Wayland (vesk runs through XWayland)")},
+         QStringLiteral("  Screen Recording: unavailable (") + reason + QLatin1Char(')')},
+    };
+    for (const auto& c : cases) {
+        SummarySources sources{info, *defaults, QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)), QStringLiteral("1.0"), true, usEnglish};
+        sources.session = c.session;
+        sources.recordingUnavailable = c.recordingUnavailable;
+        const QStringList lines = linesOf(systemSummary({}, sources));
+        const qsizetype system = lines.indexOf(c.systemLines.first());
+        ASSERT_GE(system, 0);
+        EXPECT_EQ(lines.mid(system, c.systemLines.size()), c.systemLines);
+        EXPECT_TRUE(lines.value(system + c.systemLines.size()).startsWith(QStringLiteral("Computer ")));
+        EXPECT_EQ(lines.at(lines.indexOf(QStringLiteral("  Accessibility: allowed")) + 1), c.recordingLine);
+    }
+}
+
 TEST(ProblemReportSummary, DescriptionStaysAsTyped)
 {
     test::ScopedDefaults defaults;

@@ -3,11 +3,20 @@
 // (WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland, DISPLAY naming the XWayland server, no
 // QT_QPA_PLATFORM) and Qt's wayland plugin installed. vesk runs through XWayland all the same.
 #include "app/AppTestSupport.h"
+#include "vesk/app/MenuBarPanelHost.h"
+#include "vesk/app/MenuBarPanelLayout.h"
 #include "vesk/app/PlatformBackends.h"
+#include "vesk/core/Defaults.h"
+#include "vesk/home/views/Home.h"
+#include "vesk/settings/SettingsSidebar.h"
 #include "vesk/platform/ScreenCapture.h"
 #include "vesk/platform/sim/SimDisplayServer.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -121,6 +130,98 @@ std::optional<WindowFrame> windowNamed(Display* display, const char* name)
     return found;
 }
 
+// The session for `a`: Weston with its XWayland on the test's X server, and the variables a
+// Wayland session gives its programs; false when the compositor did not come up.
+bool startWeston(WaylandRun& a, const QString& socket)
+{
+    const QString runtime = a.path(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    a.weston = std::make_unique<Weston>(QStandardPaths::findExecutable(QStringLiteral("weston")), a.x.display, runtime, socket);
+    if (a.weston->xwayland.isEmpty())
+        return false;
+    a.environmentChanges.insert(QStringLiteral("DISPLAY"), a.weston->xwayland);
+    a.environmentChanges.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+    a.environmentChanges.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    return true;
+}
+
+// A setting for the run's next launch.
+template <class Key, class Value>
+void setting(WaylandRun& a, const Key& key, const Value& value)
+{
+    QDir().mkpath(a.path(QStringLiteral("config/vesk")));
+    Defaults(a.path(QStringLiteral("config/vesk/defaults.json"))).write(key, value);
+}
+
+// Moves the pointer to `at` on the session's X server.
+bool point(WaylandRun& a, QPoint at)
+{
+    return a.run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}).has_value();
+}
+// Clicks where the pointer is.
+bool click(WaylandRun& a) { return a.run("xdotool", {"click", "1"}).has_value(); }
+bool click(WaylandRun& a, QPoint at) { return point(a, at) && click(a); }
+
+// The frames (in root coordinates) of the windows named exactly `name` that show on the session's
+// X server.
+QList<QRect> shownFrames(WaylandRun& a, const QString& name)
+{
+    static const QRegularExpression field(QStringLiteral("Absolute upper-left (X|Y):\\s+(-?\\d+)|(Width|Height):\\s+(\\d+)"));
+    QList<QRect> out;
+    for (const QString& id : a.shownWindowIDs(name)) {
+        QRect frame;
+        auto it = field.globalMatch(a.run("xwininfo", {"-id", id}).value_or(QString()));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1) == QLatin1String("X"))
+                frame.moveLeft(m.captured(2).toInt());
+            else if (m.captured(1) == QLatin1String("Y"))
+                frame.moveTop(m.captured(2).toInt());
+            else if (m.captured(3) == QLatin1String("Width"))
+                frame.setWidth(m.captured(4).toInt());
+            else if (m.captured(3) == QLatin1String("Height"))
+                frame.setHeight(m.captured(4).toInt());
+        }
+        out << frame;
+    }
+    return out;
+}
+
+// The centres of the collapsed settings sidebar's rows, top to bottom, in a picture of the screen
+// with the settings window at `window`: each 28-point tile in the 68-point column holds a glyph in
+// its middle 13 points; the dividers between the sections are too thin to count.
+QList<QPoint> sidebarRows(const QImage& screen, const QRect& window)
+{
+    const int left = window.left() + SettingsSidebar::collapsedWidth / 2 - 6;
+    const QRgb background = screen.pixel(window.left() + 3, window.top() + window.height() / 2);
+    const auto ink = [&](QRgb c) {
+        return std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background))
+                   + std::abs(qBlue(c) - qBlue(background))
+               > 90;
+    };
+    QList<QPoint> rows;
+    int run = 0;
+    for (int y = window.top() + 30; y < window.bottom() - 10; ++y) {
+        bool any = false;
+        for (int x = left; x < left + 13 && !any; ++x)
+            any = ink(screen.pixel(x, y));
+        if (any) {
+            ++run;
+        } else {
+            if (run >= 6)
+                rows << QPoint(left + 6, y - run / 2);
+            run = 0;
+        }
+    }
+    return rows;
+}
+
+#define REQUIRE_WESTON()                                                                                             \
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("weston")), "weston");                          \
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("Xwayland")), "Xwayland (xwayland)");           \
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xdotool")), "xdotool")
+
 } // namespace
 
 // On a Wayland session the screen can't be recorded through XWayland: the backend chosen for it
@@ -213,6 +314,157 @@ TEST(WaylandSessionApp, RunsThroughXWaylandAndSaysWhatItCannotDo)
     xclip.closeWriteChannel();
     ASSERT_TRUE(xclip.waitForFinished(patienceMs));
     EXPECT_TRUE(a.waitFor(QStringLiteral("clipboard: 1 items"))) << a.trace.constData();
+}
+
+// What holds on the session is what the settings and the problem report say: the Permissions
+// pane doesn't turn Screen Recording on, the Status pane claims neither recording nor the volume
+// keys (which reach vesk only while an X window has the focus), and the report's summary names the
+// session instead of allowing a recording. The panes are read from what they trace once shown.
+TEST(WaylandSessionApp, TheSettingsAndTheReportClaimNeitherRecordingNorTheVolumeKeys)
+{
+    REQUIRE_WESTON();
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("unzip")), "unzip");
+    WaylandRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
+    ASSERT_TRUE(startWeston(a, QStringLiteral("vesk-test-wayland"))) << a.weston->log.constData();
+    setting(a, Pref::volumeKeysReplaceOverlay, true); // asked for: the Volume row would read Ready
+    setting(a, Pref::settingsSidebarCollapsed, true);  // rows of glyphs only, where no font moves them
+    a.start();
+
+    // The island opens the home panel; its gear (20 wide, 8 from the panel's edge) the settings.
+    std::optional<QRect> island;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QRect& frame : shownFrames(a, QStringLiteral("vesk island")))
+            island = frame;
+        return island.has_value();
+    })) << "the island shows";
+    ASSERT_TRUE(click(a, island->center()));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("island: expanded at rest (home)"))) << a.trace.constData();
+    const auto gear = a.surfacePointOnScreen({428.0 / 2 - 8 - 10, HomeUI::Home::headerOffset + HomeUI::Home::headerHeight / 2});
+    ASSERT_TRUE(gear);
+    ASSERT_TRUE(click(a, *gear));
+    // Its sidebar's rows, once drawn: General, Permissions; Gestures, Abilities; Status, Labs.
+    QList<QPoint> rows;
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QRect> window = shownFrames(a, QStringLiteral("vesk Settings"));
+        rows = window.isEmpty() ? QList<QPoint>() : sidebarRows(a.grabScreen(), window.first());
+        return rows.size() == 6;
+    })) << rows.size() << " rows";
+    ASSERT_TRUE(click(a, rows[1]));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("settings: Permissions shows"))) << a.trace.constData();
+    const QString permissions = a.linesWith(QStringLiteral("settings: Permissions shows")).last();
+    EXPECT_TRUE(permissions.contains(QStringLiteral("Screen Recording: Not available"))) << permissions.toStdString();
+    ASSERT_TRUE(click(a, rows[4]));
+    ASSERT_TRUE(a.waitFor(QStringLiteral("settings: Status shows"))) << a.trace.constData();
+    const QString status = a.linesWith(QStringLiteral("settings: Status shows")).last();
+    EXPECT_TRUE(status.contains(QStringLiteral("Screen recording: Not available"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Volume: Not available"))) << status.toStdString();
+
+    // The menu panel, from its button (where the compositor put it), makes the report; with no
+    // Desktop folder it is saved in the home folder.
+    std::optional<QRect> button;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QRect& frame : shownFrames(a, QStringLiteral("vesk")))
+            if (frame.size() == QSize(MenuBarPanelHost::screenButtonSize, MenuBarPanelHost::screenButtonSize))
+                button = frame;
+        return button.has_value();
+    })) << "the menu panel's button shows";
+    ASSERT_TRUE(click(a, button->center()));
+    std::optional<QRect> panel;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QRect& frame : shownFrames(a, QStringLiteral("vesk")))
+            if (frame.width() == MenuBarPanelLayout::width)
+                panel = frame;
+        return panel.has_value();
+    })) << "the menu panel opens";
+    // The panel's layout, told by its height (the caption's height depends on the font).
+    std::optional<MenuBarPanelLayout> layout;
+    for (int caption = 1; caption < 80 && !layout; ++caption)
+        if (menuBarPanelLayout(caption).size.height() == panel->height())
+            layout = menuBarPanelLayout(caption);
+    ASSERT_TRUE(layout) << panel->height();
+    ASSERT_TRUE(click(a, panel->topLeft() + layout->rows[4].center()));
+    ASSERT_TRUE(waitFor([&] { return a.run("xdotool", {"getwindowfocus", "getwindowname"}) == QStringLiteral("Report a Problem"); }))
+        << "the report's dialog has the keyboard";
+    // Past the description to "Create Report".
+    ASSERT_TRUE(a.run("xdotool", {"key", "Tab", "Return"}));
+    QString zip;
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList zips = QDir(a.home.path()).entryList({QStringLiteral("vesk report *.zip")}, QDir::Files);
+        zip = zips.isEmpty() ? QString() : a.home.filePath(zips.first());
+        return !zip.isEmpty();
+    })) << a.trace.right(3000).constData();
+    QProcess unzip;
+    unzip.start(QStandardPaths::findExecutable(QStringLiteral("unzip")), {"-p", zip, "*/About this report.txt"});
+    ASSERT_TRUE(unzip.waitForFinished(patienceMs));
+    const QStringList summary = QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Session Wayland (vesk runs through XWayland)"))) << summary.join('\n').toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("  Screen Recording: unavailable (On a Wayland session the screen records as "
+                                                "black through XWayland)")))
+        << summary.join('\n').toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("  Screen Recording: allowed")));
+}
+
+// A Wayland program's copy reaches vesk through the compositor, which owns it on X in the
+// program's place: it is kept, credited to no program, so the compositor's name on the ignore
+// list doesn't swallow it. Through XWayland a password manager's mark is honoured as on X11.
+TEST(WaylandSessionApp, AWaylandProgramsCopyIsKeptAsFromAnUnknownProgram)
+{
+    REQUIRE_WESTON();
+    VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("xclip")), "xclip");
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqwayland-generic.so");
+    VESK_REQUIRE_TOOL(QFileInfo::exists(plugin) ? plugin : QString(), "Qt's wayland plugin (qt6-wayland)");
+    WaylandRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, pulseaudio and dbus-daemon");
+    ASSERT_TRUE(startWeston(a, QStringLiteral("vesk-test-wayland"))) << a.weston->log.constData();
+    setting(a, Pref::clipboardIgnoredApps, QStringList{QStringLiteral("weston")});
+    a.start();
+
+    // Weston takes a copy from a program the user never typed in only while no newer copy exists
+    // (it has no input serial to show): this one comes first.
+    QProcess copier;
+    copier.setProcessEnvironment(a.environment());
+    copier.start(fixtureProgram(QStringLiteral("wayland_copier")), {"copied in a Wayland program"});
+    const auto stopCopier = qScopeGuard([&] {
+        copier.kill();
+        copier.waitForFinished(patienceMs);
+    });
+    ASSERT_TRUE(copier.waitForStarted(patienceMs));
+    QByteArray said;
+    while (!said.contains("copied") && copier.waitForReadyRead(patienceMs))
+        said += copier.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("copied")) << copier.readAllStandardError().constData();
+    // Weston hands the copy to X with its next X traffic, which an X program asking for the
+    // clipboard makes; the app hears of it then.
+    ASSERT_TRUE(waitFor([&] {
+        return a.run("xclip", {"-selection", "clipboard", "-o", "-t", "TARGETS"}).value_or(QString()).contains("UTF8_STRING");
+    })) << "the copy reaches X";
+    ASSERT_TRUE(a.waitFor(QStringLiteral("clipboard: 1 items"))) << a.trace.constData();
+    const auto records = [&] {
+        QFile file(a.path(QStringLiteral("data/vesk/History/clipboard.json")));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
+    };
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records()[0].toObject()["text"].toString(), "copied in a Wayland program");
+    EXPECT_FALSE(records()[0].toObject().contains("app")) << "the compositor is not the program that copied";
+
+    // X programs on the session are named and judged as on X11.
+    const auto own = [&](const QStringList& args) {
+        auto owner = std::make_unique<QProcess>();
+        owner->setProcessEnvironment(a.environment());
+        owner->start(fixtureProgram(QStringLiteral("clipboard_owner")), args);
+        return owner;
+    };
+    auto secret = own({"secret", "hunter2"});
+    ASSERT_TRUE(a.waitFor(QStringLiteral("clipboard: a copy not kept (marked not to be kept)"))) << a.trace.constData();
+    auto plain = own({"text", "copied in an X program"});
+    ASSERT_TRUE(a.waitFor(QStringLiteral("clipboard: 2 items"))) << a.trace.constData();
+    ASSERT_EQ(records().size(), 2);
+    EXPECT_EQ(records()[0].toObject()["app"].toString(), "clipboard_owner");
+    for (QProcess* owner : {secret.get(), plain.get()}) {
+        owner->kill();
+        owner->waitForFinished(patienceMs);
+    }
 }
 
 } // namespace vesk::test::wayland_session_app_test

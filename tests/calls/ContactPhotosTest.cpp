@@ -61,12 +61,13 @@ TEST(ContactPhotos, WhichContactATextNames)
 
 TEST(ContactPhotos, OneLookupPerCallerAndOnlyWithAccess)
 {
-    SimContacts c;
+    auto shared = std::make_shared<SimContacts>();
+    SimContacts& c = *shared;
     SimSystemInfo system;
     system.contacts = ContactsAuthorization::denied;
     c.byName.insert("Anna Lopez", {card("Anna Lopez", "")});
     c.byName["Anna Lopez"][0].thumbnail = png(Qt::red);
-    ContactPhotos photos(c, system);
+    ContactPhotos photos(shared, system);
 
     photos.load(QStringLiteral("Anna Lopez")); // no access: looked at, never queried
     system.contacts = ContactsAuthorization::authorized;

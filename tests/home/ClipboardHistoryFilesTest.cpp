@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace vesk::test::clipboard_history_files_test {
@@ -345,40 +347,57 @@ TEST(ClipboardHistoryFiles, CopiesMadeWhileTheHistoryIsReadAreMergedAndNothingIs
     }
 }
 
-// A store that goes while its history is still being read (the app quitting at once): without a
-// copy to write it gives the read up and leaves the file as it is; with one, it finishes the read and
-// writes the copy with the history.
+// A store that goes while its history is still being read (the app quitting at once) gives the
+// read up without waiting for it, even one that never ends (held). Without a copy to write it leaves
+// the file as it is; with copies, they are written before the history's own records, taken as they
+// are stored, and the next launch reads a copy that repeats one of those once, first.
 TEST(ClipboardHistoryFiles, QuittingWhileTheHistoryIsReadLosesNeitherTheHistoryNorACopy)
 {
-    for (const bool copied : {false, true}) {
-        SCOPED_TRACE(copied ? "a copy waits" : "nothing copied");
-        ClipboardRig rig;
-        rig.reading = ClipboardRig::Reading::ownThread;
-        QJsonArray records;
-        for (int i = 0; i < ClipboardStore::maxEntries - 1; ++i) {
-            QJsonObject r = record(newId(), secondsAt(ClipboardRig::noon()), false);
-            r["text"] = QString::number(i);
-            records.append(r);
-        }
-        writeHistory(rig, records);
-        QFile file(rig.history("clipboard.json"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray stored = file.readAll();
-        file.close();
-        rig.make();
-        rig.store->start();
-        if (copied)
-            rig.record("copied at once");
-        rig.store.reset();
-        EXPECT_TRUE(queuedCallsRan()) << "an answer the read posted finds no store";
-        if (!copied) {
+    using Reading = ClipboardRig::Reading;
+    for (const Reading reading : {Reading::ownThread, Reading::held}) {
+        for (const bool copied : {false, true}) {
+            SCOPED_TRACE(copied ? "copies wait" : "nothing copied");
+            SCOPED_TRACE(reading == Reading::held ? "a read that never ends" : "the store's own thread");
+            ClipboardRig rig;
+            rig.reading = reading;
+            QJsonArray records;
+            for (int i = 0; i < ClipboardStore::maxEntries - 1; ++i) {
+                QJsonObject r = record(newId(), secondsAt(ClipboardRig::noon()), false);
+                r["text"] = QString::number(i);
+                records.append(r);
+            }
+            writeHistory(rig, records);
+            QFile file(rig.history("clipboard.json"));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), stored);
-        } else {
+            const QByteArray stored = file.readAll();
+            file.close();
+            rig.make();
+            rig.store->start();
+            if (copied) {
+                rig.record("3");
+                rig.record("copied at once");
+            }
+            rig.store.reset();
+            EXPECT_TRUE(queuedCallsRan()) << "an answer the read posted finds no store";
+            if (!copied) {
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), stored);
+                file.close();
+                continue;
+            }
             const QJsonArray written = readHistory(rig);
-            ASSERT_EQ(written.size(), ClipboardStore::maxEntries);
+            ASSERT_EQ(written.size(), ClipboardStore::maxEntries + 1);
             EXPECT_EQ(written[0].toObject()["text"].toString(), "copied at once");
+            EXPECT_EQ(written[1].toObject()["text"].toString(), "3");
             EXPECT_EQ(written.last().toObject()["text"].toString(), QString::number(ClipboardStore::maxEntries - 2));
+
+            rig.reading = Reading::atOnce;
+            rig.make();
+            rig.store->start();
+            ASSERT_EQ(rig.items().size(), ClipboardStore::maxEntries);
+            EXPECT_EQ(textOf(rig.items()[0]), "copied at once");
+            EXPECT_EQ(textOf(rig.items()[1]), "3");
+            EXPECT_EQ(std::count_if(rig.items().begin(), rig.items().end(), [](const Item& i) { return textOf(i) == "3"; }), 1);
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "support/FifoReleaser.h"
 #include "support/TestSupport.h"
 #include "vesk/core/CappedText.h"
 #include "vesk/core/PreferenceKeys.h"
@@ -7,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace vesk::test::LastPlayedStoreTest {
 
@@ -85,6 +90,41 @@ TEST(LastPlayedStore, RestoresWhatWasStored)
     rig.open();
     EXPECT_EQ(rig.store->track().value(),
               (LastPlayedStore::Track{"1", "T", "A", QStringLiteral("Al"), 3.5, QStringLiteral("mpv")}));
+}
+
+// A picture file that is no file of the store's (a FIFO, a folder, one larger than it writes) is set
+// aside with a diagnostics line, so the next picture can be written.
+TEST(LastPlayedStore, WhatIsNoPictureFileIsSetAside)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path + "/inside")); }},
+        {"too large", [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(LastPlayedStore::maxArtworkFileBytes + 1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(QDir().mkpath(rig.folder));
+        c.make(rig.file());
+        FifoReleaser releaser(QFile::encodeName(rig.file()));
+        const quint64 since = traceMark();
+        rig.open();
+        EXPECT_FALSE(releaser.finish());
+        EXPECT_FALSE(rig.store->artwork().value());
+        const QStringList aside = QDir(rig.folder).entryList({"last-played-artwork.corrupt-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(traceLinesSince(since, "music:").size(), 1);
+        rig.show(info("1", "T", QByteArray("art1")));
+        EXPECT_EQ(rig.fileBytes(), QByteArray("art1"));
+    }
 }
 
 TEST(LastPlayedStore, RemembersTracksAndPictures)

@@ -204,6 +204,28 @@ TEST(BannerText, MissedCallsAndTextHelpers)
     EXPECT_FALSE(isAnswerLabel(std::nullopt));
 }
 
+// A song banner comes from the player the island shows, named by its id or by its name.
+TEST(BannerText, SongBannersComeFromThePlayerShown)
+{
+    const std::optional<QString> id = QStringLiteral("org.gnome.Rhythmbox3");
+    const std::optional<QString> name = QStringLiteral("Rhythmbox");
+    const struct {
+        std::optional<QString> app;
+        std::optional<QString> playerID, playerName;
+        bool player;
+    } cases[] = {
+        {QStringLiteral("Rhythmbox"), id, name, true},
+        {QStringLiteral("rhythmbox "), id, name, true},
+        {QStringLiteral("org.gnome.Rhythmbox3"), id, std::nullopt, true},
+        {QStringLiteral("Lollypop"), id, name, false},
+        {QStringLiteral("Rhythmbox"), std::nullopt, std::nullopt, false},
+        {std::nullopt, id, name, false},
+        {QStringLiteral(" "), id, QStringLiteral(""), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BannerWords::isPlayerApp(c.app, c.playerID, c.playerName), c.player) << c.app.value_or("-").toStdString();
+}
+
 TEST(AccessibilityHelpers, WindowsPositionsControlsAndEdges)
 {
     NotificationCenterTree nc;

@@ -167,7 +167,7 @@ TEST(NotificationActions, FailedRepliesKeepTheTextAndBringTheCardBack)
         {"banner without reply", [](ActionsRig& r) { return r.banner("Anna", "Lunch?", {"AXPress"}); }, {},
          "Couldn’t send it through the notification", "banner reply (Chat): noReply"},
         {"banner gone, no list", [](ActionsRig&) { return std::nullopt; }, {},
-         "Can’t reach this notification right now", "banner reply (Chat): banner gone, no list"},
+         "Can’t reach Notification Center right now (full screen?)", "banner reply (Chat): banner gone, no list"},
         {"banner closed on our own server", [](ActionsRig&) { return std::nullopt; }, [](ActionsRig& r) { r.actions->listRoute = false; },
          "Couldn’t send it through the notification", "banner reply (Chat): banner gone, no list"},
         {"list never opens", [](ActionsRig&) { return std::nullopt; },
@@ -180,7 +180,7 @@ TEST(NotificationActions, FailedRepliesKeepTheTextAndBringTheCardBack)
              const AXElement clock = r.nc.element(menu, QStringLiteral("AXMenuBarItem"), {{"AXIdentifier", "com.apple.menuextra.clock"}});
              r.nc.ax.setActions(clock, {{QStringLiteral("AXPress"), {}, [] { return AXError::success; }}});
          },
-         "This notification is gone, so it can’t take a reply", "list reply (Chat): notFound"},
+         "This notification is no longer in Notification Center", "list reply (Chat): notFound"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

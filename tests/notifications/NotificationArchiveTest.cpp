@@ -4,6 +4,7 @@
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/HistoryFolder.h"
 #include "vesk/notifications/NotificationArchive.h"
+#include "support/FifoReleaser.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -183,6 +186,90 @@ TEST(NotificationArchive, AnUndecodableFileIsSetAsideNotOverwritten)
     EXPECT_EQ(kept.readAll(), "{not json");
 }
 
+// What is no archive file (a FIFO, a folder, a link, a file over the cap) costs one look: it is set
+// aside with a diagnostics line, and the saves that follow write the file whole.
+TEST(NotificationArchive, WhatIsNoArchiveFileIsSetAsideAndSavesGoOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "is not a regular file"},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path + "/inside")); }, "is not a regular file"},
+        {"a link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, "is a link"},
+        {"over the cap",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(NotificationArchive::maxFileBytes + 1)); // sparse: costs no disk
+         },
+         QStringLiteral("is larger than %1 bytes").arg(NotificationArchive::maxFileBytes)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clean clean;
+        ASSERT_TRUE(HistoryFolder::historyFolderURL());
+        c.make(archivePath());
+        FifoReleaser releaser(QFile::encodeName(archivePath()));
+        const quint64 since = traceMark();
+        const ArchivedActivities loaded = NotificationArchive::load(kNow);
+        EXPECT_FALSE(releaser.finish()) << "the load waited for a writer";
+        EXPECT_TRUE(loaded.current.isEmpty() && loaded.earlier.isEmpty());
+        const QStringList aside = QDir(FileLocations::historyDir()).entryList({"notifications.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(traceLinesSince(since, "notifications:"),
+                  QStringList{"notifications: notifications.json " + c.reason + "; moved it to " + aside[0]});
+
+        NotificationArchive::save({notification(QStringLiteral("n1"), kNow)}, {}, kNow);
+        EXPECT_TRUE(traceLinesSince(since, "store:").isEmpty());
+        EXPECT_EQ(NotificationArchive::load(kNow).current.size(), 1);
+    }
+}
+
+// Saves made while the file's read is not taken in (given up at quit) write this run's records
+// before the file's own, read once and never doubled; with none of this run's, the file stays as
+// it was. A stored file the load would refuse is set aside and this run's records written alone.
+TEST(NotificationArchive, SavesBeforeTheReadKeepTheStoredRecords)
+{
+    Clean clean;
+    NotificationArchive::save({notification(QStringLiteral("stored"), kNow)}, {missedCall(QStringLiteral("m1"), kNow)}, kNow);
+    QFile file(archivePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    NotificationArchive::StoredRecords stored;
+    NotificationArchive::save({}, {}, kNow, {}, stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+
+    const auto ids = [](const QList<Activity>& list) {
+        QStringList out;
+        for (const Activity& a : list)
+            out << a.id;
+        return out;
+    };
+    NotificationArchive::save({notification(QStringLiteral("new"), kNow)}, {}, kNow, {}, stored);
+    NotificationArchive::save({notification(QStringLiteral("new"), kNow), notification(QStringLiteral("newer"), kNow)}, {}, kNow, {},
+                              stored);
+    ArchivedActivities loaded = NotificationArchive::load(kNow);
+    EXPECT_EQ(ids(loaded.current), (QStringList{"new", "newer", "stored"}));
+    EXPECT_EQ(ids(loaded.earlier), QStringList{"m1"});
+
+    QFile::remove(archivePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(archivePath()).constData(), 0600), 0);
+    FifoReleaser releaser(QFile::encodeName(archivePath()));
+    NotificationArchive::StoredRecords fifo;
+    NotificationArchive::save({notification(QStringLiteral("new"), kNow)}, {}, kNow, {}, fifo);
+    EXPECT_FALSE(releaser.finish());
+    EXPECT_EQ(QDir(FileLocations::historyDir()).entryList({"notifications.json.corrupt-*"}, QDir::System).size(), 1);
+    EXPECT_EQ(ids(NotificationArchive::load(kNow).current), QStringList{"new"});
+}
+
 TEST(NotificationArchive, DatesAreFiniteAndSavedInTheReferenceEpoch)
 {
     Clean clean;
@@ -288,14 +375,30 @@ TEST(HistoryFolder, CreatesPrivatelyAndTracesFailuresByNameOnly)
     HistoryFolder::writeHistoryFile("[]", QStringLiteral("clipboard.json"));
     EXPECT_EQ(HistoryFolder::folderContents(*folder), QStringList{"clipboard.json"});
 
-    // An ordinary file where the folder should be: every write is traced with the file name only.
+    // An ordinary file where the folder should be is set aside (it would fail every save), and the
+    // folder made again.
     QDir(*folder).removeRecursively();
     QFile blocker(*folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     HistoryFolder::writeHistoryFile("[]", QStringLiteral("notifications.json"));
-    EXPECT_EQ(trace->starting("store:"), QStringList{"store: couldn't write notifications.json"});
-    QFile::remove(*folder);
+    const QStringList aside = QFileInfo(*folder).dir().entryList({"History.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(trace->starting("store:"), QStringList{"store: History is not a folder; moved it to " + aside[0]});
+    EXPECT_EQ(HistoryFolder::folderContents(*folder), QStringList{"notifications.json"});
+    EXPECT_EQ(modeOf(*folder), 0700);
+    QFile::remove(QFileInfo(*folder).dir().filePath(aside[0]));
+
+    // A folder that cannot be made (a file where its parent should be): every write is traced with
+    // the file name only.
+    const QString parent = QFileInfo(*folder).path();
+    QDir(parent).removeRecursively();
+    QFile parentBlocker(parent);
+    ASSERT_TRUE(parentBlocker.open(QIODevice::WriteOnly));
+    parentBlocker.close();
+    HistoryFolder::writeHistoryFile("[]", QStringLiteral("notifications.json"));
+    EXPECT_EQ(trace->starting("store: couldn't"), QStringList{"store: couldn't write notifications.json"});
+    QFile::remove(parent);
 }
 
 } // namespace vesk::test::notification_archive_test

@@ -280,6 +280,13 @@ TEST(NotificationBannerReader, SongBannersAreClosedAndCallRepeatsDropped)
     EXPECT_TRUE(r.delivered.isEmpty());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(trace->starting("music app banner closed"), QStringList{"music app banner closed: action"});
+    // Any player's: the test the application gives the reader names the player it shows.
+    r.reader->isMusicApp = [](const std::optional<QString>& name) { return name == QStringLiteral("Rhythmbox"); };
+    const AXElement next = r.nc.banner(QStringLiteral("Rhythmbox"), QStringLiteral("Next song"), QStringLiteral("Band"));
+    r.nc.ax.setActions(next, {{QStringLiteral("AXCancel"), QStringLiteral("close"), [&] { ++closed; return AXError::success; }}});
+    r.scheduler->advance(0.6);
+    EXPECT_TRUE(r.delivered.isEmpty());
+    EXPECT_EQ(closed, 2);
 
     defaults->set(QStringLiteral("notifications.hideMusicBanners"), false);
     r.nc.banner(QStringLiteral("Music"), QStringLiteral("Other song"), QStringLiteral("Band"));

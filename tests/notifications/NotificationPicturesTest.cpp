@@ -8,6 +8,7 @@
 #include "vesk/notifications/BannerExtrasCapture.h"
 #include "vesk/notifications/BannerIconImage.h"
 #include "vesk/notifications/BannerIcons.h"
+#include "support/FifoReleaser.h"
 #include "vesk/notifications/NotificationPictures.h"
 #include "vesk/platform/sim/SimSystemInfo.h"
 #include "vesk/platform/sim/SimWindowCapture.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace vesk::test::notification_pictures_test {
 
@@ -273,6 +276,23 @@ TEST(BannerExtrasCapture, ParksTheWindowCapturesIconAndPictureAndHidesIt)
     EXPECT_EQ(icon->size(), QSize(64, 64));
     EXPECT_FALSE(later.appIcon(QStringLiteral("banner:Other")));
     EXPECT_TRUE(again.missing().contains(QStringLiteral("Other")));
+}
+
+// A stored icon that is no picture file (a FIFO given its name) costs one look on the main thread:
+// set aside with a diagnostics line, the application counted as having none.
+TEST(BannerExtrasCapture, AnIconFileThatIsNoFileIsSetAside)
+{
+    CaptureRig r;
+    const QString path = r.icons.bannerIconFilePath(QStringLiteral("Other"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    FifoReleaser releaser(QFile::encodeName(path));
+    EXPECT_FALSE(r.icons.bannerIconKey(QStringLiteral("Other")));
+    EXPECT_FALSE(releaser.finish());
+    const QStringList aside = QFileInfo(path).dir().entryList({"Other.png.corrupt-*"}, QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(r.trace->lines().contains("banner icons: Other.png is not a regular file; moved it to " + aside[0]));
+    EXPECT_TRUE(r.icons.missing().contains(QStringLiteral("Other")));
 }
 
 // The icon is cut from the banner for any application without an installed icon, not only for

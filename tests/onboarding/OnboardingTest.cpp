@@ -94,6 +94,8 @@ TEST(Onboarding, DidPerformCountsOnlyTheStepsOwnGestureWhileTheDetailIsOpen)
             rig.beginOpen(c.step);
         else
             rig.tour.begin(c.step);
+        // Only the open card that practises closing takes the island's close as its practice.
+        EXPECT_EQ(rig.tour.takesClose(), c.open && c.step == Step::swipeUp);
         const quint64 start = traceMark();
         rig.tour.didPerform(c.gesture);
         rig.tour.didPerform(c.gesture);
@@ -106,6 +108,8 @@ TEST(Onboarding, DidPerformCountsOnlyTheStepsOwnGestureWhileTheDetailIsOpen)
         EXPECT_FALSE(rig.tour.practiced.value());
         rig.scheduler->advance(5);
         EXPECT_EQ(rig.tour.step.value(), c.counts ? Step(int(c.step) + 1) : c.step);
+        if (c.step == Step::swipeUp && c.counts)
+            EXPECT_FALSE(rig.tour.takesClose()) << "past that step, a close closes again";
     }
 }
 

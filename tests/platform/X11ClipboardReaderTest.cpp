@@ -199,3 +199,25 @@ TEST(X11ClipboardReader, PiecesOfATransferGivenUpOnNeverAnswerALaterRead)
 }
 
 } // namespace vesk::test::x11_clipboard_reader_test
+
+namespace vesk::test::x11_clipboard_reader_test {
+
+// A copy owned by the compositor's bridge is read like any other, but credited to nobody: the
+// compositor only stands in for the Wayland program that made it.
+TEST(X11ClipboardReader, ACopyTheCompositorBridgedHasNoOwner)
+{
+    VESK_REQUIRE_TOOL(findTool("Xvfb"), "Xvfb");
+    Display display;
+    ASSERT_FALSE(display.x.display.isEmpty());
+    auto owner = take(fixtureProgram(QStringLiteral("clipboard_owner")), {"text", "bridged copy"});
+    const pid_t ownerPid = pid_t(owner->process.processId());
+    for (const bool bridge : {false, true}) {
+        SCOPED_TRACE(bridge ? "the owner is the bridge" : "the owner is itself");
+        X11ClipboardReader reader([bridge, ownerPid](pid_t pid) { return bridge && pid == ownerPid; });
+        const X11ClipboardReader::Contents read = reader.read(patienceMs);
+        EXPECT_EQ(read.data.value(plain), "bridged copy");
+        EXPECT_EQ(read.owner, bridge ? std::nullopt : std::optional<QString>(QStringLiteral("clipboard_owner")));
+    }
+}
+
+} // namespace vesk::test::x11_clipboard_reader_test

@@ -61,6 +61,33 @@ TEST(GeneralPane, ShowsTheDefaultsAndWritesNothingUntilAControlChanges)
     EXPECT_EQ(pane.findChild<QComboBox*>("notch.shortcut")->currentIndex(), -1);
 }
 
+// The screen picker names the display each choice means: without a built-in display, the main
+// one, whatever is stored; with one, each (the floating island adds the external one).
+TEST(GeneralPane, TheScreenPickerNamesTheDisplayItMeans)
+{
+    for (const bool builtIn : {false, true}) {
+        SCOPED_TRACE(builtIn ? "built-in display" : "no built-in display");
+        SettingsRig rig;
+        rig.services.builtInDisplay = [builtIn] { return builtIn; };
+        for (const char* stored : {"", "builtInNotch", "mainDisplay"}) {
+            if (*stored)
+                rig.defaults->write(Pref::displayScreen, QString::fromLatin1(stored));
+            GeneralPane pane(rig.services);
+            settle();
+            auto* picker = pane.findChild<QComboBox*>("display.screen.v2");
+            ASSERT_TRUE(picker);
+            QStringList labels;
+            for (int i = 0; i < picker->count(); ++i)
+                labels << picker->itemText(i);
+            const QStringList expected = builtIn ? QStringList{"Built-in display", "Main display", "External display"}
+                                                 : QStringList{"Main display"};
+            EXPECT_EQ(labels, expected);
+            EXPECT_EQ(picker->currentText(), builtIn && QByteArray(stored) != "mainDisplay" ? "Built-in display" : "Main display")
+                << stored;
+        }
+    }
+}
+
 // One row per installed browser in Web media. Where no script runner can read a browser's tabs the
 // switch is disabled and says why; where one can, the switch shows the stored opt-in.
 TEST(GeneralPane, WebMediaShowsOneRowPerBrowserAndSaysWhyItCannotBeTurnedOn)
@@ -127,6 +154,16 @@ TEST(GeneralPane, NotificationAndVolumeRowsFollowTheirSwitches)
     rig.services.volumeKeys->askTrust();
     settle();
     EXPECT_TRUE(texts(pane).contains("Accessibility allowed"));
+
+    // A desktop that never asks for Accessibility: no line says it was allowed, under either switch.
+    rig.permissions.ungated = {Permissions::Kind::accessibility};
+    rig.defaults->write(Pref::notificationsEnabled, true);
+    GeneralPane ungated(rig.services);
+    settle();
+    ASSERT_TRUE(ungated.findChild<SettingSwitch*>("notifications.onlyInVesk"));
+    EXPECT_TRUE(texts(ungated).contains("Hide song banners from music players"));
+    EXPECT_FALSE(ungated.findChild<QWidget*>("permissionLine"));
+    EXPECT_FALSE(texts(ungated).contains("Accessibility allowed"));
 }
 
 // A switch whose keys someone else may hold, as the volume-key tap is.
@@ -276,6 +313,37 @@ TEST(GeneralPane, RecordingsImpossibleHereDisableTheSwitchWithTheReason)
     EXPECT_FALSE(texts(pane).contains(rig.services.recordingAlwaysShowsVesk));
 }
 
+// Where the shortcut and the volume keys reach vesk only while an X window has the focus, and
+// some copies come from programs nobody names, the captions and the ignore list's footer say so.
+TEST(GeneralPane, SaysWhatReachesVeskOnlyPartOfTheTime)
+{
+    const QString shortcut = "On a Wayland session it works only while an X window has the focus.";
+    const QString volume = "On a Wayland session the volume keys reach vesk only while an X window has the focus.";
+    const QString clipboard = "On a Wayland session a copy made in a Wayland program reaches vesk through the compositor.";
+    const QString footer = "Copies made in these apps are never kept. Password managers are here to begin with.";
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limited" : "everywhere");
+        SettingsRig rig;
+        if (limited) {
+            rig.services.shortcutReach = shortcut;
+            rig.services.volumeKeysReach = volume;
+            rig.services.clipboardUnknownOwners = clipboard;
+        }
+        GeneralPane pane(rig.services);
+        settle();
+        const QStringList shown = texts(pane);
+        EXPECT_EQ(shown.contains("Opens and closes the island from anywhere."), !limited);
+        EXPECT_EQ(shown.contains("Opens and closes the island. " + shortcut), limited);
+        EXPECT_EQ(shown.contains("Volume shows in the island instead."), !limited);
+        EXPECT_EQ(shown.contains("Volume shows in the island instead. " + volume), limited);
+        const auto* section = pane.findChild<QWidget*>("Clipboard");
+        ASSERT_TRUE(section);
+        const QList<QLabel*> footers = section->findChildren<QLabel*>("footer");
+        ASSERT_EQ(footers.size(), 1);
+        EXPECT_EQ(footers.first()->text(), limited ? footer + " " + clipboard : footer);
+    }
+}
+
 TEST(GeneralPane, ARefusedLoginItemShowsTheReasonAndTheRealState)
 {
     SettingsRig rig;
@@ -403,6 +471,30 @@ TEST(PermissionsPane, UngatedPermissionsReadOnAndSayWhy)
     settle();
     EXPECT_EQ(rig.center->guiding.value(), std::nullopt);
     EXPECT_FALSE(pane.findChild<QWidget*>("screenRecording")->findChild<QWidget*>("waiting"));
+}
+
+// Where nothing can be recorded (a Wayland session), Screen Recording is not "On" whatever the
+// desktop grants: the row says it is not available and why, and the pane traces what it shows.
+TEST(PermissionsPane, ScreenRecordingWhereNothingRecordsReadsNotAvailable)
+{
+    SettingsRig rig;
+    rig.permissions.accessibility = true;
+    rig.permissions.screenCapture = true;
+    rig.permissions.contacts = Permissions::ContactsAccess::authorized;
+    rig.permissions.ungated = {Permissions::Kind::accessibility, Permissions::Kind::screenCapture, Permissions::Kind::contacts};
+    const QString reason = "On a Wayland session the screen records as black through XWayland";
+    rig.center->setScreenRecordingUnavailable(reason);
+    const quint64 start = traceMark();
+    PermissionsPane pane(*rig.center);
+    settle();
+    QWidget* recording = pane.findChild<QWidget*>("screenRecording");
+    EXPECT_EQ(qobject_cast<QLabel*>(recording->findChild<QWidget*>("state"))->text(), "Not available");
+    EXPECT_EQ(recording->findChild<QLabel*>("caption")->text(), reason);
+    EXPECT_FALSE(recording->findChild<QPushButton*>()) << "nothing to allow";
+    EXPECT_EQ(qobject_cast<QLabel*>(pane.findChild<QWidget*>("accessibility")->findChild<QWidget*>("state"))->text(), "On");
+    EXPECT_EQ(traceLinesSince(start, "settings: Permissions"),
+              QStringList{"settings: Permissions shows Accessibility: On · Screen Recording: Not available · Contacts: On · "
+                          "Messages: Asks when you first reply"});
 }
 
 // Where no script runner exists nothing will ever ask about Messages: the row says it is not

@@ -74,6 +74,28 @@ TEST(SettingsView, SidebarWidthsFollowTheStoredCollapseAndTheRouterPicksThePane)
     EXPECT_EQ(view.sidebar()->row(SettingsPane::labs)->toolTip(), "Labs");
 }
 
+// Every row's subtitle shows whole in the expanded sidebar, also while selected (the chevron then
+// takes room): none is cut to "…" with the rest left to its tooltip.
+TEST(SettingsView, EverySidebarSubtitleFitsItsRow)
+{
+    ScopedDefaults defaults;
+    SettingsRouter router;
+    SettingsView view(router);
+    view.resize(SettingsView::minimumContent);
+    view.show();
+    settle();
+    for (SettingsPane pane : allSettingsPanes) {
+        router.pane.set(pane);
+        settle();
+        SidebarRow* row = view.sidebar()->row(pane);
+        ASSERT_TRUE(row->selected());
+        QImage image(row->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        row->render(&image, {}, {}, QWidget::RenderFlags());
+        EXPECT_TRUE(row->toolTip().isEmpty()) << "cut: " << subtitle(pane).toStdString();
+    }
+}
+
 TEST(SidebarRow, SelectionAndHoverFadeOnTheSharedSpring)
 {
     double now = 0;

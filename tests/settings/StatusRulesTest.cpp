@@ -126,6 +126,24 @@ TEST(StatusRules, RefusedVolumeKeysAndNoFileSendingSayWhy)
     EXPECT_EQ(named(StatusRules::groups(in), "Volume").status, S::off("Settings › General › Volume")) << "off wins";
 }
 
+// Keys that reach vesk only while an X window has the focus (a Wayland session) don't make its
+// HUD the desktop's: Volume says so instead of Ready. A refusal still says why first; off wins.
+TEST(StatusRules, VolumeKeysThatReachVeskOnlySometimesAreNotReady)
+{
+    Inputs in;
+    in.checks = allGranted();
+    in.volumeKeysEnabled = true;
+    EXPECT_EQ(named(StatusRules::groups(in), "Volume").status, S::ready());
+    in.volumeKeysReach = "On a Wayland session the volume keys reach vesk only while an X window has the focus.";
+    const Feature volume = named(StatusRules::groups(in), "Volume");
+    EXPECT_EQ(volume.status, S::unavailable(in.volumeKeysReach));
+    EXPECT_EQ(detail(volume), in.volumeKeysReach);
+    in.volumeKeysRefusal = "Another program holds the volume keys.";
+    EXPECT_EQ(named(StatusRules::groups(in), "Volume").status, S::unavailable(in.volumeKeysRefusal));
+    in.volumeKeysEnabled = false;
+    EXPECT_EQ(named(StatusRules::groups(in), "Volume").status, S::off("Settings › General › Volume"));
+}
+
 TEST(StatusRules, MissingPermissionsAndSwitchesOff)
 {
     Inputs in;

@@ -26,11 +26,13 @@
 #include "vesk/onboarding/Onboarding.h"
 #include "vesk/onboarding/views/WelcomeViews.h"
 #include "vesk/settings/guide/GuidePane.h"
+#include "vesk/notifications/NotificationActivityController.h"
 #include "vesk/notifications/NotificationsCapability.h"
 #include "vesk/platform/DisplayOptions.h"
 #include "vesk/platform/DisplayServer.h"
 #include "vesk/platform/ScreenCapture.h"
 #include "vesk/platform/Sounds.h"
+#include "vesk/platform/Workspace.h"
 
 #include "vesk/island/motion/VeskMotion.h"
 #include "vesk/island/shell/NotchShortcut.h"
@@ -133,6 +135,9 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         // Its folder watcher reads the clock on its own thread, up to the registry's end.
         m_downloads = std::make_unique<Downloads>(*options.platform, m_activities, m_scheduler, m_activities.clock());
     m_notifications = std::make_unique<NotificationCapture>(m_activities, notificationPlatform(), m_scheduler);
+    // A quit asked for during the launch ends it at the next of these steps: under load a launch
+    // can take long, and nothing of it needs finishing to quit.
+    const auto quitting = [&options] { return options.quitRequested && options.quitRequested(); };
 
     // Capability providers, in their fixed order; each registration resolves the registry.
     if (m_system)
@@ -141,6 +146,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
         m_downloads->registerProvider(m_registry);
     if (auto notifications = m_notifications->capability())
         m_registry.registerProvider(notifications);
+    if (quitting())
+        return LaunchOutcome::quitRequested;
     KnownLimitationsProvider::Reasons limits = KnownLimitationsProvider::defaultReasons();
     if (const auto reason = recordingUnavailable())
         limits[Capability::screenRecording] = *reason;
@@ -181,6 +188,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     }
     m_notifications->restoreArchive();
     m_notifications->saveArchiveOnChanges();
+    if (quitting())
+        return LaunchOutcome::quitRequested;
 
     // Calls: the contacts request, then the call controller linked to notification capture.
     if (options.platform && m_island && Calls::canRunOn(*options.platform)) {
@@ -196,6 +205,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
                 self->airDropResult(sent);
         });
 
+    if (quitting())
+        return LaunchOutcome::quitRequested;
     startMusicSources(options.platform);
 
     // Events emitted while registering reached no one; from here on every event reaches the sink.
@@ -206,6 +217,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     m_registry.resolve();
     traceCapabilities();
 
+    if (quitting())
+        return LaunchOutcome::quitRequested;
     subscribePresenterTraces();
     m_onboarding = std::make_unique<Onboarding>(m_scheduler);
     if (m_platform && !m_platform->noScreenshotPreview.isEmpty())
@@ -213,6 +226,8 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     if (m_platform && !m_platform->noOtherBanners.isEmpty())
         m_onboarding->setNoOtherBanners(m_platform->noOtherBanners);
     createSettingsWindow();
+    if (quitting())
+        return LaunchOutcome::quitRequested;
     if (m_platform)
         createNotchWindow();
     // The tour, once the island can show it.
@@ -257,6 +272,22 @@ void AppDelegate::startMusicSources(PlatformBackends* platform)
     m_music = std::make_unique<MusicSources>(setup, m_activities.activities());
     m_music->registerCapability(m_registry);
     m_music->start();
+
+    // "Hide song banners" means any player: the one whose song the island shows, besides the two
+    // the system knows by name.
+    if (m_notifications && m_notifications->controller()) {
+        QPointer<AppDelegate> self(this);
+        Workspace* workspace = setup.workspace;
+        m_notifications->controller()->reader().isMusicApp = [self, workspace](const std::optional<QString>& name) {
+            if (BannerWords::isMusicApp(name))
+                return true;
+            if (!self || !self->m_music)
+                return false;
+            const std::optional<QString> player = self->m_music->router().sourceBundleID();
+            const std::optional<QString> playerName = player && workspace ? workspace->applicationName(*player) : std::nullopt;
+            return BannerWords::isPlayerApp(name, player, playerName);
+        };
+    }
 }
 
 void AppDelegate::createSettingsWindow()
@@ -284,7 +315,8 @@ void AppDelegate::createSettingsWindow()
     for (const auto& [pane, kind] : {std::pair{SettingsPane::guide, GuidePane::Kind::gestures},
                                      std::pair{SettingsPane::abilities, GuidePane::Kind::abilities}}) {
         m_settings->setPaneFactory(pane, [self, kind = kind]() -> QWidget* {
-            auto* guide = new GuidePane(kind, self ? self->startTour() : std::function<void()>());
+            const bool sends = self && self->m_downloads && self->m_downloads->sendsFiles();
+            auto* guide = new GuidePane(kind, self ? self->startTour() : std::function<void()>(), sends);
             guide->setAppIcon([self](const QString& id) -> QImage {
                 if (!self || !self->m_notifications)
                     return {};
@@ -397,10 +429,11 @@ void AppDelegate::createNotchWindow()
     };
     hooks.quit = [] { QCoreApplication::quit(); };
     hooks.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    hooks.airDrop = [self](const QList<QUrl>& files) {
-        if (self && self->m_downloads)
-            self->m_downloads->airDrop(files);
-    };
+    if (m_downloads && m_downloads->sendsFiles())
+        hooks.airDrop = [self](const QList<QUrl>& files) {
+            if (self && self->m_downloads)
+                self->m_downloads->airDrop(files);
+        };
     hooks.hold = [self](const QList<QUrl>& files) {
         if (self && self->m_downloads)
             self->m_downloads->hold(files);
@@ -409,6 +442,7 @@ void AppDelegate::createNotchWindow()
     // Sideways scrolls over a notification card's suggested replies scroll the replies.
     hooks.suggestionsRowHovered = [self] { return self && self->m_notifications && self->m_notifications->replyChipsHovered(); };
     hooks.isWelcomeOpen = [self] { return self && self->m_onboarding && self->m_onboarding->isWelcomeOpen(); };
+    hooks.welcomeTakesClose = [self] { return self && self->m_onboarding && self->m_onboarding->takesClose(); };
     hooks.didPerform = [self](const QString& name) {
         const auto gesture = Onboarding::gestureNamed(name);
         if (self && self->m_onboarding && gesture)

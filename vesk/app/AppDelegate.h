@@ -46,6 +46,8 @@ public:
         QStringList arguments;                // the command line (for the relaunch's wait for the lock)
         bool startHangWatchdog = true;        // off in tests that drive the launch in-process
         PlatformBackends* platform = nullptr; // what the island runs on (none: no island); outlives the delegate
+        // Whether the user asked to quit (a SIGTERM): the launch then stops at its next step.
+        std::function<bool()> quitRequested;
     };
 
     // The island's window and view, made at the end of the launch; null before.
@@ -66,6 +68,7 @@ public:
         running,
         stoppedUnderTests, // the test-runner switch stops the launch after its first steps
         anotherInstance,   // another copy runs; this one must quit
+        quitRequested,     // asked to quit during the launch, which stopped part-way; terminate now
     };
 
     explicit AppDelegate(QObject* parent = nullptr);

@@ -100,7 +100,14 @@ int runApplication(int argc, char** argv)
     AppDelegate::Options options;
     options.arguments = arguments;
     options.platform = &platform;
-    if (delegate.applicationDidFinishLaunching(options) == AppDelegate::LaunchOutcome::anotherInstance) {
+    options.quitRequested = [] { return UnixSignals::requested(); };
+    const AppDelegate::LaunchOutcome outcome = delegate.applicationDidFinishLaunching(options);
+    if (outcome == AppDelegate::LaunchOutcome::anotherInstance) {
+        flushDiagnosticsLog();
+        return 0;
+    }
+    if (outcome == AppDelegate::LaunchOutcome::quitRequested) {
+        delegate.applicationWillTerminate();
         flushDiagnosticsLog();
         return 0;
     }

@@ -39,7 +39,7 @@ Calls::Calls(PlatformBackends& platform, ActivityManager& manager, IslandVisibil
 {
     m_audio = std::make_unique<CallAudio>(*platform.appAudio, *platform.callApps);
     m_monitor = std::make_unique<CallAudioMonitor>(*platform.appAudio, *platform.callApps);
-    m_photos = std::make_unique<ContactPhotos>(*platform.contacts, *platform.systemInfo);
+    m_photos = std::make_unique<ContactPhotos>(platform.contacts, *platform.systemInfo);
     m_alertText = std::make_unique<CallAlertText>(*platform.accessibility, *platform.systemInfo, platform.textRecognizer);
     // FaceTime's call window is read from the same tree; none runs on Linux, so it is never found.
     m_faceTime = std::make_unique<FaceTimeCallControl>(*platform.accessibility, m_scheduler);

@@ -9,6 +9,7 @@
 #include "vesk/system/downloads/DownloadsFolderProvider.h"
 #include "vesk/core/Defaults.h"
 #include "vesk/core/MainThread.h"
+#include "vesk/core/BackgroundReads.h"
 #include "vesk/core/SerialQueue.h"
 #include "vesk/platform/Sharing.h"
 #include "vesk/system/filetray/FileTray.h"
@@ -25,18 +26,19 @@ Downloads::Downloads(PlatformBackends& platform, ActivityManager& manager, std::
       m_manager(manager),
       m_scheduler(std::move(scheduler)),
       m_now(std::move(now)),
-      m_trayChecks(std::make_unique<SerialQueue>("vesk.tray-check")),
+      m_trayChecks(std::make_unique<BackgroundReads>("vesk.tray-check")),
       m_tray(std::make_unique<FileTray>(Defaults::standard(),
-                                        [queue = m_trayChecks.get()](std::function<void()> work, std::function<void()> done) {
-                                            queue->async([work = std::move(work), done = std::move(done)] {
-                                                work();
-                                                postToMain(done);
-                                            });
+                                        [reads = m_trayChecks.get()](std::function<void()> work, std::function<void()> done) {
+                                            reads->run(std::move(work), std::move(done));
                                         }))
 {
 }
 
-Downloads::~Downloads() = default;
+Downloads::~Downloads()
+{
+    // A look at a held file on a share that does not answer may never end: it is left to itself.
+    m_trayChecks->abandon();
+}
 
 bool Downloads::canRunOn(const PlatformBackends& p) { return p.fileEvents && p.fileOpener && p.reveal && p.sharing; }
 
@@ -72,10 +74,13 @@ void Downloads::registerViews(IslandServices& island, AnimationEngine* engine)
     context.clock = m_now;
     context.engine = engine;
     context.artwork = m_artwork.get();
+    context.sendsFiles = sendsFiles();
     island.views.merge(DownloadViews::viewSet(context));
 }
 
 void Downloads::hold(const QList<QUrl>& files) { m_tray->add(files); }
+
+bool Downloads::sendsFiles() const { return m_platform.sharing && m_platform.sharing->airDropUnavailableReason().isEmpty(); }
 
 void Downloads::airDrop(const QList<QUrl>& files)
 {

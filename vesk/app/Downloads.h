@@ -15,7 +15,7 @@ class ArtworkStore;
 class CapabilityRegistry;
 class DownloadActivityController;
 class FileTray;
-class SerialQueue;
+class BackgroundReads;
 class FileTrayController;
 class IslandServices;
 class Scheduler;
@@ -51,6 +51,9 @@ public:
     // tray's controller exists).
     void hold(const QList<QUrl>& files);
     void airDrop(const QList<QUrl>& files);
+    // Whether this system's sharing service can send files on to nearby devices: where it cannot,
+    // nothing offers sending (no drop zone, no shelf button).
+    bool sendsFiles() const;
 
     DownloadList& list() { return m_list; }
     DownloadActivityController* controller() const { return m_controller.get(); }
@@ -64,7 +67,7 @@ private:
     Clock m_now;
     DownloadList m_list;
     std::unique_ptr<DownloadActivityController> m_controller;
-    std::unique_ptr<SerialQueue> m_trayChecks; // the held files' existence, looked at once at launch
+    std::unique_ptr<BackgroundReads> m_trayChecks; // looks at the held files: their existence at launch, what they are
     std::unique_ptr<FileTray> m_tray;
     std::unique_ptr<FileTrayController> m_trayController;
     std::unique_ptr<ArtworkStore> m_artwork; // the tray tiles' thumbnails

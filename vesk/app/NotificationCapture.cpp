@@ -5,7 +5,7 @@
 #include "vesk/core/ActivityManager.h"
 #include "vesk/core/AppleEvents.h"
 #include "vesk/core/MainThread.h"
-#include "vesk/core/SerialQueue.h"
+#include "vesk/core/BackgroundReads.h"
 #include "vesk/island/views/PillView.h"
 #include "vesk/core/AppIconCache.h"
 #include "vesk/notifications/AttachmentStore.h"
@@ -51,6 +51,8 @@ NotificationCapture::NotificationCapture(ActivityManager& manager, Platform plat
 
 NotificationCapture::~NotificationCapture()
 {
+    // A read still under way answers nothing from here and is not waited for.
+    m_archiveRead.reset();
     if (m_watchUnread)
         m_watchUnread({});
     m_ui->canOpen = nullptr;
@@ -168,32 +170,44 @@ void NotificationCapture::fillIslandNeighbours(IslandNeighbours& neighbours)
     neighbours.notificationAmbientTint = [ui = m_ui.get()](const Activity& activity) { return ui->ambientTint(activity); };
 }
 
+// The read shares what it brings with its thread, which may outlive this (given up at quit).
 struct NotificationCapture::ArchiveRead {
-    ArchivedActivities archived; // written by the queue, read once it is done
-    SerialQueue queue{"vesk.archive-read"};
+    std::shared_ptr<ArchivedActivities> archived = std::make_shared<ArchivedActivities>(); // read once answered
+    BackgroundReads reads{"vesk.archive-read"};
 };
 
 void NotificationCapture::restoreArchive()
 {
-    if (!m_archiveContext)
-        m_archiveContext = std::make_unique<QObject>();
     m_archiveRead = std::make_unique<ArchiveRead>();
     ArchiveRead* read = m_archiveRead.get();
-    read->queue.async([this, read, now = QDateTime::currentDateTime(), context = m_archiveContext.get()] {
-        read->archived = NotificationArchive::load(now);
-        postToMain(context, [this] { takeInArchive(); });
-    });
+    std::function<ArchivedActivities(const QDateTime&, ReadGate*)> load = m_platform.loadArchive;
+    if (!load)
+        load = [](const QDateTime& now, ReadGate* gate) { return NotificationArchive::load(now, gate); };
+    read->reads.run([load = std::move(load), gate = read->reads.gate(), archived = read->archived,
+                     now = QDateTime::currentDateTime()] { *archived = load(now, gate.get()); },
+                    [this] { takeInArchive(); });
 }
 
 void NotificationCapture::takeInArchive()
 {
     if (!m_archiveRead)
-        return; // taken in at termination
-    m_archiveRead->queue.sync([] {});
-    const ArchivedActivities archived = std::move(m_archiveRead->archived);
+        return; // given up at termination
+    const ArchivedActivities archived = std::move(*m_archiveRead->archived);
     m_archiveRead.reset();
     m_manager.restoreArchive(archived);
     Trace::notificationsRestored(archived.current, archived.earlier);
+    if (m_archiveSaverWanted)
+        startArchiveSaver();
+}
+
+void NotificationCapture::abandonArchiveRead()
+{
+    if (!m_archiveRead)
+        return;
+    // The read may be stuck in the kernel (a file that never answers) or take long (a big file):
+    // what it would bring is dropped and nothing waits for it. The saves keep the file's records.
+    m_archiveRead.reset();
+    m_storedRecords = std::make_shared<NotificationArchive::StoredRecords>();
     if (m_archiveSaverWanted)
         startArchiveSaver();
 }
@@ -208,12 +222,16 @@ void NotificationCapture::saveArchiveOnChanges()
 void NotificationCapture::startArchiveSaver()
 {
     // Built and written off the main thread: a day's archive in a flood is thousands of records.
-    m_archiveSaver = std::make_unique<ArchiveSaver>(
-        m_manager,
-        [](const QList<Activity>& current, const QList<Activity>& earlier, const ArchiveSaver::Unreads& unread) {
-            NotificationArchive::save(current, earlier, QDateTime::currentDateTime(), unread);
-        },
-        m_scheduler, ArchiveSaver::Writes::onQueue);
+    ArchiveSaver::Save save = [](const QList<Activity>& current, const QList<Activity>& earlier, const ArchiveSaver::Unreads& unread) {
+        NotificationArchive::save(current, earlier, QDateTime::currentDateTime(), unread);
+    };
+    // The stored records were never taken in: this run's are written before them.
+    if (m_storedRecords)
+        save = [stored = m_storedRecords](const QList<Activity>& current, const QList<Activity>& earlier,
+                                          const ArchiveSaver::Unreads& unread) {
+            NotificationArchive::save(current, earlier, QDateTime::currentDateTime(), unread, *stored);
+        };
+    m_archiveSaver = std::make_unique<ArchiveSaver>(m_manager, std::move(save), m_scheduler, ArchiveSaver::Writes::onQueue);
     if (!m_unread)
         return;
     m_archiveSaver->setUnread([this] { return takeUnread(); });
@@ -245,7 +263,7 @@ void NotificationCapture::applicationWillTerminate()
     // Nothing is answered after the last save.
     if (m_stopAnswering)
         m_stopAnswering();
-    takeInArchive();
+    abandonArchiveRead();
     if (m_controller) {
         m_controller->reader().bannerWindow().restoreBannerWindow();
         // What was read and not handed on yet goes with the server's copy, unless the archive

@@ -17,6 +17,7 @@
 namespace vesk {
 
 class Accessibility;
+class ReadGate;
 class ActivityManager;
 class AnimationEngine;
 class AppIconCache;
@@ -100,6 +101,8 @@ public:
         std::shared_ptr<LanguageModel> languageModel;
         // Whether a banner scan may run at once on the main thread; unset: always on its queue.
         std::function<bool()> bannerScanHere;
+        // Reads the archive off the main thread; unset: NotificationArchive::load. (Tests hold it.)
+        std::function<ArchivedActivities(const QDateTime& now, ReadGate* gate)> loadArchive;
     };
 
     NotificationCapture(ActivityManager& manager, Platform platform, std::shared_ptr<Scheduler> scheduler);
@@ -125,7 +128,8 @@ public:
     // is taken in, so no save drops what it holds.
     void saveArchiveOnChanges();
     // Stops the server answering, puts a banner window moved out of sight back, and saves an archive
-    // change still waiting (with the archive, when it is still being read).
+    // change still waiting. An archive read still under way is given up, never waited for: the save
+    // then writes this run's records before the file's own.
     void applicationWillTerminate();
 
     NotificationActivityController* controller() const { return m_controller.get(); }
@@ -145,6 +149,7 @@ public:
 private:
     struct ArchiveRead;
     void takeInArchive();
+    void abandonArchiveRead();
     void startArchiveSaver();
     // What the server answered and no reader took, as the archive saves it.
     std::function<QList<NotificationArchive::Unread>()> takeUnread() const;
@@ -174,8 +179,9 @@ private:
     std::unique_ptr<WebMessengerReply> m_webMessenger; // runs through m_appleEvents
     std::unique_ptr<ArchiveSaver> m_archiveSaver;
     bool m_archiveSaverWanted = false;
-    std::unique_ptr<QObject> m_archiveContext; // the archive read answers through it
-    std::unique_ptr<ArchiveRead> m_archiveRead; // while it reads; ends before its context
+    std::unique_ptr<ArchiveRead> m_archiveRead; // while it reads
+    // The file's records, kept by the saves once its read was given up.
+    std::shared_ptr<NotificationArchive::StoredRecords> m_storedRecords;
 };
 
 } // namespace vesk

@@ -35,6 +35,7 @@
 #include "vesk/platform/linux/TesseractTextRecognizer.h"
 #include "vesk/platform/linux/XTestPointerClicks.h"
 #include "vesk/platform/linux/VCardFolderContacts.h"
+#include "vesk/platform/linux/WaylandCompositor.h"
 #include "vesk/platform/linux/X11DragSensing.h"
 #include "vesk/platform/linux/X11GlobalHotKey.h"
 #include "vesk/platform/linux/X11GlobalInput.h"
@@ -70,7 +71,12 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.input = std::make_unique<X11GlobalInput>();
     b.windows = std::make_unique<X11WindowList>();
     b.mediaPlayers = std::make_unique<MprisMediaPlayers>(QDBusConnection::sessionBus());
-    b.hotKey = std::make_unique<X11GlobalHotKey>();
+    auto hotKey = std::make_unique<X11GlobalHotKey>();
+    // XWayland sees the keyboard only while one of its own windows has the focus.
+    const bool wayland = b.displayServer->session() == DisplayServer::Session::wayland;
+    if (wayland)
+        hotKey->setLimitedReach(QStringLiteral("On a Wayland session it works only while an X window has the focus."));
+    b.hotKey = std::move(hotKey);
     b.drag = std::make_unique<X11DragSensing>();
     b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
                                                                DesktopDisplayOptions::defaultGnome());
@@ -127,14 +133,30 @@ PlatformBackends PlatformBackends::forThisSystem()
     // One connection to the sound server carries the volume and the call apps' audio.
     auto pulse = std::make_shared<PulseConnection>();
     b.outputAudio = std::make_unique<PulseOutputAudio>(pulse);
-    b.volumeKeys = std::make_unique<X11VolumeKeys>();
+    auto volumeKeys = std::make_unique<X11VolumeKeys>();
+    if (wayland)
+        volumeKeys->setLimitedReach(
+            QStringLiteral("On a Wayland session the volume keys reach vesk only while an X window has the focus."));
+    b.volumeKeys = std::move(volumeKeys);
     // UPower where its daemon answers, else the kernel's power-supply folder.
     if (auto upower = std::make_unique<UPowerPowerSources>(); upower->isAvailable())
         b.powerSources = std::move(upower);
     else
         b.powerSources = std::make_unique<SysfsPowerSources>();
     b.fileEvents = std::make_unique<InotifyFileEvents>();
-    b.pasteboard = std::make_unique<QtPasteboard>();
+    // A Wayland program's copy reaches X from the compositor's own window, under the compositor's
+    // name: the program that made it is unknown, and marks the bridge doesn't carry are lost.
+    QtPasteboard::CompositorBridge bridge;
+    if (wayland) {
+        auto compositor =
+            std::make_shared<const WaylandCompositor>(WaylandCompositor::socketPathIn(QProcessEnvironment::systemEnvironment()));
+        bridge.isBridge = [compositor](pid_t pid) { return compositor->holdsSocket(pid); };
+        bridge.unknownOwners = QStringLiteral(
+            "On a Wayland session a copy made in a Wayland program reaches vesk through the compositor, which doesn’t say "
+            "which program made it: this list can’t apply to it, and a password manager’s mark not to keep it may be lost "
+            "on the way.");
+    }
+    b.pasteboard = std::make_unique<QtPasteboard>(nullptr, QtPasteboard::defaultAnswerWaitMs, std::move(bridge));
     b.fileOpener = std::make_unique<DesktopFileOpener>();
     b.screenCapture = screenCaptureFor(*b.displayServer);
     b.noScreenshotPreview = QStringLiteral("This desktop shows no such preview.");

@@ -8,6 +8,7 @@
 #include "vesk/core/PrivateFiles.h"
 #include "vesk/core/TextSafety.h"
 #include "vesk/core/Trace.h"
+#include "vesk/platform/DisplayServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -292,8 +293,12 @@ void buildProblemReport(const QString& description, const ProblemReportSetup& se
         fail({reportDomain, 0, QStringLiteral("The system information is not available.")});
         return;
     }
-    const QString summary = systemSummary(description, SummarySources{*setup.systemInfo, Defaults::standard(), now,
-                                                                      appVersionText(), diagnosticsEnabled()});
+    SummarySources sources{*setup.systemInfo, Defaults::standard(), now, appVersionText(), diagnosticsEnabled()};
+    if (setup.displayServer)
+        sources.session = setup.displayServer->session();
+    if (!setup.recordingUnavailable.isEmpty())
+        sources.recordingUnavailable = setup.recordingUnavailable;
+    const QString summary = systemSummary(description, sources);
     if (const WriteResult written =
             writeFileAtomically(folder + QStringLiteral("/About this report.txt"), summary.toUtf8());
         !written.ok) {

@@ -12,6 +12,7 @@
 
 namespace vesk {
 
+class DisplayServer;
 class FileReveal;
 struct PlatformBackends;
 class Sharing;
@@ -41,6 +42,8 @@ struct CrashReportFolder {
 // Everything a report depends on outside its own logic; the composition root fills it.
 struct ProblemReportSetup {
     std::shared_ptr<SystemInfo> systemInfo;
+    std::shared_ptr<const DisplayServer> displayServer; // none: the session is not stated
+    QString recordingUnavailable;                        // why nothing can be recorded; empty where it can
     std::shared_ptr<Sharing> sharing;
     std::shared_ptr<FileReveal> reveal;
     Clock clock = systemClock();

@@ -1,5 +1,6 @@
 #include "vesk/app/PlatformBackends.h"
 #include "vesk/app/ProblemReport.h"
+#include "vesk/platform/ScreenCapture.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,9 @@ ProblemReportSetup ProblemReportSetup::forThisSystem(const PlatformBackends& pla
     setup.systemInfo = platform.systemInfo;
     setup.sharing = platform.sharing;
     setup.reveal = platform.reveal;
+    setup.displayServer = platform.displayServer;
+    if (platform.screenCapture)
+        setup.recordingUnavailable = platform.screenCapture->unavailable().value_or(QString());
     // Apport names a report after the crashed executable's path with "/" turned into "_"
     // ("_usr_bin_vesk.1000.crash"). systemd-coredump keeps only memory images, which hold the
     // text the app was showing, so those never go into a report.

@@ -86,6 +86,10 @@ QString systemSummary(const QString& description, const SummarySources& src)
     lines << QStringLiteral("vesk ") + src.versionText;
     lines << QStringLiteral("Created ") + summaryDateText(src.now, src.locale);
     lines << QStringLiteral("System ") + sys.operatingSystem();
+    if (src.session)
+        lines << QStringLiteral("Session ")
+                     + (*src.session == DisplayServer::Session::wayland ? QStringLiteral("Wayland (vesk runs through XWayland)")
+                                                                        : QStringLiteral("X11"));
     lines << QStringLiteral("Computer ") + sys.hardwareModel().value_or(QStringLiteral("?")) + separator
                  + sys.processorName().value_or(QStringLiteral("?")) + separator
                  + QString::number(sys.physicalMemoryBytes() >> 30) + QStringLiteral(" GB");
@@ -97,7 +101,10 @@ QString systemSummary(const QString& description, const SummarySources& src)
     lines << QString();
     lines << QStringLiteral("Permissions:");
     lines << QStringLiteral("  Accessibility: ") + allowed(sys.accessibilityTrusted());
-    lines << QStringLiteral("  Screen Recording: ") + allowed(sys.screenCaptureAllowed());
+    // A grant means nothing where no recording can start: the line says why instead.
+    lines << QStringLiteral("  Screen Recording: ")
+                 + (src.recordingUnavailable ? QStringLiteral("unavailable (") + *src.recordingUnavailable + QLatin1Char(')')
+                                             : allowed(sys.screenCaptureAllowed()));
     lines << QStringLiteral("  Contacts: ") + contactsWord(sys.contactsAuthorization());
     lines << QString();
     lines << QStringLiteral("Settings (on/off only):");

@@ -25,8 +25,12 @@
 #include "vesk/settings/SettingsView.h"
 #include "vesk/system/MediaKeyTap.h"
 #include "vesk/platform/ScreenCapture.h"
+#include "vesk/platform/GlobalHotKey.h"
+#include "vesk/platform/Pasteboard.h"
+#include "vesk/platform/VolumeKeys.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -122,6 +126,8 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
         hooks.relaunch = [launch = m_setup.launchArguments] { Relaunch::relaunchThisApplication(launch); };
         m_center = std::make_unique<PermissionCenter>(*p->permissions, *p->privacySettings, m_appleEvents.get(),
                                                       m_setup.scheduler, std::move(hooks));
+        if (p->screenCapture)
+            m_center->setScreenRecordingUnavailable(p->screenCapture->unavailable().value_or(QString()));
         PermissionCenter* center = m_center.get();
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, center, [center](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -166,8 +172,22 @@ SettingsWindow::SettingsWindow(Setup setup, QObject* parent) : QObject(parent), 
         m_services.noScreenshotPreview = p->noScreenshotPreview;
         m_services.noOtherBanners = p->noOtherBanners;
         m_services.noHaptics = p->noHaptics;
+        if (p->hotKey)
+            m_services.shortcutReach = p->hotKey->limitedReach();
+        if (p->volumeKeys)
+            m_services.volumeKeysReach = p->volumeKeys->limitedReach();
+        if (p->pasteboard)
+            m_services.clipboardUnknownOwners = p->pasteboard->unknownOwners();
         if (p->sharing)
             m_services.noFileSending = p->sharing->airDropUnavailableReason();
+    }
+    if (p && p->screens) {
+        const Screens* screens = p->screens.get();
+        m_services.builtInDisplay = [screens] {
+            const auto list = screens->screens();
+            return std::any_of(list.begin(), list.end(),
+                               [](const ScreenInfo& s) { return s.isBuiltIn || s.safeAreaTopInset > 0; });
+        };
     }
     m_services.shortcutRefusal = m_setup.shortcutRefusal;
     m_services.reportProblem = m_setup.reportProblem;

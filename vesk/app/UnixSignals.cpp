@@ -11,9 +11,11 @@ namespace vesk {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_requested = 0;
 
 void onSignal(int sig)
 {
+    g_requested = 1;
     const unsigned char b = static_cast<unsigned char>(sig);
     [[maybe_unused]] auto n = ::write(g_pipe[1], &b, 1);
 }
@@ -37,6 +39,8 @@ UnixSignals::UnixSignals(QObject* parent) : QObject(parent)
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
 }
+
+bool UnixSignals::requested() { return g_requested != 0; }
 
 UnixSignals::~UnixSignals()
 {

@@ -14,6 +14,10 @@ public:
     explicit UnixSignals(QObject* parent = nullptr);
     ~UnixSignals() override;
 
+    // Whether SIGINT or SIGTERM came since this was made, even before the event loop runs (the
+    // launch looks between its steps, so a quit asked for during a slow launch is not held by it).
+    static bool requested();
+
 signals:
     void quitRequested(int signal);
 

@@ -207,6 +207,7 @@ CallAlertText::CallAlertText(Accessibility& ax, const SystemInfo& system, std::s
 {
 }
 
+// A reading under way (seconds of work) is left to end on its own and answers nothing.
 CallAlertText::~CallAlertText() = default;
 
 std::optional<QRectF> CallAlertText::readableFrame(const AXElement& element) const
@@ -238,12 +239,9 @@ std::optional<CallAlertText::Caller> CallAlertText::read(const AXElement& alert,
         }
         const double scale = picture->width() / frame.width();
         const TextRecognizer::Level level = m_ready ? TextRecognizer::Level::accurate : TextRecognizer::Level::fast;
-        m_recognition.async([this, key, picture = *picture, scale, level, recognizer = m_recognizer] {
-            auto lines = recognizeLines(*recognizer, picture, level);
-            QMetaObject::invokeMethod(&m_mainThread, [this, key, picture, scale, lines = std::move(lines)] {
-                finishReading(key, picture, scale, lines);
-            }, Qt::QueuedConnection);
-        });
+        auto lines = std::make_shared<std::vector<Line>>();
+        m_recognition.run([lines, picture = *picture, level, recognizer = m_recognizer] { *lines = recognizeLines(*recognizer, picture, level); },
+                          [this, key, picture = *picture, scale, lines] { finishReading(key, picture, scale, *lines); });
     }, Qt::QueuedConnection);
     return std::nullopt;
 }
@@ -285,14 +283,13 @@ void CallAlertText::warmUpInBackground(std::function<void(double)> done)
 {
     if (!m_recognizer)
         return;
-    m_recognition.async([this, recognizer = m_recognizer, done = std::move(done)]() mutable {
-        const double seconds = warmUp(*recognizer);
-        QMetaObject::invokeMethod(&m_mainThread, [this, seconds, done = std::move(done)] {
-            m_ready = true;
-            if (done)
-                done(seconds);
-        }, Qt::QueuedConnection);
-    });
+    auto seconds = std::make_shared<double>(0);
+    m_recognition.run([seconds, recognizer = m_recognizer] { *seconds = warmUp(*recognizer); },
+                      [this, seconds, done = std::move(done)] {
+                          m_ready = true;
+                          if (done)
+                              done(*seconds);
+                      });
 }
 
 } // namespace vesk

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vesk/core/SerialQueue.h"
+#include "vesk/core/BackgroundReads.h"
 #include "vesk/platform/Accessibility.h"
 #include "vesk/platform/TextRecognizer.h"
 
@@ -99,10 +99,9 @@ QHash<QString, Caller> m_cache;
 QSet<QString> m_inFlight;
 QHash<QString, int> m_tries;
 bool m_ready = false;
-// Answers from the recognition thread arrive through this object; the thread (declared after
-// it, so stopped first) finishes its job before either goes.
+// Steps that wait for the next turn of the main loop run through this object.
 QObject m_mainThread;
-SerialQueue m_recognition{"vesk.text-recognition"};
+BackgroundReads m_recognition{"vesk.text-recognition"};
 };
 
 } // namespace vesk

@@ -1,12 +1,10 @@
 #include "vesk/calls/ContactPhotos.h"
 
-#include "vesk/core/MainThread.h"
 #include "vesk/notifications/NotificationText.h"
 #include "vesk/platform/SystemInfo.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPointer>
 
 namespace vesk {
 
@@ -14,10 +12,12 @@ namespace {
 constexpr qint64 maxPhotoPixels = 4096LL * 4096;
 }
 
-ContactPhotos::ContactPhotos(Contacts& contacts, const SystemInfo& system, QObject* parent)
-    : QObject(parent), m_contacts(contacts), m_system(system)
+ContactPhotos::ContactPhotos(std::shared_ptr<Contacts> contacts, const SystemInfo& system, QObject* parent)
+    : QObject(parent), m_contacts(std::move(contacts)), m_system(system)
 {
 }
+
+ContactPhotos::~ContactPhotos() = default;
 
 QString ContactPhotos::cacheKey(const QString& caller)
 {
@@ -40,21 +40,19 @@ void ContactPhotos::load(const QString& caller)
     const ContactsAuthorization status = m_system.contactsAuthorization();
     if (status != ContactsAuthorization::authorized && status != ContactsAuthorization::limited)
         return;
-    QPointer<ContactPhotos> self(this);
-    const Contacts* contacts = &m_contacts;
-    m_queue.async([self, contacts, caller, key] {
-        const auto data = lookup(caller, *contacts);
-        const auto image = data ? decode(*data) : std::nullopt;
-        if (!image)
-            return;
-        postToMain([self, key, picture = *image] {
-            if (!self)
+    auto found = std::make_shared<std::optional<QImage>>();
+    m_lookups.run(
+        [found, contacts = m_contacts, caller] {
+            const auto data = lookup(caller, *contacts);
+            *found = data ? decode(*data) : std::nullopt;
+        },
+        [this, found, key] {
+            if (!*found)
                 return;
-            QHash<QString, QImage> map = self->photos.value();
-            map.insert(key, picture);
-            self->photos.set(std::move(map));
+            QHash<QString, QImage> map = photos.value();
+            map.insert(key, **found);
+            photos.set(std::move(map));
         });
-    });
 }
 
 std::optional<QImage> ContactPhotos::decode(const QByteArray& data)

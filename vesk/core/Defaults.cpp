@@ -3,6 +3,7 @@
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/MainThread.h"
 #include "vesk/core/PrivateFiles.h"
+#include "vesk/core/StoredFile.h"
 #include "vesk/core/TextSafety.h"
 #include "vesk/core/Trace.h"
 
@@ -136,8 +137,6 @@ bool isFinite(const DefaultsValue& value)
     return !d || std::isfinite(*d);
 }
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // "<path>.corrupt-<UTC time>", with a counter when that name is taken.
 QString asideName(const QString& path, const QDateTime& now, int attempt)
 {
@@ -145,32 +144,6 @@ QString asideName(const QString& path, const QDateTime& now, int attempt)
     if (attempt > 0)
         name += QLatin1Char('-') + QString::number(attempt + 1);
     return name;
-}
-
-// Moves the entry at `path` (whatever it is; a link is moved, not followed) to a free aside name.
-// An earlier aside file is never replaced. Empty when it could not be moved.
-QString renameAside(const QString& path)
-{
-    const QByteArray from = QFile::encodeName(path);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString to = asideName(path, now, attempt);
-        const QByteArray target = QFile::encodeName(to);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-            return to;
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL && errno != ENOSYS)
-            return {};
-        // A file system without RENAME_NOREPLACE: a hard link never replaces either.
-        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), 0) == 0) {
-            ::unlink(from.constData());
-            return to;
-        }
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
 }
 
 // Writes `bytes` to a new owner-only file at a free aside name. Empty when it could not be written.
@@ -314,46 +287,17 @@ QByteArray Defaults::serialize(const std::map<QString, DefaultsValue>& values)
 void Defaults::load()
 {
     removeStaleTemporaries(QFileInfo(m_path).path(), QFileInfo(m_path).fileName());
-    // No blocking on a FIFO, no following a link, nothing but a regular file of a settings file's
-    // size: this runs before anything could notice a hang or a runaway read.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return;
-        moveAside(error == ELOOP ? QStringLiteral("is a link") : QStringLiteral("unreadable (%1)").arg(errnoText(error)));
-        return;
-    }
+    // Nothing but a regular file of a settings file's size: this runs before anything could notice
+    // a hang or a runaway read.
     QString reason;
     QByteArray bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        reason = QStringLiteral("unreadable (%1)").arg(errnoText(errno));
-    else if (!S_ISREG(st.st_mode))
-        reason = QStringLiteral("is not a regular file");
-    else if (st.st_size > maxFileSize)
-        reason = QStringLiteral("is larger than %1 bytes").arg(maxFileSize);
-    else {
-        // Read at most one byte past the cap, in case the file grows while it is read.
-        bytes.resize(qsizetype(maxFileSize) + 1);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                reason = QStringLiteral("unreadable (%1)").arg(errnoText(errno));
-                break;
-            }
-            if (n == 0)
-                break;
-            done += n;
-        }
-        bytes.truncate(done);
-        if (reason.isEmpty() && done > maxFileSize)
-            reason = QStringLiteral("is larger than %1 bytes").arg(maxFileSize);
-    }
-    ::close(fd);
+    StoredFile::Read read = StoredFile::read(m_path, maxFileSize);
+    if (std::holds_alternative<StoredFile::Absent>(read))
+        return;
+    if (auto* refused = std::get_if<StoredFile::Refused>(&read))
+        reason = refused->reason;
+    else
+        bytes = std::move(std::get<QByteArray>(read));
     if (reason.isEmpty()) {
         if (auto parsed = parse(bytes)) {
             m_values = std::move(parsed->values);
@@ -385,7 +329,7 @@ void Defaults::moveAside(const QString& reason)
 {
     // Keep the user's file: move it aside instead of overwriting it with defaults later.
     const QString name = QFileInfo(m_path).fileName();
-    const QString aside = renameAside(m_path);
+    const QString aside = StoredFile::setAside(m_path);
     if (!aside.isEmpty()) {
         m_loadProblem = QStringLiteral("settings: %1 %2, starting with defaults; moved it to %3")
                             .arg(name, reason, QFileInfo(aside).fileName());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vesk/core/PrivateFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,8 @@ namespace vesk::HistoryFolder {
 std::optional<QString> historyFolderURL();
 // Replaces the named file (one path component) in the folder; a failure is traced by file name only.
 void writeHistoryFile(const QByteArray& bytes, const QString& fileName);
+// The same, the file made of the pieces in order.
+void writeHistoryFile(const QList<WritePiece>& pieces, const QString& fileName);
 // Removes the temporaries of history writes a kill interrupted (they may hold clipboard text).
 // `soleWriter`: no other process writes the folder now (this one holds the single-instance lock),
 // so fresh ones are leftovers too.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -28,6 +29,66 @@ bool ensurePrivateDirectory(const QString& path)
 
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    return writeFileAtomically(path, QList<WritePiece>{QByteArrayView(bytes)});
+}
+
+namespace {
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+bool copyStretch(int to, const FileStretch& from)
+{
+    loff_t offset = from.offset;
+    qint64 left = from.length;
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(from.fd, &offset, to, nullptr, size_t(left), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break; // copied below through memory
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO; // the file is shorter than it was
+            return false;
+        }
+        offset += n;
+        left -= n;
+    }
+    QByteArray buffer(qsizetype(std::min<qint64>(left, 1 << 20)), Qt::Uninitialized);
+    while (left > 0) {
+        const ssize_t n = ::pread(from.fd, buffer.data(), size_t(std::min<qint64>(left, buffer.size())), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        if (!writeAll(to, QByteArrayView(buffer.constData(), n)))
+            return false;
+        offset += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+WriteResult writeFileAtomically(const QString& path, const QList<WritePiece>& pieces)
+{
     const QByteArray target = QFile::encodeName(path);
     QByteArray temp = target + ".tmp-XXXXXX";
     // mkstemp creates the file with mode 0600 before anything is written.
@@ -40,15 +101,11 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
         return WriteResult{false, QString::fromLocal8Bit(std::strerror(err))};
     };
     ::fchmod(fd, 0600);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+    for (const WritePiece& piece : pieces) {
+        const bool done = std::holds_alternative<QByteArrayView>(piece) ? writeAll(fd, std::get<QByteArrayView>(piece))
+                                                                         : copyStretch(fd, std::get<FileStretch>(piece));
+        if (!done)
             return fail(errno);
-        }
-        written += n;
     }
     if (::fsync(fd) != 0)
         return fail(errno);

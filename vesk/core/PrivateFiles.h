@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
+
+#include <variant>
 
 namespace vesk {
 
@@ -17,6 +21,16 @@ struct WriteResult {
 // Writes `bytes` to `path` atomically: a temporary file created owner-only (0600) before the
 // first byte, flushed to disk, then renamed over the target. The folder must exist.
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// A stretch of an open file, copied into a write by the kernel (no copy passes through memory).
+struct FileStretch {
+    int fd = -1;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+using WritePiece = std::variant<QByteArrayView, FileStretch>;
+// The same, the file made of the pieces in order.
+WriteResult writeFileAtomically(const QString& path, const QList<WritePiece>& pieces);
 
 // A write killed between creating its temporary and renaming it leaves "<name>.tmp-XXXXXX" behind,
 // which may hold private data. Removes those in `folder` (only those of `targetName`, when given):

@@ -3,34 +3,75 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <future>
-#include <memory>
+#include <map>
+#include <mutex>
 
 namespace vesk {
 
-SerialQueue::SerialQueue(std::string label) : m_label(std::move(label))
+// Shared by the queue and its thread, so a thread left running after an abandon touches nothing
+// that went with the queue.
+struct SerialQueue::State {
+    std::string label;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> jobs;
+    // Delayed work by due time; equal times keep their scheduling order.
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timed;
+    bool stopping = false;
+    bool abandoned = false;
+};
+
+SerialQueue::SerialQueue(std::string label) : m_state(std::make_shared<State>())
 {
-    m_thread = std::thread([this] { run(); });
+    m_state->label = std::move(label);
+    m_thread = std::thread([state = m_state] { run(state); });
+    m_threadID = m_thread.get_id();
 }
 
 SerialQueue::~SerialQueue()
 {
+    bool abandoned;
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+        abandoned = m_state->abandoned;
     }
-    m_cv.notify_all();
-    if (m_thread.joinable())
+    m_state->cv.notify_all();
+    if (!m_thread.joinable())
+        return;
+    if (abandoned)
+        m_thread.detach();
+    else
         m_thread.join();
+}
+
+void SerialQueue::abandon()
+{
+    std::deque<std::function<void()>> dropped;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> droppedTimed;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->abandoned = true;
+        dropped.swap(m_state->jobs);
+        droppedTimed.swap(m_state->timed);
+    }
+    m_state->cv.notify_all();
+    // Destroyed here, outside the lock: a waiting sync() is released by its job's end.
 }
 
 void SerialQueue::async(std::function<void()> job)
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->abandoned)
+            return;
+        m_state->jobs.push_back(std::move(job));
     }
-    m_cv.notify_one();
+    m_state->cv.notify_one();
 }
 
 void SerialQueue::sync(const std::function<void()>& job)
@@ -39,12 +80,14 @@ void SerialQueue::sync(const std::function<void()>& job)
         job();
         return;
     }
-    std::promise<void> done;
-    auto future = done.get_future();
-    async([&] {
+    // A job dropped unrun destroys the promise, which ends the wait as well.
+    auto done = std::make_shared<std::promise<void>>();
+    auto future = done->get_future();
+    async([&job, done] {
         job();
-        done.set_value();
+        done->set_value();
     });
+    done.reset();
     future.wait();
 }
 
@@ -56,45 +99,48 @@ ScheduledWork SerialQueue::schedule(double delaySeconds, std::function<void()> w
                      + std::chrono::ceil<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     auto state = std::make_shared<ScheduledWork::State>();
     {
-        std::lock_guard lock(m_mutex);
-        m_timed.emplace(due, [state, work = std::move(work)] {
-            if (state->cancelled)
-                return;
-            state->ran = true;
-            work();
-        });
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->abandoned)
+            m_state->timed.emplace(due, [state, work = std::move(work)] {
+                if (state->cancelled)
+                    return;
+                state->ran = true;
+                work();
+            });
     }
-    m_cv.notify_one();
+    m_state->cv.notify_one();
     return ScheduledWork::make(std::move(state));
 }
 
-void SerialQueue::run()
+void SerialQueue::run(const std::shared_ptr<State>& state)
 {
     // Thread names are limited to 15 characters on Linux.
-    pthread_setname_np(pthread_self(), m_label.substr(0, 15).c_str());
+    pthread_setname_np(pthread_self(), state->label.substr(0, 15).c_str());
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(m_mutex);
+            std::unique_lock lock(state->mutex);
             for (;;) {
-                if (!m_jobs.empty()) {
-                    job = std::move(m_jobs.front());
-                    m_jobs.pop_front();
+                if (state->abandoned)
+                    return;
+                if (!state->jobs.empty()) {
+                    job = std::move(state->jobs.front());
+                    state->jobs.pop_front();
                     break;
                 }
-                if (m_stopping)
+                if (state->stopping)
                     return;
-                if (m_timed.empty()) {
-                    m_cv.wait(lock);
+                if (state->timed.empty()) {
+                    state->cv.wait(lock);
                     continue;
                 }
-                const auto first = m_timed.begin();
+                const auto first = state->timed.begin();
                 if (first->first <= std::chrono::steady_clock::now()) {
                     job = std::move(first->second);
-                    m_timed.erase(first);
+                    state->timed.erase(first);
                     break;
                 }
-                m_cv.wait_until(lock, first->first);
+                state->cv.wait_until(lock, first->first);
             }
         }
         job();

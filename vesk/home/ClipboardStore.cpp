@@ -4,7 +4,9 @@
 #include "vesk/core/Defaults.h"
 #include "vesk/core/HistoryFolder.h"
 #include "vesk/core/MainThread.h"
+#include "vesk/core/BackgroundReads.h"
 #include "vesk/core/SerialQueue.h"
+#include "vesk/core/StoredFile.h"
 #include "vesk/home/HomeTrace.h"
 #include "vesk/platform/Pasteboard.h"
 
@@ -12,13 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,58 +83,27 @@ QList<QUrl> localFiles(const QJsonArray& list)
     return files;
 }
 
-// A regular file (never through a link) of at most `cap` bytes.
+// A picture kept beside the history: a regular file (never through a link) of at most `cap` bytes.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 cap)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile() || info.size() > cap)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(cap + 1);
-    if (bytes.size() > cap)
-        return std::nullopt;
-    return bytes;
+    StoredFile::Read read = StoredFile::read(path, cap);
+    if (auto* bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    return std::nullopt;
 }
 
-// "clipboard.json" whole, or nothing. Absent: nothing and an empty reason; refused: the reason.
-// Opened without blocking and without following a link, so a FIFO or a link costs nothing.
-std::optional<QByteArray> readHistoryFile(const QString& path, QString& refusal)
+// Equal texts and equal file lists share a key; pictures have none.
+QString contentKey(const ClipboardStore::Item::Content& content)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error != ENOENT)
-            refusal = error == ELOOP ? QStringLiteral("is a link")
-                                     : QStringLiteral("could not be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
-        return std::nullopt;
+    if (const auto* text = std::get_if<ClipboardStore::Item::Text>(&content))
+        return QLatin1Char('t') + text->text;
+    if (const auto* files = std::get_if<ClipboardStore::Item::Files>(&content)) {
+        QString key = QStringLiteral("f");
+        for (const QUrl& url : files->urls)
+            key += url.toString(QUrl::FullyEncoded) + QLatin1Char('\n');
+        return key;
     }
-    struct stat st {};
-    QByteArray bytes;
-    if (::fstat(fd, &st) != 0)
-        refusal = QStringLiteral("could not be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    else if (!S_ISREG(st.st_mode))
-        refusal = QStringLiteral("is not a regular file");
-    else if (st.st_size > ClipboardStore::maxHistoryFileBytes)
-        refusal = QStringLiteral("is larger than %1 bytes").arg(ClipboardStore::maxHistoryFileBytes);
-    else {
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            refusal = QStringLiteral("could not be read");
-        else {
-            // One byte past the size seen, to notice a file that grows while it is read.
-            bytes = file.read(qint64(st.st_size) + 1);
-            if (file.error() != QFileDevice::NoError)
-                refusal = QStringLiteral("could not be read");
-            else if (bytes.size() > ClipboardStore::maxHistoryFileBytes)
-                refusal = QStringLiteral("is larger than %1 bytes").arg(ClipboardStore::maxHistoryFileBytes);
-        }
-    }
-    ::close(fd);
-    if (!refusal.isEmpty())
-        return std::nullopt;
-    return bytes;
+    return {};
 }
 
 // What an entry costs the day's limit: a text's length, the length of its file paths.
@@ -147,10 +118,13 @@ qsizetype contentLength(const ClipboardStore::Item::Content& content)
     return length;
 }
 
+bool writeWithStoredRecords(QByteArray json, const QString& folder);
+
 // The history as "clipboard.json", missing image files written from their thumbnails, and image
-// files no record names removed. Runs on the store's queue, with its own copy of the lists.
+// files no record names removed. Runs on the store's queue, with its own copy of the lists. With
+// `keepStored` (the file was never read in), the records the file holds follow the lists' own.
 void writeHistory(const QList<ClipboardStore::Item>& items, const QList<ClipboardStore::Item>& earlier,
-                  bool keepImageFiles, bool writeJson)
+                  bool keepImageFiles, bool writeJson, bool keepStored = false)
 {
     using Item = ClipboardStore::Item;
     const std::optional<QString> folder = HistoryFolder::historyFolderURL();
@@ -188,7 +162,12 @@ void writeHistory(const QList<ClipboardStore::Item>& items, const QList<Clipboar
     // A refused history that could not be moved aside stays where it is, and so do its images.
     if (!writeJson)
         return;
-    HistoryFolder::writeHistoryFile(QJsonDocument(records).toJson(QJsonDocument::Compact), historyFileName);
+    QByteArray json = QJsonDocument(records).toJson(QJsonDocument::Compact);
+    if (keepStored && folder) {
+        writeWithStoredRecords(std::move(json), *folder);
+        return;
+    }
+    HistoryFolder::writeHistoryFile(json, historyFileName);
 
     if (!folder || keepImageFiles)
         return;
@@ -234,32 +213,43 @@ bool decodeMayHaveBeenLimited(const QByteArray& bytes)
 // Sets a refused "clipboard.json" aside; false when it could not be moved.
 bool moveAsideRefused(const QString& folder, const QString& reason)
 {
-    const QDir dir(folder);
-    const QByteArray from = QFile::encodeName(dir.filePath(historyFileName));
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    for (int n = 0; n < 100; ++n) {
-        const QString name = asidePrefix + stamp + (n > 0 ? QLatin1Char('-') + QString::number(n) : QString());
-        const QByteArray to = QFile::encodeName(dir.filePath(name));
-        // Never onto an earlier aside file; the entry itself is moved, whatever it is.
-        int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            struct stat st {};
-            if (::lstat(to.constData(), &st) == 0)
-                continue;
-            moved = ::rename(from.constData(), to.constData());
-        }
-        if (moved == 0) {
-            struct stat st {};
-            if (::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
-                ::chmod(to.constData(), 0600);
-            Trace::clipboardHistorySetAside(reason, name);
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
+    const QString moved = StoredFile::setAside(QDir(folder).filePath(historyFileName));
+    if (moved.isEmpty()) {
+        Trace::clipboardHistoryNotSetAside(reason);
+        return false;
     }
-    Trace::clipboardHistoryNotSetAside(reason);
-    return false;
+    Trace::clipboardHistorySetAside(reason, QFileInfo(moved).fileName());
+    return true;
+}
+
+// Writes `json` (an array) followed by the records of the stored "clipboard.json", taken as they
+// are (only its brackets are looked at; the kernel copies the rest). A file the load would refuse
+// is set aside, and this one written alone; one that cannot be moved is never written over.
+bool writeWithStoredRecords(QByteArray json, const QString& folder)
+{
+    const QString path = QDir(folder).filePath(historyFileName);
+    StoredFile::Open open = StoredFile::open(path, ClipboardStore::maxHistoryFileBytes);
+    QString refusal;
+    std::optional<FileStretch> stored;
+    if (auto* refused = std::get_if<StoredFile::Refused>(&open)) {
+        refusal = refused->reason;
+    } else if (auto* opened = std::get_if<StoredFile::Opened>(&open)) {
+        bool noArray = false;
+        stored = StoredFile::arrayElements(*opened, noArray);
+        if (noArray)
+            refusal = QStringLiteral("is not a JSON array");
+    }
+    if (!refusal.isEmpty() && !moveAsideRefused(folder, refusal))
+        return false;
+    if (!stored) {
+        HistoryFolder::writeHistoryFile(json, historyFileName);
+        return true;
+    }
+    json.chop(1);
+    if (json.size() > 1)
+        json += ',';
+    HistoryFolder::writeHistoryFile({QByteArrayView(json), *stored, QByteArrayView("]")}, historyFileName);
+    return true;
 }
 
 bool isPinnedIn(const QList<ClipboardStore::Item>& list, const ClipboardStore::Item::Content& content)
@@ -293,7 +283,7 @@ struct ClipboardStore::History {
 };
 
 ClipboardStore::ClipboardStore(Environment env)
-    : m_env(std::move(env)), m_mainContext(std::make_unique<QObject>()),
+    : m_env(std::move(env)),
       m_saves(std::make_unique<SerialQueue>("vesk.clipboard-history"))
 {
     m_changeCount = m_env.pasteboard->changeCount();
@@ -302,16 +292,16 @@ ClipboardStore::ClipboardStore(Environment env)
 ClipboardStore::~ClipboardStore()
 {
     QObject::disconnect(m_changes);
-    if (m_reads) { // still reading the history
-        if (m_saveAfterLoad) {
-            // Copies made meanwhile are written with the history, so quitting at once loses none.
-            m_reads->sync([] {});
-            takeIn(std::move(*m_read));
-        } else {
-            *m_abandonRead = true;
-            m_reads.reset();
-        }
-    }
+    if (!m_loading)
+        return;
+    // A big history takes long to read and one on a share that does not answer may never be:
+    // quitting waits for neither. The read answers nothing from here, and copies made meanwhile go
+    // before the records the file holds, so quitting at once loses none of either.
+    m_readGate->abandon();
+    if (m_reads)
+        m_reads->abandon();
+    if (m_saveAfterLoad && m_writeHistory)
+        m_saves->async([items = items.value(), earlier = earlier.value()] { writeHistory(items, earlier, true, true, true); });
 }
 
 void ClipboardStore::waitForSaves()
@@ -329,16 +319,13 @@ void ClipboardStore::start()
     // A big history takes seconds to read and decode: it must not hold up the launch.
     m_loading = true;
     m_read = std::make_shared<History>();
-    auto read = [history = m_read, now = m_env.now(), abandoned = m_abandonRead] { *history = readHistory(now, *abandoned); };
+    auto read = [history = m_read, now = m_env.now(), gate = m_readGate] { *history = readHistory(now, gate.get()); };
     auto done = [this] { takeIn(std::move(*m_read)); };
     if (m_env.readOffMainThread) {
         m_env.readOffMainThread(std::move(read), std::move(done));
     } else {
-        m_reads = std::make_unique<SerialQueue>("vesk.clip-read");
-        m_reads->async([read = std::move(read), done = std::move(done), context = m_mainContext.get()] {
-            read();
-            postToMain(context, done);
-        });
+        m_reads = std::make_unique<BackgroundReads>("vesk.clip-read");
+        m_reads->run(std::move(read), std::move(done));
     }
     // The clipboard announces its changes, so the once-a-second look runs only while one waits
     // to be taken in: an unchanged clipboard never wakes the app.
@@ -659,11 +646,10 @@ void ClipboardStore::saveThen(bool traceCount)
 
 void ClipboardStore::load()
 {
-    std::atomic<bool> abandoned = false;
-    takeIn(readHistory(m_env.now(), abandoned));
+    takeIn(readHistory(m_env.now(), nullptr));
 }
 
-ClipboardStore::History ClipboardStore::readHistory(const QDateTime& now, const std::atomic<bool>& abandoned)
+ClipboardStore::History ClipboardStore::readHistory(const QDateTime& now, ReadGate* gate)
 {
     History history;
     const std::optional<QString> folder = HistoryFolder::historyFolderURL();
@@ -671,9 +657,15 @@ ClipboardStore::History ClipboardStore::readHistory(const QDateTime& now, const 
         return history;
     const QDir dir(*folder);
     QString refusal;
-    std::optional<QByteArray> bytes = readHistoryFile(dir.filePath(historyFileName), refusal);
-    if (!bytes && refusal.isEmpty())
+    std::optional<QByteArray> bytes;
+    StoredFile::Read stored = StoredFile::read(dir.filePath(historyFileName), maxHistoryFileBytes);
+    if (std::holds_alternative<StoredFile::Absent>(stored))
         return history; // no history yet
+    if (auto* refused = std::get_if<StoredFile::Refused>(&stored))
+        refusal = refused->reason;
+    else
+        bytes = std::move(std::get<QByteArray>(stored));
+    stored = StoredFile::Absent{};
     QJsonDocument document;
     if (bytes) {
         QJsonParseError error{};
@@ -684,9 +676,12 @@ ClipboardStore::History ClipboardStore::readHistory(const QDateTime& now, const 
     }
     if (!refusal.isEmpty()) {
         // Kept for the user to inspect, with the images it may name; what cannot be moved aside is
-        // never written over.
+        // never written over. A read given up sets nothing aside.
         history.refused = true;
-        history.writeHistory = moveAsideRefused(*folder, refusal);
+        if (gate)
+            gate->ifWanted([&] { history.writeHistory = moveAsideRefused(*folder, refusal); });
+        else
+            history.writeHistory = moveAsideRefused(*folder, refusal);
         return history;
     }
 
@@ -694,11 +689,12 @@ ClipboardStore::History ClipboardStore::readHistory(const QDateTime& now, const 
     QList<Item>& old = history.earlier;
     // Records taken as they are stored: when that is all of them, the file is not written again.
     qsizetype unchanged = 0;
+    QHash<QString, qsizetype> currentByContent;
     const QJsonArray array = document.array();
     document = QJsonDocument();
     // Record by record: one that cannot be decoded is skipped, the rest still load.
     for (const QJsonValue& value : array) {
-        if (abandoned)
+        if (gate && gate->abandoned())
             return {};
         bool cut = false;
         if (!value.isObject())
@@ -747,6 +743,18 @@ ClipboardStore::History ClipboardStore::readHistory(const QDateTime& now, const 
         if (const QJsonValue app = record.value(QStringLiteral("app")); app.isString())
             item.appBundleID = app.toString();
         item.pinned = pinned && !isEarlier.toBool();
+        if (!isEarlier.toBool()) {
+            // A copy made while a read was given up at quit is written before the records it
+            // repeats: the first (newest) stays, pinned when either was.
+            const QString key = contentKey(item.content);
+            if (!key.isEmpty()) {
+                if (const auto seen = currentByContent.constFind(key); seen != currentByContent.cend()) {
+                    current[*seen].pinned = current[*seen].pinned || item.pinned;
+                    continue;
+                }
+                currentByContent.insert(key, current.size());
+            }
+        }
         (isEarlier.toBool() ? old : current).append(item);
         if (!cut)
             ++unchanged;

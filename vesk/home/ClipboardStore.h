@@ -2,6 +2,7 @@
 
 #include "vesk/core/Clock.h"
 #include "vesk/core/Published.h"
+#include "vesk/core/ReadGate.h"
 #include "vesk/core/Scheduler.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@
 namespace vesk {
 
 class Pasteboard;
+class BackgroundReads;
 class SerialQueue;
 
 // The clipboard history: what the user copies (text, images, local files) recorded at the top of
@@ -98,8 +100,9 @@ public:
 
     // Takes the clipboard's change count now: what it holds already is never recorded.
     explicit ClipboardStore(Environment env);
-    // Gives up a read of the history still under way (or, when copies made meanwhile wait to be
-    // written, finishes it and writes them with it), then writes the saves still queued.
+    // Gives up a read of the history still under way without waiting for it (copies made meanwhile
+    // are written before the history's own records, left as they are stored), then writes the saves
+    // still queued.
     ~ClipboardStore();
     ClipboardStore(const ClipboardStore&) = delete;
     ClipboardStore& operator=(const ClipboardStore&) = delete;
@@ -152,7 +155,7 @@ public:
 private:
     // What a read of the history files found; made on any thread without touching the store.
     struct History;
-    static History readHistory(const QDateTime& now, const std::atomic<bool>& abandoned);
+    static History readHistory(const QDateTime& now, ReadGate* gate);
     void takeIn(History history);
     void schedulePoll();
     // Queues a save; with `traceCount`, the number of current entries is traced once it is written.
@@ -179,11 +182,10 @@ private:
     bool m_loading = false;
     bool m_saveAfterLoad = false;
     bool m_traceCountAfterLoad = false;
-    std::shared_ptr<std::atomic<bool>> m_abandonRead = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<ReadGate> m_readGate = std::make_shared<ReadGate>();
     std::shared_ptr<History> m_read; // what the read under way fills in
-    std::unique_ptr<QObject> m_mainContext; // the read's answer is dropped once the store is gone
     std::unique_ptr<SerialQueue> m_saves;
-    std::unique_ptr<SerialQueue> m_reads; // last: ends before the context it answers to
+    std::unique_ptr<BackgroundReads> m_reads;
 };
 
 // A copied text as the history keeps it: longer than `ClipboardStore::maxTextLength`, its first

@@ -1,9 +1,11 @@
 #include "vesk/music/ArtworkStore.h"
 
-#include "vesk/core/MainThread.h"
+#include "vesk/core/BackgroundReads.h"
 #include "vesk/core/Trace.h"
 #include "vesk/core/TextSafety.h"
+#include "vesk/platform/OutsideFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -12,15 +14,13 @@
 namespace vesk {
 
 ArtworkStore::ArtworkStore(std::shared_ptr<Scheduler> scheduler)
-    : m_scheduler(std::move(scheduler)), m_queue(std::make_unique<SerialQueue>("vesk.artwork"))
+    : m_scheduler(std::move(scheduler)), m_reads(std::make_unique<BackgroundReads>("vesk.artwork"))
 {
 }
 
-ArtworkStore::~ArtworkStore()
-{
-    // Let queued decodes finish before the context they report to goes.
-    m_queue.reset();
-}
+// A picture on a share that does not answer may never be read: nothing waits for it, and what is
+// decoded from here is dropped.
+ArtworkStore::~ArtworkStore() = default;
 
 int ArtworkStore::pixels(const QSizeF& pointSize)
 {
@@ -57,10 +57,9 @@ void ArtworkStore::load(const QUrl& url, const QSizeF& pointSize)
 
 void ArtworkStore::attempt(const Key& key, std::size_t index)
 {
-    m_queue->async([this, key, index] {
-        const QImage image = decodeThumbnail(key.url, key.pixels);
-        postToMain(&m_mainContext, [this, key, index, image] { decoded(key, index, image); });
-    });
+    auto image = std::make_shared<QImage>();
+    m_reads->run([image, key] { *image = decodeThumbnail(key.url, key.pixels); },
+                 [this, image, key, index] { decoded(key, index, *image); });
 }
 
 void ArtworkStore::decoded(const Key& key, std::size_t index, const QImage& image)
@@ -85,7 +84,14 @@ QImage ArtworkStore::decodeThumbnail(const QUrl& url, int pixels)
 {
     if (!url.isLocalFile())
         return {};
-    QImageReader reader(url.toLocalFile());
+    // Whatever the name leads to (a FIFO or a device given a picture's name) costs one bounded read.
+    std::variant<QByteArray, OutsideFile::Failure> read = OutsideFile::read(url.toLocalFile(), maxFileBytes, OutsideFile::Links::follow);
+    auto* bytes = std::get_if<QByteArray>(&read);
+    if (!bytes)
+        return {};
+    QBuffer file(bytes);
+    file.open(QIODevice::ReadOnly);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (!full.isValid() || qint64(full.width()) * full.height() * 4 > allocationLimit)

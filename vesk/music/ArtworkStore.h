@@ -2,7 +2,6 @@
 
 #include "vesk/core/Published.h"
 #include "vesk/core/Scheduler.h"
-#include "vesk/core/SerialQueue.h"
 
 #include <QHash>
 #include <QImage>
@@ -15,6 +14,8 @@
 #include <optional>
 
 namespace vesk {
+
+class BackgroundReads;
 
 // One cache of decoded pictures for the views, keyed by the picture's URL and a pixel bucket.
 // Pictures are decoded straight to a thumbnail no larger than the bucket, on a background queue,
@@ -32,6 +33,8 @@ public:
     static constexpr double retryDelays[] = {0, 0.15, 0.3, 0.6, 1.2, 2.4};
     // Pictures whose full decoded size would pass this many bytes are refused unread.
     static constexpr qint64 allocationLimit = 256ll * 1024 * 1024;
+    // Picture files larger than this are not read.
+    static constexpr qint64 maxFileBytes = 256ll * 1024 * 1024;
 
     explicit ArtworkStore(std::shared_ptr<Scheduler> scheduler);
     ~ArtworkStore();
@@ -64,8 +67,7 @@ private:
         size_t operator()(const Key& key) const noexcept { return qHashMulti(0, key.url, key.pixels); }
     };
     std::unordered_map<Key, ScheduledWork, KeyHash> m_inFlight; // the pending retry of each key being loaded
-    QObject m_mainContext;                // decoded results come back through it
-    std::unique_ptr<SerialQueue> m_queue; // last: finishes its jobs before the rest goes
+    std::unique_ptr<BackgroundReads> m_reads;
 };
 
 inline size_t qHash(const ArtworkStore::Key& key, size_t seed = 0) noexcept

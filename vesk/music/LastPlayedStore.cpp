@@ -5,6 +5,7 @@
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/core/PrivateFiles.h"
+#include "vesk/core/StoredFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,9 +102,13 @@ LastPlayedStore::LastPlayedStore(const Published<QList<Activity>>& activities, D
         if (const auto track = Track::fromJson(*data))
             m_track.set(cappedTrack(*track)); // possibly stored before texts were capped
     if (!m_artworkPath.isEmpty()) {
-        QFile file(m_artworkPath);
-        if (file.open(QIODevice::ReadOnly))
-            m_artwork.set(file.readAll());
+        // Never larger than the store writes: anything else under the name is set aside, so the
+        // next picture can be written.
+        StoredFile::Read read = StoredFile::read(m_artworkPath, maxArtworkFileBytes);
+        if (auto* bytes = std::get_if<QByteArray>(&read))
+            m_artwork.set(std::move(*bytes));
+        else if (const auto* refused = std::get_if<StoredFile::Refused>(&read))
+            StoredFile::setAsideTraced(QStringLiteral("music"), m_artworkPath, refused->reason);
     }
     m_subscription = activities.subscribe([this](const QList<Activity>& list) {
         for (const Activity& a : list) {

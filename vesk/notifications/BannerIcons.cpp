@@ -2,6 +2,7 @@
 
 #include "vesk/core/FileLocations.h"
 #include "vesk/core/PrivateFiles.h"
+#include "vesk/core/StoredFile.h"
 #include "vesk/core/TextSafety.h"
 #include "vesk/notifications/AccessibilityHelpers.h"
 #include "vesk/core/AppIconCache.h"
@@ -50,7 +51,17 @@ std::optional<QString> BannerIcons::bannerIconKey(const QString& appName)
         m_missing.insert(appName);
         return std::nullopt;
     }
-    QImageReader reader(bannerIconFilePath(appName));
+    // Read as a stored file (this runs on the main thread): anything but a picture file of an
+    // icon's size is set aside, so the next capture can be kept.
+    const QString path = bannerIconFilePath(appName);
+    StoredFile::Read read = StoredFile::read(path, maxIconFileBytes);
+    if (const auto* refused = std::get_if<StoredFile::Refused>(&read))
+        StoredFile::setAsideTraced(QStringLiteral("banner icons"), path, refused->reason);
+    QBuffer file;
+    if (auto* bytes = std::get_if<QByteArray>(&read))
+        file.setData(*bytes);
+    file.open(QIODevice::ReadOnly);
+    QImageReader reader(&file);
     reader.setAllocationLimit(iconFileAllocationLimitMB);
     const QImage loaded = reader.read();
     if (loaded.isNull()) {

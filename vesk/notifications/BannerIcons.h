@@ -24,6 +24,8 @@ public:
     BannerIcons(AppIconCache& cache, const SystemInfo& system, const WindowCapture& capture, QString folder);
 
     static QString defaultFolder();
+    // The largest icon file read: far above any icon cut from a banner.
+    static constexpr qint64 maxIconFileBytes = 4 * 1024 * 1024;
 
     // The key of a stored icon for the application, loading its file once; nothing when none.
     std::optional<QString> bannerIconKey(const QString& appName);

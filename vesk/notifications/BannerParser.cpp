@@ -56,6 +56,16 @@ bool isMusicApp(const std::optional<QString>& appName)
 {
     return appName == QLatin1String("Music") || appName == QLatin1String("Spotify");
 }
+bool isPlayerApp(const std::optional<QString>& appName, const std::optional<QString>& playerID,
+                 const std::optional<QString>& playerName)
+{
+    if (!appName || appName->trimmed().isEmpty())
+        return false;
+    const auto same = [&](const std::optional<QString>& name) {
+        return name && name->compare(appName->trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    return same(playerID) || same(playerName);
+}
 } // namespace BannerWords
 
 void BannerParser::collectBanners(const AXElement& element, int depth, BannerScan& scan)

@@ -64,6 +64,10 @@ private:
 namespace BannerWords {
 bool isCallApp(const std::optional<QString>& appName); // "FaceTime", "Phone"
 bool isMusicApp(const std::optional<QString>& appName); // "Music", "Spotify"
+// Whether a banner named `appName` comes from the player whose song the island shows: its
+// identifier `playerID` or its name `playerName` (either may be unknown), compared ignoring case.
+bool isPlayerApp(const std::optional<QString>& appName, const std::optional<QString>& playerID,
+                 const std::optional<QString>& playerName);
 } // namespace BannerWords
 
 // Whether the application of that name places calls.

@@ -50,8 +50,8 @@ std::optional<QString> listFailure(BannerReplyResult result)
 {
     switch (result) {
     case BannerReplyResult::sent: return std::nullopt;
-    case BannerReplyResult::notFound: return QStringLiteral("This notification is gone, so it can’t take a reply");
-    case BannerReplyResult::unreachable: return QStringLiteral("Can’t reach this notification right now");
+    case BannerReplyResult::notFound: return QStringLiteral("This notification is no longer in Notification Center");
+    case BannerReplyResult::unreachable: return QStringLiteral("Can’t reach Notification Center right now (full screen?)");
     default: return kNotThroughNotification;
     }
 }

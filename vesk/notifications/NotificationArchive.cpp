@@ -1,6 +1,9 @@
 #include "vesk/notifications/NotificationArchive.h"
 
 #include "vesk/core/HistoryFolder.h"
+#include "vesk/core/ReadGate.h"
+#include "vesk/core/StoredFile.h"
+#include "vesk/notifications/NotificationTrace.h"
 
 #include <QDir>
 #include <QFile>
@@ -311,21 +314,32 @@ Activity activityOf(const Record& r)
     return a;
 }
 
-void setAside(const QString& path)
+// Sets the refused file aside for the user to inspect, unless the read was given up meanwhile.
+void setAside(const QString& path, const QString& reason, ReadGate* gate)
 {
-    QFile::rename(path, path + QStringLiteral(".corrupt-")
-                            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+    const auto move = [&] { StoredFile::setAsideTraced(QStringLiteral("notifications"), path, reason); };
+    if (gate)
+        gate->ifWanted(move);
+    else
+        move();
 }
 
-} // namespace
+QString archivePath(const QString& folder) { return QDir(folder).filePath(QString::fromLatin1(fileName)); }
 
-QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
+// The records as one array, those past the size cap left out (counted in `leftOut`).
+QByteArray encodeRecords(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now,
+                         const QList<Unread>& unread, qsizetype& leftOut)
 {
     const DayClock day(now.toLocalTime().date());
     QByteArray out = "[";
     const auto add = [&](const std::optional<QByteArray>& record) {
         if (!record)
             return;
+        // Records in order until one would not fit: what is left out is the end of the list.
+        if (leftOut > 0 || out.size() + 2 + record->size() > maxFileBytes) {
+            ++leftOut;
+            return;
+        }
         if (out.size() > 1)
             out += ',';
         out += *record;
@@ -340,30 +354,107 @@ QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier
     return out;
 }
 
-void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
+} // namespace
+
+QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
 {
-    HistoryFolder::writeHistoryFile(encode(current, earlier, now, unread), QString::fromLatin1(fileName));
+    qsizetype leftOut = 0;
+    return encodeRecords(current, earlier, now, unread, leftOut);
 }
 
-ArchivedActivities load(const QDateTime& now)
+void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
+{
+    qsizetype leftOut = 0;
+    const QByteArray bytes = encodeRecords(current, earlier, now, unread, leftOut);
+    if (leftOut > 0)
+        Trace::archiveRecordsLeftOut(maxFileBytes, leftOut);
+    HistoryFolder::writeHistoryFile(bytes, QString::fromLatin1(fileName));
+}
+
+struct StoredRecords::File {
+    StoredFile::Opened opened;
+    FileStretch elements;
+};
+
+StoredRecords::StoredRecords() = default;
+StoredRecords::~StoredRecords() = default;
+
+std::optional<FileStretch> StoredRecords::elements()
+{
+    if (m_taken)
+        return m_file ? std::optional(m_file->elements) : std::nullopt;
+    m_taken = true;
+    const auto folder = HistoryFolder::historyFolderURL();
+    if (!folder)
+        return std::nullopt;
+    const QString path = archivePath(*folder);
+    StoredFile::Open open = StoredFile::open(path, maxFileBytes);
+    if (auto* refused = std::get_if<StoredFile::Refused>(&open)) {
+        setAside(path, refused->reason, nullptr);
+        return std::nullopt;
+    }
+    auto* opened = std::get_if<StoredFile::Opened>(&open);
+    if (!opened)
+        return std::nullopt;
+    bool noArray = false;
+    const std::optional<FileStretch> elements = StoredFile::arrayElements(*opened, noArray);
+    if (noArray)
+        setAside(path, QStringLiteral("is not a JSON array"), nullptr);
+    if (!elements)
+        return std::nullopt;
+    m_file = std::make_unique<File>(File{std::move(*opened), *elements});
+    return m_file->elements;
+}
+
+void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread,
+          StoredRecords& stored)
+{
+    qsizetype leftOut = 0;
+    QByteArray bytes = encodeRecords(current, earlier, now, unread, leftOut);
+    if (bytes.size() <= 2)
+        return; // nothing of this run: the file stays as it was
+    if (leftOut > 0)
+        Trace::archiveRecordsLeftOut(maxFileBytes, leftOut);
+    const std::optional<FileStretch> kept = stored.elements();
+    if (!kept) {
+        HistoryFolder::writeHistoryFile(bytes, QString::fromLatin1(fileName));
+        return;
+    }
+    bytes.chop(1);
+    bytes += ',';
+    HistoryFolder::writeHistoryFile({QByteArrayView(bytes), *kept, QByteArrayView("]")}, QString::fromLatin1(fileName));
+}
+
+ArchivedActivities load(const QDateTime& now, ReadGate* gate)
 {
     ArchivedActivities result;
     const auto folder = HistoryFolder::historyFolderURL();
     if (!folder)
         return result;
-    const QString path = QDir(*folder).filePath(QString::fromLatin1(fileName));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = archivePath(*folder);
+    StoredFile::Read read = StoredFile::read(path, maxFileBytes);
+    if (std::holds_alternative<StoredFile::Absent>(read))
         return result;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    file.close();
-    if (!document.isArray()) {
-        setAside(path);
+    if (auto* refused = std::get_if<StoredFile::Refused>(&read)) {
+        setAside(path, refused->reason, gate);
         return result;
     }
+    const auto abandoned = [gate] { return gate && gate->abandoned(); };
+    if (abandoned())
+        return {};
+    QJsonDocument document = QJsonDocument::fromJson(std::get<QByteArray>(read));
+    read = StoredFile::Absent{};
+    if (!document.isArray()) {
+        setAside(path, QStringLiteral("is not a JSON array"), gate);
+        return result;
+    }
+    const QJsonArray array = document.array();
+    document = QJsonDocument();
     const QDate today = now.toLocalTime().date();
     bool allDecoded = true;
-    for (const QJsonValue& value : document.array()) {
+    for (const QJsonValue& value : array) {
+        if (abandoned())
+            return {};
         const auto record = decode(value);
         if (!record) {
             allDecoded = false;
@@ -375,7 +466,7 @@ ArchivedActivities load(const QDateTime& now)
         (record->earlier ? result.earlier : result.current).append(a);
     }
     if (!allDecoded)
-        setAside(path);
+        setAside(path, QStringLiteral("has records that could not be read"), gate);
     return result;
 }
 

@@ -300,7 +300,7 @@ void NotificationBannerReader::handleScan(const QList<Banner>& banners, const st
     }
     if (hideMusicBanners())
         fresh.removeIf([&](const Banner& b) {
-            if (!BannerWords::isMusicApp(b.appName))
+            if (!isMusicApp || !isMusicApp(b.appName))
                 return false;
             Trace::musicAppBannerClosed([&] { return closeSongBanner(b); });
             return true;

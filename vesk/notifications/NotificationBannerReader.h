@@ -70,6 +70,8 @@ public:
     // Which applications place calls: their alerts' other banners are left out of a look, and
     // their missed-call notices go to the call side.
     CallAppTest isCallApp = BannerWords::isCallApp;
+    // Which applications' banners announce songs the island already shows ("Hide song banners").
+    std::function<bool(const std::optional<QString>& appName)> isMusicApp = BannerWords::isMusicApp;
 
     void start();
     // Ends the look cycle. What was taken stays known, so nothing is delivered twice after a start.

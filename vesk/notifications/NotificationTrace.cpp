@@ -195,4 +195,9 @@ void bannerImages(const QList<QRectF>& images, const QRectF& banner)
     });
 }
 
+void archiveRecordsLeftOut(qint64 maxBytes, qsizetype count)
+{
+    write(QStringLiteral("notifications: the archive would pass %1 bytes; %2 records left out").arg(maxBytes).arg(count));
+}
+
 } // namespace vesk::Trace

@@ -36,6 +36,10 @@ void changedNotificationBanners(qsizetype count);
 // "call alert description: <n> parts [...], generic|a caller[ (digits)]"
 void callAlertDescription(const QStringList& parts, bool generic);
 
+// --- The archive ---
+// "notifications: the archive would pass <bytes> bytes; <count> records left out"
+void archiveRecordsLeftOut(qint64 maxBytes, qsizetype count);
+
 // --- Acting on notifications: the list, replies, links ---
 void listOpened(bool opened);
 // "list: can't open (window <windowText>, clock true|false)"

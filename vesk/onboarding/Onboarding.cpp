@@ -98,6 +98,8 @@ bool Onboarding::isWelcomeOpen() const
     return welcome && welcome->state == ActivityState::interactive;
 }
 
+bool Onboarding::takesClose() const { return isWelcomeOpen() && step.value() == Step::swipeUp; }
+
 void Onboarding::advance()
 {
     stopGuiding();

@@ -62,6 +62,9 @@ public:
     void begin(Step at);
     void didPerform(Gesture gesture);
     bool isWelcomeOpen() const;
+    // The open card practises closing the island: Escape and a click outside, a mouse's way to
+    // close, count as that practice instead of closing the card and ending the run.
+    bool takesClose() const;
     void advance();
     void finish();
 

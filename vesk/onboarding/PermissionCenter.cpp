@@ -44,6 +44,17 @@ QString PermissionCenter::messagesUnavailableReason() const
     return m_appleEvents ? m_appleEvents->unavailableReason() : QString();
 }
 
+QString PermissionCenter::unavailableReason(PermissionKind kind) const
+{
+    switch (kind) {
+    case PermissionKind::messages: return messagesUnavailableReason();
+    case PermissionKind::screenRecording: return m_screenRecordingUnavailable;
+    case PermissionKind::accessibility:
+    case PermissionKind::contacts: return {};
+    }
+    return {};
+}
+
 void PermissionCenter::refresh()
 {
     StatusMap next;

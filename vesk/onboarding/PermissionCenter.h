@@ -56,6 +56,10 @@ public:
     bool gated(PermissionKind kind) const;
     // Why Messages can't be automated here; empty when it can.
     QString messagesUnavailableReason() const;
+    // Why what `kind` allows can't work here, whatever the desktop grants; empty when it can.
+    QString unavailableReason(PermissionKind kind) const;
+    // Nothing can be recorded on this desktop, for `reason` (empty: recordings can start).
+    void setScreenRecordingUnavailable(const QString& reason) { m_screenRecordingUnavailable = reason; }
 
     // The desktop's page for `permission`; for Automation, the Automation question first.
     void openPrivacySettings(const Permission& permission);
@@ -78,6 +82,7 @@ private:
     bool m_settingsWasOpen = true;
     ScheduledWork m_poll;
     ScheduledWork m_messagesRecheck;
+    QString m_screenRecordingUnavailable;
 };
 
 } // namespace vesk

@@ -34,6 +34,9 @@ public:
     // Releases the registered combination; nothing when none is registered.
     virtual void unregisterHotKey() = 0;
     virtual bool isRegistered() const = 0;
+    // When a registered combination fires only part of the time (a sentence for the user, e.g.
+    // only while one kind of window has the focus); empty where it fires wherever the focus is.
+    virtual QString limitedReach() const { return {}; }
 
 signals:
     // The registered combination was pressed (key repeat while it is held does not count).

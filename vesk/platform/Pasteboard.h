@@ -38,6 +38,9 @@ public:
     // The application that owned the clipboard when its contents last changed, as the desktop
     // knows it (desktop entry id, else executable name); none when unknown or when we wrote it.
     virtual std::optional<QString> changeOwner() const = 0;
+    // Why some copies come from a program this clipboard can't name, and may have lost marks on the
+    // way (a sentence for the user); empty where every owner is known.
+    virtual QString unknownOwners() const { return {}; }
 
     // Each replaces the whole contents in one change.
     // Replaces the contents with the image alone; true once the clipboard holds it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 namespace vesk {
 
@@ -25,6 +26,9 @@ public:
     virtual bool isGrabbed() const = 0;
     // Whether the keyboard has any of the three keys; a grab without them fails for that reason.
     virtual bool hasKeys() const { return true; }
+    // When a grab takes the keys only part of the time (a sentence for the user, e.g. only while
+    // one kind of window has the focus); empty where it takes them wherever the focus is.
+    virtual QString limitedReach() const { return {}; }
 
 signals:
     // A press or auto-repeat of a grabbed key; releases are swallowed. `fine` when Shift and Alt

@@ -9,6 +9,7 @@
 #include "vesk/settings/PaneForm.h"
 #include "vesk/settings/SettingsHero.h"
 #include "vesk/settings/SettingsStyle.h"
+#include "vesk/settings/SettingsTrace.h"
 #include "vesk/onboarding/PermissionCenter.h"
 
 #include <QFileInfo>
@@ -179,6 +180,7 @@ StatusRules::Inputs CapabilitiesPane::inputs() const
     in.volumeKeysEnabled = m_services.volumeKeys ? m_services.volumeKeys->enabled().value() : false;
     if (m_services.volumeKeys && m_services.volumeKeys->refusal())
         in.volumeKeysRefusal = m_services.volumeKeys->refusal()->value();
+    in.volumeKeysReach = m_services.volumeKeysReach;
     in.noFileSending = m_services.noFileSending;
     // Decline messages go out through Messages' scripts, which need a script runner.
     in.callMessages = m_services.appleEvents && m_services.appleEvents->unavailableReason().isEmpty();
@@ -211,6 +213,14 @@ void CapabilitiesPane::render()
     QList<Feature> all;
     for (const FeatureGroup& g : groups)
         all += g.features;
+    QStringList notReady;
+    for (const Feature& f : all)
+        if (f.status.kind != S::Case::ready)
+            notReady << f.name + QStringLiteral(": ") + StatusRules::chipLabel(f.status);
+    if (const QStringList traced = QStringList(StatusRules::summaryCount(all)) + notReady; traced != m_traced) {
+        m_traced = traced;
+        Trace::statusShown(StatusRules::summaryCount(all), notReady);
+    }
 
     auto* form = new PaneForm(QStringLiteral("Capabilities"), this);
     m_content->addWidget(form);

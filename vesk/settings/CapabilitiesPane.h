@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <QStringList>
+
 #include <memory>
 
 class QVBoxLayout;
@@ -35,6 +37,7 @@ private:
     QVBoxLayout* m_content = nullptr;
     Subscription m_states;
     std::vector<Subscription> m_switches;
+    QStringList m_traced; // the summary and the features not ready, when last traced
 };
 
 } // namespace vesk

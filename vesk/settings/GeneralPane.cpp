@@ -58,8 +58,11 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
                       "Turn off what you don’t use — it leaves the island’s tab bar."));
     buildPills(section("Pills and messages", "capsule.fill", green));
     buildFocus(section("Focus", "moon.fill", indigo));
-    m_clipboard = section("Clipboard", "bookmark.fill", purple,
-                          "Copies made in these apps are never kept. Password managers are here to begin with.");
+    m_clipboard = section("Clipboard", "bookmark.fill", purple);
+    // Copies whose program can't be known pass the list by: the footer says which.
+    m_clipboard->setFooter(QStringLiteral("Copies made in these apps are never kept. Password managers are here to begin with.")
+                           + (m_services.clipboardUnknownOwners.isEmpty() ? QString()
+                                                                          : QStringLiteral(" ") + m_services.clipboardUnknownOwners));
     buildClipboard();
     m_notifications = section("Notifications", "bell.badge.fill", red);
     buildNotifications();
@@ -75,7 +78,7 @@ GeneralPane::GeneralPane(const SettingsServices& services, QWidget* parent) : QW
             rowLabel(QStringLiteral("Show vesk in screen recordings"), m_services.recordingUnavailable), kept));
     } else if (m_services.recordingAlwaysShowsVesk.isEmpty()) {
         recording->addRow(SettingRows::row(rowLabel(QStringLiteral("Show vesk in screen recordings"),
-                                                    QStringLiteral("Leave it on to record the island too.")),
+                                                    QStringLiteral("Leave it on to record the notch too.")),
                                            SettingRows::boundSwitch(this, Pref::recordingIncludesVesk)));
     } else {
         // Shown on and disabled: that is what every recording here does.
@@ -131,15 +134,26 @@ void GeneralPane::rebuild(Dynamic* dynamic)
 void GeneralPane::buildDisplay(FormSection* s)
 {
     const bool floating = floatingIslandEnabled();
-    QList<Choice> screens{{QStringLiteral("Built-in display"), QStringLiteral("builtInNotch")},
-                          {QStringLiteral("Main display"), QStringLiteral("mainDisplay")}};
-    if (floating)
-        screens << Choice{QStringLiteral("External display"), QStringLiteral("external")};
-    s->addRow(SettingRows::row(
-        rowLabel(QStringLiteral("Show vesk on"),
-                 floating ? QStringLiteral("Where it starts: vesk floats as an island at the top of that screen.")
-                          : QStringLiteral("With two screens: the built-in display, or the main one.")),
-        SettingRows::boundPicker(this, Pref::displayScreen, screens, toString(NotchGeometryService::storedPolicy()))));
+    const bool builtIn = !m_services.builtInDisplay || m_services.builtInDisplay();
+    if (!builtIn) {
+        // Without a built-in display every choice lands on the main one: the picker names that
+        // display, once, and shows it for whatever is stored.
+        s->addRow(SettingRows::row(
+            rowLabel(QStringLiteral("Show vesk on"),
+                     QStringLiteral("This computer has no built-in display, so vesk shows on the main one.")),
+            SettingRows::boundPicker(this, Pref::displayScreen, {{QStringLiteral("Main display"), QStringLiteral("mainDisplay")}},
+                                     QStringLiteral("mainDisplay"), [](const QString&) { return QStringLiteral("mainDisplay"); })));
+    } else {
+        QList<Choice> screens{{QStringLiteral("Built-in display"), QStringLiteral("builtInNotch")},
+                              {QStringLiteral("Main display"), QStringLiteral("mainDisplay")}};
+        if (floating)
+            screens << Choice{QStringLiteral("External display"), QStringLiteral("external")};
+        s->addRow(SettingRows::row(
+            rowLabel(QStringLiteral("Show vesk on"),
+                     floating ? QStringLiteral("Where it starts: vesk floats as an island at the top of that screen.")
+                              : QStringLiteral("With two screens: the built-in display, or the main one.")),
+            SettingRows::boundPicker(this, Pref::displayScreen, screens, toString(NotchGeometryService::storedPolicy()))));
+    }
     if (floating)
         s->addRow(SettingRows::row(
             rowLabel(QStringLiteral("Move to another screen"), QStringLiteral("With more than one screen, the others keep a resting island.")),
@@ -178,7 +192,11 @@ void GeneralPane::buildNotch(FormSection* s)
         const auto row = NotchShortcut::row(QString::fromLatin1(id));
         shortcuts << Choice{row ? row->shown : QString::fromLatin1(id), QString::fromLatin1(id)};
     }
-    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Keyboard shortcut"), QStringLiteral("Opens and closes the island from anywhere.")),
+    // Where the keys reach vesk only some of the time, "from anywhere" would not hold.
+    const QString shortcutCaption = m_services.shortcutReach.isEmpty()
+                                        ? QStringLiteral("Opens and closes the island from anywhere.")
+                                        : QStringLiteral("Opens and closes the island. ") + m_services.shortcutReach;
+    s->addRow(SettingRows::row(rowLabel(QStringLiteral("Keyboard shortcut"), shortcutCaption),
                                SettingRows::boundPicker(this, Pref::notchShortcut, shortcuts)));
     // A choice another program holds says so under the picker; the island registers it on the same
     // change of the key, so the line is made again on the next turn.

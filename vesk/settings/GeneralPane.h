@@ -46,6 +46,7 @@ private:
     void buildStartup();
     void buildDiagnostics(FormSection* s);
     // The permission-state line: granted or "Needs …" with "Allow…".
+    bool asksForAccessibility() const;
     QWidget* permissionLine(bool granted, const QString& name, std::function<void()> allow);
     // A green check or an orange mark, the text, and a button when it has a title.
     QWidget* stateLine(bool good, const QString& text, const QString& buttonTitle, std::function<void()> action);

@@ -6,6 +6,7 @@
 #include "vesk/onboarding/OnboardingTrace.h"
 #include "vesk/platform/FileReveal.h"
 #include "vesk/platform/LoginItem.h"
+#include "vesk/platform/Permissions.h"
 #include "vesk/settings/FeatureSwitch.h"
 #include "vesk/settings/FormSection.h"
 #include "vesk/settings/GeneralPaneRules.h"
@@ -57,6 +58,12 @@ private:
 QString diagnosticsLogFile(const QString& folder) { return QDir(folder).filePath(QStringLiteral("diagnostics.log")); }
 
 } // namespace
+
+// A desktop that never asks for Accessibility gets no line claiming it was allowed.
+bool GeneralPane::asksForAccessibility() const
+{
+    return !m_services.permissions || m_services.permissions->gates(Permissions::Kind::accessibility);
+}
 
 QWidget* GeneralPane::permissionLine(bool granted, const QString& name, std::function<void()> allow)
 {
@@ -177,10 +184,11 @@ void GeneralPane::buildNotifications()
                                                       QStringLiteral("Hide the system’s own banners — they still reach its notification list.")),
                                              SettingRows::boundSwitch(this, Pref::notificationsOnlyInVesk)));
         }
-        rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Hide song banners from Music and Spotify"),
+        rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Hide song banners from music players"),
                                                   QStringLiteral("vesk already shows each new song.")),
                                          SettingRows::boundSwitch(this, Pref::notificationsHideMusicBanners)));
-        rows->addWidget(permissionLine(sw->trusted().value(), QStringLiteral("Accessibility"), [sw] { sw->askTrust(); }));
+        if (asksForAccessibility())
+            rows->addWidget(permissionLine(sw->trusted().value(), QStringLiteral("Accessibility"), [sw] { sw->askTrust(); }));
     });
     if (sw) {
         auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(m_notificationRows); }); };
@@ -199,8 +207,9 @@ void GeneralPane::buildVolume()
                 sw->setEnabled(on);
         });
         main->setObjectName(QStringLiteral("volumeKeys.replaceOverlay"));
+        const QString reach = m_services.volumeKeysReach.isEmpty() ? QString() : QStringLiteral(" ") + m_services.volumeKeysReach;
         rows->addWidget(SettingRows::row(rowLabel(QStringLiteral("Hide the desktop’s volume overlay"),
-                                                  QStringLiteral("Volume shows in the island instead.")),
+                                                  QStringLiteral("Volume shows in the island instead.") + reach),
                                          main));
         if (!enabled)
             return;
@@ -211,10 +220,11 @@ void GeneralPane::buildVolume()
             rows->addWidget(line);
             return;
         }
-        rows->addWidget(permissionLine(sw->trusted().value(), QStringLiteral("Accessibility"), [sw] {
-            sw->setEnabled(true);
-            sw->askTrust();
-        }));
+        if (asksForAccessibility())
+            rows->addWidget(permissionLine(sw->trusted().value(), QStringLiteral("Accessibility"), [sw] {
+                sw->setEnabled(true);
+                sw->askTrust();
+            }));
     });
     if (sw) {
         auto later = [this] { QTimer::singleShot(0, this, [this] { rebuild(m_volumeRows); }); };

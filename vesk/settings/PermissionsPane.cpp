@@ -8,6 +8,7 @@
 #include "vesk/settings/PaneForm.h"
 #include "vesk/settings/SettingsHero.h"
 #include "vesk/settings/SettingsStyle.h"
+#include "vesk/settings/SettingsTrace.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ KindLook look(PermissionKind kind)
     case PermissionKind::screenRecording:
         return {"rectangle.dashed.badge.record", QColor(255, 69, 58), "So photos in messages show up, and you can record your screen"};
     case PermissionKind::contacts: return {"person.crop.circle.fill", SettingsStyle::gray, "So you see who’s calling"};
-    case PermissionKind::messages: return {"message.fill", QColor(48, 209, 88), "So you can reply to iMessages from the island"};
+    case PermissionKind::messages: return {"message.fill", QColor(48, 209, 88), "So you can reply to messages from the island"};
     }
     return {"", {}, ""};
 }
@@ -127,6 +128,7 @@ void PermissionsPane::rebuild()
     // Only rows the user saw move; a pane not on screen has no old heights worth keeping.
     const bool animate = !m_shown.empty() && isVisible();
     const auto& status = m_center.status.value();
+    QStringList shownStates;
     for (PermissionKind kind : allPermissionKinds) {
         const KindLook l = look(kind);
         auto* row = new QWidget(m_rows);
@@ -146,10 +148,12 @@ void PermissionsPane::rebuild()
         QString caption;
         if (state == PermissionStatus::granted && !m_center.gated(kind))
             caption = QStringLiteral("This desktop doesn’t ask for this permission.");
-        // Nothing here could ever ask: the row says so instead of promising a question.
-        const bool unavailable = kind == PermissionKind::messages && !m_center.messagesUnavailableReason().isEmpty();
+        // Nothing here could ever ask, or what it allows can't work whatever is granted: the row
+        // says so instead of promising a question or claiming the permission is on.
+        const QString unavailableReason = m_center.unavailableReason(kind);
+        const bool unavailable = !unavailableReason.isEmpty();
         if (unavailable)
-            caption = m_center.messagesUnavailableReason();
+            caption = unavailableReason;
         if (!caption.isEmpty()) {
             auto* c = text(caption, 11, QFont::Normal, SettingsStyle::secondary(*this), row);
             c->setObjectName(QStringLiteral("caption"));
@@ -181,12 +185,15 @@ void PermissionsPane::rebuild()
             later->setObjectName(QStringLiteral("state"));
             later->setWordWrap(false);
             h->addWidget(later, 0, Qt::AlignVCenter);
+            shownStates << title(kind) + QStringLiteral(": ") + later->text();
         } else if (state == PermissionStatus::granted) {
             auto* on = new OnLabel(row);
             on->setObjectName(QStringLiteral("state"));
             h->addWidget(on, 0, Qt::AlignVCenter);
+            shownStates << title(kind) + QStringLiteral(": ") + on->text();
         } else {
             auto* allow = new QPushButton(QStringLiteral("Allow"), row);
+            shownStates << title(kind) + QStringLiteral(": ") + allow->text();
             allow->setObjectName(QStringLiteral("state"));
             allow->setDefault(true);
             connect(allow, &QPushButton::clicked, this, [this, kind] { m_center.request(kind); });
@@ -199,6 +206,10 @@ void PermissionsPane::rebuild()
         m_shown[kind] = shown;
         if (animate && shown != before)
             animateRow(kind, row, m_heights[kind], shown.status != before.status);
+    }
+    if (shownStates != m_traced) {
+        m_traced = shownStates;
+        Trace::permissionsShown(shownStates);
     }
 }
 

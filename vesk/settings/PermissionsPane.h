@@ -5,6 +5,7 @@
 #include "vesk/core/Published.h"
 #include "vesk/onboarding/PermissionCenter.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
@@ -49,6 +50,7 @@ private:
     QVBoxLayout* m_rowLayout;
     Subscription m_status;
     Subscription m_guiding;
+    QStringList m_traced; // what the rows said when last traced
 };
 
 } // namespace vesk

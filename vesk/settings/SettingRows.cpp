@@ -82,7 +82,8 @@ int indexOf(const QList<Choice>& choices, const QString& value)
     return -1;
 }
 
-QComboBox* boundPicker(QWidget* owner, const Pref::TextKey& key, const QList<Choice>& choices, const QString& absentShows)
+QComboBox* boundPicker(QWidget* owner, const Pref::TextKey& key, const QList<Choice>& choices, const QString& absentShows,
+                       std::function<QString(const QString&)> shownAs)
 {
     auto* combo = new QComboBox(owner);
     const QString name = Pref::keyName(key.name);
@@ -93,12 +94,12 @@ QComboBox* boundPicker(QWidget* owner, const Pref::TextKey& key, const QList<Cho
         else
             combo->addItem(c.label, c.value);
     }
-    auto select = [combo, key, name, absentShows] {
+    auto select = [combo, key, name, absentShows, shownAs = std::move(shownAs)] {
         const QString value = !Defaults::standard().contains(name) && !absentShows.isEmpty()
                                   ? absentShows
                                   : Defaults::standard().read(key);
         const QSignalBlocker block(combo);
-        combo->setCurrentIndex(combo->findData(value));
+        combo->setCurrentIndex(combo->findData(shownAs ? shownAs(value) : value));
     };
     select();
     QObject::connect(combo, &QComboBox::activated, combo, [combo, key](int index) {

@@ -34,9 +34,10 @@ struct Choice {
 };
 inline Choice separator() { return {}; }
 // A pop-up bound to `key`; `absentShows` is what it shows while the key is absent (the key's
-// default when empty). A stored value that is no choice selects nothing.
+// default when empty). `shownAs` turns a stored value into the choice that means the same here
+// (unset: itself). A stored value that is no choice selects nothing.
 QComboBox* boundPicker(QWidget* owner, const Pref::TextKey& key, const QList<Choice>& choices,
-                       const QString& absentShows = {});
+                       const QString& absentShows = {}, std::function<QString(const QString&)> shownAs = {});
 // The choice index a value selects, -1 for none.
 int indexOf(const QList<Choice>& choices, const QString& value);
 

@@ -20,7 +20,7 @@ PaneInfo info(SettingsPane pane)
     case SettingsPane::abilities: return {"Abilities", "sparkles", 209, 88, 255, "What vesk can do"};
     case SettingsPane::permissions: return {"Permissions", "lock.shield", 46, 224, 106, "What vesk may use"};
     case SettingsPane::general: return {"General", "gearshape", 31, 211, 245, "Your preferences"};
-    case SettingsPane::capabilities: return {"Status", "square.grid.2x2", 255, 159, 10, "What works on this computer"};
+    case SettingsPane::capabilities: return {"Status", "square.grid.2x2", 255, 159, 10, "What works here"};
     case SettingsPane::labs: return {"Labs", "flask", 122, 107, 255, "Experiments to try"};
     }
     return {"General", "gearshape", 31, 211, 245, "Your preferences"};

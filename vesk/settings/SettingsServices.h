@@ -51,10 +51,19 @@ struct SettingsServices {
     QString noOtherBanners;
     // Why files dropped on the island cannot be sent on to nearby devices here; empty where they can.
     QString noFileSending;
+    // Whether a built-in display (or one with a notch) is attached now; unset: one is.
+    std::function<bool()> builtInDisplay;
     // Why "Haptic feedback" cannot tap anything here; empty where it can.
     QString noHaptics;
     // Why the chosen keyboard shortcut does nothing (another program holds it); empty when it works.
     std::function<QString()> shortcutRefusal;
+    // When the keyboard shortcut and the volume keys reach vesk only part of the time (a Wayland
+    // session: while an X window has the focus); empty where they reach it whatever has the focus.
+    QString shortcutReach;
+    QString volumeKeysReach;
+    // Why some copies' programs are unknown, so the clipboard's ignore list can't apply to them;
+    // empty where every copy's program is known.
+    QString clipboardUnknownOwners;
     std::function<void()> reportProblem;
     std::function<void(bool)> setDiagnosticsEnabled;
     QString versionText;

@@ -201,7 +201,9 @@ QList<FeatureGroup> groups(const Inputs& in)
         feature("Volume", "vesk’s volume HUD in place of the desktop’s", "speaker.wave.2.fill", gray,
                 !in.volumeKeysEnabled            ? S::off(QStringLiteral("Settings › General › Volume"))
                 : !in.volumeKeysRefusal.isEmpty() ? S::unavailable(in.volumeKeysRefusal)
-                                                  : accessibility),
+                // Keys that reach vesk only now and then don't put its HUD in place of the desktop's.
+                : !in.volumeKeysReach.isEmpty() ? S::unavailable(in.volumeKeysReach)
+                                                : accessibility),
         feature("Battery", "Charging and low-battery pills", "battery.75percent", green, registryStatus(in, Capability::battery)),
     }};
     return {music, calls, messages, everyday};

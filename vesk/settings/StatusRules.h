@@ -29,6 +29,7 @@ struct Inputs {
     bool notificationsEnabled = true;
     bool volumeKeysEnabled = false;
     QString volumeKeysRefusal; // why the keys, though asked for, stay the desktop's
+    QString volumeKeysReach;   // when the keys reach vesk only part of the time (empty: always)
     QString noFileSending;     // why dropped files cannot be sent on from the tray
     bool callMessages = true; // a decline with a message can be sent
     QList<BrowserSource> browsers;

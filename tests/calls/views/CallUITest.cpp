@@ -466,8 +466,8 @@ TEST(CallUI, AvatarTakesAPhotoFoundAfterItAppeared)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     red.save(&buffer, "PNG");
-    SimContacts contacts;
-    contacts.byName.insert("Anna Lopez", {ContactCard{QStringLiteral("Anna Lopez"), QString(), png}});
+    auto contacts = std::make_shared<SimContacts>();
+    contacts->byName.insert("Anna Lopez", {ContactCard{QStringLiteral("Anna Lopez"), QString(), png}});
     SimSystemInfo system;
     system.contacts = ContactsAuthorization::authorized;
     ContactPhotos photos(contacts, system);

@@ -69,13 +69,15 @@ struct Rig {
     SimPanelWindow* panel = nullptr;
     QStringList calls;
     bool welcomeOpen = false;
+    bool welcomeTakesClose = false;
     RecordingController callController;
     RecordingController downloadController;
     RecordingController timerController;
     std::unique_ptr<NotchWindowController> controller;
     quint64 traceStart = traceMark();
 
-    explicit Rig(std::vector<ScreenInfo> layout = {SimScreens::notchedLaptop(1)}, bool restingIslands = false)
+    explicit Rig(std::vector<ScreenInfo> layout = {SimScreens::notchedLaptop(1)}, bool restingIslands = false,
+                 bool sendsFiles = true)
     {
         screens.setScreens(std::move(layout));
         activities.setController(ActivityKind::call, &callController);
@@ -103,6 +105,7 @@ struct Rig {
         hooks.home = &home;
         hooks.events = &events;
         hooks.isWelcomeOpen = [this] { return welcomeOpen; };
+        hooks.welcomeTakesClose = [this] { return welcomeOpen && welcomeTakesClose; };
         hooks.didPerform = [this](const QString& g) { calls << QStringLiteral("tour ") + g; };
         hooks.openHome = [this](std::optional<HomeTab> tab) {
             calls << QStringLiteral("openHome ") + (tab ? toString(*tab) : QStringLiteral("-"));
@@ -110,7 +113,8 @@ struct Rig {
                 home.tab().set(*tab);
             home.isOpen().set(true);
         };
-        hooks.airDrop = [this](const QList<QUrl>& files) { calls << QStringLiteral("airDrop %1").arg(files.size()); };
+        if (sendsFiles)
+            hooks.airDrop = [this](const QList<QUrl>& files) { calls << QStringLiteral("airDrop %1").arg(files.size()); };
         hooks.hold = [this](const QList<QUrl>& files) { calls << QStringLiteral("hold %1").arg(files.size()); };
         if (!restingIslands)
             hooks.updateRestingIslands = [](const NotchGeometry&, NotchGeometryService::Activation) {};
@@ -349,6 +353,20 @@ TEST(NotchInteraction, ClicksOutsideAndTheWelcomeTour)
     EXPECT_TRUE(r.controller->handleEscape(Qt::Key_Escape, panelNumber));
     r.settle(0.1);
     EXPECT_EQ(r.model().state(), VeskState::resting);
+    EXPECT_FALSE(r.calls.contains("tour swipeUp"));
+
+    // On the card that practises closing, a mouse's close is the practice: the tour goes on, open.
+    r.home.isOpen().set(true);
+    r.settle();
+    r.welcomeTakesClose = true;
+    r.input.press(Qt::LeftButton);
+    r.input.release(Qt::LeftButton);
+    r.settle();
+    EXPECT_TRUE(r.controller->handleEscape(Qt::Key_Escape, panelNumber)) << "taken, not passed on";
+    r.settle(0.1);
+    EXPECT_EQ(r.model().state(), VeskState::expanded);
+    EXPECT_EQ(r.calls.filter("tour"), (QStringList{"tour swipeUp", "tour swipeUp"}));
+    r.welcomeTakesClose = false;
 
     r.welcomeOpen = false;
     r.home.isOpen().set(true);
@@ -858,6 +876,23 @@ TEST(NotchInteraction, DropPhaseEdgesAndOneDeliveryPerDrag)
     r.settle(0.06);
     EXPECT_EQ(r.drop.phase().value(), Phase::none);
     EXPECT_EQ(r.calls, (QStringList{"airDrop 1", "hold 1"}));
+}
+
+// Where files cannot be sent on, the view gets no sending action and a release left of the
+// centre holds the files like any other.
+TEST(NotchInteraction, WithoutSendingEveryDropIsHeld)
+{
+    Rig r({SimScreens::notchedLaptop(1)}, false, false);
+    EXPECT_FALSE(r.controller->viewDropActions().airDrop);
+    r.pointAt(100, 500);
+    r.input.press(Qt::LeftButton);
+    r.drag.startDrag({QUrl::fromLocalFile("/tmp/a.txt")});
+    r.input.moveTo(QPointF(756 - 20, 982 - 40));
+    r.settle(NotchWindowController::dragPollInterval);
+    ASSERT_EQ(r.drop.phase().value(), DropModel::Phase::zones);
+    r.input.release(Qt::LeftButton);
+    r.settle(0.5);
+    EXPECT_EQ(r.calls, QStringList{"hold 1"});
 }
 
 TEST(NotchInteraction, HotKeyFollowsTheSetting)

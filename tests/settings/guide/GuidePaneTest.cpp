@@ -70,7 +70,7 @@ std::vector<int> firstRowX(const GuidePane& pane)
 
 TEST(GuidePaneLayout, GridFollowsThePaneWidth)
 {
-    GuidePane pane(GuidePane::Kind::gestures, [] {}, ManualClock().clock());
+    GuidePane pane(GuidePane::Kind::gestures, [] {}, false, ManualClock().clock());
     pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const auto& [width, columns] : std::vector<std::pair<int, int>>{{560 + 72, 1}, {600 + 72, 2}, {900 + 72, 3}}) {
         pane.resize(width, 700);
@@ -85,8 +85,8 @@ TEST(GuidePaneLayout, GridFollowsThePaneWidth)
 TEST(GuidePaneHeader, TourButtonOnlyOnGestures)
 {
     int tours = 0;
-    GuidePane gestures(GuidePane::Kind::gestures, [&] { ++tours; }, ManualClock().clock());
-    GuidePane abilities(GuidePane::Kind::abilities, [&] { ++tours; }, ManualClock().clock());
+    GuidePane gestures(GuidePane::Kind::gestures, [&] { ++tours; }, false, ManualClock().clock());
+    GuidePane abilities(GuidePane::Kind::abilities, [&] { ++tours; }, false, ManualClock().clock());
     EXPECT_EQ(abilities.tourButton(), nullptr);
     EXPECT_TRUE(abilities.findChildren<QPushButton*>().isEmpty());
     ASSERT_NE(gestures.tourButton(), nullptr);
@@ -106,7 +106,7 @@ TEST(GuidePaneHeader, TourButtonOnlyOnGestures)
 TEST(GuidePaneHeader, IsThePanesSharedHeroWithTheTourAtItsEnd)
 {
     for (const auto kind : {GuidePane::Kind::gestures, GuidePane::Kind::abilities}) {
-        GuidePane pane(kind, [] {}, ManualClock().clock());
+        GuidePane pane(kind, [] {}, false, ManualClock().clock());
         auto* hero = pane.findChild<SettingsHero*>();
         ASSERT_TRUE(hero);
         EXPECT_EQ(hero->findChild<QWidget*>("heroTile")->size(), QSize(44, 44));
@@ -124,7 +124,7 @@ TEST(GuidePaneHeader, IsThePanesSharedHeroWithTheTourAtItsEnd)
 
 TEST(GuidePaneCards, HoverChromeMovesOnTheSharedSpring)
 {
-    GuidePane pane(GuidePane::Kind::gestures, [] {}, ManualClock().clock());
+    GuidePane pane(GuidePane::Kind::gestures, [] {}, false, ManualClock().clock());
     pane.setReduceMotion([] { return false; });
     pane.resize(700, 500);
     pane.show();
@@ -140,7 +140,7 @@ TEST(GuidePaneCards, HoverChromeMovesOnTheSharedSpring)
 
 TEST(GuidePaneCards, MadeNearTheViewportAndPlayingOnlyOnScreen)
 {
-    GuidePane pane(GuidePane::Kind::abilities, [] {}, ManualClock().clock());
+    GuidePane pane(GuidePane::Kind::abilities, [] {}, false, ManualClock().clock());
     pane.setReduceMotion([] { return false; });
     pane.resize(700, 420);
     pane.show();
@@ -185,7 +185,7 @@ TEST(GuidePaneOnDisplay, GesturesPanePlaysOnXvfb)
     }
 
     ManualClock clock(QDateTime::fromMSecsSinceEpoch(qint64((Showcase::referenceDateOffset + 100) * 1000), Qt::UTC));
-    GuidePane pane(GuidePane::Kind::gestures, [] {}, clock.clock());
+    GuidePane pane(GuidePane::Kind::gestures, [] {}, false, clock.clock());
     pane.setReduceMotion([] { return false; });
     pane.resize(760, 520);
     pane.show();

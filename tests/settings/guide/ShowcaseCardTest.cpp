@@ -125,7 +125,7 @@ TEST(ShowcaseCardRender, A440CardShowsStageBackdropAndText)
 
 TEST(ShowcaseCardRender, EveryItemDrawsWithoutFault)
 {
-    for (const auto* list : {&Showcase::gestureShelves(), &Showcase::abilityShelves()})
+    for (const auto* list : {&Showcase::gestureShelves(true), &Showcase::gestureShelves(false), &Showcase::abilityShelves()})
         for (const auto& shelf : *list)
             for (const auto& item : shelf.items) {
                 ShowcaseCard card(item, ManualClock().clock());

@@ -2,6 +2,7 @@
 #include "ShowcaseTestSupport.h"
 
 #include "vesk/music/VolumeGlyph.h"
+#include "vesk/settings/guide/ShowcaseScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,14 @@ TEST(ShowcasePillsListsFiles, SwipesClearAndDrop)
     EXPECT_EQ(layerNamed(drawn("Drop files on it", 0.3), "badge").scale, 0);
     EXPECT_TRUE(drawn("Drop files on it", 1.0).find("litTile"));
     EXPECT_FALSE(drawn("Drop files on it", 1.5).find("litTile"));
+
+    // Where files cannot be sent on, the card keeps only "Keep", across the whole row.
+    const auto tilesOf = [](const L& scene) { return layerNamed(scene, "tiles").children; };
+    ASSERT_EQ(tilesOf(drawn("Drop files on it", 1.596)).size(), 2u);
+    const auto keeping = tilesOf(ShowcaseScenes::dropFilesToKeep(1.596));
+    ASSERT_EQ(keeping.size(), 1u);
+    EXPECT_EQ(keeping[0].frame.width(), 296);
+    EXPECT_FALSE(keeping[0].texts().contains("AirDrop"));
 }
 
 TEST(ShowcaseMediaCallsMessages, FramesAtTheirSampleTimes)
@@ -207,7 +216,7 @@ TEST(ShowcaseLoops, EveryLoopClosesOnItself)
     const QSet<QString> seams{"badge", "clock", "timerRing", "dot", "volume"};
     const QSet<QString> withSeams{"The bell tab", "Timer", "Screen recording", "Volume"};
     int checked = 0;
-    for (const auto* list : {&Showcase::gestureShelves(), &Showcase::abilityShelves()})
+    for (const auto* list : {&Showcase::gestureShelves(true), &Showcase::gestureShelves(false), &Showcase::abilityShelves()})
         for (const auto& shelf : *list)
             for (const auto& item : shelf.items) {
                 QSet<QString> skip = tDriven;
@@ -218,7 +227,7 @@ TEST(ShowcaseLoops, EveryLoopClosesOnItself)
                 EXPECT_EQ(describeDifference(start, end, skip), QString()) << item.title.toStdString();
                 ++checked;
             }
-    EXPECT_EQ(checked, 32);
+    EXPECT_EQ(checked, 32 + 14);
     // The seams themselves: the timer goes from a full ring at 0:00 back to 0:25.
     EXPECT_EQ(layerNamed(drawn("Timer", 4.2 - 1e-7), "clock").text, "0:00");
     EXPECT_EQ(layerNamed(drawn("Screen recording", 3.0 - 1e-7), "clock").text, "0:42");

@@ -179,9 +179,10 @@ TEST(ShowcaseParts, SpectrumMusicDetailMessageAndRing)
 
 TEST(ShowcaseCatalogue, ShelvesItemsAndLoops)
 {
-    const auto& gestures = gestureShelves();
+    const auto& gestures = gestureShelves(true);
     const auto& abilities = abilityShelves();
-    EXPECT_EQ(&gestures, &gestureShelves()) << "built once";
+    EXPECT_EQ(&gestures, &gestureShelves(true)) << "built once";
+    EXPECT_EQ(&gestureShelves(false), &gestureShelves(false));
     EXPECT_EQ(&abilities, &abilityShelves());
     ASSERT_EQ(gestures.size(), 4u);
     ASSERT_EQ(abilities.size(), 5u);

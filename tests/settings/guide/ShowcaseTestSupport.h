@@ -10,10 +10,11 @@
 
 namespace vesk::test {
 
-// The catalogue item with this title, from either pane.
+// The catalogue item with this title, from either pane (the gestures as shown where files can be
+// sent on).
 inline const Showcase::Item& showcaseItem(const QString& title)
 {
-    for (const auto* list : {&Showcase::gestureShelves(), &Showcase::abilityShelves()})
+    for (const auto* list : {&Showcase::gestureShelves(true), &Showcase::abilityShelves()})
         for (const auto& shelf : *list)
             for (const auto& item : shelf.items)
                 if (item.title == title)

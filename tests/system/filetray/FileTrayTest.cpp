@@ -3,6 +3,7 @@
 
 #include "core/ActivityTestSupport.h"
 #include "support/TestSupport.h"
+#include "vesk/core/BackgroundReads.h"
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/platform/sim/SimSharing.h"
 #include "vesk/system/filetray/ByteCountText.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace vesk::test::file_tray_test {
@@ -131,33 +133,35 @@ TEST(FileTray, AnElementThatIsNotDataCostsOnlyItself)
     EXPECT_EQ(Rig::paths(tray), QStringList{a});
 }
 
-// With the existence check off the main thread, the stored items join once it is done, before the
-// files added meanwhile (a file added again counts once); a store meanwhile keeps every stored path,
-// and a clear meanwhile drops them for good. A tray gone before the answer takes nothing in.
-TEST(FileTray, StoredItemsCheckedOffTheMainThreadJoinThoseAddedMeanwhile)
+// With the looks off the main thread, the stored items are listed at once, as the last run held
+// them, and files added meanwhile join after them (one added again counts once). Once the looks are
+// done, a vanished file goes and the rest say what they are; a look that never ends (a share that
+// does not answer) keeps the items listed as they were, and the tray works on. A tray gone before
+// the answer takes nothing in.
+TEST(FileTray, StoredItemsShowAtOnceAndTheirLooksComeOffTheMainThread)
 {
-    enum class Meanwhile { add, clear, gone };
-    for (const Meanwhile meanwhile : {Meanwhile::add, Meanwhile::clear, Meanwhile::gone}) {
+    enum class Meanwhile { add, clear, gone, neverAnswered };
+    for (const Meanwhile meanwhile : {Meanwhile::add, Meanwhile::clear, Meanwhile::gone, Meanwhile::neverAnswered}) {
         SCOPED_TRACE(int(meanwhile));
         Rig rig;
         const QString a = rig.make("a.txt");
-        const QString b = rig.make("b.txt");
+        const QString b = rig.make("b.txt", 1500);
         const QString c = rig.make("c.txt");
         const QString gone = rig.dir.path() + "/gone.txt";
         Defaults::standard().write(Pref::fileTrayBookmarks, QList<QByteArray>{a.toUtf8(), gone.toUtf8(), b.toUtf8()});
-        std::function<void()> work;
-        std::function<void()> done;
+        QList<std::pair<std::function<void()>, std::function<void()>>> looks;
         auto tray = std::make_unique<FileTray>(Defaults::standard(), [&](std::function<void()> w, std::function<void()> d) {
-            work = std::move(w);
-            done = std::move(d);
+            looks.append({std::move(w), std::move(d)});
         });
-        ASSERT_TRUE(work && done);
-        EXPECT_TRUE(tray->items().value().isEmpty()) << "listed once checked";
+        ASSERT_EQ(looks.size(), 1);
+        EXPECT_EQ(Rig::paths(*tray), (QStringList{a, gone, b})) << "listed as the last run held them";
+        EXPECT_FALSE(tray->items().value().first().look);
         switch (meanwhile) {
         case Meanwhile::add:
             tray->add({QUrl::fromLocalFile(c), QUrl::fromLocalFile(a)});
-            EXPECT_EQ(Rig::paths(*tray), (QStringList{c, a}));
+            EXPECT_EQ(Rig::paths(*tray), (QStringList{a, gone, b, c}));
             EXPECT_EQ(rig.stored(), (QStringList{a, gone, b, c})) << "nothing the last run held is dropped yet";
+            ASSERT_EQ(looks.size(), 2) << "the added file is looked at the same way";
             break;
         case Meanwhile::clear:
             tray->clear();
@@ -166,17 +170,69 @@ TEST(FileTray, StoredItemsCheckedOffTheMainThreadJoinThoseAddedMeanwhile)
         case Meanwhile::gone:
             tray.reset();
             break;
+        case Meanwhile::neverAnswered:
+            tray->remove(tray->items().value()[1].id);
+            EXPECT_EQ(Rig::paths(*tray), (QStringList{a, b}));
+            EXPECT_EQ(rig.stored(), (QStringList{a, b}));
+            continue;
         }
-        work();
-        done();
+        for (auto& [work, done] : looks) {
+            work();
+            done();
+        }
         if (meanwhile == Meanwhile::gone) {
             EXPECT_EQ(rig.stored(), (QStringList{a, gone, b})) << "loading never writes";
             continue;
         }
-        EXPECT_EQ(Rig::paths(*tray), meanwhile == Meanwhile::add ? (QStringList{a, b, c}) : QStringList());
+        if (meanwhile == Meanwhile::clear) {
+            EXPECT_TRUE(tray->items().value().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(Rig::paths(*tray), (QStringList{a, b, c}));
+        QStringList subtitles;
+        for (const FileTray::Item& item : tray->items().value())
+            subtitles << item.subtitle();
+        EXPECT_EQ(subtitles, (QStringList{"3 bytes", "2 KB", "3 bytes"}));
         tray->add({});
-        EXPECT_EQ(rig.stored(), meanwhile == Meanwhile::add ? (QStringList{a, b, c}) : QStringList());
+        EXPECT_EQ(rig.stored(), (QStringList{a, b, c}));
     }
+}
+
+// The tray as the app runs it, its looks on reads of their own: a look that never ends (a held file
+// on a share that does not answer) holds neither the tray, which lists and stores its items as
+// they were, nor the quit, which gives the look up without waiting. Let go later, it answers nothing.
+TEST(FileTray, ALookThatNeverEndsHoldsNeitherTheTrayNorTheQuit)
+{
+    Rig rig;
+    const QString a = rig.make("a.txt");
+    const QString b = rig.make("b.txt");
+    Defaults::standard().write(Pref::fileTrayBookmarks, QList<QByteArray>{a.toUtf8(), b.toUtf8()});
+    std::promise<void> release;
+    auto left = std::make_shared<std::promise<void>>();
+    auto leftOnce = left->get_future();
+    auto reads = std::make_unique<BackgroundReads>("test-tray-check");
+    auto tray = std::make_unique<FileTray>(Defaults::standard(), [&, released = release.get_future().share()](
+                                                                     std::function<void()> work, std::function<void()> done) {
+        reads->run(
+            [work, released, left] {
+                released.wait(); // stuck in the kernel, as far as the tray can tell
+                work();
+                left->set_value();
+            },
+            std::move(done));
+    });
+    EXPECT_EQ(Rig::paths(*tray), (QStringList{a, b}));
+    tray->add({QUrl::fromLocalFile(rig.make("c.txt"))});
+    EXPECT_EQ(Rig::paths(*tray), (QStringList{a, b, rig.dir.path() + "/c.txt"}));
+    EXPECT_EQ(rig.stored().size(), 3);
+    ASSERT_TRUE(queuedCallsRan());
+    EXPECT_FALSE(tray->items().value().first().look) << "shown as they were";
+
+    reads.reset(); // the quit: returns with the looks still held
+    tray.reset();
+    release.set_value();
+    ASSERT_EQ(leftOnce.wait_for(std::chrono::milliseconds(patienceMs)), std::future_status::ready);
+    EXPECT_TRUE(queuedCallsRan());
 }
 
 TEST(FileTray, Subtitles)
@@ -190,12 +246,19 @@ TEST(FileTray, Subtitles)
     rig.make("one/x");
     root.mkpath("none");
     rig.make("file.bin", 1500);
-    const auto subtitle = [&](const QString& name) { return FileTray::Item{QUuid(), rig.url(name)}.subtitle(); };
+    const auto subtitle = [&](const QString& name) {
+        const auto look = FileTray::Item::lookAt(rig.url(name).toLocalFile());
+        return look ? look->subtitle : QStringLiteral("(none)");
+    };
     EXPECT_EQ(subtitle("two"), "2 items");
     EXPECT_EQ(subtitle("one"), "1 item");
     EXPECT_EQ(subtitle("none"), "0 items");
     EXPECT_EQ(subtitle("file.bin"), "2 KB");
-    EXPECT_EQ(subtitle("gone"), "Zero KB");
+    EXPECT_EQ(subtitle("gone"), "(none)");
+    // An item added for a file that is not there counts as an empty one.
+    FileTray tray(Defaults::standard());
+    tray.add({rig.url("gone")});
+    EXPECT_EQ(tray.items().value().first().subtitle(), "Zero KB");
 
     struct Case {
         qint64 bytes;

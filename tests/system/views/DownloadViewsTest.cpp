@@ -321,10 +321,11 @@ struct DropRig {
     QList<QList<QUrl>> holds;
     std::unique_ptr<TrayUI::Zones> zones;
 
-    explicit DropRig(AnimationEngine* engine = nullptr)
+    explicit DropRig(AnimationEngine* engine = nullptr, bool sends = true)
     {
         DropActions actions;
-        actions.airDrop = [this](const QList<QUrl>& files) { airDrops << files; };
+        if (sends)
+            actions.airDrop = [this](const QList<QUrl>& files) { airDrops << files; };
         actions.hold = [this](const QList<QUrl>& files) { holds << files; };
         zones = std::make_unique<TrayUI::Zones>(SurfaceViewInput{IslandSurface::dropZones(), notch}, actions, engine);
         zones->resize(470, 178);
@@ -350,7 +351,7 @@ struct DropRig {
     }
 };
 
-QPointF centreOf(TrayUI::Zones::Zone zone) { return TrayUI::Zones::zoneRect(zone).center(); }
+QPointF centreOf(const DropRig& rig, TrayUI::Zones::Zone zone) { return rig.zones->zoneRect(zone).center(); }
 
 } // namespace
 
@@ -362,7 +363,7 @@ TEST(TrayUI, ZonesTakeLocalFilesAndHandThemOnOnce)
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl("https://example.com/b.txt"),
                       QUrl::fromLocalFile("/tmp/c.png"), QUrl::fromLocalFile("/tmp/d.pdf")});
-        EXPECT_TRUE(rig.drag(data, centreOf(Zone::tray), centreOf(Zone::airDrop)));
+        EXPECT_TRUE(rig.drag(data, centreOf(rig, Zone::tray), centreOf(rig, Zone::airDrop)));
         ASSERT_EQ(rig.airDrops.size(), 1);
         EXPECT_EQ(rig.airDrops[0], (QList<QUrl>{QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/c.png"),
                                                QUrl::fromLocalFile("/tmp/d.pdf")}));
@@ -373,7 +374,7 @@ TEST(TrayUI, ZonesTakeLocalFilesAndHandThemOnOnce)
         DropRig rig;
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
-        EXPECT_TRUE(rig.drag(data, centreOf(Zone::airDrop), centreOf(Zone::tray)));
+        EXPECT_TRUE(rig.drag(data, centreOf(rig, Zone::airDrop), centreOf(rig, Zone::tray)));
         EXPECT_EQ(rig.holds, (QList<QList<QUrl>>{{QUrl::fromLocalFile("/tmp/a.txt")}}));
         EXPECT_TRUE(rig.airDrops.isEmpty());
     }
@@ -390,7 +391,7 @@ TEST(TrayUI, ZonesTakeLocalFilesAndHandThemOnOnce)
         DropRig rig;
         QMimeData data;
         fill(data);
-        EXPECT_FALSE(rig.drag(data, centreOf(Zone::tray), std::nullopt)) << "no local file: the drag is refused";
+        EXPECT_FALSE(rig.drag(data, centreOf(rig, Zone::tray), std::nullopt)) << "no local file: the drag is refused";
         EXPECT_FALSE(rig.zones->overTray());
     }
 }
@@ -402,7 +403,7 @@ TEST(TrayUI, TheTargetedZoneLightsUpAndTheOtherDims)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
     const QImage idle = render(*rig.zones);
-    ASSERT_TRUE(rig.drag(data, centreOf(Zone::tray), centreOf(Zone::tray), false));
+    ASSERT_TRUE(rig.drag(data, centreOf(rig, Zone::tray), centreOf(rig, Zone::tray), false));
     EXPECT_TRUE(rig.zones->overTray());
     EXPECT_EQ(rig.zones->title(Zone::tray), QStringLiteral("Release to keep"));
     EXPECT_EQ(rig.zones->title(Zone::airDrop), QStringLiteral("AirDrop"));
@@ -413,13 +414,13 @@ TEST(TrayUI, TheTargetedZoneLightsUpAndTheOtherDims)
 
     // The tray tile's fill turns from faint white to the accent (more green than red).
     const QImage lit = render(*rig.zones);
-    const QPoint inside = (TrayUI::Zones::zoneRect(Zone::tray).topLeft() + QPointF(30, 14)).toPoint();
+    const QPoint inside = (rig.zones->zoneRect(Zone::tray).topLeft() + QPointF(30, 14)).toPoint();
     EXPECT_NEAR(idle.pixelColor(inside).red(), idle.pixelColor(inside).green(), 2);
     EXPECT_GT(lit.pixelColor(inside).green() - lit.pixelColor(inside).red(), 6);
 
     QMimeData other;
     other.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
-    QDragMoveEvent toAirDrop(centreOf(Zone::airDrop).toPoint(), Qt::CopyAction, &other, Qt::LeftButton, {});
+    QDragMoveEvent toAirDrop(centreOf(rig, Zone::airDrop).toPoint(), Qt::CopyAction, &other, Qt::LeftButton, {});
     QApplication::sendEvent(rig.zones.get(), &toAirDrop);
     EXPECT_EQ(rig.zones->title(Zone::airDrop), QStringLiteral("Release to AirDrop"));
     EXPECT_EQ(rig.zones->subtitle(Zone::airDrop), QStringLiteral("Choose who to send it to"));
@@ -427,6 +428,29 @@ TEST(TrayUI, TheTargetedZoneLightsUpAndTheOtherDims)
     QDragLeaveEvent leave;
     QApplication::sendEvent(rig.zones.get(), &leave);
     EXPECT_FALSE(rig.zones->overAirDrop() || rig.zones->overTray());
+}
+
+// Where files cannot be sent on, nothing offers it: the tray's tile takes the whole width, and a
+// drop where the AirDrop tile would stand is held.
+TEST(TrayUI, WithoutSendingTheTrayTileAloneTakesEveryDrop)
+{
+    using Zone = TrayUI::Zones::Zone;
+    DropRig two;
+    DropRig rig(nullptr, false);
+    EXPECT_FALSE(rig.zones->offersAirDrop());
+    EXPECT_TRUE(rig.zones->zoneRect(Zone::airDrop).isEmpty());
+    const QPointF left = centreOf(two, Zone::airDrop);
+    EXPECT_EQ(rig.zones->zoneAt(left), Zone::tray);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
+    EXPECT_TRUE(rig.drag(data, left, left));
+    EXPECT_EQ(rig.holds, (QList<QList<QUrl>>{{QUrl::fromLocalFile("/tmp/a.txt")}}));
+    EXPECT_TRUE(rig.airDrops.isEmpty());
+    // One tile across: its fill runs on where two tiles leave a gap between them.
+    const QPoint gap(235, 50), inTile(60, 50);
+    const QImage twoTiles = render(*two.zones), oneTile = render(*rig.zones);
+    EXPECT_NE(twoTiles.pixel(gap), twoTiles.pixel(inTile));
+    EXPECT_EQ(oneTile.pixel(gap), oneTile.pixel(inTile));
 }
 
 // On the island's engine the targeted zone's colours cross-fade from the idle white to the accent.
@@ -438,13 +462,13 @@ TEST(TrayUI, ZoneColoursCrossFade)
     DropRig rig(&engine);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
-    const QPoint inside = (TrayUI::Zones::zoneRect(Zone::tray).topLeft() + QPointF(30, 14)).toPoint();
+    const QPoint inside = (rig.zones->zoneRect(Zone::tray).topLeft() + QPointF(30, 14)).toPoint();
     const auto tint = [&] {
         const QColor c = render(*rig.zones).pixelColor(inside);
         return c.green() - c.red();
     };
     const int idle = tint();
-    ASSERT_TRUE(rig.drag(data, centreOf(Zone::tray), centreOf(Zone::tray), false));
+    ASSERT_TRUE(rig.drag(data, centreOf(rig, Zone::tray), centreOf(rig, Zone::tray), false));
     EXPECT_EQ(tint(), idle) << "nothing has moved yet";
     now = 0.1;
     engine.tick();
@@ -490,14 +514,15 @@ struct ShelfRig {
         f.write(QByteArray(bytes, 'x'));
         return QUrl::fromLocalFile(f.fileName());
     }
-    void open()
+    void open(bool sendsFiles = true)
     {
         Activity a;
         a.id = QStringLiteral("fileTray");
         a.kind = ActivityKind::fileTray;
         ActivityViewActions actions;
         actions.perform = [this](const QString& action, const QString& id) { performed << action + " @" + id; };
-        shelf = std::make_unique<TrayUI::Shelf>(ActivityViewInput{a, notch}, actions, *tray, TrayUI::Environment{});
+        shelf = std::make_unique<TrayUI::Shelf>(ActivityViewInput{a, notch}, actions, *tray, TrayUI::Environment{},
+                                                sendsFiles);
         shelf->resize(470, 266);
         shelf->show();
     }
@@ -546,6 +571,11 @@ TEST(TrayUI, ShelfTilesRemoveHoverDragAndButtons)
     EXPECT_EQ(rig.shelf->tiles()[0], tile);
     rig.tray->clear();
     EXPECT_TRUE(rig.shelf->tiles().isEmpty());
+
+    // Where files cannot be sent on, the shelf offers only "Clear".
+    rig.open(false);
+    EXPECT_FALSE(rig.shelf->airDropAllButton());
+    EXPECT_TRUE(rig.shelf->findChildren<GlassButton*>() == QList<GlassButton*>{rig.shelf->clearButton()});
 }
 
 TEST(TrayUI, FolderTileShowsItsSymbolAndEntryCount)

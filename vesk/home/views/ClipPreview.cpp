@@ -1,5 +1,6 @@
 #include "vesk/home/views/ClipPreview.h"
 
+#include "vesk/core/StoredFile.h"
 #include "vesk/island/drawing/FileIcon.h"
 #include "vesk/island/drawing/VeskStyle.h"
 
@@ -35,19 +36,13 @@ QFont previewFont()
     return font;
 }
 
-// A regular file (never through a link) of at most `cap` bytes.
+// The entry's picture file: a regular file (never through a link) of at most the image cap.
 std::optional<QByteArray> readImageFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile() || info.size() > ClipboardStore::maxImageBytes)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(ClipboardStore::maxImageBytes + 1);
-    if (bytes.size() > ClipboardStore::maxImageBytes)
-        return std::nullopt;
-    return bytes;
+    StoredFile::Read read = StoredFile::read(path, ClipboardStore::maxImageBytes);
+    if (auto* bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    return std::nullopt;
 }
 
 // The picture in `bytes` shrunk to fit `within`; the header's size is checked before anything is

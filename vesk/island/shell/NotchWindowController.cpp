@@ -280,10 +280,12 @@ DropActions NotchWindowController::viewDropActions()
 {
     QPointer<NotchWindowController> self(this);
     DropActions actions;
-    actions.airDrop = [self](const QList<QUrl>& files) {
-        if (self)
-            self->deliverDrop(files, true);
-    };
+    // Where files cannot be sent on, the zones offer only the tray.
+    if (m_hooks.airDrop)
+        actions.airDrop = [self](const QList<QUrl>& files) {
+            if (self)
+                self->deliverDrop(files, true);
+        };
     actions.hold = [self](const QList<QUrl>& files) {
         if (self)
             self->deliverDrop(files, false);
@@ -298,7 +300,8 @@ void NotchWindowController::deliverDrop(const QList<QUrl>& files, bool airDrop)
     m_dropDelivered = true;
     if (m_drop)
         m_drop->phase().setIfChanged(DropModel::Phase::none);
-    const auto& sink = airDrop ? m_hooks.airDrop : m_hooks.hold;
+    // Without a way to send them, files released on the sending side are held like any others.
+    const auto& sink = airDrop && m_hooks.airDrop ? m_hooks.airDrop : m_hooks.hold;
     if (sink)
         sink(files);
 }

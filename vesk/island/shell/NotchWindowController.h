@@ -79,6 +79,8 @@ public:
         const IslandViews* views = nullptr; // the pill contents of the registered kinds
         // Neighbours that do not exist yet answer "no" or do nothing.
         std::function<bool()> isWelcomeOpen;                     // the tour holds the island open
+        // The tour practises closing: Escape and a click outside are reported as "swipeUp" instead.
+        std::function<bool()> welcomeTakesClose;
         std::function<void(const QString& gesture)> didPerform;  // "swipeUp", "swipeDown", "swipeSideways"
         std::function<bool()> suggestionsRowHovered;
         std::function<bool()> queuePanelShown;
@@ -104,7 +106,8 @@ public:
         std::function<void(const NotchGeometry&, NotchGeometryService::Activation)> updateRestingIslands;
         // Told after the controller handled a state change.
         std::function<void(VeskState from, VeskState to, IslandModel::Reason reason)> presentStateChange;
-        // Application shell.
+        // Application shell. `airDrop` is left unset where files cannot be sent on: then no zone
+        // offers it and every drop goes to `hold`.
         std::function<void(const QList<QUrl>&)> airDrop;
         std::function<void(const QList<QUrl>&)> hold;
         std::function<void()> openSettings;

@@ -91,6 +91,12 @@ void NotchWindowController::close(IslandModel::Reason reason)
     if (!surfaceExpanded())
         return;
     using R = IslandModel::Reason;
+    if ((reason == R::escape || reason == R::clickOutside) && m_hooks.welcomeTakesClose && m_hooks.welcomeTakesClose()) {
+        // The card that teaches closing takes a mouse's close as its practice: the tour goes on.
+        if (m_hooks.didPerform)
+            m_hooks.didPerform(QStringLiteral("swipeUp"));
+        return;
+    }
     if ((reason == R::clickOutside || reason == R::appSwitch) && m_hooks.isWelcomeOpen && m_hooks.isWelcomeOpen())
         return;
     m_pendingReason = reason;

@@ -83,9 +83,11 @@ QString tryHint(Step step)
 QString mouseHint(Step step)
 {
     switch (step) {
-    case Step::swipe: return QStringLiteral("A mouse can’t swipe. To skip a song, use Next on my music card.");
+    // Each names only what moves the tour on from here: Esc and a click outside count as the close
+    // this step practises; elsewhere "Next" does.
+    case Step::swipe: return QStringLiteral("A mouse can’t swipe. Click Next to go on.");
     case Step::swipeUp: return QStringLiteral("A mouse can’t swipe. To close me, press Esc or click outside me.");
-    case Step::quiet: return QStringLiteral("A mouse can’t swipe: quiet mode needs a touchpad.");
+    case Step::quiet: return QStringLiteral("A mouse can’t swipe: quiet mode needs a touchpad. Click Next to go on.");
     default: return {};
     }
 }

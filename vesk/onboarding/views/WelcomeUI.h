@@ -35,7 +35,8 @@ std::optional<PermissionKind> permissionKind(Onboarding::Step step);
 bool needsTouchpad(Onboarding::Step step);
 // The pulsing line under a practice step's text ("Try it now").
 QString tryHint(Onboarding::Step step);
-// What a swipe step says once the mouse was tried on it: how a mouse does the same, if it can.
+// What a swipe step says once the mouse was tried on it: how a mouse does the same where it can,
+// and in every case what moves the tour on.
 QString mouseHint(Onboarding::Step step);
 
 // What the footer shows, from the tour and the permission center as they stand.

@@ -14,12 +14,14 @@ namespace vesk {
 
 namespace {
 
-QList<QByteArray> commandLine(const QString& path)
+// The command line's arguments, from as many of its first bytes as `bytes` (past them, the rest
+// cannot change whether the wanted arguments lead it).
+QList<QByteArray> commandLine(const QString& path, qint64 bytesWanted)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.read(1 << 20);
+    QByteArray bytes = file.read(bytesWanted);
     if (bytes.endsWith('\0'))
         bytes.chop(1);
     return bytes.split('\0');
@@ -37,8 +39,11 @@ int ProcProcessTable::terminateMatching(const QStringList& arguments)
     if (arguments.isEmpty())
         return 0;
     QList<QByteArray> wanted;
-    for (const QString& a : arguments)
+    qint64 prefixBytes = 0;
+    for (const QString& a : arguments) {
         wanted << a.toLocal8Bit();
+        prefixBytes += wanted.last().size() + 1;
+    }
     const uid_t me = getuid();
     const pid_t self = getpid();
     QList<pid_t> ended;
@@ -53,7 +58,9 @@ int ProcProcessTable::terminateMatching(const QStringList& arguments)
         struct stat info {};
         if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != me)
             continue;
-        const QList<QByteArray> args = commandLine(dir + QStringLiteral("/cmdline"));
+        // Hundreds of processes on a busy machine: each is read for no more than the wanted
+        // arguments and one byte (a longer argument must not match).
+        const QList<QByteArray> args = commandLine(dir + QStringLiteral("/cmdline"), prefixBytes + 1);
         if (args.size() < wanted.size() || args.mid(0, wanted.size()) != wanted)
             continue;
         if (::kill(pid, SIGTERM) == 0) {

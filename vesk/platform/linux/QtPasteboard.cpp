@@ -16,9 +16,10 @@ const QString pngType = QStringLiteral("image/png");
 
 } // namespace
 
-QtPasteboard::QtPasteboard(QObject* parent, int answerWaitMs)
-    : Pasteboard(parent), m_answerWaitMs(answerWaitMs), m_reader(std::make_unique<X11ClipboardReader>()),
-      m_onX11(m_reader->connected() && QGuiApplication::platformName() == QLatin1String("xcb"))
+QtPasteboard::QtPasteboard(QObject* parent, int answerWaitMs, CompositorBridge bridge)
+    : Pasteboard(parent), m_answerWaitMs(answerWaitMs), m_reader(std::make_unique<X11ClipboardReader>(std::move(bridge.isBridge))),
+      m_onX11(m_reader->connected() && QGuiApplication::platformName() == QLatin1String("xcb")),
+      m_unknownOwners(std::move(bridge.unknownOwners))
 {
     m_thread.setObjectName(QStringLiteral("vesk.clipboard"));
     m_worker = new QObject;

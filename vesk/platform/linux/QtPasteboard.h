@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace vesk {
@@ -22,7 +23,14 @@ public:
     // How long the owner may take over each answer before the fetch counts as unanswered.
     static constexpr int defaultAnswerWaitMs = 5000;
 
-    explicit QtPasteboard(QObject* parent = nullptr, int answerWaitMs = defaultAnswerWaitMs);
+    // A compositor that hands Wayland programs' copies to X as their owner: which process it is
+    // (asked off the main thread) and what a user is told about such copies.
+    struct CompositorBridge {
+        std::function<bool(pid_t)> isBridge;
+        QString unknownOwners;
+    };
+
+    explicit QtPasteboard(QObject* parent = nullptr, int answerWaitMs = defaultAnswerWaitMs, CompositorBridge bridge = {});
     ~QtPasteboard() override;
 
     qint64 changeCount() const override { return m_count; }
@@ -32,7 +40,9 @@ public:
     std::optional<QString> text() const override;
     bool lastReadTimedOut() const override { return m_contents.unanswered; }
     QStringList oversizedTypes() const override { return m_contents.oversized; }
+    // A bridged copy has no owner: the compositor only stands in for the program that copied.
     std::optional<QString> changeOwner() const override { return m_contents.owner; }
+    QString unknownOwners() const override { return m_unknownOwners; }
 
     bool writeImage(const QImage& image) override;
     void writeText(const QString& text) override;
@@ -59,6 +69,7 @@ private:
     // Owned by the fetching thread once it runs; outlives every fetch.
     std::unique_ptr<X11ClipboardReader> m_reader;
     const bool m_onX11;
+    const QString m_unknownOwners;
     QThread m_thread;
     QObject* m_worker = nullptr;
 };

@@ -60,7 +60,7 @@ const QStringList& X11ClipboardReader::fetchedTypes()
     return types;
 }
 
-X11ClipboardReader::X11ClipboardReader()
+X11ClipboardReader::X11ClipboardReader(std::function<bool(pid_t)> isBridge) : m_isBridge(std::move(isBridge))
 {
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_connection = xcb_connect(nullptr, nullptr);
@@ -339,7 +339,10 @@ X11ClipboardReader::Contents X11ClipboardReader::read(int answerWaitMs)
         contents.ours = true;
         return contents;
     }
-    contents.owner = pid ? ProcessApplication::of(*pid) : std::nullopt;
+    // The compositor stands in for whichever Wayland program copied: crediting it would name the
+    // wrong program, and its name on the ignore list would swallow every Wayland program's copy.
+    const bool bridged = pid && m_isBridge && m_isBridge(*pid);
+    contents.owner = pid && !bridged ? ProcessApplication::of(*pid) : std::nullopt;
     // Every request of this read carries its time, and only answers naming it count.
     const std::optional<quint32> time = serverTime(answerWaitMs);
     if (!time) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -23,7 +24,8 @@ class X11ClipboardReader {
 public:
     // What the clipboard held at one moment, as far as a history needs it.
     struct Contents {
-        // The owner's application (desktop entry id, Flatpak id, else executable name).
+        // The owner's application (desktop entry id, Flatpak id, else executable name); none
+        // when unknown, as for a copy the compositor bridged from a Wayland program.
         std::optional<QString> owner;
         // Offered MIME types; X11's text targets appear once, as "text/plain".
         QStringList types;
@@ -43,8 +45,9 @@ public:
     // The types fetched, when offered, after the password-manager hint.
     static const QStringList& fetchedTypes();
 
-    // Connects to the display named in DISPLAY.
-    X11ClipboardReader();
+    // Connects to the display named in DISPLAY. `isBridge` (any thread) tells whether an owner's
+    // process is the compositor that bridges Wayland programs' copies to X; unset: there is none.
+    explicit X11ClipboardReader(std::function<bool(pid_t)> isBridge = {});
     ~X11ClipboardReader();
     X11ClipboardReader(const X11ClipboardReader&) = delete;
     X11ClipboardReader& operator=(const X11ClipboardReader&) = delete;
@@ -93,6 +96,7 @@ private:
     int m_wake = -1;
     QHash<QByteArray, quint32> m_atoms;
     QHash<quint32, QByteArray> m_names;
+    std::function<bool(pid_t)> m_isBridge;
 };
 
 } // namespace vesk

@@ -21,6 +21,10 @@ public:
     int registerHotKey(const HotKeyCombination& combination) override;
     void unregisterHotKey() override;
     bool isRegistered() const override { return m_grabbed.has_value(); }
+    QString limitedReach() const override { return m_limitedReach; }
+    // Where the X server sees the keyboard only while its own windows have the focus (XWayland in
+    // a Wayland session), what a user is told.
+    void setLimitedReach(const QString& reach) { m_limitedReach = reach; }
 
 private:
     struct Grab {
@@ -38,6 +42,7 @@ private:
     std::optional<Grab> m_grabbed;
     quint32 m_lastReleaseTime = 0;
     quint8 m_lastReleaseKey = 0;
+    QString m_limitedReach;
 };
 
 } // namespace vesk

@@ -30,6 +30,10 @@ public:
     void release() override;
     bool isGrabbed() const override { return !m_held.empty(); }
     bool hasKeys() const override;
+    QString limitedReach() const override { return m_limitedReach; }
+    // Where the X server hands over the keys only while its own windows have the focus (XWayland
+    // in a Wayland session), what a user is told.
+    void setLimitedReach(const QString& reach) { m_limitedReach = reach; }
 
 private:
     struct Held {
@@ -43,6 +47,7 @@ private:
     unsigned m_codes[3] = {0, 0, 0}; // raise, lower, mute
     std::vector<Held> m_held;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    QString m_limitedReach;
 };
 
 } // namespace vesk

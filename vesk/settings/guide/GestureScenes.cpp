@@ -281,7 +281,10 @@ L swipeToClear(double t)
                   actor(Fingers{}.layer(), 70 - 160 * m.E(0.85, 0.45), 54, m.P(0.7, 1.35))});
 }
 
-L dropFilesOnIt(double t)
+namespace {
+
+// With `sends`, a second tile beside "Keep" sends the files on.
+L dropScene(double t, bool sends)
 {
     const ShowcaseTiming m{t};
     const double k = m.O(0.45, 0.46, 0.6) - m.E(1.55, 0.32);
@@ -293,11 +296,12 @@ L dropFilesOnIt(double t)
     L tiles = L::group(QRectF((width - 296) / 2, 26, 296, 54));
     tiles.name = QStringLiteral("tiles");
     tiles.opacity = clamp01((k - 0.4) / 0.4);
-    const double tileWidth = (296 - 10) / 2.0;
+    const double tileWidth = sends ? (296 - 10) / 2.0 : 296;
     tiles.children.push_back(dropTile(QStringLiteral("tray.and.arrow.down.fill"), QStringLiteral("Keep"),
                                       t > 0.7 && t < 1.5, tileWidth));
-    tiles.children.push_back(
-        dropTile(QStringLiteral("airplayaudio"), QStringLiteral("AirDrop"), false, tileWidth).at(tileWidth + 10, 0));
+    if (sends)
+        tiles.children.push_back(
+            dropTile(QStringLiteral("airplayaudio"), QStringLiteral("AirDrop"), false, tileWidth).at(tileWidth + 10, 0));
     L notch = topCentre(Notch{width, height, radius, {std::move(tiles)}}.layer()).named("island");
 
     // The badge sits over the notch at its trailing edge, outside the notch's clip.
@@ -319,5 +323,10 @@ L dropFilesOnIt(double t)
     file = actor(std::move(file), 150 - 226 * travel, 200 - 156 * travel - 10 * drop, (1 - drop) * m.E(0, 0.14));
     return stage({std::move(notch), std::move(badge), std::move(file)});
 }
+
+} // namespace
+
+L dropFilesOnIt(double t) { return dropScene(t, true); }
+L dropFilesToKeep(double t) { return dropScene(t, false); }
 
 } // namespace vesk::ShowcaseScenes

@@ -59,9 +59,11 @@ public:
     using QWidget::QWidget;
 };
 
-GuidePane::GuidePane(Kind kind, std::function<void()> startTour, Clock clock, AnimationEngine* engine, QWidget* parent)
+GuidePane::GuidePane(Kind kind, std::function<void()> startTour, bool sendsFiles, Clock clock, AnimationEngine* engine,
+                     QWidget* parent)
     : QScrollArea(parent)
     , m_kind(kind)
+    , m_sendsFiles(sendsFiles)
     , m_startTour(std::move(startTour))
     , m_clock(std::move(clock))
     , m_engine(engine ? engine : new AnimationEngine({}, this))
@@ -89,7 +91,7 @@ GuidePane::GuidePane(Kind kind, std::function<void()> startTour, Clock clock, An
     }
     plate->addWidget(new SettingsHero(title(kind), subtitle(kind), symbol(kind), tint(kind), m_tourButton, m_header));
 
-    for (const auto& shelf : shelves(kind)) {
+    for (const auto& shelf : shelves(kind, sendsFiles)) {
         auto* label = new QLabel(shelf.title, m_content);
         label->setFont(pixelFont(13, QFont::DemiBold));
         label->setForegroundRole(QPalette::PlaceholderText);
@@ -128,9 +130,9 @@ QColor GuidePane::tint(Kind kind)
     return kind == Kind::gestures ? QColor(10, 155, 255) : QColor(209, 88, 255);
 }
 
-const std::vector<Showcase::Shelf>& GuidePane::shelves(Kind kind)
+const std::vector<Showcase::Shelf>& GuidePane::shelves(Kind kind, bool sendsFiles)
 {
-    return kind == Kind::gestures ? Showcase::gestureShelves() : Showcase::abilityShelves();
+    return kind == Kind::gestures ? Showcase::gestureShelves(sendsFiles) : Showcase::abilityShelves();
 }
 
 int GuidePane::columnCount(double contentWidth)
@@ -183,7 +185,7 @@ void GuidePane::relayout()
     m_header->setGeometry(int(sideInset), int(y), int(width), headerH);
     y += headerH + sectionSpacing;
     std::size_t s = 0;
-    const auto& list = shelves(m_kind);
+    const auto& list = shelves(m_kind, m_sendsFiles);
     for (std::size_t i = 0; i < list.size(); ++i) {
         QLabel* label = m_shelfTitles[i];
         const int labelH = label->sizeHint().height();

@@ -28,8 +28,9 @@ public:
     enum class Kind { gestures, abilities };
 
     // `startTour` is the settings window's: it reaches the application delegate without owning it.
+    // `sendsFiles`: whether files dropped on the island can be sent on here (the file card shows it).
     // `engine` moves the cards' hover chrome; without one the pane runs its own.
-    GuidePane(Kind kind, std::function<void()> startTour, Clock clock = systemClock(),
+    GuidePane(Kind kind, std::function<void()> startTour, bool sendsFiles, Clock clock = systemClock(),
               AnimationEngine* engine = nullptr, QWidget* parent = nullptr);
     ~GuidePane() override;
 
@@ -38,7 +39,7 @@ public:
     static QString subtitle(Kind kind);
     static QString symbol(Kind kind);
     static QColor tint(Kind kind);
-    static const std::vector<Showcase::Shelf>& shelves(Kind kind);
+    static const std::vector<Showcase::Shelf>& shelves(Kind kind, bool sendsFiles);
 
     // max(1, ⌊(content width + 20) / 300⌋) columns, each as wide as fits between 280 and 420.
     static int columnCount(double contentWidth);
@@ -77,6 +78,7 @@ private:
     void updateCardVisibility();
 
     Kind m_kind;
+    bool m_sendsFiles;
     std::function<void()> m_startTour;
     Clock m_clock;
     AnimationEngine* m_engine;

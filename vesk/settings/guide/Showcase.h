@@ -30,7 +30,8 @@ struct Shelf {
 };
 
 // The catalogues, built once on first use (thread-safe) and shared for the life of the process.
-const std::vector<Shelf>& gestureShelves();
+// The gestures' file card shows sending on only where files can be sent on.
+const std::vector<Shelf>& gestureShelves(bool sendsFiles);
 const std::vector<Shelf>& abilityShelves();
 
 inline constexpr QSizeF stageSize{440, 240};

@@ -22,6 +22,8 @@ ShowcaseLayer swipeUpOnAPill(double t);
 ShowcaseLayer swipeDownOnAPill(double t);
 ShowcaseLayer swipeToClear(double t);
 ShowcaseLayer dropFilesOnIt(double t);
+// The same where files cannot be sent on: the one "Keep" tile, without the AirDrop one.
+ShowcaseLayer dropFilesToKeep(double t);
 // Abilities: media, calls and messages.
 ShowcaseLayer nowPlaying(double t);
 ShowcaseLayer floatingPlayer(double t);

@@ -38,11 +38,10 @@ Item pillItem(const char* title, const char* detail, const QColor& tint, PillCon
             ShowcaseScene{3.4, 1.2, [pill = std::move(pill)](double t) { return pillScene(pill, t); }}};
 }
 
-} // namespace
-
-const std::vector<Shelf>& gestureShelves()
+// Where files cannot be sent on, the file card shows the one tile that keeps them.
+std::vector<Shelf> gestureCatalogue(bool sendsFiles)
 {
-    static const std::vector<Shelf> shelves{
+    return {
         {QStringLiteral("Open and close"),
          {item("Click to open", "Click the island to open what it shows: music, timer, messages.", blue, 3.6, 1.0,
                S::clickToOpen),
@@ -70,10 +69,20 @@ const std::vector<Shelf>& gestureShelves()
         {QStringLiteral("Lists and files"),
          {item("Swipe to clear", "In the bell or clipboard tab, swipe a card left to clear it.", red, 3.6, 1.0,
                S::swipeToClear),
-          item("Drop files on it", "Drop files on the island to keep them.", teal, 3.8, 1.0,
-               S::dropFilesOnIt)}},
+          sendsFiles ? item("Drop files on it", "Drop files on the island to keep them, or onto AirDrop to send.", teal,
+                            3.8, 1.0, S::dropFilesOnIt)
+                     : item("Drop files on it", "Drop files on the island to keep them.", teal, 3.8, 1.0,
+                            S::dropFilesToKeep)}},
     };
-    return shelves;
+}
+
+} // namespace
+
+const std::vector<Shelf>& gestureShelves(bool sendsFiles)
+{
+    static const std::vector<Shelf> sending = gestureCatalogue(true);
+    static const std::vector<Shelf> keeping = gestureCatalogue(false);
+    return sendsFiles ? sending : keeping;
 }
 
 const std::vector<Shelf>& abilityShelves()

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringDecoder>
 
 namespace vesk {
@@ -37,69 +36,98 @@ QString storedPath(const QByteArray& bytes)
 
 } // namespace
 
-bool FileTray::Item::isDirectory() const { return QFileInfo(url.toLocalFile()).isDir(); }
-
-QString FileTray::Item::subtitle() const
+std::optional<FileTray::Item::Look> FileTray::Item::lookAt(const QString& path)
 {
-    const QString path = url.toLocalFile();
-    if (isDirectory()) {
-        const qsizetype n = QDir(path).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
-        return n == 1 ? QStringLiteral("1 item") : QString::number(n) + QStringLiteral(" items");
-    }
     const QFileInfo info(path);
-    return byteCountText(info.exists() ? info.size() : 0);
+    if (!info.exists())
+        return std::nullopt;
+    Look look;
+    look.directory = info.isDir();
+    if (look.directory) {
+        const qsizetype n = QDir(path).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+        look.subtitle = n == 1 ? QStringLiteral("1 item") : QString::number(n) + QStringLiteral(" items");
+    } else {
+        look.subtitle = byteCountText(info.size());
+    }
+    return look;
 }
 
-FileTray::FileTray(Defaults& defaults, OffMainThread offMainThread) : m_defaults(defaults)
+FileTray::FileTray(Defaults& defaults, OffMainThread offMainThread)
+    : m_defaults(defaults), m_offMainThread(std::move(offMainThread))
 {
-    QStringList stored;
+    QList<Item> stored;
     for (const QByteArray& blob : m_defaults.read(Pref::fileTrayBookmarks)) {
         // A damaged element costs only itself.
         if (const QString path = storedPath(blob); !path.isEmpty())
-            stored << path;
+            stored.append(Item{QUuid::createUuid(), QUrl::fromLocalFile(path)});
     }
-    const auto existing = [](const QStringList& paths) {
-        QStringList out;
-        for (const QString& path : paths)
-            if (QFileInfo::exists(path))
-                out << path;
-        return out;
-    };
-    if (!offMainThread || stored.isEmpty()) {
-        QList<Item> loaded;
-        for (const QString& path : existing(stored))
-            loaded.append(Item{QUuid::createUuid(), QUrl::fromLocalFile(path)});
-        m_items.set(std::move(loaded));
+    if (stored.isEmpty())
         return;
-    }
-    m_unchecked = stored;
-    auto checked = std::make_shared<QStringList>();
-    offMainThread([stored, checked, existing] { *checked = existing(stored); },
-                  [this, checked, alive = std::weak_ptr<bool>(m_alive)] {
-                      if (alive.lock())
-                          restored(*checked);
-                  });
+    if (m_offMainThread)
+        m_items.set(stored);
+    lookAt(stored, true);
 }
 
-void FileTray::restored(const QStringList& existing)
+void FileTray::lookAt(const QList<Item>& items, bool dropMissing)
 {
-    if (!m_unchecked)
-        return; // cleared meanwhile
-    m_unchecked.reset();
-    QList<Item> loaded;
-    for (const QString& path : existing)
-        loaded.append(Item{QUuid::createUuid(), QUrl::fromLocalFile(path)});
-    // Files added while the check ran are newer than every stored one.
-    const QSet<QString> held(existing.begin(), existing.end());
-    for (const Item& item : m_items.value())
-        if (!held.contains(trayPath(item.url)))
-            loaded.append(item);
-    m_items.set(std::move(loaded));
+    QList<std::pair<QUuid, QString>> paths;
+    for (const Item& item : items)
+        paths.append({item.id, item.url.toLocalFile()});
+    auto looks = std::make_shared<Looks>();
+    const auto work = [paths, looks] {
+        for (const auto& [id, path] : paths)
+            looks->insert(id, Item::lookAt(path));
+    };
+    if (!m_offMainThread) {
+        work();
+        if (dropMissing) {
+            // Nothing listed yet: the stored items that exist join at once.
+            QList<Item> kept;
+            for (Item item : items)
+                if (const std::optional<Item::Look> look = looks->value(item.id)) {
+                    item.look = look;
+                    kept.append(std::move(item));
+                }
+            m_items.set(std::move(kept));
+        } else {
+            takeLooks(*looks, false);
+        }
+        return;
+    }
+    m_offMainThread(work, [this, looks, dropMissing, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.lock())
+            takeLooks(*looks, dropMissing);
+    });
+}
+
+void FileTray::takeLooks(const Looks& looks, bool dropMissing)
+{
+    QList<Item> next;
+    bool changed = false;
+    for (const Item& item : m_items.value()) {
+        const auto found = looks.constFind(item.id);
+        if (found == looks.cend()) {
+            next.append(item);
+            continue;
+        }
+        if (!*found && dropMissing) {
+            changed = true;
+            continue;
+        }
+        Item looked = item;
+        // A file added that is not there (yet) counts as an empty one.
+        looked.look = found->value_or(Item::Look{false, byteCountText(0)});
+        changed = changed || looked.look != item.look;
+        next.append(std::move(looked));
+    }
+    if (changed)
+        m_items.set(std::move(next));
 }
 
 void FileTray::add(const QList<QUrl>& urls)
 {
     Trace::logCount(urls, QStringLiteral("file tray: "), QStringLiteral(" dropped"));
+    QList<Item> added;
     for (const QUrl& url : urls) {
         const QString path = trayPath(url);
         if (path.isEmpty())
@@ -109,9 +137,12 @@ void FileTray::add(const QList<QUrl>& urls)
             continue;
         QList<Item> next = held;
         next.append(Item{QUuid::createUuid(), url});
+        added.append(next.last());
         m_items.set(std::move(next));
     }
     store();
+    if (!added.isEmpty())
+        lookAt(added, false);
 }
 
 void FileTray::remove(const QUuid& id)
@@ -124,22 +155,17 @@ void FileTray::remove(const QUuid& id)
 
 void FileTray::clear()
 {
-    m_unchecked.reset();
     m_items.set({});
     store();
 }
 
 void FileTray::store()
 {
-    // Paths still being checked are kept: a store then never drops what the last run held.
-    QStringList paths = m_unchecked.value_or(QStringList());
-    const QSet<QString> unchecked(paths.begin(), paths.end());
-    for (const Item& item : m_items.value())
-        if (const QString path = trayPath(item.url); !path.isEmpty() && !unchecked.contains(path))
-            paths << path;
+    // Items not looked at yet are stored too: a store never drops what the last run held.
     QList<QByteArray> blobs;
-    for (const QString& path : paths)
-        blobs << path.toUtf8();
+    for (const Item& item : m_items.value())
+        if (const QString path = trayPath(item.url); !path.isEmpty())
+            blobs << path.toUtf8();
     m_defaults.write(Pref::fileTrayBookmarks, blobs);
 }
 

@@ -23,13 +23,14 @@ IslandViewSet viewSet(const Context& c)
 
     const TrayUI::Environment env{c.engine, c.artwork};
     const FileTray* tray = c.tray;
+    const bool sends = c.sendsFiles;
     ActivityKindViews fileTray;
     fileTray.compactWings = [](const ActivityViewInput& in) { return std::make_unique<TrayUI::CompactWings>(in); };
-    fileTray.detailView = [tray, env](const ActivityViewInput& in,
-                                      const ActivityViewActions& actions) -> std::unique_ptr<ActivityView> {
+    fileTray.detailView = [tray, env, sends](const ActivityViewInput& in,
+                                             const ActivityViewActions& actions) -> std::unique_ptr<ActivityView> {
         if (!tray)
             return nullptr;
-        return std::make_unique<TrayUI::Shelf>(in, actions, *tray, env);
+        return std::make_unique<TrayUI::Shelf>(in, actions, *tray, env, sends);
     };
     set.kinds[ActivityKind::fileTray] = std::move(fileTray);
 

@@ -20,6 +20,7 @@ struct Context {
     Clock clock = systemClock();
     AnimationEngine* engine = nullptr;
     ArtworkStore* artwork = nullptr;
+    bool sendsFiles = false; // the shelf offers "AirDrop all" only where files can be sent on
 };
 
 IslandViewSet viewSet(const Context& context);

@@ -145,9 +145,11 @@ Zones::Zones(const SurfaceViewInput&, DropActions actions, AnimationEngine* engi
 
 void Zones::update(const SurfaceViewInput&) { QWidget::update(); }
 
-QRectF Zones::zoneRect(Zone zone)
+QRectF Zones::zoneRect(Zone zone) const
 {
     const double top = 32 + 12;
+    if (!offersAirDrop())
+        return zone == Zone::tray ? QRectF(32, top, 196 + 14 + 196, 112) : QRectF();
     if (zone == Zone::airDrop)
         return QRectF(32, top, 196, 112);
     if (zone == Zone::tray)
@@ -288,7 +290,8 @@ void Zones::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintHeader(p, QStringLiteral("square.and.arrow.down"), QStringLiteral("DROP HERE"), width());
-    paintZone(p, Zone::airDrop);
+    if (offersAirDrop())
+        paintZone(p, Zone::airDrop);
     paintZone(p, Zone::tray);
 }
 
@@ -430,7 +433,7 @@ void TrayTile::paintEvent(QPaintEvent*)
 // --- Shelf ------------------------------------------------------------------------------------
 
 Shelf::Shelf(const ActivityViewInput& input, ActivityViewActions actions, const FileTray& tray, Environment env,
-             QWidget* parent)
+             bool sendsFiles, QWidget* parent)
     : ActivityView(parent),
       m_activity(input.activity),
       m_actions(std::move(actions)),
@@ -446,8 +449,9 @@ Shelf::Shelf(const ActivityViewInput& input, ActivityViewActions actions, const 
     m_scroll->viewport()->setAutoFillBackground(false);
     m_row->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->setWidget(m_row);
-    m_airDropAll = CardUI::textAction(QStringLiteral("AirDrop all"), std::nullopt,
-                                      [this] { send(QStringLiteral("airdropAll")); }, this);
+    if (sendsFiles)
+        m_airDropAll = CardUI::textAction(QStringLiteral("AirDrop all"), std::nullopt,
+                                          [this] { send(QStringLiteral("airdropAll")); }, this);
     m_clear = CardUI::textAction(QStringLiteral("Clear"), std::nullopt, [this] { send(QStringLiteral("clear")); }, this);
     m_itemsSub = tray.items().subscribe([this](const QList<FileTray::Item>& items) { setItems(items); });
 }
@@ -462,10 +466,11 @@ void Shelf::send(const QString& action)
 
 void Shelf::setItems(const QList<FileTray::Item>& items)
 {
-    // Tiles are keyed by the item: a kept item keeps its tile (and its hover and thumbnail).
+    // Tiles are keyed by the item: a kept item keeps its tile (and its hover and thumbnail) until
+    // a look at its file tells what it is.
     QList<TrayTile*> tiles;
     for (const auto& item : items) {
-        auto it = std::find_if(m_tiles.begin(), m_tiles.end(), [&](TrayTile* t) { return t->item().id == item.id; });
+        auto it = std::find_if(m_tiles.begin(), m_tiles.end(), [&](TrayTile* t) { return t->item() == item; });
         if (it != m_tiles.end()) {
             tiles << *it;
             m_tiles.erase(it);
@@ -497,11 +502,13 @@ void Shelf::place()
     m_scroll->setGeometry(22, top, std::max(0, width() - 44), 148);
     const int buttonsTop = top + 148 + 12;
     const QSize clear = m_clear->sizeHint();
-    const QSize all = m_airDropAll->sizeHint();
     const int right = width() - 22;
     m_clear->setGeometry(right - clear.width(), buttonsTop + (30 - clear.height()) / 2, clear.width(), clear.height());
-    m_airDropAll->setGeometry(m_clear->x() - 8 - all.width(), buttonsTop + (30 - all.height()) / 2, all.width(),
-                              all.height());
+    if (m_airDropAll) {
+        const QSize all = m_airDropAll->sizeHint();
+        m_airDropAll->setGeometry(m_clear->x() - 8 - all.width(), buttonsTop + (30 - all.height()) / 2, all.width(),
+                                  all.height());
+    }
 }
 
 void Shelf::resizeEvent(QResizeEvent*) { place(); }
@@ -514,7 +521,8 @@ void Shelf::paintEvent(QPaintEvent*)
     p.setPen(dimWhite());
     p.setFont(systemFont(11, QFont::Normal));
     const int buttonsTop = 32 + 12 + 148 + 12;
-    p.drawText(QRectF(22, buttonsTop, std::max(0, m_airDropAll->x() - 8 - 22), 30), Qt::AlignLeft | Qt::AlignVCenter,
+    const int buttonsLeft = (m_airDropAll ? m_airDropAll : m_clear)->x();
+    p.drawText(QRectF(22, buttonsTop, std::max(0, buttonsLeft - 8 - 22), 30), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Drag a file out to drop it anywhere"));
 }
 

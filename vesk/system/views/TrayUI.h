@@ -24,8 +24,8 @@ class GlassButton;
 class SymbolButton;
 
 // The views of files dropped on the notch and of the file tray: the wings while a file drag
-// approaches, the two drop zones (send by AirDrop, keep in the tray), the tray's compact wings with
-// its count badge, and the shelf of tiles that drag their files back out.
+// approaches, the drop zones (send by AirDrop where files can be sent on, keep in the tray), the
+// tray's compact wings with its count badge, and the shelf of tiles that drag their files back out.
 namespace TrayUI {
 
 struct Environment {
@@ -61,6 +61,7 @@ private:
 
 // "DROP HERE" over two tiles: AirDrop on the left, the tray on the right. Each takes drops of local
 // files and hands them to its action at once; the tile a drag targets lights up in the accent.
+// Without an AirDrop action (files cannot be sent on here) the tray's tile alone spans the width.
 class Zones final : public IslandSurfaceView {
     Q_OBJECT
 public:
@@ -70,7 +71,9 @@ public:
     void update(const SurfaceViewInput& input) override;
     using IslandSurfaceView::update;
 
-    static QRectF zoneRect(Zone zone);
+    bool offersAirDrop() const { return bool(m_actions.airDrop); }
+    // The zone's tile; an empty rectangle for a zone not offered.
+    QRectF zoneRect(Zone zone) const;
     Zone zoneAt(const QPointF& point) const;
     bool overAirDrop() const { return m_over == Zone::airDrop; }
     bool overTray() const { return m_over == Zone::tray; }
@@ -152,16 +155,17 @@ private:
 };
 
 // The tray's detail card: "FILE TRAY", a row of tiles that scrolls sideways, and the hint with the
-// "AirDrop all" and "Clear" buttons. It only sends actions; the tray changes elsewhere.
+// "AirDrop all" (only where files can be sent on) and "Clear" buttons. It only sends actions; the
+// tray changes elsewhere.
 class Shelf final : public ActivityView {
     Q_OBJECT
 public:
     Shelf(const ActivityViewInput& input, ActivityViewActions actions, const FileTray& tray, Environment env,
-          QWidget* parent = nullptr);
+          bool sendsFiles, QWidget* parent = nullptr);
     void update(const ActivityViewInput& input) override;
     using ActivityView::update;
     QList<TrayTile*> tiles() const { return m_tiles; }
-    GlassButton* airDropAllButton() const { return m_airDropAll; }
+    GlassButton* airDropAllButton() const { return m_airDropAll; } // null where files cannot be sent
     GlassButton* clearButton() const { return m_clear; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
@@ -180,7 +184,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_row;
     QList<TrayTile*> m_tiles;
-    GlassButton* m_airDropAll;
+    GlassButton* m_airDropAll = nullptr;
     GlassButton* m_clear;
     Subscription m_itemsSub;
 };
