@@ -40,7 +40,7 @@ namespace {
 // The darkening from the top down, the ambient glow rising from just below the bottom edge and the
 // sheen over the lower 55 %: every stop and frame is a fraction of the surface's width or height, so
 // one drawing at a fixed size, scaled to the surface, is the same at every size.
-constexpr int frostBodySide = 256;
+constexpr int frostBodySide = 128;
 
 QImage frostBody(const std::optional<QColor>& ambient)
 {
