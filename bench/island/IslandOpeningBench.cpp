@@ -40,6 +40,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,12 +211,18 @@ struct Rig {
         // VESK_BENCH_FRAMES_DIR=<folder>: every frame of the plays is written there as a picture,
         // to compare how an opening looks.
         static const QString picturesTo = qEnvironmentVariable("VESK_BENCH_FRAMES_DIR");
+        // VESK_BENCH_SLOW_MS=<ms>: every frame that took more CPU time than that is named on stderr.
+        static const double slowMs = qEnvironmentVariable("VESK_BENCH_SLOW_MS").toDouble();
+        static int changes = 0;
+        ++changes;
         change();
         int still = 0;
         for (int i = 0; i < limit && still < 4; ++i) {
             const Frame f = frame();
             if (!picturesTo.isEmpty())
                 canvas.save(QStringLiteral("%1/frame-%2.png").arg(picturesTo).arg(pictures++, 4, 10, QLatin1Char('0')));
+            if (slowMs > 0 && f.cpuMs > slowMs)
+                fprintf(stderr, "change %d frame %d: %.1f ms (CPU %.1f)\n", changes, i, f.wallMs, f.cpuMs);
             ++play.frames;
             play.slow += f.wallMs > 1000.0 / 60;
             play.worstMs = std::max(play.worstMs, f.wallMs);

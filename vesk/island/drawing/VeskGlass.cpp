@@ -74,6 +74,9 @@ QImage blurredFill(const QPainterPath& path, const QSizeF& size, double dpr, con
         QPainter p(&img);
         matchPixels(p, img);
         p.setRenderHint(QPainter::Antialiasing);
+        // One path on a clear image: the same pixels as drawing over, and Qt fills in this mode on
+        // this thread, where drawing over hands a fill of many spans to its pool.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillPath(outline.paths().front(), color);
     }
     return outline.stretched(r > 0 ? BlurScaleFade::blurred(img, r * d) : img);
@@ -110,10 +113,14 @@ void matchPixels(QPainter& painter, const QImage& image)
 
 void drawPixels(QPainter& painter, const QPointF& at, const QImage& image)
 {
-    if (image.devicePixelRatio() < 1)
-        painter.drawImage(QRectF(at, image.deviceIndependentSize()), image);
-    else
-        painter.drawImage(at, image);
+    const QRectF target(at, image.deviceIndependentSize());
+    // A clip may have curved edges, each row through them several spans.
+    inBands(painter, target, [&] {
+        if (image.devicePixelRatio() < 1)
+            painter.drawImage(target, image);
+        else
+            painter.drawImage(at, image);
+    }, painter.hasClipping() ? edgeBandRows : 48);
 }
 
 void keepInside(QImage& image, const QPainterPath& path)

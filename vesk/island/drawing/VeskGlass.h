@@ -109,12 +109,15 @@ double deviceScale(const QPainter& painter);
 void matchPixels(QPainter& painter, const QImage& image);
 void drawPixels(QPainter& painter, const QPointF& at, const QImage& image);
 
-// Calls `draw` once per band of rows of `bounds`, each band clipped to its rows. Qt's raster engine
-// hands any fill of more than about a hundred rows to its worker threads and waits for them; for the
-// island's tall layers, drawn anew on every frame of an opening, waking them costs more than the
-// fill. Every pixel comes out as in one fill.
+// Calls `draw` once per band of `deviceRows` rows of `bounds`, each band clipped to its rows. Qt's
+// raster engine hands any fill of more than about a hundred spans to its worker threads and waits
+// for them; for the island's layers, drawn anew on every frame of an opening, waking them costs
+// more than the fill. An image's row is one span; a row through an antialiased edge or clip is one
+// more for each edge pixel, so shapes and clipped drawings take `edgeBandRows`. Every pixel comes
+// out as in one fill.
+inline constexpr int edgeBandRows = 12;
 template <class Draw>
-void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw);
+void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw, int deviceRows = 48);
 
 // Clears everything of `image` (in its own point coordinates) that lies outside `path`.
 void keepInside(QImage& image, const QPainterPath& path);
@@ -123,7 +126,7 @@ void keepInside(QImage& image, const QPainterPath& path);
 QColor withAlpha(const QColor& color, double alpha);
 
 template <class Draw>
-void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw)
+void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw, int deviceRows)
 {
     const QTransform transform = painter.worldTransform();
     // Whole pixels, so the bands meet without a seam.
@@ -131,7 +134,7 @@ void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw)
     if (painter.hasClipping())
         area &= transform.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
     const double dpr = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
-    const int rows = std::max(8, int(48 / dpr));
+    const int rows = std::max(4, int(deviceRows / dpr));
     if (area.isEmpty())
         return;
     if (area.height() <= rows || !transform.isInvertible()) {

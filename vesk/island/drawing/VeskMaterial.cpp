@@ -15,6 +15,7 @@ namespace vesk {
 
 // Named one by one: a whole-namespace using would leak into the unity batch this file joins.
 using GlassDrawing::fillEllipticalGlow;
+using GlassDrawing::edgeBandRows;
 using GlassDrawing::inBands;
 using GlassDrawing::strokeOutline;
 using GlassDrawing::withAlpha;
@@ -154,6 +155,8 @@ QImage VeskMaterial::frostImage(const QSizeF& size, double dpr) const
             QPainter s(&layer);
             GlassDrawing::matchPixels(s, layer);
             s.setRenderHint(QPainter::Antialiasing);
+            // One path on a clear layer: the same pixels as drawing over, on this thread.
+            s.setCompositionMode(QPainter::CompositionMode_Source);
             s.fillPath(strokes.paths()[i], withAlpha(Qt::white, alpha));
         }
         return BlurScaleFade::blurred(layer, blur * dpr);
@@ -204,16 +207,17 @@ void VeskMaterial::paint(QPainter& painter, const QRectF& rect, const GlassConte
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn in short bands: each row through the outline's curved edges is several spans.
     // 1. The black fill, fading out as the frosted layer fades in.
     if (1 - gPrime > 0)
-        painter.fillPath(outline, withAlpha(QColor(0, 0, 0), 1 - gPrime));
+        inBands(painter, r, [&] { painter.fillPath(outline, withAlpha(QColor(0, 0, 0), 1 - gPrime)); }, edgeBandRows);
     // 2. The frosted layer.
     if (drawsFrostedLayer(context.reduceTransparency)) {
         const double dpr = GlassDrawing::deviceScale(painter);
         const QImage frost = frostImage(r.size(), dpr);
         painter.setOpacity(painter.opacity() * g);
         painter.setClipPath(outline, Qt::IntersectClip);
-        BehindWindowBlur::paint(painter, context, r);
+        inBands(painter, r, [&] { BehindWindowBlur::paint(painter, context, r); }, edgeBandRows);
         GlassDrawing::drawPixels(painter, r.topLeft(), frost);
     }
     painter.restore();

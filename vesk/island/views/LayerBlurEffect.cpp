@@ -1,6 +1,7 @@
 #include "vesk/island/views/LayerBlurEffect.h"
 
 #include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/drawing/VeskGlass.h"
 #include "vesk/island/motion/BlurScaleFade.h"
 
 #include <QPainter>
@@ -57,7 +58,8 @@ void LayerBlurEffect::draw(QPainter* painter)
         BlurScaleFade::blurred(source.toImage(), spreadOfQtBlur * m_radius * scale * source.devicePixelRatio());
     painter->save();
     painter->setWorldTransform(QTransform());
-    painter->drawImage(offset, blurred);
+    // In bands: a layer as tall as the island is a fill of many spans, which Qt hands to its pool.
+    GlassDrawing::drawPixels(*painter, offset, blurred);
     painter->restore();
 }
 
