@@ -74,3 +74,10 @@ bash bench/app/quit.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rig
 
 # --- The combined flood: notifications, a full Downloads folder and a silent clipboard owner.
 bash bench/app/flood.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"
+# --- The same with 20,000 notifications whose summary and body are 4,096 characters each (the
+# server's own caps): stall, memory and the archive after the quit.
+VESK_FLOOD_COUNT=20000 VESK_FLOOD_TEXT_LENGTH=4096 bash bench/app/flood.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"
+# --- The archive's pace: what a kill -9 mid-flood loses, with short and with long texts.
+bash bench/app/archive-pace.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"
+# --- The notification server's first answer after its start, beside dunst's.
+bash bench/app/first-answer.sh "$(realpath "$BUILD/vesk")" "$(realpath "$BUILD/bench/rigs")" "$work"

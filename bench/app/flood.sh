@@ -17,7 +17,11 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${VESK_FLOOD_BENCH_INNER:-}" 
   exec dbus-run-session -- env VESK_FLOOD_BENCH_INNER=1 bash "$0" "$@"
 fi
 count=${VESK_FLOOD_COUNT:-10000}
-home="$work/flood-home"
+# Characters of each summary and body (the server keeps at most 4,096); unset: a few words.
+length=${VESK_FLOOD_TEXT_LENGTH:-}
+tag=flood
+[ -n "$length" ] && tag="flood of $length-char texts"
+home="$work/flood-home${length:+-$length}"
 mkdir -p "$home/config/vesk" "$home/Downloads"
 chmod 700 "$home"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
@@ -37,6 +41,7 @@ app=$!
 pids+=($app)
 wait_for 120 grep -q "presenter surface → resting" "$home/trace" || { echo "flood: vesk did not start"; tail -20 "$home/trace"; exit 1; }
 rss() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$app/status"; }
+hwm() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$app/status"; }
 before=$(rss)
 
 # The download grows while everything else happens.
@@ -51,7 +56,7 @@ exec 7>"$home/probe-input"
 
 started=$EPOCHREALTIME
 traced=$(wc -l <"$home/trace")
-"$rigs/notify_flood" post "$count" >"$home/post"
+NOTIFY_FLOOD_TEXT_LENGTH=$length "$rigs/notify_flood" post "$count" >"$home/post"
 posted=$EPOCHREALTIME
 # The live list's announcements name the newest 100 after the count of the rest (the download
 # counts too).
@@ -65,6 +70,8 @@ wait_for 300 listed_all || true
 listed=$EPOCHREALTIME
 peak=$(rss)
 sleep 10 # the beats of the last ones: shown, held, back, out of the notch
+after=$(rss)
+highest=$(hwm)
 exec 7>&-
 wait "$probe" || true
 
@@ -81,10 +88,10 @@ hang=$(ls "$home/state/vesk/logs" 2>/dev/null | grep -c '^hang-' || true)
 
 read -r _ longest _ calls _ unanswered <"$home/probe"
 stall=$(tail -n +"$((traced + 1))" "$home/trace" | sed -n 's/.*main loop: a turn took \([0-9]*\) ms$/\1/p' | sort -n | tail -n 1)
-printf '%-44s %10s ms (%s calls, %s unanswered)\n' "flood: longest GetServerInformation reply" "$longest" "$calls" "$unanswered"
-printf '%-44s %10s ms\n' "flood: longest main-thread stall" "${stall:-< 100}"
-printf '%-44s %10.1f s (%s)\n' "flood: $count Notify calls answered" "$(awk -v a="$started" -v b="$posted" 'BEGIN { print b - a }')" "$(cat "$home/post")"
-printf '%-44s %10.1f s (%s live)\n' "flood: until the last notification was listed" "$(awk -v a="$started" -v b="$listed" 'BEGIN { print b - a }')" "$(listed)"
-printf '%-44s %10s\n' "flood: hang files written" "$hang"
-printf '%-44s %10s of %s (quit %s)\n' "flood: notifications in the archive" "$stored" "$count" "$quit"
-printf '%-44s %10s MiB before, %s MiB after\n' "flood: resident memory" "$before" "$peak"
+printf '%-44s %10s ms (%s calls, %s unanswered)\n' "$tag: longest GetServerInformation reply" "$longest" "$calls" "$unanswered"
+printf '%-44s %10s ms\n' "$tag: longest main-thread stall" "${stall:-< 100}"
+printf '%-44s %10.1f s (%s)\n' "$tag: $count Notify calls answered" "$(awk -v a="$started" -v b="$posted" 'BEGIN { print b - a }')" "$(cat "$home/post")"
+printf '%-44s %10.1f s (%s live)\n' "$tag: until the last notification was listed" "$(awk -v a="$started" -v b="$listed" 'BEGIN { print b - a }')" "$(listed)"
+printf '%-44s %10s\n' "$tag: hang files written" "$hang"
+printf '%-44s %10s of %s (quit %s)\n' "$tag: notifications in the archive" "$stored" "$count" "$quit"
+printf '%-44s %10s MiB before, %s MiB when listed, %s MiB 10 s later (highest %s MiB)\n' "$tag: resident memory" "$before" "$peak" "$after" "$highest"

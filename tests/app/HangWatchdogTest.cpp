@@ -127,6 +127,8 @@ TEST(HangWatchdog, SamplesOnceAtTenSecondsAndRelaunchesAtTwentyFive)
     };
     for (const Case& c : cases) {
         Harness h;
+        h.checkAt(98);
+        h.answer(); // the loop serves
         h.checkAt(100); // posts the ping at 100 s of uptime
         for (double stall : c.stalls)
             h.checkAt(100 + stall);
@@ -141,6 +143,8 @@ TEST(HangWatchdog, SamplesOnceAtTenSecondsAndRelaunchesAtTwentyFive)
 TEST(HangWatchdog, AnAnsweredStallIsSampledAgainNextTime)
 {
     Harness h;
+    h.checkAt(-2);
+    h.answer();
     h.checkAt(0);
     h.checkAt(10);
     h.answer(); // the main thread recovers
@@ -149,6 +153,23 @@ TEST(HangWatchdog, AnAnsweredStallIsSampledAgainNextTime)
     h.checkAt(22);
     EXPECT_EQ(h.lines, (QStringList{sampling(10), sampling(10)}));
     EXPECT_EQ(h.samples.size(), 2);
+}
+
+// The launch runs before the main loop's first turn, as one step: however long a busy machine
+// takes over it, it is no stall, and nothing relaunches it; from the loop's first answer on, the
+// watchdog watches.
+TEST(HangWatchdog, TheLaunchBeforeTheLoopsFirstAnswerIsNoStall)
+{
+    Harness h;
+    for (int i = 1; i <= 30; ++i)
+        h.checkAt(2.0 * i);
+    EXPECT_TRUE(h.lines.isEmpty());
+    EXPECT_EQ(h.relaunches, 0);
+    EXPECT_EQ(h.pings.size(), 1u);
+    h.answer(); // the launch ended: the loop serves
+    h.checkAt(62);
+    h.checkAt(72);
+    EXPECT_EQ(h.lines, QStringList{sampling(10)});
 }
 
 // A process held as a whole (stopped, then continued) held the main thread too: that time is no

@@ -550,7 +550,7 @@ TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
         manager.upsert(live);
         capture.saveArchiveOnChanges();
         scheduler->advance(ArchiveSaver::maxWaitSeconds + 1);
-        EXPECT_EQ(NotificationArchive::load().earlier.size(), 1) << "no save before the archive is read";
+        EXPECT_EQ(NotificationArchive::load().earlier.size(), 1) << "a save while the archive is read keeps what it held";
         if (!terminateAtOnce) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !trace->starting(QStringLiteral("notifications: restored")).isEmpty(); },
                                         patienceMs));
@@ -646,6 +646,78 @@ TEST(AppNotificationCapture, QuittingGivesUpAHeldArchiveRead)
         EXPECT_TRUE(manager.history().value().isEmpty());
         EXPECT_TRUE(QDir(FileLocations::historyDir()).entryList({"notifications.json.corrupt-*"}, QDir::AllEntries | QDir::System).isEmpty());
     }
+}
+
+// A big archive takes long to read: what this run answers meanwhile is on disk within five seconds
+// (by the scheduler's clock), before the file's own records, read or not; once the read is taken
+// in (it may have found one of those saves), the file holds every record once.
+TEST(AppNotificationCapture, WhatIsAnsweredDuringAHeldArchiveReadIsSavedWithinFiveSeconds)
+{
+    ScopedTrace trace;
+    ScopedDefaults defaults;
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto notification = [&](const QString& id, ActivityState state) {
+        Activity a;
+        a.id = id;
+        a.kind = ActivityKind::notification;
+        a.category = ActivityCategory::notification;
+        a.state = state;
+        a.createdAt = now;
+        NotificationInfo info;
+        info.title = id;
+        info.date = now;
+        a.payload = info;
+        return a;
+    };
+    NotificationArchive::save({}, {notification(QStringLiteral("notification-stored"), ActivityState::dismissed)}, now);
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    NotificationCenterTree nc;
+    SimScreens screens;
+    IslandVisibility visibility;
+    SimWorkspace workspace;
+    SimSounds sounds;
+    auto scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager(scheduler);
+    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr};
+    platform.loadArchive = [&entered, released = release.get_future().share()](const QDateTime& at, ReadGate* gate) {
+        entered.set_value();
+        released.wait();
+        return NotificationArchive::load(at, gate);
+    };
+    NotificationCapture capture(manager, platform, scheduler);
+    capture.restoreArchive();
+    entered.get_future().wait();
+    capture.saveArchiveOnChanges();
+
+    // The file as the saver's own queue leaves it: ids of the current and of the earlier records.
+    using Ids = std::pair<QStringList, QStringList>;
+    const auto onDisk = [&] {
+        const ArchivedActivities saved = NotificationArchive::load(now);
+        Ids ids;
+        for (const Activity& a : saved.current)
+            ids.first << a.id;
+        for (const Activity& a : saved.earlier)
+            ids.second << a.id;
+        return ids;
+    };
+    const auto waitFor = [&](const Ids& wanted) { return QTest::qWaitFor([&] { return onDisk() == wanted; }, patienceMs); };
+    manager.upsert(notification(QStringLiteral("notification-1"), ActivityState::missed));
+    scheduler->advance(5.0);
+    EXPECT_TRUE(waitFor({{"notification-1"}, {"notification-stored"}})) << onDisk().first.join(u' ').toStdString();
+    manager.upsert(notification(QStringLiteral("notification-2"), ActivityState::missed));
+    scheduler->advance(5.0);
+    EXPECT_TRUE(waitFor({{"notification-1", "notification-2"}, {"notification-stored"}}));
+    EXPECT_TRUE(trace->starting(QStringLiteral("notifications: restored")).isEmpty());
+
+    release.set_value(); // it reads the file as the saves left it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !trace->starting(QStringLiteral("notifications: restored")).isEmpty(); }, patienceMs));
+    EXPECT_EQ(trace->starting(QStringLiteral("notifications: restored")), QStringList{"notifications: restored 0 + 1 earlier"});
+    scheduler->advance(5.0);
+    EXPECT_TRUE(waitFor({{"notification-1", "notification-2"}, {"notification-stored"}}));
+    capture.applicationWillTerminate();
+    EXPECT_TRUE(onDisk() == Ids(QStringList{"notification-1", "notification-2"}, QStringList{"notification-stored"}));
 }
 
 } // namespace vesk::test::notification_capture_test

@@ -365,6 +365,36 @@ TEST(IslandPresenter, MusicTimerAndNotificationLists)
     EXPECT_EQ(island.presenter.music()()->title, "Song");
 }
 
+// A flood announces the live list every turn: from `floodFrom` live on, what arrives is taken in
+// once per `floodRebuildSeconds`, not at every announcement; below that, at once.
+TEST(IslandPresenter, ALongLiveListIsTakenInAtMostEveryQuarterSecond)
+{
+    test::ScopedDefaults defaults;
+    Island island;
+    int published = 0;
+    const Subscription counted = island.presenter.notifications().observe([&](const QList<Activity>&) { ++published; });
+    const auto listed = [&] { return island.presenter.notifications()().size(); };
+    for (int i = 0; i < ActivityPresenter::floodFrom - 1; ++i)
+        island.manager.upsert(notification(QStringLiteral("n%1").arg(i), ActivityState::missed));
+    island.scheduler->advance(0); // the manager's gathered announcement
+    EXPECT_EQ(listed(), ActivityPresenter::floodFrom - 1);
+    published = 0;
+    for (int i = 0; i < 5; ++i) {
+        island.manager.upsert(notification(QStringLiteral("f%1").arg(i), ActivityState::missed));
+        island.scheduler->advance(0.01);
+    }
+    EXPECT_EQ(published, 0);
+    EXPECT_EQ(listed(), ActivityPresenter::floodFrom - 1);
+    island.scheduler->advance(ActivityPresenter::floodRebuildSeconds);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(listed(), ActivityPresenter::floodFrom + 4);
+    // Back under the mark, each announcement is taken in at once.
+    for (int i = 0; i < 10; ++i)
+        island.manager.end(QStringLiteral("n%1").arg(i), ActivityState::dismissed);
+    island.scheduler->advance(0);
+    EXPECT_EQ(listed(), ActivityPresenter::floodFrom - 6);
+}
+
 TEST(IslandPresenter, LeavingEnginePill)
 {
     test::ScopedDefaults defaults;

@@ -137,11 +137,16 @@ TEST(NotificationBannerReader, ObserversPerProcessAndTheirTraces)
     EXPECT_EQ(trace->starting(QStringLiteral("banner observer: ")).size(), 6);
 }
 
+// The same whether the tree counts its changes (the reader then reads only what changed) or not.
 TEST(NotificationBannerReader, EveryBannerIsTakenOnceWhateverTheCount)
 {
+    for (const bool counted : {false, true}) {
+    SCOPED_TRACE(counted ? "a tree that counts its changes" : "a tree that does not");
     ScopedTrace trace;
     ScopedDefaults defaults;
     LookRig r;
+    if (counted)
+        r.nc.ax.countChanges();
     QList<Banner> changed;
     r.reader->onBannerChanged = [&](const Banner& b) { changed << b; };
     const auto titles = [&] {
@@ -196,6 +201,35 @@ TEST(NotificationBannerReader, EveryBannerIsTakenOnceWhateverTheCount)
     r.reader->start();
     EXPECT_EQ(r.delivered.size(), 26);
     EXPECT_EQ(r.delivered.back().title, "Cleo");
+    }
+}
+
+// From a tree that counts its changes, a look costs what changed: looks over banners that stayed
+// ask the tree as much whether there are ten or two hundred (long ones), and after a new one is
+// taken, as much again.
+TEST(NotificationBannerReader, ALookReadsOnlyWhatChanged)
+{
+    ScopedDefaults defaults;
+    const auto callsOfLooks = [](int banners) {
+        LookRig r;
+        r.nc.ax.countChanges();
+        for (int i = 0; i < banners; ++i)
+            r.nc.banner(QStringLiteral("Feed"), QString::number(i), QString(4096, u'x'));
+        r.reader->start();
+        EXPECT_EQ(r.delivered.size(), banners);
+        r.scheduler->advance(3.0);
+        int before = r.nc.ax.calls();
+        r.scheduler->advance(3.0);
+        const int stayed = r.nc.ax.calls() - before;
+        r.nc.banner(QStringLiteral("Feed"), QStringLiteral("new"), QStringLiteral("y"));
+        r.scheduler->advance(3.0);
+        EXPECT_EQ(r.delivered.size(), banners + 1);
+        before = r.nc.ax.calls();
+        r.scheduler->advance(3.0);
+        EXPECT_EQ(r.nc.ax.calls() - before, stayed);
+        return stayed;
+    };
+    EXPECT_EQ(callsOfLooks(200), callsOfLooks(10));
 }
 
 TEST(NotificationBannerReader, ATakenBannerIsMarkedForItsServer)

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 #include <thread>
 
 namespace vesk::test::accessibility_tree_test {
@@ -56,6 +58,41 @@ TEST(AccessibilityTree, ReadsSetsAndKeepsTheCodes)
     EXPECT_EQ(t.ax.copyAttribute(t.button, QStringLiteral("AXPosition")).error, AXError::invalidUIElement);
     EXPECT_EQ(t.ax.performAction(t.window, QStringLiteral("AXPress")), AXError::invalidUIElement);
     EXPECT_TRUE(t.ax.children(t.app).isEmpty());
+}
+
+// Once the tree counts changes, an element's count moves with every change of it or of anything
+// inside it, and with nothing else; before that, the count is no attribute at all.
+TEST(AccessibilityTree, CountsTheChangesOfEachElementAndItsSubtree)
+{
+    Tree t;
+    const QString count = QString::fromLatin1(changeCountAttribute);
+    EXPECT_EQ(t.ax.copyAttribute(t.window, count).error, AXError::attributeUnsupported);
+    t.ax.countChanges();
+    const AXElement sibling = t.ax.addElement(t.app);
+    const auto of = [&](const AXElement& e) { return std::get<double>(*t.ax.copyAttribute(e, count).value); };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool windowMoves, buttonMoves;
+    };
+    AXElement child;
+    const std::vector<Step> steps = {
+        {"a value of the button", [&] { t.ax.setValue(t.button, QStringLiteral("AXTitle"), QStringLiteral("Send")); }, true, true},
+        {"a child added", [&] { child = t.ax.addElement(t.button); }, true, true},
+        {"the child's value", [&] { t.ax.setValue(child, QStringLiteral("AXValue"), QStringLiteral("x")); }, true, true},
+        {"the child taken away", [&] { t.ax.removeElement(child); }, true, true},
+        {"the button's actions", [&] { t.ax.setActions(t.button, {{QStringLiteral("AXPress"), QStringLiteral("press"), {}}}); }, true, true},
+        {"a client's write", [&] { t.ax.setAttribute(t.window, QStringLiteral("AXPosition"), QPointF(0, 0)); }, true, false},
+        {"a fault on the button", [&] { t.ax.setFault(t.button, QStringLiteral("AXTitle"), AXError::cannotComplete); }, true, true},
+        {"a value of another window", [&] { t.ax.setValue(sibling, QStringLiteral("AXTitle"), QStringLiteral("Other")); }, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const double window = of(t.window), button = of(t.button);
+        step.change();
+        EXPECT_EQ(of(t.window) != window, step.windowMoves);
+        EXPECT_EQ(of(t.button) != button, step.buttonMoves);
+    }
 }
 
 TEST(AccessibilityTree, ActionsCarryDescriptionsAndAnswerTheirHandlersCode)

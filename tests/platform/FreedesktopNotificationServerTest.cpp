@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vesk::test::freedesktop_notification_server_test {
@@ -257,8 +259,12 @@ TEST(FreedesktopNotificationServer, CapsWhatAClientSends)
                                      {{QStringLiteral("urgency"), QStringLiteral("2")}, {QStringLiteral("desktop-entry"), 5}}, 0);
     EXPECT_NE(id, 0u);
     const AXElement banner = r.banners().value(0);
-    EXPECT_EQ(r.text(banner, "AXDescription").size(), FreedesktopNotificationServer::maxAppNameLength + 2
-                                                          + FreedesktopNotificationServer::maxTextLength);
+    const QList<AXElement> fields = r.tree.children(banner);
+    const auto field = std::find_if(fields.cbegin(), fields.cend(), [&](const AXElement& e) { return r.text(e, "AXIdentifier") == "title"; });
+    ASSERT_NE(field, fields.cend());
+    EXPECT_EQ(r.text(*field, "AXValue").size(), FreedesktopNotificationServer::maxTextLength);
+    // The description holds the beginning of each field: a flood of long texts is not kept twice.
+    EXPECT_EQ(r.text(banner, "AXDescription").size(), 2 * FreedesktopNotificationServer::descriptionPartLength + 2);
     EXPECT_EQ(r.tree.actionNames(banner).value->size(), 2 + FreedesktopNotificationServer::maxActions);
     EXPECT_EQ(FreedesktopNotificationServer::stripMarkup(QStringLiteral("<i>a</i> &lt;b&gt; <a href=\"x\">link</a>")),
               QStringLiteral("a <b> link"));

@@ -85,17 +85,19 @@ ActivityPresenter& AppDelegate::presenter()
     return *m_presenter;
 }
 
-AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Options& options)
+AppDelegate::LaunchOutcome AppDelegate::beginLaunching(const Options& options)
 {
+    if (m_begun)
+        return *m_begun;
     // Under a test runner the launch stops before anything with side effects.
     if (Trace::underTests())
-        return LaunchOutcome::stoppedUnderTests;
+        return *(m_begun = LaunchOutcome::stoppedUnderTests);
 
     // One copy per session. A copy relaunched by the hang watchdog waits for the old one's lock.
     auto lock = SingleInstance::acquire(SingleInstance::waitRequested(options.arguments));
     if (auto* other = std::get_if<SingleInstance::AnotherInstance>(&lock)) {
         Trace::anotherInstanceRunning({other->executablePath});
-        return LaunchOutcome::anotherInstance;
+        return *(m_begun = LaunchOutcome::anotherInstance);
     }
     if (auto* held = std::get_if<std::unique_ptr<SingleInstance>>(&lock))
         m_instanceLock = std::move(*held);
@@ -105,6 +107,23 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
 
     // Before any store loads or saves: what a killed copy left half-written goes.
     HistoryFolder::removeLeftoverTemporaries(m_instanceLock != nullptr);
+
+    // The bus name before anything else is built: what is sent meanwhile is answered and waits.
+    if (options.platform && options.platform->makeNotificationServer) {
+        m_earlyAvailability = std::make_shared<std::function<void()>>();
+        m_earlyServer = std::make_unique<NotificationCapture::Server>(
+            options.platform->makeNotificationServer([slot = m_earlyAvailability] {
+                if (*slot)
+                    (*slot)();
+            }));
+    }
+    return *(m_begun = LaunchOutcome::running);
+}
+
+AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Options& options)
+{
+    if (const LaunchOutcome begun = beginLaunching(options); begun != LaunchOutcome::running)
+        return begun;
 
     // Puts hidden banners back should this process end without doing it itself.
     BannerWatchdogMode::launchForThisProcess();
@@ -538,7 +557,7 @@ void AppDelegate::applicationWillTerminate()
         m_music->stop();
 }
 
-NotificationCapture::Platform AppDelegate::notificationPlatform() const
+NotificationCapture::Platform AppDelegate::notificationPlatform()
 {
     NotificationCapture::Platform p;
     if (!m_platform)
@@ -549,6 +568,14 @@ NotificationCapture::Platform AppDelegate::notificationPlatform() const
     p.workspace = m_platform->workspace.get();
     p.sounds = m_platform->sounds.get();
     p.makeServer = m_platform->makeNotificationServer;
+    // Started at the launch's beginning: handed over once, then told of as its own.
+    if (m_earlyServer)
+        p.makeServer = [this](std::function<void()> availabilityChanged) {
+            *m_earlyAvailability = std::move(availabilityChanged);
+            NotificationCapture::Server started = std::move(*m_earlyServer);
+            m_earlyServer.reset();
+            return started;
+        };
     p.bannerScanHere = m_platform->bannerScanHere;
     p.windows = m_platform->windows.get();
     p.systemInfo = m_platform->systemInfo.get();

@@ -75,6 +75,13 @@ public:
     AppDelegate(std::shared_ptr<Scheduler> scheduler, Clock clock, QObject* parent = nullptr);
     ~AppDelegate() override;
 
+    // The launch's first steps, as soon as the application object exists and before the rest of
+    // the platform is built: one copy per session (a relaunched copy waits for the old one's lock),
+    // what a killed copy left half-written removed, then the desktop's notification server (from
+    // `options.platform`, when it has one), so an application's first notification is answered at
+    // once and waits in the server's intake while the rest starts. applicationDidFinishLaunching
+    // runs them itself when they have not run.
+    LaunchOutcome beginLaunching(const Options& options);
     LaunchOutcome applicationDidFinishLaunching(const Options& options);
     void applicationWillTerminate();
 
@@ -136,7 +143,7 @@ private:
     void subscribePresenterTraces();
     void createNotchWindow();
     void createSettingsWindow();
-    NotificationCapture::Platform notificationPlatform() const;
+    NotificationCapture::Platform notificationPlatform();
 
     std::shared_ptr<Scheduler> m_scheduler;
     CapabilityRegistry m_registry;
@@ -147,6 +154,11 @@ private:
     std::unique_ptr<ActivityPresenter> m_presenter;
     std::vector<Subscription> m_presenterTrace;
     std::unique_ptr<SingleInstance> m_instanceLock;
+    std::optional<LaunchOutcome> m_begun;
+    // The notification server started by beginLaunching, until notification capture takes it; its
+    // availability changes reach capture through the slot.
+    std::unique_ptr<NotificationCapture::Server> m_earlyServer;
+    std::shared_ptr<std::function<void()>> m_earlyAvailability;
     std::unique_ptr<HangWatchdog> m_watchdog;
     PlatformBackends* m_platform = nullptr;
     QStringList m_launchArguments; // as main() saw them, for a relaunch

@@ -88,19 +88,25 @@ int runApplication(int argc, char** argv)
     QToolTip::setPalette(VeskStyle::materialPalette());
     const std::unique_ptr<WakeCount> wakeCount = WakeCount::fromEnvironment();
 
-    // Outlives the delegate, which runs on it.
-    PlatformBackends platform = PlatformBackends::forThisSystem();
-    Trace::setSystemLog(platform.systemLog);
-    Defaults::standard();
-
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::quitRequested, &app, [](int) { QCoreApplication::quit(); });
 
+    // Outlives the delegate, which runs on it. What the notification server runs on comes first,
+    // and the launch begins with the server: applications are answered while the rest is built.
+    PlatformBackends platform = PlatformBackends::forNotificationServing();
+    Trace::setSystemLog(platform.systemLog);
+    Defaults::standard();
     AppDelegate delegate;
     AppDelegate::Options options;
     options.arguments = arguments;
     options.platform = &platform;
     options.quitRequested = [] { return UnixSignals::requested(); };
+    if (delegate.beginLaunching(options) == AppDelegate::LaunchOutcome::anotherInstance) {
+        flushDiagnosticsLog();
+        return 0;
+    }
+    platform.addTheRestOfThisSystem();
+
     const AppDelegate::LaunchOutcome outcome = delegate.applicationDidFinishLaunching(options);
     if (outcome == AppDelegate::LaunchOutcome::anotherInstance) {
         flushDiagnosticsLog();

@@ -13,8 +13,9 @@ namespace vesk {
 struct ArchiveSaver::Lists {
     QList<Activity> live, history, pushedOut;
     Unread unread;
+    Save save; // as it was when the lists were taken
 
-    void save(const Save& save) const
+    void write() const
     {
         save(currentEntries(live), earlierEntries(history) + earlierEntries({pushedOut.crbegin(), pushedOut.crend()}),
              unread ? unread() : Unreads());
@@ -84,11 +85,13 @@ void ArchiveSaver::saveNow()
     // What an earlier day pushed out is no longer the archive's.
     const QDate today = QDate::currentDate();
     m_pushedOut.removeIf([&](const Activity& a) { return a.createdAt.toLocalTime().date() != today; });
-    if (!m_save)
+    if (!m_save && !m_chooseSave)
         return;
-    Lists lists{m_live, m_history, m_pushedOut, m_takeUnread ? m_takeUnread() : Unread()};
+    Lists lists{m_live, m_history, m_pushedOut, m_takeUnread ? m_takeUnread() : Unread(), m_chooseSave ? m_chooseSave() : m_save};
+    if (!lists.save)
+        return;
     if (!m_writeQueue) {
-        lists.save(m_save);
+        lists.write();
         return;
     }
     std::lock_guard lock(m_writer->mutex);
@@ -96,7 +99,7 @@ void ArchiveSaver::saveNow()
     if (m_writer->queued)
         return;
     m_writer->queued = true;
-    m_writeQueue->async([writer = m_writer, save = m_save] {
+    m_writeQueue->async([writer = m_writer] {
         for (;;) {
             Lists next;
             {
@@ -108,7 +111,7 @@ void ArchiveSaver::saveNow()
                 next = std::move(*writer->waiting);
                 writer->waiting.reset();
             }
-            next.save(save);
+            next.write();
         }
     });
 }

@@ -47,6 +47,10 @@ public:
     // made into the archive's records where the save runs.
     using Unread = std::function<Unreads()>;
     void setUnread(std::function<Unread()> takeUnread) { m_takeUnread = std::move(takeUnread); }
+    // The save each pair is written with, chosen when its lists are taken (main thread): a pair
+    // taken while the stored records are not yet taken in is written with them, one taken after
+    // without. Unset: the save given at construction.
+    void setSaveFor(std::function<Save()> choose) { m_chooseSave = std::move(choose); }
     // That list changed.
     void unreadChanged() { changed(); }
 
@@ -65,6 +69,7 @@ private:
     ActivityManager& m_manager;
     Save m_save;
     std::function<Unread()> m_takeUnread;
+    std::function<Save()> m_chooseSave;
     std::shared_ptr<Scheduler> m_scheduler;
     QList<Activity> m_live;
     QList<Activity> m_history;

@@ -201,6 +201,8 @@ void HangWatchdog::check()
         answered = m_ping->answered;
         m_ping->answered = false;
     }
+    if (answered)
+        m_serving = true;
     if (m_first || answered) {
         // Never more than one ping outstanding; it only flips the flag, so it is safe to run late.
         if (!m_hooks.mainLoopServed)
@@ -213,6 +215,8 @@ void HangWatchdog::check()
         m_first = false;
         return;
     }
+    if (!m_serving)
+        return; // still launching
     const double stall = double(now - m_pingTime) / 1e9;
     if (stall >= m_timing.sampleAfter && !m_sampled) {
         m_hooks.writeLine(QStringLiteral("watchdog: main thread stuck ") + wholeNumberText(stall)

@@ -16,8 +16,10 @@ namespace vesk {
 class Defaults;
 
 // Notices when the main thread stops serving its event loop. A thread of its own posts a ping to
-// the main thread and checks every cycle whether it has run. After `sampleAfter` seconds without
-// an answer it writes an alarm line to the diagnostics log and a stack sample of every thread into
+// the main thread and checks every cycle whether it has run. It watches from the loop's first
+// answer: the launch before it is one long step, which a busy machine may take well over
+// `sampleAfter` to finish, and which a relaunch would only begin again. After `sampleAfter` seconds
+// without an answer it writes an alarm line to the diagnostics log and a stack sample of every thread into
 // a "hang-<UTC time>.txt" file beside the log; after `relaunchAfter` seconds it starts a new copy
 // of vesk and kills this one, at most once per `relaunchSpacing` ("watchdog.lastRestart").
 class HangWatchdog final {
@@ -106,6 +108,7 @@ private:
     qint64 m_pingTime = 0;
     bool m_sampled = false;
     bool m_first = true;
+    bool m_serving = false; // the main loop answered once: the launch before is one step, not a stall
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopChanged;

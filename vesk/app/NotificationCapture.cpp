@@ -27,6 +27,7 @@
 #include "vesk/platform/WindowCapture.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace vesk {
 
@@ -192,11 +193,23 @@ void NotificationCapture::takeInArchive()
 {
     if (!m_archiveRead)
         return; // given up at termination
-    const ArchivedActivities archived = std::move(*m_archiveRead->archived);
+    ArchivedActivities archived = std::move(*m_archiveRead->archived);
     m_archiveRead.reset();
+    // A save made meanwhile may have been what the read found: what this run has is not read back.
+    if (m_storedRecords) {
+        QSet<QString> ours;
+        for (const QList<Activity>* list : {&m_manager.activities().value(), &m_manager.history().value()})
+            for (const Activity& a : *list)
+                ours.insert(a.id);
+        const auto isOurs = [&](const Activity& a) { return ours.contains(a.id); };
+        archived.current.removeIf(isOurs);
+        archived.earlier.removeIf(isOurs);
+    }
+    // Saves from here hold the records as activities: no longer copied from the file.
+    m_storedRecords.reset();
     m_manager.restoreArchive(archived);
     Trace::notificationsRestored(archived.current, archived.earlier);
-    if (m_archiveSaverWanted)
+    if (m_archiveSaverWanted && !m_archiveSaver)
         startArchiveSaver();
 }
 
@@ -207,16 +220,22 @@ void NotificationCapture::abandonArchiveRead()
     // The read may be stuck in the kernel (a file that never answers) or take long (a big file):
     // what it would bring is dropped and nothing waits for it. The saves keep the file's records.
     m_archiveRead.reset();
-    m_storedRecords = std::make_shared<NotificationArchive::StoredRecords>();
-    if (m_archiveSaverWanted)
+    if (!m_storedRecords)
+        m_storedRecords = std::make_shared<NotificationArchive::StoredRecords>();
+    if (m_archiveSaverWanted && !m_archiveSaver)
         startArchiveSaver();
 }
 
 void NotificationCapture::saveArchiveOnChanges()
 {
+    if (m_archiveSaverWanted)
+        return;
     m_archiveSaverWanted = true;
-    if (!m_archiveRead)
-        startArchiveSaver();
+    // While the archive is read (a big one takes long), what this run answers is saved all the same,
+    // before the file's own records: the five seconds hold from the start.
+    if (m_archiveRead && !m_storedRecords)
+        m_storedRecords = std::make_shared<NotificationArchive::StoredRecords>();
+    startArchiveSaver();
 }
 
 void NotificationCapture::startArchiveSaver()
@@ -225,13 +244,17 @@ void NotificationCapture::startArchiveSaver()
     ArchiveSaver::Save save = [](const QList<Activity>& current, const QList<Activity>& earlier, const ArchiveSaver::Unreads& unread) {
         NotificationArchive::save(current, earlier, QDateTime::currentDateTime(), unread);
     };
-    // The stored records were never taken in: this run's are written before them.
-    if (m_storedRecords)
-        save = [stored = m_storedRecords](const QList<Activity>& current, const QList<Activity>& earlier,
+    m_archiveSaver = std::make_unique<ArchiveSaver>(m_manager, save, m_scheduler, ArchiveSaver::Writes::onQueue);
+    // While the stored records are not taken in (the read runs, or was given up at quit), this run's
+    // are written before them; each pair as things stood when it was taken.
+    m_archiveSaver->setSaveFor([this, save]() -> ArchiveSaver::Save {
+        if (!m_storedRecords)
+            return save;
+        return [stored = m_storedRecords](const QList<Activity>& current, const QList<Activity>& earlier,
                                           const ArchiveSaver::Unreads& unread) {
             NotificationArchive::save(current, earlier, QDateTime::currentDateTime(), unread, *stored);
         };
-    m_archiveSaver = std::make_unique<ArchiveSaver>(m_manager, std::move(save), m_scheduler, ArchiveSaver::Writes::onQueue);
+    });
     if (!m_unread)
         return;
     m_archiveSaver->setUnread([this] { return takeUnread(); });

@@ -124,8 +124,9 @@ public:
     // notification), hands them to the manager once read and traces how many came back.
     void restoreArchive();
     // From now on the archive follows the manager's live list and history (and what the server
-    // answered meanwhile), one second behind; while the archive is still being read, from when it
-    // is taken in, so no save drops what it holds.
+    // answered meanwhile), one second behind (two at most); while the archive is still being read,
+    // each save writes this run's records before the file's own, as the file was, so no save drops
+    // what it holds; once it is taken in, its records are the manager's and saved as such.
     void saveArchiveOnChanges();
     // Stops the server answering, puts a banner window moved out of sight back, and saves an archive
     // change still waiting. An archive read still under way is given up, never waited for: the save
@@ -180,7 +181,7 @@ private:
     std::unique_ptr<ArchiveSaver> m_archiveSaver;
     bool m_archiveSaverWanted = false;
     std::unique_ptr<ArchiveRead> m_archiveRead; // while it reads
-    // The file's records, kept by the saves once its read was given up.
+    // The file's records, kept by the saves while they are not taken in (the read runs or was given up).
     std::shared_ptr<NotificationArchive::StoredRecords> m_storedRecords;
 };
 

@@ -59,32 +59,15 @@ PlatformBackends::~PlatformBackends() = default;
 
 PlatformBackends PlatformBackends::forThisSystem()
 {
+    PlatformBackends b = forNotificationServing();
+    b.addTheRestOfThisSystem();
+    return b;
+}
+
+PlatformBackends PlatformBackends::forNotificationServing()
+{
     PlatformBackends b;
     b.systemLog = std::make_shared<JournalSystemLog>();
-    b.displayServer = displayServerOfThisSession();
-    b.screens = std::make_unique<QtScreens>();
-    b.session = std::make_unique<LogindSessionEvents>();
-    // XWayland's compositor reads no X input shape: the panels' windows shrink to what takes clicks.
-    const auto extent = b.displayServer->session() == DisplayServer::Session::wayland ? X11PanelWindow::Extent::regions
-                                                                                     : X11PanelWindow::Extent::frame;
-    b.makePanel = [extent] { return std::make_unique<X11PanelWindow>(extent); };
-    b.input = std::make_unique<X11GlobalInput>();
-    b.windows = std::make_unique<X11WindowList>();
-    b.mediaPlayers = std::make_unique<MprisMediaPlayers>(QDBusConnection::sessionBus());
-    auto hotKey = std::make_unique<X11GlobalHotKey>();
-    // XWayland sees the keyboard only while one of its own windows has the focus.
-    const bool wayland = b.displayServer->session() == DisplayServer::Session::wayland;
-    if (wayland)
-        hotKey->setLimitedReach(QStringLiteral("On a Wayland session it works only while an X window has the focus."));
-    b.hotKey = std::move(hotKey);
-    b.drag = std::make_unique<X11DragSensing>();
-    b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
-                                                               DesktopDisplayOptions::defaultGnome());
-    // The report states the motion settings the app follows (portal, kdeglobals or GSettings).
-    b.systemInfo = std::make_shared<LinuxSystemInfo>(QString(), b.displayOptions);
-    b.sharing = std::make_shared<XdgEmailSharing>();
-    b.reveal = std::make_shared<FileManagerReveal>();
-
     // Banners are the notifications applications send to our own server, shown in our own tree.
     auto tree = std::make_shared<AccessibilityTree>();
     auto workspace = std::make_shared<DesktopEntryWorkspace>();
@@ -115,15 +98,49 @@ PlatformBackends PlatformBackends::forThisSystem()
                 }
         return false;
     });
-    // Launches and quits as the user's service manager reports them; none without one.
-    workspace->watchApplications(QDBusConnection::sessionBus());
     b.workspace = workspace;
     b.callApps = callApps;
     b.makeNotificationServer = [tree, workspace, callApps, icons](std::function<void()> availabilityChanged) {
-        return startNotificationServer(*tree, QDBusConnection::sessionBus(), workspace, std::move(availabilityChanged), callApps,
-                                       icons);
+        // A connection of its own: the shared one made on the main thread holds every call back
+        // until the main loop runs, which is after the whole launch; this one is served at once.
+        return startNotificationServer(*tree, QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("vesk.notifications")),
+                                       workspace, std::move(availabilityChanged), callApps, icons);
     };
     b.noOtherBanners = QStringLiteral("No other banners to hide: vesk is this desktop’s notification server.");
+    return b;
+}
+
+void PlatformBackends::addTheRestOfThisSystem()
+{
+    PlatformBackends& b = *this;
+    if (!b.systemLog)
+        b.systemLog = std::make_shared<JournalSystemLog>();
+    // Launches and quits as the user's service manager reports them; none without one.
+    if (const auto entries = std::dynamic_pointer_cast<DesktopEntryWorkspace>(b.workspace))
+        entries->watchApplications(QDBusConnection::sessionBus());
+    b.displayServer = displayServerOfThisSession();
+    b.screens = std::make_unique<QtScreens>();
+    b.session = std::make_unique<LogindSessionEvents>();
+    // XWayland's compositor reads no X input shape: the panels' windows shrink to what takes clicks.
+    const auto extent = b.displayServer->session() == DisplayServer::Session::wayland ? X11PanelWindow::Extent::regions
+                                                                                     : X11PanelWindow::Extent::frame;
+    b.makePanel = [extent] { return std::make_unique<X11PanelWindow>(extent); };
+    b.input = std::make_unique<X11GlobalInput>();
+    b.windows = std::make_unique<X11WindowList>();
+    b.mediaPlayers = std::make_unique<MprisMediaPlayers>(QDBusConnection::sessionBus());
+    auto hotKey = std::make_unique<X11GlobalHotKey>();
+    // XWayland sees the keyboard only while one of its own windows has the focus.
+    const bool wayland = b.displayServer->session() == DisplayServer::Session::wayland;
+    if (wayland)
+        hotKey->setLimitedReach(QStringLiteral("On a Wayland session it works only while an X window has the focus."));
+    b.hotKey = std::move(hotKey);
+    b.drag = std::make_unique<X11DragSensing>();
+    b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
+                                                               DesktopDisplayOptions::defaultGnome());
+    // The report states the motion settings the app follows (portal, kdeglobals or GSettings).
+    b.systemInfo = std::make_shared<LinuxSystemInfo>(QString(), b.displayOptions);
+    b.sharing = std::make_shared<XdgEmailSharing>();
+    b.reveal = std::make_shared<FileManagerReveal>();
     b.sounds = std::make_shared<CanberraSounds>();
     b.automation = std::make_shared<LinuxAutomationPermissions>();
     b.languageModel = std::make_shared<NoLanguageModel>();
@@ -170,7 +187,6 @@ PlatformBackends PlatformBackends::forThisSystem()
     b.loginItem = std::make_shared<XdgAutostartLoginItem>(
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart"),
         QCoreApplication::applicationFilePath());
-    return b;
 }
 
 std::shared_ptr<DisplayServer> PlatformBackends::displayServerOfThisSession()

@@ -129,6 +129,11 @@ struct PlatformBackends {
 
     // The Linux/X11 backends.
     static PlatformBackends forThisSystem();
+    // The same in two steps: first what the notification server runs on (the tree it feeds, the
+    // installed applications, the icon theme, the call apps; cheap to make, no display needed), so
+    // the launch can start serving before the rest is built; then the rest.
+    static PlatformBackends forNotificationServing();
+    void addTheRestOfThisSystem();
     // The kind of session this process was started in (read before the application exists).
     static std::shared_ptr<DisplayServer> displayServerOfThisSession();
     // The screen recorder for `server`'s session: none can start on a Wayland session, where

@@ -88,6 +88,12 @@ ActivityPresenter::ActivityPresenter(ActivityManager& manager, EventEngine& engi
     }
     m_subscriptions.push_back(manager.activities().subscribe([this](const QList<Activity>& list) {
         m_activities = list;
+        if (list.size() >= floodFrom) {
+            if (!m_floodRebuild.isPending())
+                m_floodRebuild = m_scheduler->schedule(floodRebuildSeconds, [this] { recompute(); });
+            return;
+        }
+        m_floodRebuild.cancel();
         recompute();
     }));
     // The earlier list is read back from the manager's stored history, which holds the new value
@@ -194,9 +200,10 @@ void ActivityPresenter::rebuild()
     const bool resting = (m_hidden.value() && !(m_quiet.value() && liveCall)) || (m_fullScreen.value() && !liveCall);
     const bool musicLeaves = m_musicFloating.value() || liveCall;
 
-    // 3. Listed activities, in island order.
-    QList<Activity> listed;
-    listed.reserve(m_activities.size());
+    // 3. Listed activities, in island order. Held where the live list keeps them: with thousands
+    // live, a rebuild copies only what it publishes.
+    std::vector<const Activity*> listed;
+    listed.reserve(std::size_t(m_activities.size()));
     for (const Activity& a : std::as_const(m_activities)) {
         if (isGone(a))
             continue;
@@ -204,20 +211,20 @@ void ActivityPresenter::rebuild()
             continue;
         if (a.state.is(StateCase::missed) && !(!a.seen && a.showsInNotch))
             continue;
-        listed.append(a);
+        listed.push_back(&a);
     }
     listed = inIslandOrder(std::move(listed));
 
     // 4. The surface: the first rule that applies.
     const auto firstInteractive = std::find_if(listed.cbegin(), listed.cend(),
-                                               [](const Activity& a) { return a.state.is(StateCase::interactive); });
+                                               [](const Activity* a) { return a->state.is(StateCase::interactive); });
     std::optional<IslandSurface> surface;
     if (m_dropPhase == DropModel::Phase::approach && !m_homeOpen && firstInteractive == listed.cend())
         surface = IslandSurface::dropApproach();
     else if (m_dropPhase == DropModel::Phase::zones)
         surface = IslandSurface::dropZones();
-    else if (firstInteractive != listed.cend() && firstInteractive->interaction.isDetail())
-        surface = IslandSurface::detail(*firstInteractive, *firstInteractive->interaction.detailLevel());
+    else if (firstInteractive != listed.cend() && (*firstInteractive)->interaction.isDetail())
+        surface = IslandSurface::detail(**firstInteractive, *(*firstInteractive)->interaction.detailLevel());
     else if (m_homeOpen)
         surface = IslandSurface::home(m_homeTab);
     else if (m_hud)
@@ -229,15 +236,15 @@ void ActivityPresenter::rebuild()
         if (wings.left.size() + wings.right.size() >= 2) {
             surface = IslandSurface::wings(wings);
         } else {
-            auto pick = std::find_if(listed.cbegin(), listed.cend(), [](const Activity& a) {
-                return !a.state.is(StateCase::missed) && !isInEntrance(a);
+            auto pick = std::find_if(listed.cbegin(), listed.cend(), [](const Activity* a) {
+                return !a->state.is(StateCase::missed) && !isInEntrance(*a);
             });
             if (pick == listed.cend())
                 pick = std::find_if(listed.cbegin(), listed.cend(),
-                                    [](const Activity& a) { return !a.state.is(StateCase::missed); });
+                                    [](const Activity* a) { return !a->state.is(StateCase::missed); });
             if (pick == listed.cend())
                 pick = listed.cbegin();
-            surface = pick != listed.cend() ? IslandSurface::compact(*pick) : IslandSurface::resting();
+            surface = pick != listed.cend() ? IslandSurface::compact(**pick) : IslandSurface::resting();
         }
     }
 
@@ -273,8 +280,8 @@ void ActivityPresenter::rebuild()
         const QList<Activity> placed = inWingsOrder(wings->left + wings->right);
         if (!placed.isEmpty())
             primary = placed.first();
-    } else if (!listed.isEmpty()) {
-        primary = listed.first();
+    } else if (!listed.empty()) {
+        primary = *listed.front();
     }
 
     // 8.–10. Music, timer and the notification list, straight from the live list.

@@ -41,11 +41,16 @@ bool quietOrFullScreen();
 //
 // Every input change rebuilds all outputs from scratch (recompute()); each output is published only
 // when it differs from the value already published, so unchanged surfaces cause no view updates.
-// Main thread only.
+// A live list of `floodFrom` or more is taken in at most every `floodRebuildSeconds`. Main thread
+// only.
 class ActivityPresenter final {
 public:
     // How long a pill that the engine withdrew is still shown as leaving.
     static constexpr double legacyLeaveSeconds = 0.45;
+    // From this many live (a flood of notifications, announced every turn of the loop), a new live
+    // list is taken in at most this often: a rebuild orders every live activity.
+    static constexpr qsizetype floodFrom = 1000;
+    static constexpr double floodRebuildSeconds = 0.25;
 
     // Subscribes at once to the drop phase, the home panel's open state and tab (when given), the
     // manager's live list and history, and the engine's head-up display and pill; each hands its
@@ -141,6 +146,7 @@ private:
     bool m_recomputing = false;
     bool m_recomputeAgain = false;
     ScheduledWork m_earlierRead; // one main-loop turn after the history changed
+    ScheduledWork m_floodRebuild; // the next rebuild of a long live list
 };
 
 } // namespace vesk

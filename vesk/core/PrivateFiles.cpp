@@ -102,8 +102,17 @@ WriteResult writeFileAtomically(const QString& path, const QList<WritePiece>& pi
     };
     ::fchmod(fd, 0600);
     for (const WritePiece& piece : pieces) {
-        const bool done = std::holds_alternative<QByteArrayView>(piece) ? writeAll(fd, std::get<QByteArrayView>(piece))
-                                                                         : copyStretch(fd, std::get<FileStretch>(piece));
+        bool done = false;
+        if (const auto* bytes = std::get_if<QByteArrayView>(&piece))
+            done = writeAll(fd, *bytes);
+        else if (const auto* stretch = std::get_if<FileStretch>(&piece))
+            done = copyStretch(fd, *stretch);
+        else if (const auto* chunks = std::get_if<WriteChunks>(&piece)) {
+            errno = 0;
+            done = *chunks && (*chunks)([fd](QByteArrayView chunk) { return writeAll(fd, chunk); });
+            if (!done && errno == 0)
+                errno = EIO;
+        }
         if (!done)
             return fail(errno);
     }

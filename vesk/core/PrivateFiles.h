@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <variant>
 
 namespace vesk {
@@ -28,7 +30,10 @@ struct FileStretch {
     qint64 offset = 0;
     qint64 length = 0;
 };
-using WritePiece = std::variant<QByteArrayView, FileStretch>;
+// Bytes made as they are written: called once with a sink that writes what it is given (and tells
+// whether that worked); answers false to fail the write. Nothing of it need be in memory at once.
+using WriteChunks = std::function<bool(const std::function<bool(QByteArrayView)>& write)>;
+using WritePiece = std::variant<QByteArrayView, FileStretch, WriteChunks>;
 // The same, the file made of the pieces in order.
 WriteResult writeFileAtomically(const QString& path, const QList<WritePiece>& pieces);
 

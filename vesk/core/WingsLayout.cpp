@@ -50,36 +50,59 @@ std::optional<WingSlot> placementByKind(const Activity& a)
 // (incomparability would not be transitive across the two). Two stable sorts, each with a proper
 // ordering, give the same intent deterministically: categories of equal rank keep their
 // interleaving from the input, and each category is in date order.
-template <class Before>
-QList<Activity> orderByRankThen(QList<Activity> list, Before before)
+// The positions of `count` activities (the i-th read through `at`) in that order.
+template <class At, class Before>
+std::vector<qsizetype> orderByRankThen(qsizetype count, At at, Before before)
 {
     // Positions are sorted, not activities: with thousands live (a flood of notifications) each
     // activity is moved once, into its place.
-    std::vector<qsizetype> order(std::size_t(list.size()));
+    std::vector<qsizetype> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return rank(list[a].category) < rank(list[b].category); });
+                     [&](qsizetype a, qsizetype b) { return rank(at(a).category) < rank(at(b).category); });
     for (ActivityCategory category : allActivityCategories) {
         std::vector<std::size_t> places;
         std::vector<qsizetype> members;
         for (std::size_t i = 0; i < order.size(); ++i) {
-            if (list[order[i]].category == category) {
+            if (at(order[i]).category == category) {
                 places.push_back(i);
                 members.push_back(order[i]);
             }
         }
         if (members.size() < 2)
             continue;
-        std::stable_sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) { return before(list[a], list[b]); });
+        std::stable_sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) { return before(at(a), at(b)); });
         for (std::size_t k = 0; k < places.size(); ++k)
             order[places[k]] = members[k];
     }
+    return order;
+}
+
+template <class Before>
+QList<Activity> orderByRankThen(QList<Activity> list, Before before)
+{
+    const std::vector<qsizetype> order = orderByRankThen(list.size(), [&](qsizetype i) -> const Activity& { return list[i]; }, before);
     QList<Activity> ordered;
     ordered.reserve(list.size());
     for (const qsizetype i : order)
         ordered.append(std::move(list[i]));
     return ordered;
 }
+
+template <class Before>
+std::vector<const Activity*> orderByRankThen(const std::vector<const Activity*>& list, Before before)
+{
+    const std::vector<qsizetype> order = orderByRankThen(qsizetype(list.size()),
+                                                         [&](qsizetype i) -> const Activity& { return *list[std::size_t(i)]; }, before);
+    std::vector<const Activity*> ordered;
+    ordered.reserve(list.size());
+    for (const qsizetype i : order)
+        ordered.push_back(list[std::size_t(i)]);
+    return ordered;
+}
+
+bool createdEarlier(const Activity& a, const Activity& b) { return a.createdAt < b.createdAt; }
+bool updatedLater(const Activity& a, const Activity& b) { return a.updatedAt > b.updatedAt; }
 
 } // namespace
 
@@ -109,14 +132,24 @@ bool isInEntrance(const Activity& a)
 
 WingsContent WingsContent::build(const QList<Activity>& activities)
 {
-    WingsContent content;
+    std::vector<const Activity*> held;
+    held.reserve(std::size_t(activities.size()));
     for (const Activity& a : activities)
-        if (a.kind == ActivityKind::notification && a.state.is(ActivityState::Case::missed))
+        held.push_back(&a);
+    return build(held);
+}
+
+WingsContent WingsContent::build(const std::vector<const Activity*>& activities)
+{
+    WingsContent content;
+    for (const Activity* a : activities)
+        if (a->kind == ActivityKind::notification && a->state.is(ActivityState::Case::missed))
             ++content.unread;
 
     int used[2] = {0, 0}; // slot units in use, indexed by side
     bool missedNotificationSeen = false;
-    for (const Activity& a : activities) {
+    for (const Activity* held : activities) {
+        const Activity& a = *held;
         std::optional<WingSlot> placement;
         if (a.state.is(ActivityState::Case::missed)) {
             if (a.kind == ActivityKind::notification) {
@@ -147,14 +180,22 @@ WingsContent WingsContent::build(const QList<Activity>& activities)
 
 QList<Activity> inWingsOrder(QList<Activity> activities)
 {
-    return orderByRankThen(std::move(activities),
-                           [](const Activity& a, const Activity& b) { return a.createdAt < b.createdAt; });
+    return orderByRankThen(std::move(activities), createdEarlier);
 }
 
 QList<Activity> inIslandOrder(QList<Activity> activities)
 {
-    return orderByRankThen(std::move(activities),
-                           [](const Activity& a, const Activity& b) { return a.updatedAt > b.updatedAt; });
+    return orderByRankThen(std::move(activities), updatedLater);
+}
+
+std::vector<const Activity*> inWingsOrder(std::vector<const Activity*> activities)
+{
+    return orderByRankThen(activities, createdEarlier);
+}
+
+std::vector<const Activity*> inIslandOrder(std::vector<const Activity*> activities)
+{
+    return orderByRankThen(activities, updatedLater);
 }
 
 } // namespace vesk

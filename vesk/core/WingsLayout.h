@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace vesk {
 
 // Where one activity goes in the wings and how many slot units it takes there.
@@ -33,6 +35,8 @@ struct WingsContent {
     // its kind's preferred side while it fits, else to the other side, else it is left out. Only the
     // first missed notification is placed; every one counts as unread.
     static WingsContent build(const QList<Activity>& activities);
+    // The same over activities held elsewhere (only those placed are copied).
+    static WingsContent build(const std::vector<const Activity*>& activities);
 
     bool operator==(const WingsContent&) const = default;
 };
@@ -46,5 +50,8 @@ bool isInEntrance(const Activity& activity);
 QList<Activity> inWingsOrder(QList<Activity> activities);
 // Island order: category rank ascending; within one category the most recently updated first.
 QList<Activity> inIslandOrder(QList<Activity> activities);
+// The same orders of activities held elsewhere: with thousands live, sorting them costs no copies.
+std::vector<const Activity*> inWingsOrder(std::vector<const Activity*> activities);
+std::vector<const Activity*> inIslandOrder(std::vector<const Activity*> activities);
 
 } // namespace vesk

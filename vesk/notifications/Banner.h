@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace vesk {
@@ -18,5 +19,9 @@ struct Banner {
 
     bool operator==(const Banner& o) const { return appName == o.appName && title == o.title && body == o.body; }
 };
+
+// The banner's identity for de-duplication: its application name (empty when absent), title and
+// body, hashed, so keeping and comparing it costs the same however long the texts are.
+std::size_t bannerKey(const Banner& banner);
 
 } // namespace vesk

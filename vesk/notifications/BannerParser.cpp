@@ -4,6 +4,8 @@
 #include "vesk/notifications/NotificationText.h"
 #include "vesk/notifications/NotificationTrace.h"
 
+#include <utility>
+
 namespace vesk {
 
 namespace {
@@ -16,6 +18,7 @@ const QString kTitle = QStringLiteral("AXTitle");
 const QString kValue = QStringLiteral("AXValue");
 const QString kDot = QStringLiteral(" · ");
 const QString kComma = QStringLiteral(", ");
+const QString kChangeCount = QString::fromLatin1(changeCountAttribute);
 
 const QStringList kCallWords{"call", "phone", "facetime", "incoming", "audio", "video"};
 const QStringList kEndLabels{"end", "end call", "hang up", "leave", "end call button"};
@@ -68,10 +71,95 @@ bool isPlayerApp(const std::optional<QString>& appName, const std::optional<QStr
 }
 } // namespace BannerWords
 
+namespace {
+// Parts joined by " · "; a single part is kept as it is (shared, not copied).
+QString joinedByDot(const QStringList& parts)
+{
+    return parts.size() == 1 ? parts.first() : parts.join(kDot);
+}
+} // namespace
+
+void BannerParser::add(BannerScan& scan, const QList<Banner>& banners, const QList<std::size_t>& keys,
+                       const std::optional<AXElement>& callAlert)
+{
+    // The first (often the only) window's lists are taken as they are: shared, not copied.
+    if (scan.banners.isEmpty()) {
+        scan.banners = banners;
+        scan.keys = keys;
+    } else {
+        scan.banners += banners;
+        scan.keys += keys;
+    }
+    if (callAlert)
+        scan.callAlert = callAlert;
+}
+
 void BannerParser::collectBanners(const AXElement& element, int depth, BannerScan& scan)
 {
     if (depth >= 12)
         return;
+    const auto counted = m_ax.copyAttribute(element, kChangeCount);
+    const double* changes = counted.ok() ? std::get_if<double>(&*counted.value) : nullptr;
+    if (!changes) {
+        collectUncounted(element, depth, scan);
+        return;
+    }
+    const quint64 id = element.id();
+    if (m_readBeneath)
+        m_readBeneath->append(id);
+    else
+        m_walkedFrom.insert(id);
+    const auto known = m_readings.find(id);
+    if (known != m_readings.end() && known->changes == *changes) {
+        add(scan, known->banners, known->keys, known->callAlert);
+        return;
+    }
+    // What it held before, to forget what it holds no more.
+    QList<quint64> before;
+    if (known != m_readings.end()) {
+        before = std::move(known->beneath);
+        m_readings.erase(known);
+    }
+    // Counted before it is read: a change made meanwhile reads again at the next scan.
+    BannerScan own;
+    Reading reading{*changes, {}, {}, std::nullopt, {}};
+    QList<quint64>* const outer = std::exchange(m_readBeneath, &reading.beneath);
+    collectUncounted(element, depth, own);
+    m_readBeneath = outer;
+    add(scan, own.banners, own.keys, own.callAlert);
+    reading.banners = std::move(own.banners);
+    reading.keys = std::move(own.keys);
+    reading.callAlert = own.callAlert;
+    if (!before.isEmpty()) {
+        const QSet<quint64> still(reading.beneath.cbegin(), reading.beneath.cend());
+        for (const quint64 gone : std::as_const(before))
+            if (!still.contains(gone))
+                forget(gone);
+    }
+    m_readings.insert(id, std::move(reading));
+}
+
+void BannerParser::forget(quint64 element)
+{
+    const auto known = m_readings.find(element);
+    if (known == m_readings.end())
+        return;
+    const QList<quint64> beneath = std::move(known->beneath);
+    m_readings.erase(known);
+    for (const quint64 child : beneath)
+        forget(child);
+}
+
+void BannerParser::finishScan()
+{
+    for (const quint64 start : std::as_const(m_lastWalkedFrom))
+        if (!m_walkedFrom.contains(start))
+            forget(start);
+    m_lastWalkedFrom = std::exchange(m_walkedFrom, {});
+}
+
+void BannerParser::collectUncounted(const AXElement& element, int depth, BannerScan& scan)
+{
     const QString subrole = axText(m_ax, element, kSubrole).value_or(QString());
     const auto identifier = axText(m_ax, element, kIdentifier);
     if (identifier == QLatin1String("FACETIME_NOTIFICATION")) {
@@ -97,6 +185,7 @@ void BannerParser::collectBanners(const AXElement& element, int depth, BannerSca
                || subrole.contains(QLatin1String("NotificationCenterNotification"))) {
         if (auto banner = readBanner(element)) {
             banner->element = element;
+            scan.keys.append(bannerKey(*banner));
             scan.banners.append(*banner);
         }
         return;
@@ -132,19 +221,11 @@ QHash<QString, QString> BannerParser::labelledTexts(const AXElement& element) co
 
 std::optional<Banner> BannerParser::readBanner(const AXElement& element) const
 {
-    QStringList texts;
-    collectStaticTexts(element, 0, texts);
-    const auto description = axText(m_ax, element, kDescription);
-    std::optional<QString> appCandidate;
-    if (description) {
-        const QStringList parts = description->split(kComma);
-        if (parts.size() >= 2 && !texts.contains(parts.first()))
-            appCandidate = parts.first();
-    }
     Banner banner;
     const QHash<QString, QString> labels = labelledTexts(element);
     // A banner that names its application in a child of its own says each field apart: nothing is
-    // cut out of the joined description, so commas and colons in names arrive whole.
+    // cut out of the joined description, so commas and colons in names arrive whole. Its texts are
+    // taken as the tree holds them, not copied.
     if (const auto app = labels.constFind(QStringLiteral("app")); app != labels.cend()) {
         if (!app->isEmpty())
             banner.appName = *app;
@@ -153,14 +234,24 @@ std::optional<Banner> BannerParser::readBanner(const AXElement& element) const
             if (const QString v = labels.value(QString::fromLatin1(key)); !v.isEmpty())
                 body << v;
         banner.title = labels.value(QStringLiteral("title"));
-        banner.body = body.join(kDot);
         if (banner.title.isEmpty() && !body.isEmpty())
-            banner.title = body.takeFirst(), banner.body = body.join(kDot);
+            banner.title = body.takeFirst();
+        banner.body = joinedByDot(body);
         if (banner.title.isEmpty() && banner.appName)
             banner.title = *banner.appName;
         if (banner.title.isEmpty())
             return std::nullopt;
         return banner;
+    }
+    QStringList texts;
+    collectStaticTexts(element, 0, texts);
+    const auto description = axText(m_ax, element, kDescription);
+    std::optional<QString> appCandidate;
+    if (description) {
+        // The part before the first ", ", when there is one.
+        const qsizetype comma = description->indexOf(kComma);
+        if (comma >= 0 && !texts.contains(description->left(comma)))
+            appCandidate = description->left(comma);
     }
     if (!texts.isEmpty()) {
         if (!labels.value(QStringLiteral("title")).isEmpty()) {
@@ -169,10 +260,10 @@ std::optional<Banner> BannerParser::readBanner(const AXElement& element) const
             for (const char* key : {"subtitle", "body"})
                 if (const QString v = labels.value(QString::fromLatin1(key)); !v.isEmpty())
                     body << v;
-            banner.body = body.join(kDot);
+            banner.body = joinedByDot(body);
         } else {
             banner.title = texts.first();
-            banner.body = texts.mid(1).join(kDot);
+            banner.body = joinedByDot(texts.mid(1));
         }
         banner.appName = appCandidate;
         return banner;

@@ -11,17 +11,21 @@
 
 namespace vesk {
 
-// What one scan over Notification Center's windows found: banners in walk order and the call
-// alert (the last one found wins).
+// What one scan over Notification Center's windows found: banners in walk order with their keys
+// (bannerKey, in the same order), and the call alert (the last one found wins).
 struct BannerScan {
     QList<Banner> banners;
+    QList<std::size_t> keys;
     std::optional<AXElement> callAlert;
 };
 
 // Turns Notification Center's element tree into banners and call-alert readings. Apart from opening
 // stacks of notifications it only reads. The walks are depth-bounded.
 //
-// collectBanners runs on the scan queue and touches only the set of stacks already expanded;
+// collectBanners runs on the scan queue and touches only the set of stacks already expanded and
+// what it read of elements whose changes the tree counts (changeCountAttribute): such an element is
+// read again only once its count moved, so a scan over thousands of banners that stayed costs a
+// look at each count, not a read of their texts; one count on a window that stayed costs no more.
 // readCallBanner and the traces of what a call alert looks like belong to the main thread.
 class BannerParser final {
 public:
@@ -35,6 +39,9 @@ public:
     void setReadAlertPicture(ReadAlertPicture read) { m_readAlertPicture = std::move(read); }
 
     void collectBanners(const AXElement& element, int depth, BannerScan& scan);
+    // Ends a scan: what it did not visit is forgotten (it left the tree, or the walk no longer
+    // reaches it).
+    void finishScan();
     std::optional<Banner> readBanner(const AXElement& element) const;
     std::optional<CallBanner> readCallBanner(const AXElement& alert);
     // The first element of the subtree (pre-order, down to depth 6) that passes `test`.
@@ -55,6 +62,24 @@ private:
 
     Accessibility& m_ax;
     ReadAlertPicture m_readAlertPicture;
+    // What collectBanners found under an element, as of its change count, and the counted elements
+    // it read on the way (kept while it is, forgotten with it).
+    struct Reading {
+        double changes = 0;
+        QList<Banner> banners;
+        QList<std::size_t> keys;
+        std::optional<AXElement> callAlert;
+        QList<quint64> beneath;
+    };
+    static void add(BannerScan& scan, const QList<Banner>& banners, const QList<std::size_t>& keys,
+                    const std::optional<AXElement>& callAlert);
+    void collectUncounted(const AXElement& element, int depth, BannerScan& scan);
+    void forget(quint64 element);
+
+    QHash<quint64, Reading> m_readings;
+    QList<quint64>* m_readBeneath = nullptr; // of the counted element being read
+    QSet<quint64> m_walkedFrom;              // the walks' starts since the last finished scan
+    QSet<quint64> m_lastWalkedFrom;
     std::mutex m_stacksMutex;
     QSet<QString> m_expandedStacks;
     QSet<QString> m_tracedControls;

@@ -185,10 +185,9 @@ double hash(double seed)
     return x - std::floor(x);
 }
 
-std::optional<Kind> detect(const QString& text)
+namespace {
+std::optional<Kind> detectIn(const QString& text)
 {
-    if (!boolPreference(QStringLiteral("messages.celebrations"), true))
-        return std::nullopt;
     const QString lower = text.toLower();
     const QSet<QString> words = wordsOf(lower, false);
     if (containsAny(lower, {"birthday", "bday", "hbd", "🎂", "🎈"}))
@@ -217,6 +216,29 @@ std::optional<Kind> detect(const QString& text)
     if (containsAny(lower, {"congrat", "cheers to", "well done", "proud of you", "🎉", "🥳", "🎊"}))
         return Kind::confetti;
     return std::nullopt;
+}
+} // namespace
+
+std::optional<Kind> detect(const QString& text)
+{
+    if (!boolPreference(QStringLiteral("messages.celebrations"), true))
+        return std::nullopt;
+    // The island asks about the same few texts on every change it shows, and a text runs to
+    // thousands of characters: the last answers are kept (comparing a text costs far less than
+    // reading its words; the one it was read from compares at once).
+    struct Answer {
+        QString text;
+        std::optional<Kind> kind;
+    };
+    thread_local std::array<Answer, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const Answer& a : recent)
+        if (a.text.size() == text.size() && a.text == text && !a.text.isNull())
+            return a.kind;
+    const std::optional<Kind> kind = detectIn(text);
+    recent[next] = {text, kind};
+    next = (next + 1) % recent.size();
+    return kind;
 }
 
 QColor tint(Kind kind)

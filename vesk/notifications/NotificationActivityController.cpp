@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 
 namespace vesk {
@@ -35,6 +36,24 @@ constexpr std::array<KeywordApp, 9> kTitleKeywordApps{{
     {"screen time", "System Settings"},
     {"battery", "System Settings"},
 }};
+
+// Whether ASCII `text` holds the lower-case ASCII `keyword` in any letter case.
+bool containsAsciiFolded(QStringView text, const char* keyword)
+{
+    const qsizetype length = qsizetype(std::strlen(keyword));
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i + length <= text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < length && lower(text[i + k].unicode()) == char16_t(keyword[k]))
+            ++k;
+        if (k == length)
+            return true;
+    }
+    return false;
+}
+
+// Longer than any application's name (the notification server cuts names at this length).
+constexpr qsizetype kLongestAppName = 256;
 
 const NotificationInfo* notificationOf(const Activity& a)
 {
@@ -132,11 +151,15 @@ std::optional<QString> NotificationActivityController::bundleIDForAppName(const 
 
 std::optional<QString> NotificationActivityController::appNameFromTitle(const QString& title) const
 {
-    const QString lower = title.toLower();
+    // A flood's titles run to thousands of characters: an ASCII one (most) is searched where it
+    // is, by ASCII case, which is what lowering it would match; any other is lowered once.
+    const bool ascii = QtPrivate::isAscii(QStringView(title));
+    const QString lowered = ascii ? QString() : title.toLower();
     for (const KeywordApp& row : kTitleKeywordApps)
-        if (lower.contains(QLatin1String(row.keyword)))
+        if (ascii ? containsAsciiFolded(title, row.keyword) : lowered.contains(QLatin1StringView(row.keyword)))
             return QString::fromLatin1(row.app);
-    if (bundleIDForAppName(title))
+    // No application goes by a longer name; asking the installed ones costs a look at their folders.
+    if (title.size() <= kLongestAppName && bundleIDForAppName(title))
         return title;
     return std::nullopt;
 }

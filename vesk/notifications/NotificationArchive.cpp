@@ -11,8 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace vesk::NotificationArchive {
 
@@ -57,23 +59,29 @@ public:
     {
         name(key);
         m_out += '"';
-        for (const char c : value.toUtf8()) {
-            switch (c) {
+        // What needs no escape goes in runs: a flood's texts are thousands of characters each.
+        const QByteArray utf8 = value.toUtf8();
+        const char* run = utf8.constData();
+        const char* const end = run + utf8.size();
+        for (const char* c = run; c != end; ++c) {
+            if (*c != '"' && *c != '\\' && uchar(*c) >= 0x20)
+                continue;
+            m_out.append(run, c - run);
+            run = c + 1;
+            switch (*c) {
             case '"': m_out += "\\\""; break;
             case '\\': m_out += "\\\\"; break;
             case '\n': m_out += "\\n"; break;
             case '\r': m_out += "\\r"; break;
             case '\t': m_out += "\\t"; break;
-            default:
-                if (uchar(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(c)));
-                    m_out += escaped;
-                } else {
-                    m_out += c;
-                }
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(*c)));
+                m_out += escaped;
+            }
             }
         }
+        m_out.append(run, end - run);
         m_out += '"';
     }
     void number(const char* key, double value)
@@ -326,23 +334,43 @@ void setAside(const QString& path, const QString& reason, ReadGate* gate)
 
 QString archivePath(const QString& folder) { return QDir(folder).filePath(QString::fromLatin1(fileName)); }
 
-// The records as one array, those past the size cap left out (counted in `leftOut`).
-QByteArray encodeRecords(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now,
-                         const QList<Unread>& unread, qsizetype& leftOut)
+// What a save hands on at a time: a day's archive in a flood is a few hundred megabytes, which
+// are written as they are made rather than gathered first.
+constexpr qsizetype kChunkBytes = 1 << 20;
+
+// Writes "[" and the records through `write` as they are made, those past the size cap left out
+// (counted in `leftOut`), then "]" when `close`. Tells whether every write worked.
+bool writeRecords(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread,
+                  const std::function<bool(QByteArrayView)>& write, bool close, qsizetype& leftOut)
 {
     const DayClock day(now.toLocalTime().date());
-    QByteArray out = "[";
+    QByteArray chunk;
+    chunk.reserve(kChunkBytes + kChunkBytes / 4);
+    qint64 total = 1; // the file so far, "[" included
+    qsizetype records = 0;
+    bool ok = true;
+    const auto flush = [&] {
+        if (ok && !chunk.isEmpty())
+            ok = write(chunk);
+        chunk.resize(0); // its room stays for the next
+    };
+    chunk += '[';
     const auto add = [&](const std::optional<QByteArray>& record) {
-        if (!record)
+        if (!record || !ok)
             return;
         // Records in order until one would not fit: what is left out is the end of the list.
-        if (leftOut > 0 || out.size() + 2 + record->size() > maxFileBytes) {
+        if (leftOut > 0 || total + 2 + record->size() > maxFileBytes) {
             ++leftOut;
             return;
         }
-        if (out.size() > 1)
-            out += ',';
-        out += *record;
+        if (records++ > 0) {
+            chunk += ',';
+            ++total;
+        }
+        chunk += *record;
+        total += record->size();
+        if (chunk.size() >= kChunkBytes)
+            flush();
     };
     for (const Activity& a : current)
         add(recordOf(a, false, day));
@@ -350,8 +378,19 @@ QByteArray encodeRecords(const QList<Activity>& current, const QList<Activity>& 
         add(recordOf(u, day));
     for (const Activity& a : earlier)
         add(recordOf(a, true, day));
-    out += ']';
-    return out;
+    if (close)
+        chunk += ']';
+    flush();
+    return ok;
+}
+
+// Whether the lists make any record at all.
+bool makesRecords(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
+{
+    const DayClock day(now.toLocalTime().date());
+    return std::any_of(current.cbegin(), current.cend(), [&](const Activity& a) { return recordOf(a, false, day).has_value(); })
+        || std::any_of(unread.cbegin(), unread.cend(), [&](const Unread& u) { return recordOf(u, day).has_value(); })
+        || std::any_of(earlier.cbegin(), earlier.cend(), [&](const Activity& a) { return recordOf(a, true, day).has_value(); });
 }
 
 } // namespace
@@ -359,16 +398,20 @@ QByteArray encodeRecords(const QList<Activity>& current, const QList<Activity>& 
 QByteArray encode(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
 {
     qsizetype leftOut = 0;
-    return encodeRecords(current, earlier, now, unread, leftOut);
+    QByteArray out;
+    writeRecords(current, earlier, now, unread, [&](QByteArrayView bytes) { out += bytes; return true; }, true, leftOut);
+    return out;
 }
 
 void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread)
 {
     qsizetype leftOut = 0;
-    const QByteArray bytes = encodeRecords(current, earlier, now, unread, leftOut);
+    const WriteChunks records = [&](const std::function<bool(QByteArrayView)>& write) {
+        return writeRecords(current, earlier, now, unread, write, true, leftOut);
+    };
+    HistoryFolder::writeHistoryFile({records}, QString::fromLatin1(fileName));
     if (leftOut > 0)
         Trace::archiveRecordsLeftOut(maxFileBytes, leftOut);
-    HistoryFolder::writeHistoryFile(bytes, QString::fromLatin1(fileName));
 }
 
 struct StoredRecords::File {
@@ -409,20 +452,19 @@ std::optional<FileStretch> StoredRecords::elements()
 void save(const QList<Activity>& current, const QList<Activity>& earlier, const QDateTime& now, const QList<Unread>& unread,
           StoredRecords& stored)
 {
-    qsizetype leftOut = 0;
-    QByteArray bytes = encodeRecords(current, earlier, now, unread, leftOut);
-    if (bytes.size() <= 2)
+    if (!makesRecords(current, earlier, now, unread))
         return; // nothing of this run: the file stays as it was
+    qsizetype leftOut = 0;
+    const std::optional<FileStretch> kept = stored.elements();
+    const WriteChunks records = [&](const std::function<bool(QByteArrayView)>& write) {
+        return writeRecords(current, earlier, now, unread, write, !kept, leftOut);
+    };
+    if (kept)
+        HistoryFolder::writeHistoryFile({records, QByteArrayView(","), *kept, QByteArrayView("]")}, QString::fromLatin1(fileName));
+    else
+        HistoryFolder::writeHistoryFile({records}, QString::fromLatin1(fileName));
     if (leftOut > 0)
         Trace::archiveRecordsLeftOut(maxFileBytes, leftOut);
-    const std::optional<FileStretch> kept = stored.elements();
-    if (!kept) {
-        HistoryFolder::writeHistoryFile(bytes, QString::fromLatin1(fileName));
-        return;
-    }
-    bytes.chop(1);
-    bytes += ',';
-    HistoryFolder::writeHistoryFile({QByteArrayView(bytes), *kept, QByteArrayView("]")}, QString::fromLatin1(fileName));
 }
 
 ArchivedActivities load(const QDateTime& now, ReadGate* gate)

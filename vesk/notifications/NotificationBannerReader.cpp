@@ -73,16 +73,11 @@ NotificationBannerReader::NotificationBannerReader(Accessibility& ax, const Scre
 
 NotificationBannerReader::~NotificationBannerReader() = default;
 
-QString NotificationBannerReader::bannerKey(const Banner& banner)
-{
-    return banner.appName.value_or(QString()) + u'|' + banner.title + u'|' + banner.body;
-}
-
-QString NotificationBannerReader::bannerIdentity(const Banner& banner)
+NotificationBannerReader::Identity NotificationBannerReader::bannerIdentity(const Banner& banner, std::size_t key)
 {
     if (banner.element && !banner.element->isNull())
-        return QStringLiteral("element:") + QString::number(banner.element->id());
-    return QStringLiteral("text:") + bannerKey(banner);
+        return {banner.element->id(), 0};
+    return {0, key};
 }
 
 QString NotificationBannerReader::callKey(const CallBanner& banner)
@@ -222,11 +217,14 @@ void NotificationBannerReader::scan(qint64 pid, double start)
     for (const AXElement& window : axElementArray(m_ax, application, QStringLiteral("AXWindows")))
         if (axText(m_ax, window, QStringLiteral("AXSubrole")) == QLatin1String("AXSystemDialog"))
             m_parser.collectBanners(window, 0, result);
-    m_queues.main([this, result, start] { handleScan(result.banners, result.callAlert, start); });
+    m_parser.finishScan();
+    m_queues.main([this, result, start] { handleScan(result, start); });
 }
 
-void NotificationBannerReader::handleScan(const QList<Banner>& banners, const std::optional<AXElement>& callAlert, double start)
+void NotificationBannerReader::handleScan(const BannerScan& scan, double start)
 {
+    const QList<Banner>& banners = scan.banners;
+    const std::optional<AXElement>& callAlert = scan.callAlert;
     m_scanning = false;
     if (!m_running || m_flags.notificationCenterInUse) {
         finishLook(start);
@@ -240,12 +238,15 @@ void NotificationBannerReader::handleScan(const QList<Banner>& banners, const st
     }
 
     const QDateTime now = m_clock();
-    QSet<QString> keys;
-    for (const Banner& b : banners)
-        keys.insert(bannerKey(b));
-    if (keys != m_lastKeys) {
-        m_lastKeys = keys;
-        m_changedAt = now;
+    // The very list of the last scan (the tree said nothing under the windows changed): the same
+    // banners, so the same keys, and nothing new or changed.
+    const bool sameBanners = banners.constData() == m_lastBanners.constData() && banners.size() == m_lastBanners.size();
+    if (!sameBanners) {
+        const QSet<std::size_t> keys(scan.keys.cbegin(), scan.keys.cend());
+        if (keys != m_lastKeys) {
+            m_lastKeys = keys;
+            m_changedAt = now;
+        }
     }
     if (callBanner)
         m_busy = true;
@@ -271,23 +272,28 @@ void NotificationBannerReader::handleScan(const QList<Banner>& banners, const st
     QList<Banner> fresh;
     QList<Banner> changed;
     QList<AXElement> taken;
-    QHash<QString, QString> onScreen;
-    for (const Banner& b : banners) {
-        const QString identity = bannerIdentity(b);
-        const QString textKey = bannerKey(b);
-        if (onScreen.contains(identity))
-            continue;
-        onScreen.insert(identity, textKey);
-        const auto known = m_seen.constFind(identity);
-        if (known == m_seen.cend()) {
-            fresh << b;
-            if (b.element && !b.element->isNull())
-                taken << *b.element;
+    if (!sameBanners) {
+        QHash<Identity, std::size_t> onScreen;
+        onScreen.reserve(banners.size());
+        for (qsizetype i = 0; i < banners.size(); ++i) {
+            const Banner& b = banners[i];
+            const std::size_t key = i < scan.keys.size() ? scan.keys[i] : bannerKey(b);
+            const Identity identity = bannerIdentity(b, key);
+            if (onScreen.contains(identity))
+                continue;
+            onScreen.insert(identity, key);
+            const auto known = m_seen.constFind(identity);
+            if (known == m_seen.cend()) {
+                fresh << b;
+                if (b.element && !b.element->isNull())
+                    taken << *b.element;
+            } else if (*known != key) {
+                changed << b;
+            }
         }
-        else if (*known != textKey)
-            changed << b;
+        m_seen = std::move(onScreen);
+        m_lastBanners = banners;
     }
-    m_seen = onScreen;
     m_primed = true;
 
     if (callBanner) {
@@ -306,9 +312,14 @@ void NotificationBannerReader::handleScan(const QList<Banner>& banners, const st
             return true;
         });
     // A banner still waiting for its turn takes its new texts there.
+    // (Its texts are hashed only when it has no element to tell it by.)
+    const auto identityOf = [](const Banner& b) {
+        return bannerIdentity(b, b.element && !b.element->isNull() ? 0 : bannerKey(b));
+    };
     changed.removeIf([&](const Banner& b) {
+        const Identity identity = identityOf(b);
         for (Banner& waiting : m_pending)
-            if (bannerIdentity(waiting) == bannerIdentity(b)) {
+            if (identityOf(waiting) == identity) {
                 waiting = b;
                 return true;
             }

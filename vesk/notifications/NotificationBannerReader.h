@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vesk {
 
@@ -101,9 +102,10 @@ public:
     // "music app banner closed: " and the outcome, or "no element".
     QString closeSongBanner(const Banner& banner);
 
-    static QString bannerKey(const Banner& banner);
-    // Which notification a banner is: its element while it has one, else its texts.
-    static QString bannerIdentity(const Banner& banner);
+    static std::size_t bannerKey(const Banner& banner) { return vesk::bannerKey(banner); }
+    // Which notification a banner is: its element while it has one, else its key.
+    using Identity = std::pair<quint64, std::size_t>;
+    static Identity bannerIdentity(const Banner& banner, std::size_t key);
     static QString callKey(const CallBanner& banner);
 
 private:
@@ -113,7 +115,7 @@ private:
     void observeNotificationCenter(qint64 pid);
     void observerFired(const QString& notification);
     void scan(qint64 pid, double start);
-    void handleScan(const QList<Banner>& banners, const std::optional<AXElement>& callAlert, double start);
+    void handleScan(const BannerScan& scan, double start);
     void startCallWatch();
     void callWatchTick();
     void callAlertSpotted();
@@ -136,7 +138,8 @@ private:
     std::optional<QString> m_lastCallKey;
     ScheduledWork m_timer;
     // Banner identity → its key when last delivered; an entry lives while its banner is on screen.
-    QHash<QString, QString> m_seen;
+    QHash<Identity, std::size_t> m_seen;
+    QList<Banner> m_lastBanners; // of the last scan handled: the same list again changed nothing
     bool m_primed = false;
     int m_slowLooks = 0;
     bool m_busy = false;
@@ -146,7 +149,7 @@ private:
     ScheduledWork m_callWatch;
     int m_observerHits = 0;
     bool m_scanning = false;
-    QSet<QString> m_lastKeys;
+    QSet<std::size_t> m_lastKeys;
     QDateTime m_changedAt;
     bool m_resumeRegistered = false;
     QList<Banner> m_pending;

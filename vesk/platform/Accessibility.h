@@ -109,6 +109,10 @@ public:
 // A settable flag a notification server may put on each banner element; the reader sets it once it
 // took the banner, and the server keeps a banner it has not been told about (it never expires it).
 inline constexpr auto bannerTakenAttribute = "VeskTaken";
+// A number a tree may offer on every element: it grows whenever the element or anything inside it
+// changed (a value, an action, a child added or taken away), so a reader that keeps what it read of
+// an element need not read it again while the number stays. Where it is unsupported, read again.
+inline constexpr auto changeCountAttribute = "VeskChangeCount";
 // A banner of a notification server may say who sent it beyond the name it shows: a child so
 // identified holds the desktop entry id the sender named for itself. Its "AXPress" is described
 // this way when the press hands the notification to its sender (which opens it); any other press

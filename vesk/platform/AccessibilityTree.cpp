@@ -12,6 +12,7 @@ const QString kChildren = QStringLiteral("AXChildren");
 const QString kWindows = QStringLiteral("AXWindows");
 const QString kPosition = QStringLiteral("AXPosition");
 const QString kSize = QStringLiteral("AXSize");
+const QString kChangeCount = QString::fromLatin1(changeCountAttribute);
 } // namespace
 
 // What a registered observer shares with the tree: its process, its callback and its
@@ -49,6 +50,29 @@ private:
     AccessibilityTree& m_tree;
     std::shared_ptr<ObserverState> m_state;
 };
+
+const AXValue* AccessibilityTree::Values::find(const QString& attribute) const
+{
+    for (const auto& [name, value] : m_entries)
+        if (name == attribute)
+            return &value;
+    return nullptr;
+}
+
+void AccessibilityTree::Values::insert(const QString& attribute, const AXValue& value)
+{
+    for (auto& [name, stored] : m_entries)
+        if (name == attribute) {
+            stored = value;
+            return;
+        }
+    m_entries.emplace_back(attribute, value);
+}
+
+void AccessibilityTree::Values::remove(const QString& attribute)
+{
+    std::erase_if(m_entries, [&](const auto& entry) { return entry.first == attribute; });
+}
 
 AccessibilityTree::AccessibilityTree() = default;
 AccessibilityTree::~AccessibilityTree() = default;
@@ -98,6 +122,32 @@ AXElement AccessibilityTree::newNodeLocked(qint64 pid, const AXElement& parent)
     return element;
 }
 
+void AccessibilityTree::touchLocked(AXElement element)
+{
+    if (!m_countChanges)
+        return;
+    const std::uint64_t change = ++m_changes;
+    while (!element.isNull()) {
+        const auto it = m_nodes.find(element.id());
+        if (it == m_nodes.end())
+            return;
+        it->second.changes = change;
+        element = it->second.parent;
+    }
+}
+
+void AccessibilityTree::touch(const AXElement& element)
+{
+    std::lock_guard lock(m_mutex);
+    touchLocked(element);
+}
+
+void AccessibilityTree::countChanges()
+{
+    std::lock_guard lock(m_mutex);
+    m_countChanges = true;
+}
+
 AXElement AccessibilityTree::addApplication(qint64 pid, const QString& bundleID)
 {
     std::lock_guard lock(m_mutex);
@@ -131,6 +181,7 @@ AXElement AccessibilityTree::addElement(const AXElement& parent, std::optional<q
         siblings.insert(*index, element);
     else
         siblings.append(element);
+    touchLocked(element);
     return element;
 }
 
@@ -153,6 +204,8 @@ void AccessibilityTree::removeLocked(const AXElement& element)
 void AccessibilityTree::removeElement(const AXElement& element)
 {
     std::lock_guard lock(m_mutex);
+    if (const auto it = m_nodes.find(element.id()); it != m_nodes.end())
+        touchLocked(it->second.parent);
     removeLocked(element);
 }
 
@@ -182,6 +235,7 @@ void AccessibilityTree::setValue(const AXElement& element, const QString& attrib
         it->second.settable.insert(attribute);
     else
         it->second.settable.remove(attribute);
+    touchLocked(element);
 }
 
 void AccessibilityTree::removeValue(const AXElement& element, const QString& attribute)
@@ -190,6 +244,7 @@ void AccessibilityTree::removeValue(const AXElement& element, const QString& att
     if (const auto it = m_nodes.find(element.id()); it != m_nodes.end()) {
         it->second.values.remove(attribute);
         it->second.settable.remove(attribute);
+        touchLocked(element);
     }
 }
 
@@ -202,12 +257,13 @@ void AccessibilityTree::setPositionInParent(const AXElement& element, QPointF of
     it->second.values.insert(kPosition, offset);
     it->second.settable.remove(kPosition);
     it->second.positionInParent = true;
+    touchLocked(element);
 }
 
 std::optional<AXValue> AccessibilityTree::valueLocked(const Node& node, const QString& attribute) const
 {
-    const auto v = node.values.constFind(attribute);
-    if (v == node.values.cend())
+    const AXValue* v = node.values.find(attribute);
+    if (!v)
         return std::nullopt;
     if (!node.positionInParent || attribute != kPosition)
         return *v;
@@ -232,8 +288,10 @@ std::optional<AXValue> AccessibilityTree::value(const AXElement& element, const 
 void AccessibilityTree::setActions(const AXElement& element, QList<Action> actions)
 {
     std::lock_guard lock(m_mutex);
-    if (const auto it = m_nodes.find(element.id()); it != m_nodes.end())
+    if (const auto it = m_nodes.find(element.id()); it != m_nodes.end()) {
         it->second.actions = std::move(actions);
+        touchLocked(element);
+    }
 }
 
 bool AccessibilityTree::isWithinLocked(AXElement element, const AXElement& ancestor) const
@@ -328,6 +386,8 @@ AXResult<AXValue> AccessibilityTree::copyAttribute(const AXElement& element, con
     const bool isApplication = node.parent.isNull();
     if (attribute == kChildren || (isApplication && attribute == kWindows))
         return AXResult<AXValue>::of(node.children);
+    if (m_countChanges && attribute == kChangeCount)
+        return AXResult<AXValue>::of(double(node.changes));
     const auto v = valueLocked(node, attribute);
     if (!v)
         return AXResult<AXValue>::fail(AXError::attributeUnsupported);
@@ -346,10 +406,11 @@ std::int32_t AccessibilityTree::setAttribute(const AXElement& element, const QSt
             return AXError::invalidUIElement;
         if (!it->second.settable.contains(attribute))
             return AXError::attributeUnsupported;
-        const auto old = it->second.values.constFind(attribute);
-        if (old != it->second.values.cend() && old->index() != value.index())
+        const AXValue* old = it->second.values.find(attribute);
+        if (old && old->index() != value.index())
             return AXError::illegalArgument;
         it->second.values.insert(attribute, value);
+        touchLocked(element);
         written = m_onClientWrite;
     }
     if (written)
@@ -427,8 +488,8 @@ std::optional<QRectF> AccessibilityTree::frameLocked(const AXElement& element) c
     if (it == m_nodes.end())
         return std::nullopt;
     const auto p = valueLocked(it->second, kPosition);
-    const auto s = it->second.values.constFind(kSize);
-    if (!p || s == it->second.values.cend())
+    const AXValue* s = it->second.values.find(kSize);
+    if (!p || !s)
         return std::nullopt;
     const auto* point = std::get_if<QPointF>(&*p);
     const auto* size = std::get_if<QSizeF>(&*s);

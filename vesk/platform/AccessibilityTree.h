@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -57,6 +58,9 @@ public:
     void setOnClientWrite(std::function<void(const AXElement& element, const QString& attribute)> handler);
     // Delivers a notification to every observer registered for it on this element or an ancestor.
     void post(const AXElement& element, const QString& notification);
+    // From now on every element answers changeCountAttribute (off by default: a reader then reads
+    // each element every time, as from a tree that cannot tell).
+    void countChanges();
 
     // --- Accessibility ---
     bool isTrusted() const override;
@@ -75,19 +79,33 @@ public:
     AXResult<std::shared_ptr<AXObserver>> createObserver(qint64 pid, ObserverCallback callback) override;
 
 protected:
+    // The element and its ancestors count a change (a backend's own idea of what reads differently).
+    void touch(const AXElement& element);
     // Runs before every interface call on `element`, outside the lock, with the attribute or action
     // it is about (or "" for the element as a whole). A non-zero answer fails the call with that code.
     virtual std::int32_t interpose(const AXElement& element, const QString& key) const;
 
 private:
+    // An element's values: a handful each, found by a walk, in far less room than a hash table per
+    // element when a flood keeps thousands of banners.
+    class Values {
+    public:
+        const AXValue* find(const QString& attribute) const;
+        void insert(const QString& attribute, const AXValue& value);
+        void remove(const QString& attribute);
+
+    private:
+        std::vector<std::pair<QString, AXValue>> m_entries;
+    };
     struct Node {
         qint64 pid = 0;
         AXElement parent;
         QList<AXElement> children;
-        QHash<QString, AXValue> values;
+        Values values;
         QSet<QString> settable;
         QList<Action> actions;
         bool positionInParent = false; // "AXPosition" holds an offset from the parent's
+        std::uint64_t changes = 0; // the last change of it or of its subtree, in m_changes
     };
     struct Application {
         QString bundleID;
@@ -97,6 +115,8 @@ private:
     struct ObserverState;
 
     AXElement newNodeLocked(qint64 pid, const AXElement& parent);
+    // The element and each ancestor take the next change number.
+    void touchLocked(AXElement element);
     void removeLocked(const AXElement& element);
     bool isWithinLocked(AXElement element, const AXElement& ancestor) const;
     std::optional<QRectF> frameLocked(const AXElement& element) const;
@@ -105,6 +125,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::uint64_t m_nextID = 1;
+    bool m_countChanges = false;
+    std::uint64_t m_changes = 0;
     bool m_trusted = true;
     std::optional<QString> m_unavailableReason;
     QString m_readingDescription = QStringLiteral("Read from banners on screen; macOS still shows its own banner");

@@ -82,11 +82,14 @@ std::variant<WindowPicture, int> ComposedBannerCapture::compose(const QRectF& fr
         font.setPixelSize(14);
         font.setBold(true);
         painter.setFont(font);
-        painter.drawText(banner.titleFrame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, banner.title);
+        // A frame shows a line or two: of a text thousands of characters long only the beginning is
+        // laid out (all of it would be, though nothing past the frame is drawn).
+        constexpr qsizetype kShown = 512;
+        painter.drawText(banner.titleFrame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, banner.title.left(kShown));
         font.setBold(false);
         font.setPixelSize(13);
         painter.setFont(font);
-        painter.drawText(banner.bodyFrame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, banner.body);
+        painter.drawText(banner.bodyFrame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, banner.body.left(kShown));
         if (!banner.picture.isNull() && !banner.pictureFrame.isEmpty()) {
             // Aspect-fill into the picture's frame, clipped to rounded corners.
             const QSizeF fitted = QSizeF(banner.picture.size()).scaled(banner.pictureFrame.size(), Qt::KeepAspectRatioByExpanding);

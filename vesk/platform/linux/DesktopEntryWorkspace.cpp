@@ -77,9 +77,14 @@ QStringList DesktopEntryWorkspace::applicationFolders() const
 void DesktopEntryWorkspace::refreshLocked() const
 {
     const QStringList folders = applicationFolders();
-    QList<QDateTime> stamps;
-    for (const QString& folder : folders)
-        stamps << QFileInfo(folder).lastModified();
+    // Asked on every lookup (a flood of notifications asks per notification): the folders' times
+    // as the kernel gives them, without a date made of each.
+    QList<qint64> stamps;
+    for (const QString& folder : folders) {
+        struct stat st {};
+        stamps << (::stat(QFile::encodeName(folder).constData(), &st) == 0 ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
+                                                                         : qint64(-1));
+    }
     if (stamps == m_stamps && !m_stamps.isEmpty())
         return;
     m_stamps = stamps;

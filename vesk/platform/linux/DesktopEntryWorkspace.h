@@ -73,7 +73,7 @@ private:
     mutable QHash<QString, QString> m_namesByID;
     mutable QHash<QString, QString> m_pathsByID;
     mutable QHash<QString, QString> m_iconsByID;
-    mutable QList<QDateTime> m_stamps;
+    mutable QList<qint64> m_stamps; // each folder's change time in nanoseconds, -1 when absent
     std::optional<QDBusConnection> m_bus;
     QHash<QString, int> m_unitsByEntry; // live application units per entry id
 };

@@ -50,6 +50,9 @@ FreedesktopNotificationServer::FreedesktopNotificationServer(AccessibilityTree& 
     , m_enabled(enabled)
 {
     m_tree.setReadingDescription(QStringLiteral("Read from the notifications applications send to vesk, the desktop's notification server"));
+    // A reader keeps what it read of banners that did not change: a scan then costs what changed,
+    // not every live banner's texts.
+    m_tree.countChanges();
     m_application = m_tree.addApplication(QCoreApplication::applicationPid(), QStringLiteral("com.apple.notificationcenterui"));
     m_window = m_tree.addElement(m_application);
     m_tree.setValue(m_window, QStringLiteral("AXRole"), QStringLiteral("AXWindow"));
@@ -450,10 +453,12 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
     const AXElement e = live.element;
     for (const AXElement& child : m_tree.children(e))
         m_tree.removeElement(child);
+    // The fields stand whole in the children below; the description says the beginning of each, so
+    // a flood of long texts is not kept twice.
     QStringList description;
     for (const QString& part : {appName, summary, body})
         if (!part.isEmpty())
-            description << part;
+            description << capped(part, descriptionPartLength);
     m_tree.setValue(e, QStringLiteral("AXRole"), QStringLiteral("AXGroup"));
     m_tree.setValue(e, QStringLiteral("AXSubrole"), QStringLiteral("AXNotificationCenterBanner"));
     m_tree.setValue(e, QStringLiteral("AXDescription"), description.join(QStringLiteral(", ")));

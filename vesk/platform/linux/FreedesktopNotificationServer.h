@@ -142,6 +142,8 @@ public:
     static constexpr qsizetype maxTextLength = 4096;
     static constexpr qsizetype maxAppNameLength = 256;
     static constexpr qsizetype maxActions = 16;
+    // Of each field, the banner's description ("app, summary, body") holds at most this much.
+    static constexpr qsizetype descriptionPartLength = 256;
 
     // The text without markup tags, with the protocol's entities decoded.
     static QString stripMarkup(QStringView text);

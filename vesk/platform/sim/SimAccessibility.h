@@ -17,11 +17,15 @@ public:
     // hit tests; "*" for every key) fails with `code`. Code 0 removes the fault.
     void setFault(const AXElement& element, const QString& key, std::int32_t code)
     {
-        std::lock_guard lock(m_mutex);
-        if (code == AXError::success)
-            m_faults.erase({element.id(), key});
-        else
-            m_faults[{element.id(), key}] = code;
+        {
+            std::lock_guard lock(m_mutex);
+            if (code == AXError::success)
+                m_faults.erase({element.id(), key});
+            else
+                m_faults[{element.id(), key}] = code;
+        }
+        // It reads differently from now on.
+        touch(element);
     }
     // Each call takes `seconds`: the calling thread sleeps, or `advance` is called with the seconds
     // (a test's clock). Zero seconds removes the delay.
