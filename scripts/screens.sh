@@ -290,6 +290,39 @@ park
 shot card-notification
 close_island
 
+# A message too long for its card: the third line ends in "…"; the pointer resting on the message
+# shows it whole as its tooltip.
+notify-send -a Planner "Weekly sync moved" "The weekly sync moves from Tuesday to Thursday at ten. Please bring \
+the quarterly numbers and your project updates. The room changes to the large one on the second floor. If nobody \
+confirms by noon, the meeting is cancelled."
+must "presenter pill → activity-notification"
+must ":visible"
+click "$CX" 20
+must "presenter surface → detail-notification"
+must "island: expanded at rest (detail-notification"
+park
+shot card-long-message
+CARD_TIP=1000x420+340+0
+before=$(look "$CARD_TIP")
+point "$CX" 100
+wait_change "$CARD_TIP" "$before" || log "no tooltip showed"
+shot card-long-message-tooltip "$CARD_TIP" 4
+close_island
+
+# Two notifications of one application, each with an icon of its own (cut from its banner first).
+notify-send -a Updater -i dialog-information "Update ready" "Restart to finish installing"
+must "presenter pill → activity-notification"
+must "banner icon: "
+must "banner icon: "
+shot pill-icon-information "$PILL" 2
+must "presenter pill → none"
+notify-send -a Updater -i dialog-error "Update failed" "The download was interrupted"
+must "presenter pill → activity-notification"
+must "banner icon: "
+must "banner icon: "
+shot pill-icon-error "$PILL" 2
+must "presenter pill → none"
+
 # Five in a second: the pill shrinks between them.
 for i in 1 2 3 4 5; do notify-send -a Chat "Quick message $i" "Are we still on for lunch?"; done
 must "presenter pill → activity-notification"
@@ -445,7 +478,33 @@ must "file tray: 1 dropped"
 park
 stop_vesk
 
-# --- launch 2: the first launch, with its tour -------------------------------------------------
+# --- launch 2: no icon theme installed --------------------------------------------------------
+
+# Two notifications of one application whose icons are files: each shows its own.
+new_home nothemes
+mkdir -p "$WORK/no-themes"
+write_defaults "${TOURED[@]}" 'pills.duration={"text": "long"}'
+ffmpeg -loglevel error -f lavfi -i "gradients=s=64x64:c0=0xe63946:c1=0xf4a261:duration=1" -frames:v 1 "$WORK/icon-a.png"
+ffmpeg -loglevel error -f lavfi -i "gradients=s=64x64:c0=0x1d3557:c1=0x48cae4:duration=1" -frames:v 1 "$WORK/icon-b.png"
+XDG_DATA_DIRS=$WORK/no-themes start_vesk nothemes
+must "presenter surface → resting"
+park
+for icon in a b; do
+  notify-send -a Updater -i "$WORK/icon-$icon.png" "Update $icon" "An icon of its own"
+  must "presenter pill → activity-notification"
+  must "banner icon: "
+  must "banner icon: "
+  shot "pill-icon-file-$icon-no-theme" "$PILL" 2
+  must "presenter pill → none"
+done
+notify-send -a Updater -i dialog-warning "Update warning" "An icon name no theme here holds"
+must "presenter pill → activity-notification"
+must ":visible"
+shot pill-icon-name-no-theme "$PILL" 2
+must "presenter pill → none"
+stop_vesk
+
+# --- launch 3: the first launch, with its tour -------------------------------------------------
 
 new_home tour
 start_vesk tour
@@ -499,7 +558,7 @@ park
 shot "tour-$(printf %02d $n)-done"
 stop_vesk
 
-# --- launch 3: a Wayland session ----------------------------------------------------------------
+# --- launch 4: a Wayland session ----------------------------------------------------------------
 
 # Weston (as the Wayland app test runs it, full screen under openbox) with its XWayland; vesk runs
 # on it as a user's Wayland session starts it. The pointer, the keys and the window list are

@@ -1,7 +1,8 @@
 // vesk under Xvfb with openbox, looked at the way a user sees it, in screenshots: a notification's
 // icon given by an icon theme name (plain, and one the theme holds only as a symbolic glyph), by a
-// file or by nothing, once with no icon theme installed and once with Adwaita; every icon of the
-// settings sidebar; a notification's picture, whole inside the island's window.
+// file or by nothing, once with no icon theme installed and once with Adwaita; two notifications
+// of one application, each with its own icon; every icon of the settings sidebar; a
+// notification's picture, whole inside the island's window.
 #include "app/AppTestSupport.h"
 #include "platform/PlatformTestSupport.h"
 #include "vesk/core/Defaults.h"
@@ -201,6 +202,79 @@ void everyIconShows(DesktopRun& a, const char* label)
     }
 }
 
+// A lead brought to one size and one brightness: a pill still growing or fading in shows the same
+// icon smaller or darker.
+QImage normalised(const QImage& lead)
+{
+    QImage out = lead.scaled(QSize(24, 24), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    int brightest = 1;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            brightest = std::max({brightest, qRed(out.pixel(x, y)), qGreen(out.pixel(x, y)), qBlue(out.pixel(x, y))});
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb c = out.pixel(x, y);
+            out.setPixel(x, y, qRgb(qRed(c) * 255 / brightest, qGreen(c) * 255 / brightest, qBlue(c) * 255 / brightest));
+        }
+    return out;
+}
+
+// The share of pixels in which two leads, brought to one size and brightness, clearly differ.
+double differingShare(const QImage& a, const QImage& b)
+{
+    const QImage x = normalised(a);
+    const QImage y = normalised(b);
+    int differing = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i)
+            differing += !near(x.pixel(i, j), y.pixel(i, j), 90);
+    return double(differing) / (x.width() * x.height());
+}
+
+// Sends a notification and, once the app has cut its icon from the banner (or found none), reads
+// the lead its pill shows until it is an icon that `holds` or the patience runs out. `shown` gets
+// the last lead read, `why` what was wrong with it.
+bool leadShows(DesktopRun& a, const QStringList& args, const QImage& before, const std::function<bool(const QImage&)>& holds,
+               QImage* shown, QString* why)
+{
+    if (!a.run("notify-send", args) || !a.waitFor(QStringLiteral("presenter pill → activity-notification"))) {
+        *why = QStringLiteral("no pill\n") + QString::fromUtf8(a.trace.right(3000));
+        return false;
+    }
+    // The pixels are read once the icon is settled; one never cut still has its pixels judged.
+    static const QRegularExpression outcome(QStringLiteral(R"(banner icon: (\d+×\d+ px|not found)|attachment: captured .*\(blank\))"));
+    const bool cut = a.waitFor(QStringLiteral("banner icon: text at")) && waitFor([&] {
+        const QStringList lines = a.linesAfterMark(QStringLiteral(""));
+        return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return outcome.match(l).hasMatch(); });
+    });
+    // The pill is traced: its pixels follow as the app paints, however late.
+    const bool held = waitFor([&] {
+        const QImage now = a.grabScreen();
+        if (now.isNull())
+            return false;
+        const auto lead = leadBox(before, now);
+        if (!lead) {
+            *why = QStringLiteral("no pill drew");
+            return false;
+        }
+        *shown = now.copy(*lead);
+        // The lead's 30-point tile, drawn at 0.8 and less its rounded edges, once the pill has grown.
+        if (lead->width() < 20 || lead->height() < 20) {
+            *why = QStringLiteral("a lead of %1×%2 pixels, not the tile's size").arg(lead->width()).arg(lead->height());
+            return false;
+        }
+        return showsAnIcon(*shown, why) && holds(*shown);
+    });
+    if (!cut)
+        *why += QStringLiteral("; its icon was never cut from its banner");
+    // The pill goes before the next one comes.
+    if (!a.waitFor(QStringLiteral("presenter pill → none"))) {
+        *why += QStringLiteral("; the pill stays\n") + QString::fromUtf8(a.trace.right(3000));
+        return false;
+    }
+    return held;
+}
+
 #define REQUIRE_DESKTOP_TOOLS()                                                                                         \
     VESK_REQUIRE_TOOL(findTool("openbox"), "openbox");                                                                  \
     VESK_REQUIRE_TOOL(findTool("notify-send"), "notify-send");                                                          \
@@ -233,6 +307,47 @@ TEST(IconsApp, NotificationIconsShowWithAdwaita)
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
     everyIconShows(a, "Adwaita");
+}
+
+// Each notification leads with the icon it brought, not the one its application's first brought:
+// "Plain" with none then "Warning" with dialog-warning (both from notify-send); "Updater" with
+// dialog-information then dialog-error. Each brings an icon not seen before in the run, so each is
+// cut from its banner.
+TEST(IconsApp, TwoNotificationsOfOneApplicationShowTheirOwnIcons)
+{
+    REQUIRE_DESKTOP_TOOLS();
+    VESK_REQUIRE(QFileInfo::exists("/usr/share/icons/Adwaita/index.theme"), "adwaita-icon-theme");
+    DesktopRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    ASSERT_TRUE(a.startWindowManager());
+    a.environmentChanges.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    a.setting(Pref::pillsDuration, QStringLiteral("long"));
+    a.start();
+    // The island at rest once the app is up: whatever differs from it in the top strip is a pill.
+    const QImage before = a.grabScreen();
+    ASSERT_FALSE(before.isNull());
+    const struct {
+        const char* label;
+        QStringList first, second;
+    } pairs[] = {
+        {"notify-send", {"Plain", "A line of text"}, {"-i", "dialog-warning", "Warning", "A line of text"}},
+        {"Updater", {"-a", "Updater", "-i", "dialog-information", "Update ready", "A line of text"},
+         {"-a", "Updater", "-i", "dialog-error", "Update failed", "A line of text"}},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.label);
+        QImage first;
+        QImage second;
+        QString why;
+        ASSERT_TRUE(leadShows(a, pair.first, before, [](const QImage&) { return true; }, &first, &why)) << why.toStdString();
+        const bool own = leadShows(a, pair.second, before, [&](const QImage& lead) {
+            if (differingShare(first, lead) > 0.15)
+                return true;
+            why = QStringLiteral("the first one's icon (%1 of its pixels differ)").arg(differingShare(first, lead));
+            return false;
+        }, &second, &why);
+        EXPECT_TRUE(own) << why.toStdString();
+    }
 }
 
 // With the sidebar collapsed to its icons, each of the six panes' rows shows a glyph: a blank tile
@@ -295,10 +410,12 @@ TEST(IconsApp, ANotificationsPictureShowsWholeInItsPill)
     ASSERT_TRUE(a.startWindowManager());
     a.setting(Pref::pillsDuration, QStringLiteral("long"));
     a.start();
-    // Two colours: a picture of one colour counts as a failed capture.
+    // Two colours: a picture of one colour counts as a failed capture. With an icon of its own, the
+    // picture shows beside it (without one, it is the icon).
     const QString file = twoColourFile(a, "picture.png", QColor(0, 220, 0), QColor(220, 0, 220));
+    const QString icon = twoColourFile(a, "icon.png", QColor(255, 160, 0), QColor(30, 90, 255));
 
-    ASSERT_TRUE(a.run("notify-send", {"-a", "Photo Sender", "-h", "string:image-path:" + file, "A photo", "Look at this"}));
+    ASSERT_TRUE(a.run("notify-send", {"-a", "Photo Sender", "-i", icon, "-h", "string:image-path:" + file, "A photo", "Look at this"}));
     ASSERT_TRUE(a.waitFor(QStringLiteral("presenter pill → activity-notification"))) << a.trace.right(3000).constData();
     static const QRegularExpression taken(QStringLiteral(R"(attachment: captured \d+×\d+$)"));
     ASSERT_TRUE(waitFor([&] {

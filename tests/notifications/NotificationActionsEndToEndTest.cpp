@@ -20,6 +20,7 @@
 #include "vesk/platform/linux/DesktopEntryWorkspace.h"
 #include "vesk/platform/linux/FreedesktopNotificationServer.h"
 #include "vesk/platform/linux/X11WindowList.h"
+#include "vesk/platform/sim/SimIconTheme.h"
 #include "vesk/platform/sim/SimSounds.h"
 #include "vesk/platform/sim/SimSystemInfo.h"
 
@@ -77,6 +78,7 @@ struct EndToEnd {
     std::unique_ptr<DesktopEntryWorkspace> entries;
     std::unique_ptr<LinkRecordingWorkspace> workspace;
     AccessibilityTree tree;
+    SimIconTheme theme;
     std::unique_ptr<FreedesktopNotificationServer> server;
     SimScreens screens;
     IslandVisibility visibility;
@@ -107,6 +109,7 @@ struct EndToEnd {
         workspace = std::make_unique<LinkRecordingWorkspace>(*entries);
         server = std::make_unique<FreedesktopNotificationServer>(tree, QDBusConnection::connectToBus(bus.address, connection),
                                                                  [this](const QString& id) { return entries->nameForApplicationID(id); });
+        server->setIconTheme(&theme);
         screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1280, 720))});
         manager = std::make_unique<ActivityManager>(scheduler);
         controller = std::make_unique<NotificationActivityController>(*manager, tree, screens, visibility, *workspace, sounds, scheduler);
@@ -123,6 +126,7 @@ struct EndToEnd {
         extras = std::make_unique<BannerExtrasCapture>(tree, screens, controller->reader().flags(), *bannerIcons, attachments, system,
                                                        *capture, scheduler);
         extras->adoptBannerIconKey = [this](const QString& key, const QString& app) { controller->adoptBannerIconKey(key, app); };
+        extras->ownIconArrived = [this](const QString& key) { controller->ownIconArrived(key); };
         controller->onBannerPresented = [this](const AXElement& e, const QString& id, const NotificationInfo& info) {
             extras->bannerPresented(e, id, info);
         };
@@ -253,7 +257,9 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
     ASSERT_TRUE(a);
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.attachments.images.value().contains(a->id); }, 30000));
     EXPECT_FALSE(r.trace->starting(QStringLiteral("banner images: [")).isEmpty());
-    EXPECT_EQ(r.trace->starting(QStringLiteral("attachment: captured ")), QStringList{"attachment: captured 54×54"});
+    // The photo is its picture and, as it brought no other, its icon: the icon's part of the banner
+    // and the picture are captured.
+    EXPECT_EQ(r.trace->starting(QStringLiteral("attachment: captured ")), (QStringList{"attachment: captured 78×74", "attachment: captured 54×54"}));
     const QImage stored = r.attachments.images.value().value(a->id);
     EXPECT_EQ(stored.pixelColor(stored.width() - 5, stored.height() / 2), QColor(200, 40, 40));
 
@@ -265,14 +271,20 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
     r.bus.run(r.notifySend, {"-a", "NoSuchApp", "-i", iconFile, "Mum", "Call me"});
     a = r.waitForActivity(QStringLiteral("Mum"));
     ASSERT_TRUE(a);
-    EXPECT_TRUE(r.traced(QStringLiteral("banner icon: 64×64 px")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.trace->starting(QStringLiteral("banner icon: 64×64 px")).size() == 2; }, 30000))
+        << "the photo's icon and this one";
     EXPECT_TRUE(r.trace->lines().contains(QStringLiteral("banner icon: text at 84 in 360×80")));
     // Not relayed from a phone: it keeps no application's key (and so its reply and actions), and
-    // shows the captured icon by its name.
+    // shows the icon it brought by its own key; the same icon is its application's first.
     const NotificationInfo noSuchApp = std::get<NotificationInfo>(*r.manager->activity(a->id)->payload);
     EXPECT_FALSE(noSuchApp.bundleID);
     EXPECT_FALSE(noSuchApp.fromPhone);
-    EXPECT_EQ(NotificationUI::iconKey(noSuchApp), QStringLiteral("banner:NoSuchApp"));
+    ASSERT_TRUE(noSuchApp.ownIcon);
+    EXPECT_TRUE(noSuchApp.ownIcon->startsWith(QStringLiteral("icon:#")));
+    EXPECT_EQ(NotificationUI::iconKey(noSuchApp), noSuchApp.ownIcon);
+    const auto own = r.icons.appIcon(noSuchApp.ownIcon);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->pixelColor(32, 32), QColor(40, 90, 220));
 
     // The pill draws the captured icon for the application's "banner:" key.
     services.appIcon = [&](const QString& key) { return r.icons.appIcon(key).value_or(QImage()); };
@@ -299,6 +311,71 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->size(), QSize(64, 64));
     EXPECT_EQ(found->pixelColor(32, 32), QColor(40, 90, 220));
+}
+
+// Each notification shows the icon it brought: an app_icon, an "image-path" naming an icon or a
+// file, its "image-data". Its application's icon (the first captured in the run) stands in only
+// for one that brings none, and the bell where there is none either. In order: later cases follow
+// from the earlier ones of the same application.
+TEST(NotificationActionsEndToEnd, EachNotificationShowsTheIconItBrought)
+{
+    EndToEnd r;
+    if (!r.ready())
+        return;
+    r.start();
+    const auto square = [](QColor colour) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colour);
+        return image;
+    };
+    const QColor red(220, 30, 30), green(30, 180, 60), blue(40, 90, 220), yellow(250, 200, 20);
+    r.theme.icons.insert(QStringLiteral("red-sign"), square(red));
+    r.theme.icons.insert(QStringLiteral("green-sign"), square(green));
+    const QString blueFile = r.data.filePath(QStringLiteral("blue.png"));
+    ASSERT_TRUE(square(blue).save(blueFile));
+    const QString yellowPixels = QStringLiteral("[byte ") + QStringList(4, QStringLiteral("250, 200, 20, 255")).join(", ") + "]";
+
+    const struct {
+        const char* what;
+        const char* app;
+        QStringList notifySend; // else: sent by gdbus with `hints`
+        QString hints;
+        QColor shows; // none: the bell
+    } cases[] = {
+        {"app_icon names an icon", "Updater", {"-i", "red-sign"}, {}, red},
+        {"image-path names an icon", "Updater", {"-h", "string:image-path:green-sign"}, {}, green},
+        {"image-path names a file", "Updater", {"-h", "string:image-path:" + blueFile}, {}, blue},
+        {"image-data", "Updater", {}, "{'image-data': <(2, 2, 8, true, 8, 4, " + yellowPixels + ")>}", yellow},
+        {"nothing: its application's first icon", "Updater", {}, {}, red},
+        {"nothing, and its application has none: the bell", "Quiet", {}, {}, QColor()},
+        {"an icon of its own after that", "Quiet", {"-i", "green-sign"}, {}, green},
+        {"another of the same application", "Quiet", {"-i", "red-sign"}, {}, red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString title = QString::fromLatin1(c.what);
+        const qsizetype captures = r.trace->starting(QStringLiteral("banner icon: text at")).size();
+        if (c.hints.isEmpty())
+            r.bus.run(r.notifySend, QStringList{"-a", c.app} + c.notifySend + QStringList{title, "Body"});
+        else
+            r.gdbusCall({"--method", "org.freedesktop.Notifications.Notify", c.app, "0", "", title, "Body", "[]", c.hints, "int32 -1"});
+        const auto a = r.waitForActivity(title);
+        ASSERT_TRUE(a);
+        // The colour at the centre of the icon the card, pill and row look up for it; none for none.
+        const auto shown = [&] {
+            const auto now = r.manager->activity(a->id);
+            const NotificationInfo* info = now ? NotificationUI::infoOf(*now) : nullptr;
+            const auto icon = info ? r.icons.appIcon(NotificationUI::iconKey(*info)) : std::nullopt;
+            return icon ? icon->pixelColor(icon->width() / 2, icon->height() / 2) : QColor();
+        };
+        if (c.shows.isValid()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == c.shows; }, 30000)) << "shows " << shown().name().toStdString();
+        } else {
+            // Its application's icon is looked for in its banner (one task: traced, then done).
+            ASSERT_TRUE(QTest::qWaitFor([&] { return r.trace->starting(QStringLiteral("banner icon: text at")).size() > captures; }, 30000));
+            EXPECT_FALSE(shown().isValid()) << "shows " << shown().name().toStdString();
+        }
+    }
 }
 
 } // namespace vesk::test::notification_actions_end_to_end_test

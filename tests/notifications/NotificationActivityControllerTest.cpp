@@ -131,6 +131,33 @@ TEST(NotificationActivityController, WhoSentIt)
     }
 }
 
+// A banner's icon that names what the notification brought becomes its own icon key; once that
+// icon is at hand, every notification showing the bell in its place is shown again, and no other.
+TEST(NotificationActivityController, AnIconANotificationBroughtIsItsOwn)
+{
+    ControllerRig r;
+    const auto withIcon = [&](const QString& title, const std::optional<QString>& icon) {
+        Banner b = ControllerRig::banner(QStringLiteral("Updater"), title);
+        b.element = r.nc.banner(QStringLiteral("Updater"), title, QString(), &r.shelf);
+        if (icon)
+            r.nc.element(*b.element, QStringLiteral("AXImage"), {{"AXIdentifier", "icon"}, {"AXValue", *icon}});
+        return r.presented(b);
+    };
+    const Activity first = withIcon(QStringLiteral("Warning"), QStringLiteral("dialog-warning"));
+    const Activity second = withIcon(QStringLiteral("Warning again"), QStringLiteral("dialog-warning"));
+    const Activity plain = withIcon(QStringLiteral("Plain"), std::nullopt);
+    EXPECT_EQ(r.info(first).ownIcon, QStringLiteral("icon:dialog-warning"));
+    EXPECT_EQ(r.info(second).ownIcon, QStringLiteral("icon:dialog-warning"));
+    EXPECT_FALSE(r.info(plain).ownIcon);
+
+    r.activities.at(1.1);
+    r.controller->ownIconArrived(QStringLiteral("icon:dialog-warning"));
+    const QDateTime now = r.activities.manager.now();
+    EXPECT_EQ(r.activities.manager.activity(first.id)->updatedAt, now);
+    EXPECT_EQ(r.activities.manager.activity(second.id)->updatedAt, now);
+    EXPECT_NE(r.activities.manager.activity(plain.id)->updatedAt, now);
+}
+
 TEST(NotificationActivityController, RepliesOwnActionsMissedCallsAndSound)
 {
     ControllerRig r;

@@ -327,9 +327,9 @@ TEST(BannerExtrasCapture, CutsTheIconOfEveryApplicationWithoutAnInstalledOne)
 TEST(BannerExtrasCapture, OverlappingCapturesHoldTheWindowUntilTheLast)
 {
     CaptureRig r;
-    r.task.captureBannerExtras(std::nullopt, r.banner, QRectF(300, 20, 40, 40), QStringLiteral("a"));
+    r.task.captureBannerExtras(std::nullopt, std::nullopt, r.banner, QRectF(300, 20, 40, 40), QStringLiteral("a"));
     r.rig.scheduler->advance(0.06);
-    r.task.captureBannerExtras(std::nullopt, r.banner, QRectF(300, 20, 40, 40), QStringLiteral("b"));
+    r.task.captureBannerExtras(std::nullopt, std::nullopt, r.banner, QRectF(300, 20, 40, 40), QStringLiteral("b"));
     r.rig.scheduler->advance(0.07);
     EXPECT_EQ(r.flags.pictureCaptureInProgress, 1) << "the first one finishing leaves the second one's hold";
     r.rig.scheduler->advance(0.06);

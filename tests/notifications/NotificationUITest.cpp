@@ -89,6 +89,41 @@ TEST(NotificationUI, PillsShowTheMessageOrTheFailedReply)
     EXPECT_EQ(NotificationUI::iconKey(banner), "banner:Chat");
 }
 
+// The icon a notification brought leads its pill once it is at hand (the bell until then), never
+// its application's; a picture that is its icon is not shown a second time beside it.
+TEST(NotificationUI, APillLeadsWithTheIconItsNotificationBrought)
+{
+    Rig r;
+    QHash<QString, QImage> atHand;
+    r.ui.appIcon = [&](const QString& key) { return atHand.contains(key) ? std::optional(atHand.value(key)) : std::nullopt; };
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    const QString name = QStringLiteral("icon:dialog-warning"), picture = QStringLiteral("icon:picture#0123456789abcdef");
+    const struct {
+        QString own;
+        bool atHand;
+        std::optional<QString> lead;
+        bool attachment;
+    } cases[] = {
+        {name, false, std::nullopt, true},
+        {name, true, name, true},
+        {picture, false, std::nullopt, true},
+        {picture, true, picture, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own.toStdString() + (c.atHand ? ", at hand" : ""));
+        atHand.clear();
+        if (c.atHand)
+            atHand.insert(c.own, icon);
+        NotificationInfo brought = info(QStringLiteral("org.chat"), false);
+        brought.ownIcon = c.own;
+        EXPECT_EQ(NotificationUI::iconKey(brought), c.own) << "the card and the row look it up, the bell until it is there";
+        const PillContent pill = r.ui.pillContent(notification(brought));
+        EXPECT_EQ(pill.lead, PillContent::Lead::appIcon(c.lead));
+        EXPECT_EQ(pill.showsAttachment, c.attachment);
+    }
+}
+
 TEST(NotificationUI, InlineReplyEligibility)
 {
     Rig r;

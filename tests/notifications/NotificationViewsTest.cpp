@@ -19,10 +19,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,49 @@ TEST(NotificationViews, CardSizesAndItsRows)
     card = r.card(activityOf(info), 1);
     EXPECT_FALSE(card->showsPicture());
     EXPECT_TRUE(card->replyField());
+}
+
+// A message longer than three lines ends its third in "…" and offers itself whole as the tooltip
+// over it (the title's over the title); one that fits, or its own line breaks, cut nothing.
+TEST(NotificationViews, ACutMessageEndsInAnEllipsisAndItsTooltipHoldsItWhole)
+{
+    Rig r;
+    const QString whole = QStringLiteral("The weekly sync moves from Tuesday to Thursday at ten. Please bring the quarterly numbers and "
+                                         "your project updates. The room changes to the large one on the second floor. If nobody "
+                                         "confirms by noon, the meeting is cancelled.");
+    NotificationInfo info = chatInfo(whole, false);
+    info.title = QStringLiteral("A title long enough to be cut short at the end of the card's width, surely");
+    auto card = r.card(activityOf(info));
+    const QStringList lines = card->messageLines();
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QChar(0x2026))) << lines[2].toStdString();
+    EXPECT_FALSE(lines.join(u' ').contains(QStringLiteral("cancelled")));
+    EXPECT_TRUE(whole.startsWith(lines[0] + u' ' + lines[1])) << "the first lines are the text's own";
+
+    // The message's tooltip over the message, the title's over the title, none elsewhere.
+    const QPoint inMessage(60, 32 + 10 + 40 + 10 + 8);
+    EXPECT_EQ(card->toolTipAt(inMessage), whole);
+    EXPECT_EQ(card->toolTipAt(QPointF(120, 32 + 10 + 8)), info.title);
+    EXPECT_EQ(card->toolTipAt(QPointF(200, 12)), QString());
+    QHelpEvent help(QEvent::ToolTip, inMessage, card->mapToGlobal(inMessage));
+    QApplication::sendEvent(card.get(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("the meeting is cancelled."))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
+    const struct {
+        const char* message;
+        QStringList lines;
+    } fits[] = {
+        {"See you soon", {"See you soon"}},
+        {"one\ntwo\nthree\nfour", {"one", "two", "three four"}},
+    };
+    for (const auto& c : fits) {
+        SCOPED_TRACE(c.message);
+        card = r.card(activityOf(chatInfo(QString::fromUtf8(c.message), false)));
+        EXPECT_EQ(card->messageLines(), c.lines);
+        EXPECT_EQ(card->toolTipAt(inMessage), QString());
+    }
 }
 
 TEST(NotificationViews, ChoosingASuggestionSendsItAfterThePlaneFlies)

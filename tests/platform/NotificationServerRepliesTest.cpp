@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -168,7 +169,9 @@ TEST(NotificationServerReplies, PicturesAreCheckedAndFramesFollowTheWindow)
 }
 
 // Icon names go to the desktop's theme: an "image-path" that names an icon before app_icon, then
-// the desktop entry's Icon; a symbolic icon comes in white; a name the theme lacks gives none.
+// the desktop entry's Icon, then the picture it sent; a symbolic icon comes in white; a name the
+// theme lacks gives none. The banner's icon names what the notification brought (an icon's name,
+// a picture's digest), and nothing where its application's icon stands in.
 TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
 {
     Rig r;
@@ -192,25 +195,53 @@ TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
         const QImage icon = r.server->bannerPictures().back().icon;
         return icon.isNull() ? QColor() : icon.pixelColor(icon.width() / 2, icon.height() / 2);
     };
+    const auto brought = [&]() -> QString {
+        for (const AXElement& child : r.tree.children(r.banners().back()))
+            if (r.tree.value(child, QStringLiteral("AXIdentifier")) == AXValue(QStringLiteral("icon")))
+                if (const auto value = r.tree.value(child, QStringLiteral("AXValue")))
+                    return std::get<QString>(*value);
+        return {};
+    };
+    const QString red = "[byte " + QStringList(4, QStringLiteral("255, 0, 0, 255")).join(", ") + "]";
+    const QString redPicture = "'image-data': <(2, 2, 8, true, 8, 4, " + red + ")>";
     const struct {
         const char* name;
         const char* icon;
-        const char* hints;
+        QString hints;
         QColor centre;
+        const char* brought; // "picture#": the picture's digest
     } cases[] = {
-        {"app_icon", "app-icon", "{}", Qt::green},
-        {"image-path names an icon", "app-icon", "{'image-path': <'named-image'>}", Qt::blue},
-        {"image-path names none", "app-icon", "{'image-path': <'no-such-icon'>}", Qt::green},
-        {"symbolic only", "glyph", "{}", Qt::white},
-        {"desktop entry", "", "{'desktop-entry': <'some.app'>}", Qt::green},
-        {"nothing found", "no-such-icon", "{}", QColor()},
+        {"app_icon", "app-icon", "{}", Qt::green, "app-icon"},
+        {"image-path names an icon", "app-icon", "{'image-path': <'named-image'>}", Qt::blue, "named-image"},
+        {"image-path names none", "app-icon", "{'image-path': <'no-such-icon'>}", Qt::green, "app-icon"},
+        {"symbolic only", "glyph", "{}", Qt::white, "glyph"},
+        {"a picture and an app_icon", "app-icon", "{" + redPicture + "}", Qt::green, "app-icon"},
+        {"a picture and a desktop entry", "", "{" + redPicture + ", 'desktop-entry': <'some.app'>}", Qt::green, ""},
+        {"a picture alone", "", "{" + redPicture + "}", Qt::red, "picture#"},
+        {"desktop entry", "", "{'desktop-entry': <'some.app'>}", Qt::green, ""},
+        {"nothing found", "no-such-icon", "{}", QColor(), ""},
     };
+    QString pictureDigest;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         r.notify(QString::fromLatin1(c.name), "[]", c.hints, c.icon);
         EXPECT_EQ(centre(), c.centre);
-        EXPECT_TRUE(r.server->bannerPictures().back().picture.isNull()) << "an icon is no attached picture";
+        if (QString::fromLatin1(c.brought) == QLatin1String("picture#")) {
+            pictureDigest = brought();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^picture#[0-9a-f]{16}$")).match(pictureDigest).hasMatch()) << pictureDigest.toStdString();
+        } else {
+            EXPECT_EQ(brought(), QString::fromLatin1(c.brought));
+        }
+        EXPECT_EQ(r.server->bannerPictures().back().picture.isNull(), !c.hints.contains(QLatin1String("image-data")))
+            << "an icon is no attached picture";
     }
+    // The same picture again is the same icon; another is another.
+    r.notify(QStringLiteral("the same picture"), "[]", "{" + redPicture + "}");
+    EXPECT_EQ(brought(), pictureDigest);
+    const QString green = "[byte " + QStringList(4, QStringLiteral("0, 255, 0, 255")).join(", ") + "]";
+    r.notify(QStringLiteral("another picture"), "[]", "{'image-data': <(2, 2, 8, true, 8, 4, " + green + ")>}");
+    EXPECT_NE(brought(), pictureDigest);
+    EXPECT_TRUE(brought().startsWith(QStringLiteral("picture#")));
 }
 
 } // namespace vesk::test::notification_server_replies_test

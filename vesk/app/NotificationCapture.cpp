@@ -110,6 +110,7 @@ void NotificationCapture::createController()
         m_extras->adoptBannerIconKey = [&controller](const QString& key, const QString& appName) {
             controller.adoptBannerIconKey(key, appName);
         };
+        m_extras->ownIconArrived = [&controller](const QString& key) { controller.ownIconArrived(key); };
         controller.onBannerPresented = [extras = m_extras.get()](const AXElement& element, const QString& id, const NotificationInfo& info) {
             extras->bannerPresented(element, id, info);
         };

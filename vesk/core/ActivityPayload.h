@@ -56,6 +56,9 @@ QString toString(CallInfo::Phase::Case c);
 struct NotificationInfo {
     std::optional<QString> appName;
     std::optional<QString> bundleID;
+    // The key of the icon the notification brought itself ("icon:…"); it is shown in place of its
+    // application's icon once it is at hand.
+    std::optional<QString> ownIcon;
     QString title;
     QString body;
     QDateTime date;

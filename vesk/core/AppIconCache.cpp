@@ -18,6 +18,9 @@ std::optional<QImage> AppIconCache::appIcon(const std::optional<QString>& key)
         return *it;
     if (const auto it = m_applicationIcons.constFind(*key); it != m_applicationIcons.cend())
         return it->isNull() ? std::nullopt : std::optional(*it);
+    // A notification's own icon is only ever one captured from its banner.
+    if (key->startsWith(QLatin1String("icon:")))
+        return std::nullopt;
     if (key->startsWith(QLatin1String("banner:"))) {
         const auto found = bannerIconKey ? bannerIconKey(key->mid(7)) : std::nullopt;
         if (!found)

@@ -11,9 +11,10 @@ namespace vesk {
 
 class Workspace;
 
-// The icons the island shows for applications, by key: "banner:<app name>" for icons cut from
-// banners (filled by the banner icons), other keys taken as application ids and asked of
-// `applicationIcon` once. One instance, owned by the composition root. Main thread only.
+// The icons the island shows for applications and notifications, by key: "banner:<app name>" for
+// an application's icon cut from its banners and "icon:<what it brought>" for the icon a
+// notification brought itself (both filled by the banner icons), other keys taken as application
+// ids and asked of `applicationIcon` once. One instance, owned by the composition root. Main thread only.
 class AppIconCache final {
 public:
     // Application icons come from `workspace` (which outlives the cache); none: stored icons only.

@@ -35,26 +35,39 @@ void BannerExtrasCapture::bannerPresented(const AXElement& element, const QStrin
     const bool installedIcon = info.bundleID && !info.bundleID->startsWith(QLatin1String("banner:"));
     if (!installedIcon && info.appName && !m_icons.tried().contains(*info.appName))
         captureName = info.appName;
-    if (captureName || pictureRect)
-        captureBannerExtras(captureName, element, pictureRect, id);
+    // An icon the notification brought is its own, whatever its application: taken once per run
+    // for what it brought.
+    std::optional<QString> ownKey;
+    if (info.ownIcon && !m_icons.ownTried().contains(*info.ownIcon))
+        ownKey = info.ownIcon;
+    if (captureName || ownKey || pictureRect)
+        captureBannerExtras(captureName, ownKey, element, pictureRect, id);
 }
 
-void BannerExtrasCapture::captureBannerExtras(std::optional<QString> captureName, const AXElement& element,
-                                              std::optional<QRectF> pictureRect, const QString& id)
+void BannerExtrasCapture::captureBannerExtras(std::optional<QString> captureName, std::optional<QString> ownKey,
+                                              const AXElement& element, std::optional<QRectF> pictureRect, const QString& id)
 {
     ++m_flags.pictureCaptureInProgress;
     if (const auto window = findBannerWindow(m_ax))
         m_ax.setAttribute(*window, kExtrasPosition, QPointF(screensRightEdge(m_screens), axPosition(m_ax, *window).y()));
-    m_steps.after(0.12, [this, captureName, element, pictureRect, id] {
-        if (captureName)
+    m_steps.after(0.12, [this, captureName, ownKey, element, pictureRect, id] {
+        if (captureName || ownKey)
             if (const auto frame = axFrame(m_ax, element)) {
                 const double textX = BannerIcons::leftmostTextX(m_ax, element, 0, frame->right());
                 const double width = textX - frame->left();
                 Trace::bannerIconText(width, *frame);
-                if (width > 24 && width < 110)
-                    if (const auto key = m_icons.captureBannerIcon(*captureName, QRectF(frame->left(), frame->top(), width, frame->height()));
-                        key && adoptBannerIconKey)
+                const QRectF iconArea(frame->left(), frame->top(), width, frame->height());
+                if (width > 24 && width < 110 && ownKey) {
+                    // One picture serves both: the icon it brought is also its application's first.
+                    const BannerIcons::Stored stored = m_icons.captureOwnIcon(*ownKey, captureName, iconArea);
+                    if (stored.own && ownIconArrived)
+                        ownIconArrived(*ownKey);
+                    if (stored.appKey && adoptBannerIconKey)
+                        adoptBannerIconKey(*stored.appKey, *captureName);
+                } else if (width > 24 && width < 110) {
+                    if (const auto key = m_icons.captureBannerIcon(*captureName, iconArea); key && adoptBannerIconKey)
                         adoptBannerIconKey(*key, *captureName);
+                }
             }
         if (pictureRect) {
             const QRectF rect = NotificationPictures::bannerPictureRect(m_ax, element).value_or(*pictureRect).adjusted(1.5, 1.5, -1.5, -1.5);

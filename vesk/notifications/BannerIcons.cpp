@@ -77,9 +77,8 @@ std::optional<QString> BannerIcons::bannerIconKey(const QString& appName)
     return key;
 }
 
-std::optional<QString> BannerIcons::captureBannerIcon(const QString& appName, const QRectF& rect)
+std::optional<QImage> BannerIcons::cutIcon(const QRectF& rect)
 {
-    m_tried.insert(appName);
     const QRectF shrunk = rect.adjusted(3, 3, -3, -3);
     const auto captured = NotificationPictures::captureNotificationCenterRect(m_system, m_capture, shrunk);
     if (!captured || captured->isNull() || shrunk.width() <= 0)
@@ -93,17 +92,48 @@ std::optional<QString> BannerIcons::captureBannerIcon(const QString& appName, co
         return std::nullopt;
     }
     Trace::bannerIconFound(*icon);
-    QImage image = *icon;
-    image.setDevicePixelRatio(scale);
+    icon->setDevicePixelRatio(scale);
+    return icon;
+}
+
+QString BannerIcons::storeForApplication(const QString& appName, const QImage& icon)
+{
     const QString key = bannerIconKeyFor(appName);
-    m_cache.images.insert(key, image);
+    m_cache.images.insert(key, icon);
     m_missing.remove(appName);
 
+    QImage file = icon;
+    file.setDevicePixelRatio(1);
     QByteArray png;
     QBuffer buffer(&png);
-    if (!m_folder.isEmpty() && buffer.open(QIODevice::WriteOnly) && icon->save(&buffer, "PNG") && ensurePrivateDirectory(m_folder))
+    if (!m_folder.isEmpty() && buffer.open(QIODevice::WriteOnly) && file.save(&buffer, "PNG") && ensurePrivateDirectory(m_folder))
         writeFileAtomically(bannerIconFilePath(appName), png);
     return key;
+}
+
+std::optional<QString> BannerIcons::captureBannerIcon(const QString& appName, const QRectF& rect)
+{
+    m_tried.insert(appName);
+    const auto icon = cutIcon(rect);
+    if (!icon)
+        return std::nullopt;
+    return storeForApplication(appName, *icon);
+}
+
+BannerIcons::Stored BannerIcons::captureOwnIcon(const QString& ownKey, const std::optional<QString>& appName, const QRectF& rect)
+{
+    m_ownTried.insert(ownKey);
+    if (appName)
+        m_tried.insert(*appName);
+    Stored stored;
+    const auto icon = cutIcon(rect);
+    if (!icon)
+        return stored;
+    m_cache.images.insert(ownKey, *icon);
+    stored.own = true;
+    if (appName)
+        stored.appKey = storeForApplication(*appName, *icon);
+    return stored;
 }
 
 double BannerIcons::leftmostTextX(const Accessibility& ax, const AXElement& element, int depth, double running)

@@ -196,6 +196,8 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     info.body = banner.body;
     info.date = now;
     info.fromPhone = fromPhone;
+    if (banner.element)
+        info.ownIcon = NotificationSender::ownIconKey(m_ax, *banner.element);
     if (banner.element && !fromPhone)
         readOwnActions(info, *banner.element);
 
@@ -301,6 +303,7 @@ void NotificationActivityController::updateBanner(const Banner& banner)
     info.title = banner.title;
     info.body = banner.body;
     info.date = now;
+    info.ownIcon = NotificationSender::ownIconKey(m_ax, *banner.element);
     if (!info.fromPhone)
         readOwnActions(info, *banner.element);
     activity->title = banner.title;
@@ -343,7 +346,9 @@ void NotificationActivityController::retireFromNotch(const QString& id)
 
 void NotificationActivityController::adoptBannerIconKey(const QString& key, const QString& appName)
 {
-    for (Activity activity : m_manager.activities().value()) {
+    // A copy: each upsert replaces the manager's list under a loop over it.
+    const QList<Activity> live = m_manager.activities().value();
+    for (Activity activity : live) {
         const NotificationInfo* info = notificationOf(activity);
         // Others without an application here already show the captured icon by their name.
         if (!info || !info->fromPhone || info->appName != appName || (info->bundleID && *info->bundleID != key))
@@ -351,6 +356,18 @@ void NotificationActivityController::adoptBannerIconKey(const QString& key, cons
         NotificationInfo changed = *info;
         changed.bundleID = key;
         activity.payload = changed;
+        activity.updatedAt = m_manager.now();
+        m_manager.upsert(activity);
+    }
+}
+
+void NotificationActivityController::ownIconArrived(const QString& key)
+{
+    const QList<Activity> live = m_manager.activities().value();
+    for (Activity activity : live) {
+        const NotificationInfo* info = notificationOf(activity);
+        if (!info || info->ownIcon != key)
+            continue;
         activity.updatedAt = m_manager.now();
         m_manager.upsert(activity);
     }

@@ -61,6 +61,9 @@ public:
     std::optional<QString> appNameFromTitle(const QString& title) const;
     void retireFromNotch(const QString& id);
     void adoptBannerIconKey(const QString& key, const QString& appName);
+    // The icon under `key`, brought by notifications, is at hand now: those showing the bell in
+    // its place are shown again.
+    void ownIconArrived(const QString& key);
 
     // Activity id → the banner element it came from; an entry lives 60 s.
     const QHash<QString, AXElement>& bannerElements() const { return m_bannerElements; }

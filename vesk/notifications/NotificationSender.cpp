@@ -18,6 +18,26 @@ std::optional<QString> desktopEntry(const Accessibility& ax, const AXElement& ba
     return std::nullopt;
 }
 
+std::optional<QString> ownIconKey(const Accessibility& ax, const AXElement& banner)
+{
+    const QString identifier = QString::fromLatin1(bannerIconIdentifier);
+    for (const AXElement& child : axChildren(ax, banner)) {
+        if (axText(ax, child, QStringLiteral("AXIdentifier")) != identifier)
+            continue;
+        const QString source = axText(ax, child, QStringLiteral("AXValue")).value_or(QString());
+        // An icon's name or a digest: never long.
+        if (source.isEmpty() || source.size() > 256)
+            return std::nullopt;
+        return QStringLiteral("icon:") + source;
+    }
+    return std::nullopt;
+}
+
+bool iconIsPicture(const QString& ownIconKey)
+{
+    return ownIconKey.startsWith(QLatin1String("icon:picture#"));
+}
+
 const QStringList& phoneBridgeEntries()
 {
     static const QStringList entries{

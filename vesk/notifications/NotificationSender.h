@@ -16,6 +16,13 @@ namespace NotificationSender {
 // it named none (or the banner cannot be read).
 std::optional<QString> desktopEntry(const Accessibility& ax, const AXElement& banner);
 
+// The key of the icon the notification brought itself ("icon:" and what its banner names it by),
+// under which its icon is kept apart from its application's; nothing when its banner shows its
+// application's icon (or none).
+std::optional<QString> ownIconKey(const Accessibility& ax, const AXElement& banner);
+// Whether an icon key of `ownIconKey` is the notification's picture serving as its icon.
+bool iconIsPicture(const QString& ownIconKey);
+
 // The notification was relayed from a phone: a bridge that mirrors a phone's notifications posted
 // it (KDE Connect, GSConnect, Valent), known by the desktop entry it named, or by its name when it
 // named none. What such a notification offers belongs to an application on the phone.

@@ -3,6 +3,7 @@
 #include "vesk/notifications/Celebration.h"
 #include "vesk/notifications/LinkDetector.h"
 #include "vesk/notifications/NotificationActions.h"
+#include "vesk/notifications/NotificationSender.h"
 #include "vesk/notifications/ReplyEligibility.h"
 #include "vesk/notifications/ReplyStatus.h"
 
@@ -24,11 +25,20 @@ const NotificationInfo* NotificationUI::infoOf(const Activity& activity)
 
 std::optional<QString> NotificationUI::iconKey(const NotificationInfo& info)
 {
+    if (info.ownIcon)
+        return info.ownIcon;
     if (info.bundleID)
         return info.bundleID;
     if (info.appName)
         return QStringLiteral("banner:") + *info.appName;
     return std::nullopt;
+}
+
+std::optional<QString> NotificationUI::pillIconKey(const NotificationInfo& info) const
+{
+    if (info.ownIcon && !(appIcon && appIcon(*info.ownIcon)))
+        return std::nullopt;
+    return iconKey(info);
 }
 
 QString NotificationUI::messageText(const NotificationInfo& info)
@@ -49,7 +59,11 @@ PillContent NotificationUI::pillContent(const Activity& activity) const
     const NotificationInfo* info = infoOf(activity);
     PillContent c;
     c.id = activity.id;
-    c.lead = PillContent::Lead::appIcon(info ? iconKey(*info) : std::nullopt);
+    const std::optional<QString> leadKey = info ? pillIconKey(*info) : std::nullopt;
+    c.lead = PillContent::Lead::appIcon(leadKey);
+    // A picture that is the notification's icon leads, once at hand; it is not shown a second time
+    // beside it.
+    c.showsAttachment = !(leadKey && leadKey == info->ownIcon && NotificationSender::iconIsPicture(*leadKey));
     const auto state = status.states.value().constFind(activity.id);
     if (state != status.states.value().cend()) {
         if (const auto* failed = std::get_if<ReplyStatus::Failed>(&*state)) {

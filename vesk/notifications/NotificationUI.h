@@ -53,8 +53,13 @@ public:
     // Through a cache that keeps every key whose icon was found (a colour or none).
     std::optional<QColor> iconTint(const std::optional<QString>& key);
 
-    // The application id, else "banner:" and the application's name, else none.
+    // The icon the notification brought itself, else its application's: the application id, else
+    // "banner:" and the application's name; else none. Its application's icon never stands in for
+    // one it brought (until that is at hand, the bell shows).
     static std::optional<QString> iconKey(const NotificationInfo& info);
+    // The same for a pill, which is drawn anew only when its content changes: none while the icon
+    // the notification brought is not at hand yet, its key once it is.
+    std::optional<QString> pillIconKey(const NotificationInfo& info) const;
     // The body, without the web messenger's host for its notifications.
     static QString messageText(const NotificationInfo& info);
     // The first link of the body when it is an http, https or mailto link.

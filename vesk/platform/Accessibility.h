@@ -119,5 +119,10 @@ inline constexpr auto changeCountAttribute = "VeskChangeCount";
 // only takes the banner away.
 inline constexpr auto bannerDesktopEntryIdentifier = "desktop-entry";
 inline constexpr auto bannerOpensSenderDescription = "open";
+// A banner's icon ("AXImage") so identified shows what the notification itself brought; its
+// "AXValue" names that (an icon's name, "#" and the digest of an icon file, or "picture#" and the
+// digest of its picture where that is its icon), so banners with the same value show the same
+// icon. A banner whose icon is its application's has none so identified.
+inline constexpr auto bannerIconIdentifier = "icon";
 
 } // namespace vesk

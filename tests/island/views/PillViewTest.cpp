@@ -76,6 +76,12 @@ TEST(PillView, MeasuresTheTextAndEstimatesTheWidth)
         EXPECT_DOUBLE_EQ(PillView::estimatedWidth(content, c.attachment), c.fixed + title) << toString(c.lead.kind()).toStdString();
         EXPECT_DOUBLE_EQ(PillView::layout(content, c.attachment).width, c.fixed + title);
     }
+    // A picture its lead already shows takes no place of its own.
+    PillContent leadIsPicture = plain;
+    leadIsPicture.lead = PillContent::Lead::appIcon(QString("icon:picture#0123456789abcdef"));
+    leadIsPicture.showsAttachment = false;
+    EXPECT_DOUBLE_EQ(PillView::estimatedWidth(leadIsPicture, true), 7 + 30 + 10 + 16 + title);
+    EXPECT_FALSE(PillView::layout(leadIsPicture, true).attachment);
 }
 
 TEST(PillView, LongTextStacksWithinTwoHundredFifty)

@@ -4,6 +4,7 @@
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/island/views/PointerGlow.h"
+#include "vesk/notifications/NotificationUI.h"
 #include "vesk/notifications/ReplyEligibility.h"
 #include "vesk/notifications/views/NotificationAppIcon.h"
 
@@ -83,13 +84,7 @@ QString ActivityCard::detailText(const Activity& activity)
 std::optional<QString> ActivityCard::iconKey(const Activity& activity)
 {
     const auto* info = notificationOf(activity);
-    if (!info)
-        return std::nullopt;
-    if (info->bundleID)
-        return info->bundleID;
-    if (info->appName)
-        return QStringLiteral("banner:") + *info->appName;
-    return std::nullopt;
+    return info ? NotificationUI::iconKey(*info) : std::nullopt;
 }
 
 QString ActivityCard::symbol(const Activity& activity)

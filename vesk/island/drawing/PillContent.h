@@ -88,6 +88,9 @@ struct PillContent {
     bool leadGlow = false;
     std::optional<Celebration::Kind> celebrate;
     std::optional<QUrl> dragURL;         // the pill can be dragged out as this file
+    // The attached picture of `id`, where there is one, shows at the trailing end; off where the
+    // lead already shows that picture.
+    bool showsAttachment = true;
 
     bool operator==(const PillContent&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -26,5 +27,17 @@ QString elided(const QFont& font, const QString& text, double width);
 // `text` elided to `width` for `widget`, whose tooltip becomes the whole text while it is cut
 // (and is cleared once it fits).
 QString elidedWithTooltip(QWidget& widget, const QFont& font, const QString& text, double width);
+
+// `text` wrapped at word boundaries (and at its own line breaks) into lines `width` wide, at most
+// `maxLines` of them: where more would follow, the last one shown ends in "…".
+struct Lines {
+    QStringList lines;
+    bool cut = false;
+};
+Lines elidedLines(const QFont& font, const QString& text, double width, int maxLines);
+
+// `text` as a tooltip: shown as written (markup in it is not read), wrapped to a readable width
+// however long it is.
+QString tooltipText(const QString& text);
 
 } // namespace vesk::TextFit

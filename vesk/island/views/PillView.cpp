@@ -95,7 +95,7 @@ double PillView::estimatedWidth(const PillContent& content, bool hasAttachment)
 {
     const LeadMetrics lead = leadMetrics(content.lead.kind());
     const double trailing = content.trailing ? 46 : 16;
-    const double attachment = hasAttachment ? 36 : 0;
+    const double attachment = hasAttachment && content.showsAttachment ? 36 : 0;
     return lead.padding + lead.frame + kSpacing + std::min(textWidth(content), kTextLimit) + trailing + attachment;
 }
 
@@ -129,7 +129,7 @@ PillLayout PillView::layout(const PillContent& content, bool hasAttachment)
     }
     x += std::min(text, kTextLimit);
 
-    if (hasAttachment) {
+    if (hasAttachment && content.showsAttachment) {
         x += kSpacing;
         l.attachment = QRectF(x, (kHeight - 26) / 2, 26, 26);
         x += 26;

@@ -13,8 +13,10 @@
 #include "vesk/notifications/views/NotificationReplyField.h"
 
 #include <QAbstractButton>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace vesk {
 
@@ -22,6 +24,23 @@ namespace {
 
 constexpr double kPad = 18;
 constexpr double kTopBar = 32;
+constexpr int kMessageLines = 3;
+
+QFont titleFontOf(const QFont& base)
+{
+    QFont title = base;
+    title.setPointSizeF(16);
+    title.setWeight(QFont::DemiBold);
+    return title;
+}
+
+QFont messageFontOf(const QFont& base)
+{
+    QFont body = base;
+    body.setPointSizeF(13);
+    body.setWeight(QFont::Medium);
+    return body;
+}
 
 // A button drawn by a function, scaled while pressed.
 class PaintedButton final : public QAbstractButton {
@@ -126,10 +145,78 @@ void NotificationDetail::update(const ActivityViewInput& input)
     const bool levelChanged = input.level != m_level;
     m_activity = input.activity;
     m_level = input.level;
-    if (levelChanged)
+    if (levelChanged) {
         rebuild();
-    else
+    } else {
+        if (m_icon) {
+            const NotificationInfo* info = NotificationUI::infoOf(m_activity);
+            m_icon->setIconKey(info ? NotificationUI::iconKey(*info) : std::nullopt);
+        }
+        fitTexts();
         QWidget::update();
+    }
+}
+
+void NotificationDetail::fitTexts()
+{
+    m_texts = Texts();
+    if (showsPicture())
+        return;
+    const NotificationInfo* info = NotificationUI::infoOf(m_activity);
+    const double w = width();
+    const double top = kTopBar + 10;
+    const double textX = kPad + 40 + 12;
+    // A title a wide font makes too long is set smaller first; what still does not fit is cut.
+    const QFont title = titleFontOf(font());
+    const QString titleText = info ? info->title : m_activity.title;
+    const double titleWidth = w - textX - kPad;
+    m_texts.titleFont = TextFit::scaledToFit(title, titleText, titleWidth);
+    m_texts.title = TextFit::elided(m_texts.titleFont, titleText, titleWidth);
+    m_texts.titleCut = m_texts.title != titleText;
+    m_texts.titleBox = QRectF(textX, top + 1, titleWidth, QFontMetricsF(title).height());
+
+    // The message: up to three lines beside the thumbnail.
+    const QFont body = messageFontOf(font());
+    const double messageWidth = w - 2 * kPad - (m_thumbnail ? 56 + 10 : 0);
+    const QString message = info ? NotificationUI::messageText(*info) : QString();
+    const TextFit::Lines lines = TextFit::elidedLines(body, message, messageWidth, kMessageLines);
+    m_texts.message = lines.lines;
+    m_texts.messageCut = lines.cut;
+    m_texts.messageBox = QRectF(kPad, top + 40 + 10, messageWidth, QFontMetricsF(body).lineSpacing() * kMessageLines);
+}
+
+QString NotificationDetail::toolTipAt(QPointF at) const
+{
+    const NotificationInfo* info = NotificationUI::infoOf(m_activity);
+    if (m_texts.titleCut && m_texts.titleBox.contains(at))
+        return info ? info->title : m_activity.title;
+    if (m_texts.messageCut && m_texts.messageBox.contains(at) && info)
+        return NotificationUI::messageText(*info);
+    return {};
+}
+
+void NotificationDetail::showEvent(QShowEvent* event)
+{
+    ActivityView::showEvent(event);
+    // The island's panel never takes the focus; the card's cut texts still show their tooltips.
+    window()->setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
+bool NotificationDetail::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return ActivityView::event(event);
+    // Each cut text offers itself whole where it is drawn, and only there.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = toolTipAt(help->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const QRectF box = m_texts.titleBox.contains(help->pos()) ? m_texts.titleBox : m_texts.messageBox;
+    QToolTip::showText(help->globalPos(), TextFit::tooltipText(tip), this, box.toAlignedRect());
+    return true;
 }
 
 void NotificationDetail::rebuild()
@@ -211,6 +298,7 @@ void NotificationDetail::rebuild()
         if (w)
             w->show();
     place();
+    fitTexts();
     QWidget::update();
 }
 
@@ -253,7 +341,11 @@ void NotificationDetail::place()
         m_chips->setGeometry(QRectF(kPad, bottom - NotificationActionChips::rowHeight, w - 2 * kPad, NotificationActionChips::rowHeight).toRect());
 }
 
-void NotificationDetail::resizeEvent(QResizeEvent*) { place(); }
+void NotificationDetail::resizeEvent(QResizeEvent*)
+{
+    place();
+    fitTexts();
+}
 
 void NotificationDetail::paintEvent(QPaintEvent*)
 {
@@ -261,43 +353,27 @@ void NotificationDetail::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const NotificationInfo* info = NotificationUI::infoOf(m_activity);
-    const double w = width();
-    const double top = kTopBar + 10;
-    const double textX = kPad + 40 + 12;
-    QFont title = font();
-    title.setPointSizeF(16);
-    title.setWeight(QFont::DemiBold);
     p.setPen(Qt::white);
-    const QFontMetricsF titleMetrics(title);
-    const QString titleText = info ? info->title : m_activity.title;
-    // A title a wide font makes too long is set smaller first; what still does not fit is cut,
-    // with the whole title as the card's tooltip.
-    const double titleWidth = w - textX - kPad;
-    const QFont fitted = TextFit::scaledToFit(title, titleText, titleWidth);
-    p.setFont(fitted);
-    p.drawText(QRectF(textX, top + 1, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               TextFit::elidedWithTooltip(*this, fitted, titleText, titleWidth));
+    p.setFont(m_texts.titleFont);
+    p.drawText(m_texts.titleBox, Qt::AlignLeft | Qt::AlignVCenter, m_texts.title);
+    const double metaTop = m_texts.titleBox.bottom() + 1;
     QFont meta = font();
     meta.setPointSizeF(11);
     p.setFont(meta);
     p.setPen(QColor(255, 255, 255, int(255 * 0.62)));
     const QFontMetricsF metaMetrics(meta);
-    p.drawText(QRectF(textX, top + 1 + titleMetrics.height() + 1, w - textX - kPad, metaMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               metaMetrics.elidedText(metaText(), Qt::ElideRight, w - textX - kPad));
+    p.drawText(QRectF(m_texts.titleBox.left(), metaTop, m_texts.titleBox.width(), metaMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               metaMetrics.elidedText(metaText(), Qt::ElideRight, m_texts.titleBox.width()));
 
-    // The message: up to three lines beside the thumbnail.
-    QFont body = font();
-    body.setPointSizeF(13);
-    body.setWeight(QFont::Medium);
+    const QFont body = messageFontOf(font());
     p.setFont(body);
     p.setPen(Qt::white);
-    const QFontMetricsF bodyMetrics(body);
-    const double messageTop = top + 40 + 10;
-    const double messageWidth = w - 2 * kPad - (m_thumbnail ? 56 + 10 : 0);
-    const QString message = info ? NotificationUI::messageText(*info) : QString();
-    const QRectF box(kPad, messageTop, messageWidth, bodyMetrics.lineSpacing() * 3);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, message);
+    const double lineSpacing = QFontMetricsF(body).lineSpacing();
+    QRectF line(m_texts.messageBox.topLeft(), QSizeF(m_texts.messageBox.width(), lineSpacing));
+    for (const QString& text : m_texts.message) {
+        p.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        line.translate(0, lineSpacing);
+    }
 }
 
 } // namespace vesk

@@ -41,14 +41,33 @@ public:
     CelebrationOverlay* celebration() const { return m_celebration; }
     // The meta line: the application's name and the relative time, joined by " · ".
     QString metaText() const;
+    // The message as drawn: at most three lines, the last ending in "…" when the rest is cut.
+    QStringList messageLines() const { return m_texts.message; }
+    // What a tooltip at `at` shows: the whole title over a cut title, the whole message over a cut
+    // message; nothing elsewhere.
+    QString toolTipAt(QPointF at) const;
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The card's texts fitted to its width: laid out when the card or its notification changes,
+    // not at every frame it is drawn.
+    struct Texts {
+        QFont titleFont;
+        QString title;
+        QRectF titleBox;
+        bool titleCut = false;
+        QStringList message;
+        QRectF messageBox;
+        bool messageCut = false;
+    };
     void rebuild();
     void place();
+    void fitTexts();
     QImage picture() const;
 
     Activity m_activity;
@@ -65,6 +84,7 @@ private:
     QAbstractButton* m_open = nullptr;
     CelebrationOverlay* m_celebration = nullptr;
     Subscription m_pictures;
+    Texts m_texts;
 };
 
 } // namespace vesk

@@ -218,23 +218,39 @@ void FreedesktopNotificationServer::setDesktopEntryIcon(std::function<std::optio
     m_desktopEntryIcon = std::move(lookup);
 }
 
-QImage FreedesktopNotificationServer::iconFor(const Call& call, const QString& appName) const
+QString FreedesktopNotificationServer::pictureSource(const QImage& image)
+{
+    // Equal pictures, whatever file or message they came in, are one icon.
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QByteArrayView bytes(reinterpret_cast<const char*>(pixels.constBits()), pixels.sizeInBytes());
+    const size_t digest = qHashBits(bytes.data(), size_t(bytes.size()), size_t(pixels.width()) * 65537u + size_t(pixels.height()));
+    return QStringLiteral("#%1").arg(quint64(digest), 16, 16, QLatin1Char('0'));
+}
+
+FreedesktopNotificationServer::BannerIcon FreedesktopNotificationServer::iconFor(const Call& call, const QString& appName) const
 {
     const int pixels = int(iconFrame.width() * 2);
-    // An "image-path" naming an icon rather than a file stands before app_icon, as the protocol ranks them.
+    // What the notification brought comes first: an "image-path" naming an icon, before app_icon as
+    // the protocol ranks them; each is named by what it is, so two notifications that brought the
+    // same icon share it and two that brought different ones do not.
     if (call.iconName)
         if (QImage image = NotificationImageHints::icon(*call.iconName, pixels, m_icons); !image.isNull())
-            return image;
+            return {std::move(image), *call.iconName};
     if (!call.ownIcon.isNull())
-        return call.ownIcon;
+        return {call.ownIcon, pictureSource(call.ownIcon)};
     // A theme's icons are looked up here, on the thread that may use the theme.
     if (!isFileIcon(call.appIcon))
         if (QImage own = NotificationImageHints::icon(call.appIcon, pixels, m_icons); !own.isNull())
-            return own;
-    if (!m_desktopEntryIcon)
-        return {};
-    const auto name = m_desktopEntryIcon(appName, call.desktopEntry);
-    return name ? NotificationImageHints::icon(*name, pixels, m_icons) : QImage();
+            return {std::move(own), call.appIcon};
+    // No icon named: its application's, by its desktop entry, where it has one; else its picture
+    // stands for it (and is still its picture).
+    if (m_desktopEntryIcon)
+        if (const auto name = m_desktopEntryIcon(appName, call.desktopEntry))
+            if (QImage entry = NotificationImageHints::icon(*name, pixels, m_icons); !entry.isNull())
+                return {std::move(entry), QString()};
+    if (!call.picture.isNull())
+        return {call.picture, QStringLiteral("picture") + pictureSource(call.picture)};
+    return {};
 }
 
 FreedesktopNotificationServer::Call FreedesktopNotificationServer::prepare(const QString& appName, uint replacesID, const QString& summary,
@@ -331,7 +347,9 @@ uint FreedesktopNotificationServer::present(Call call)
     const bool hadReplyRow = replacing && !m_live.at(id).replyField.isNull();
     {
         Live& live = m_live.at(id);
-        live.icon = iconFor(call, app);
+        BannerIcon icon = iconFor(call, app);
+        live.icon = std::move(icon.image);
+        live.iconSource = std::move(icon.source);
         live.picture = std::move(call.picture);
         live.desktopEntry = call.desktopEntry;
         live.call = callKind;
@@ -480,8 +498,13 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
         m_tree.setValue(i, QStringLiteral("AXDescription"), label);
         return i;
     };
-    if (!live.icon.isNull())
+    if (!live.icon.isNull()) {
         live.iconImage = image(QStringLiteral("icon"));
+        if (!live.iconSource.isEmpty()) {
+            m_tree.setValue(live.iconImage, QStringLiteral("AXIdentifier"), QString::fromLatin1(bannerIconIdentifier));
+            m_tree.setValue(live.iconImage, QStringLiteral("AXValue"), live.iconSource);
+        }
+    }
     for (const auto& [identifier, text] : {std::pair{QStringLiteral("title"), summary}, std::pair{QStringLiteral("body"), body}}) {
         const AXElement t = m_tree.addElement(e);
         m_tree.setValue(t, QStringLiteral("AXRole"), QStringLiteral("AXStaticText"));

@@ -211,6 +211,7 @@ private:
         AXElement title, body, iconImage, pictureImage;
         QString summaryText, bodyText;
         QImage icon, picture;
+        QString iconSource; // what the notification brought for its icon, if anything
         std::unique_ptr<QTimer> timeout;
         // The reader took it; until then it is never expired (the expiry starts at the take).
         bool taken = false;
@@ -234,7 +235,16 @@ private:
     void placeLast(const AXElement& element);
     void takenByReader(const AXElement& element);
     void startExpiry(uint id, Live& live);
-    QImage iconFor(const Call& call, const QString& appName) const;
+    // The banner's icon, and what the notification brought for it: an icon's name, an icon file's
+    // digest ("#" and 16 hex digits), or, where its picture is its icon (it named none and its
+    // desktop entry gives none), "picture" and the picture's digest; empty where its desktop
+    // entry's icon stands in.
+    struct BannerIcon {
+        QImage image;
+        QString source;
+    };
+    BannerIcon iconFor(const Call& call, const QString& appName) const;
+    static QString pictureSource(const QImage& image);
     void close(uint id, uint reason);
     void invoke(uint id, const QString& key);
     void openReplyField(uint id);
