@@ -27,11 +27,20 @@ fi
 # counters and label (such as the main thread's longest stall while a 100,000-file download folder
 # is watched, from bench/system). The console report is read (the CSV one refuses counters that only some
 # benchmarks of a program set).
+report() {
+  sed -nE 's/^(.*[^ ]) +([0-9.]+) (ns|us|ms|s) +([0-9.]+) (ns|us|ms|s) +([0-9]+) *(.*)$/\1\t\2\t\3\t\4\t\5\t\6\t\7/p' |
+    awk -F'\t' '{ printf "%-44s %10s %s per operation (CPU %s %s, %s runs)%s\n", $1, $2, $3, $4, $5, $6, ($7 == "" ? "" : " " $7) }'
+}
 for exe in "$BUILD"/bench/vesk_bench_*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue
-  "$exe" --benchmark_color=false --benchmark_filter=-Live 2>/dev/null |
-    sed -nE 's/^(.*[^ ]) +([0-9.]+) (ns|us|ms|s) +([0-9.]+) (ns|us|ms|s) +([0-9]+) *(.*)$/\1\t\2\t\3\t\4\t\5\t\6\t\7/p' |
-    awk -F'\t' '{ printf "%-44s %10s %s per operation (CPU %s %s, %s runs)%s\n", $1, $2, $3, $4, $5, $6, ($7 == "" ? "" : " " $7) }'
+  "$exe" --benchmark_color=false --benchmark_filter='-Live|island opening' 2>/dev/null | report
+done
+
+# --- The island opening played frame by frame (bench/island/IslandOpeningBench.cpp), each play in a
+# process of its own, so its first play meets cold caches as the first click after launch does. The
+# time per operation is a play's worst frame; the label holds the worst of all and the first play's.
+for play in "home panel" "notification card" "notification pill"; do
+  "$BUILD/bench/vesk_bench_island" --benchmark_color=false --benchmark_filter="^island opening: $play" 2>/dev/null | report
 done
 
 # --- The whole app on a private X server.

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vesk::test::motion_test {
 
@@ -326,6 +328,53 @@ TEST(Motion, BlurScaleFadePaintsFadedBlurredContent)
     }
     EXPECT_NEAR(qRed(canvas.pixel(20, 10)), 128, 2);
     EXPECT_EQ(qRed(canvas.pixel(2, 2)), 0);
+}
+
+TEST(Motion, BlurIsThreeBoxPassesAlongEachAxis)
+{
+    // Odd sizes, so whole runs of sixteen bytes and the ends after them are both blurred.
+    QImage content(37, 23, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < content.height(); ++y)
+        for (int x = 0; x < content.width(); ++x) {
+            const int a = (x * 37 + y * 91) % 256;
+            content.setPixel(x, y, qRgba(a * ((x + y) % 3) / 2, a * (x % 2), a / 3, a));
+        }
+    const int r = 3; // radius 6 points at scale 1
+    // Three box passes along the rows, then three down the columns, each average cut to a whole
+    // level; edges repeat.
+    std::vector<double> v(std::size_t(content.width() * content.height() * 4));
+    const auto at = [&](int x, int y, int c) -> double& { return v[std::size_t(((y * content.width()) + x) * 4 + c)]; };
+    for (int y = 0; y < content.height(); ++y)
+        for (int x = 0; x < content.width(); ++x) {
+            const QRgb p = content.pixel(x, y);
+            at(x, y, 0) = qRed(p), at(x, y, 1) = qGreen(p), at(x, y, 2) = qBlue(p), at(x, y, 3) = qAlpha(p);
+        }
+    for (int axis = 0; axis < 2; ++axis)
+        for (int pass = 0; pass < 3; ++pass) {
+            const std::vector<double> was = v;
+            const auto old = [&](int x, int y, int c) {
+                x = std::clamp(x, 0, content.width() - 1);
+                y = std::clamp(y, 0, content.height() - 1);
+                return was[std::size_t(((y * content.width()) + x) * 4 + c)];
+            };
+            for (int y = 0; y < content.height(); ++y)
+                for (int x = 0; x < content.width(); ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        double sum = 0;
+                        for (int d = -r; d <= r; ++d)
+                            sum += axis == 0 ? old(x + d, y, c) : old(x, y + d, c);
+                        at(x, y, c) = std::floor(sum / (2 * r + 1));
+                    }
+        }
+    const QImage blurred = BlurScaleFade::blurred(content, 6);
+    ASSERT_EQ(blurred.size(), content.size());
+    for (int y = 0; y < content.height(); ++y)
+        for (int x = 0; x < content.width(); ++x) {
+            const QRgb p = blurred.pixel(x, y);
+            EXPECT_NEAR(qRed(p), at(x, y, 0), 2) << x << "," << y;
+            EXPECT_NEAR(qAlpha(p), at(x, y, 3), 2) << x << "," << y;
+            EXPECT_LE(qRed(p), qAlpha(p)) << "premultiplied";
+        }
 }
 
 TEST(Motion, SharedStyle)

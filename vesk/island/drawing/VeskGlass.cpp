@@ -1,5 +1,7 @@
 #include "vesk/island/drawing/VeskGlass.h"
 
+#include "vesk/island/drawing/StretchedOutline.h"
+
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/motion/BlurScaleFade.h"
 
@@ -27,13 +29,14 @@ QImage transparentImage(const QSizeF& size, double dpr)
     return img;
 }
 
-size_t pathHash(const QPainterPath& p)
+// A hash of the path's points to `step` points.
+size_t pathHash(const QPainterPath& p, double step = 0.001)
 {
     size_t h = size_t(p.elementCount());
     for (int i = 0; i < p.elementCount(); ++i) {
         const auto e = p.elementAt(i);
-        h = h * 1000003u ^ ::qHash(qint64(std::lround(e.x * 1000)));
-        h = h * 1000003u ^ ::qHash(qint64(std::lround(e.y * 1000))) ^ size_t(e.type);
+        h = h * 1000003u ^ ::qHash(qint64(std::lround(e.x / step)));
+        h = h * 1000003u ^ ::qHash(qint64(std::lround(e.y / step))) ^ size_t(e.type);
     }
     return h;
 }
@@ -61,20 +64,63 @@ QColor withAlpha(const QColor& color, double alpha)
     return c;
 }
 
+QImage blurredFill(const QPainterPath& path, const QSizeF& size, double dpr, const QColor& color, double blurRadius)
+{
+    const double r = finiteNonNegative(blurRadius);
+    const double d = dpr > 0 ? dpr : 1.0;
+    const StretchedOutline outline({path}, size, d, BlurScaleFade::spread(r * d) / d);
+    QImage img = outline.smallImage();
+    {
+        QPainter p(&img);
+        matchPixels(p, img);
+        p.setRenderHint(QPainter::Antialiasing);
+        // One path on a clear image: the same pixels as drawing over, and Qt fills in this mode on
+        // this thread, where drawing over hands a fill of many spans to its pool.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillPath(outline.paths().front(), color);
+    }
+    return outline.stretched(r > 0 ? BlurScaleFade::blurred(img, r * d) : img);
+}
+
+QPainterPath strokeOutline(const QPainterPath& path, double width)
+{
+    QPainterPathStroker stroker(QPen(Qt::black, finiteNonNegative(width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    return stroker.createStroke(path);
+}
+
 QImage blurredStroke(const QPainterPath& path, const QSizeF& size, double dpr, const QColor& color, double width,
                      double blurRadius, QPointF offset)
 {
-    QImage img = transparentImage(size, dpr);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(offset);
-        p.setPen(QPen(color, finiteNonNegative(width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
-    const double r = finiteNonNegative(blurRadius);
-    return r > 0 ? BlurScaleFade::blurred(img, r * dpr) : img;
+    return blurredFill(strokeOutline(path.translated(offset), width), size, dpr, color, blurRadius);
+}
+
+double deviceScale(const QPainter& painter)
+{
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform& t = painter.worldTransform();
+    // A transform that turns or shears keeps the device's own ratio.
+    const double scale = t.type() <= QTransform::TxScale ? std::sqrt(std::abs(t.m11() * t.m22())) : 1.0;
+    const double s = std::clamp(finiteOr(dpr * scale, 1.0), 1.0 / 8, 8.0);
+    return std::max(1.0, std::round(s * 64)) / 64;
+}
+
+void matchPixels(QPainter& painter, const QImage& image)
+{
+    const double ratio = image.devicePixelRatio();
+    if (ratio > 0 && ratio < 1)
+        painter.scale(ratio, ratio);
+}
+
+void drawPixels(QPainter& painter, const QPointF& at, const QImage& image)
+{
+    const QRectF target(at, image.deviceIndependentSize());
+    // A clip may have curved edges, each row through them several spans.
+    inBands(painter, target, [&] {
+        if (image.devicePixelRatio() < 1)
+            painter.drawImage(target, image);
+        else
+            painter.drawImage(at, image);
+    }, painter.hasClipping() ? edgeBandRows : 48);
 }
 
 void keepInside(QImage& image, const QPainterPath& path)
@@ -114,28 +160,23 @@ Shadow shadow(const QPainterPath& path, double opacity, double radius, double dp
     const double r = finiteNonNegative(radius);
     const double pad = std::ceil(r * 1.5) + 2;
     const QRectF bounds = path.boundingRect().adjusted(-pad, -pad, pad, pad);
-    dpr = std::max(1.0, finiteOrZero(dpr));
-    // The same outline at the same size blurs to the same shadow: keep the last few.
-    static QCache<QString, QImage> cache(16);
+    dpr = std::clamp(finiteOr(dpr, 1.0), 1.0 / 8, 8.0);
+    // The same outline at the same size blurs to the same shadow: keep the last few small ones. A
+    // large one (the island's, at every size an opening passes through) is kept by its owner.
+    // Outlines within an eighth of a point of each other (a spring coming to rest) share a shadow.
+    static QCache<QString, QImage> cache(1 << 20);
     const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
-                            .arg(pathHash(path.translated(-bounds.topLeft())))
-                            .arg(bounds.width())
-                            .arg(bounds.height())
+                            .arg(pathHash(path.translated(-bounds.topLeft()), 0.125))
+                            .arg(std::round(bounds.width() * 8) / 8)
+                            .arg(std::round(bounds.height() * 8) / 8)
                             .arg(o)
                             .arg(r)
                             .arg(dpr);
     if (QImage* hit = cache.object(key))
         return {*hit, bounds.topLeft()};
-    QImage img = transparentImage(bounds.size(), dpr);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-bounds.topLeft());
-        p.fillPath(path, QColor(0, 0, 0, int(std::lround(o * 255))));
-    }
-    if (r > 0)
-        img = BlurScaleFade::blurred(img, r * dpr);
-    cache.insert(key, new QImage(img));
+    const QImage img = blurredFill(path.translated(-bounds.topLeft()), bounds.size(), dpr,
+                                   QColor(0, 0, 0, int(std::lround(o * 255))), r);
+    cache.insert(key, new QImage(img), img.sizeInBytes());
     return {img, bounds.topLeft()};
 }
 
@@ -144,7 +185,7 @@ void paintShadow(QPainter& painter, const QPainterPath& path, double opacity, do
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const Shadow s = shadow(path, opacity, radius, dpr);
     if (!s.image.isNull())
-        painter.drawImage(s.origin + offset, s.image);
+        drawPixels(painter, s.origin + offset, s.image);
 }
 
 } // namespace GlassDrawing

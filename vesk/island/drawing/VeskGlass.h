@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QMarginsF>
+#include <QPainter>
 #include <QRectF>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -71,6 +73,12 @@ struct VeskGlass {
 // Helpers shared by the glass and material drawings.
 namespace GlassDrawing {
 
+// `path` filled with `color` and blurred by `blurRadius` points (edges blur out into transparency),
+// in an image of `size` at `dpr`. An outline with long straight sides is drawn and blurred with
+// them shortened and stretched back (StretchedOutline): its cost goes with its corners, not its area.
+QImage blurredFill(const QPainterPath& path, const QSizeF& size, double dpr, const QColor& color, double blurRadius);
+// The area a pen of `width` covers along `path` (flat caps, mitred joins), to fill.
+QPainterPath strokeOutline(const QPainterPath& path, double width);
 // `path` stroked with `color` and `width`, blurred by `blurRadius` points (edges blur out into
 // transparency), in an image of `size` at `dpr`; the painter's transform is not involved.
 QImage blurredStroke(const QPainterPath& path, const QSizeF& size, double dpr, const QColor& color, double width,
@@ -91,11 +99,57 @@ struct Shadow {
 };
 Shadow shadow(const QPainterPath& path, double opacity, double radius, double dpr);
 
+// Device pixels per point where `painter` draws: its device's pixel ratio times the scale of its
+// transform (the floating island is drawn scaled down), in steps of 1/64. Images drawn for the
+// painter at this ratio cover its pixels one to one, without more pixels than it shows.
+double deviceScale(const QPainter& painter);
+
+// Qt's painter takes a pixel ratio under 1 as 1, both drawing into an image and drawing one:
+// matchPixels() scales a painter on `image` by hand, drawPixels() draws `image` at its size in points.
+void matchPixels(QPainter& painter, const QImage& image);
+void drawPixels(QPainter& painter, const QPointF& at, const QImage& image);
+
+// Calls `draw` once per band of `deviceRows` rows of `bounds`, each band clipped to its rows. Qt's
+// raster engine hands any fill of more than about a hundred spans to its worker threads and waits
+// for them; for the island's layers, drawn anew on every frame of an opening, waking them costs
+// more than the fill. An image's row is one span; a row through an antialiased edge or clip is one
+// more for each edge pixel, so shapes and clipped drawings take `edgeBandRows`. Every pixel comes
+// out as in one fill.
+inline constexpr int edgeBandRows = 12;
+template <class Draw>
+void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw, int deviceRows = 48);
+
 // Clears everything of `image` (in its own point coordinates) that lies outside `path`.
 void keepInside(QImage& image, const QPainterPath& path);
 
 // `color` at `alpha` times its own alpha.
 QColor withAlpha(const QColor& color, double alpha);
+
+template <class Draw>
+void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw, int deviceRows)
+{
+    const QTransform transform = painter.worldTransform();
+    // Whole pixels, so the bands meet without a seam.
+    QRect area = transform.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (painter.hasClipping())
+        area &= transform.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const double dpr = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
+    const int rows = std::max(4, int(deviceRows / dpr));
+    if (area.isEmpty())
+        return;
+    if (area.height() <= rows || !transform.isInvertible()) {
+        draw();
+        return;
+    }
+    for (int y = area.top(); y <= area.bottom(); y += rows) {
+        painter.save();
+        painter.setWorldTransform(QTransform());
+        painter.setClipRect(QRect(area.left(), y, area.width(), std::min(rows, area.bottom() + 1 - y)), Qt::IntersectClip);
+        painter.setWorldTransform(transform);
+        draw();
+        painter.restore();
+    }
+}
 
 } // namespace GlassDrawing
 

@@ -38,7 +38,7 @@ struct VeskMaterial {
     bool drawsFrostedLayer(bool reduceTransparency) const;
 
     // The frosted layer above its blurred backdrop (darkening, ambient glow, bottom sheen, edge
-    // light), clipped to the outline, in an image of `size` at `dpr`. Cached.
+    // light) in an image of `size` at `dpr`, to draw clipped to the outline. Cached.
     QImage frostImage(const QSizeF& size, double dpr) const;
 };
 

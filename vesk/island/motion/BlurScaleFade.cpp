@@ -1,43 +1,107 @@
 #include "vesk/island/motion/BlurScaleFade.h"
 
 #include "vesk/island/motion/AnimationEngine.h"
+#include "vesk/island/motion/RecycledImages.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
 namespace {
 
-// One horizontal box pass of radius r over premultiplied ARGB rows, written transposed into `out`
-// so the next call blurs the other axis.
-void boxPassTransposed(const QImage& in, QImage& out, int r)
+// The blur runs as box passes down the columns: every row is a line of bytes (the four channels of
+// each pixel side by side), and a pass adds the row entering the window and takes away the one
+// leaving it for all bytes of a row at once, which the vector unit does sixteen bytes at a time.
+// Blurring along the rows is the same after turning the image on its side.
+
+// An average of up to 65 bytes is (sum * inverse) >> 16: the sums fit in 16 bits, and the result is
+// the exact quotient or, rarely, one more; the same for every channel, so colours stay within their
+// alpha.
+std::uint16_t blurInverse(int span) { return std::uint16_t((65536 + span - 1) / span); }
+
+// One box pass of radius r down the columns of `in` (h rows of n bytes) into `out`; the rows
+// beyond the edges repeat the edge rows.
+void boxPassDown(const uchar* in, qsizetype inStride, uchar* out, qsizetype outStride, int n, int h, int r,
+                 std::vector<std::uint16_t>& acc)
 {
-    const int w = in.width();
-    const int h = in.height();
-    const int span = 2 * r + 1;
+    const std::uint16_t inverse = blurInverse(2 * r + 1);
+    acc.assign(std::size_t(n), 0);
+    std::uint16_t* sum = acc.data();
+    const auto row = [&](int y) { return in + std::clamp(y, 0, h - 1) * inStride; };
+    for (int y = -r; y <= r; ++y) {
+        const uchar* src = row(y);
+        for (int x = 0; x < n; ++x)
+            sum[x] = std::uint16_t(sum[x] + src[x]);
+    }
     for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(in.constScanLine(y));
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int x, int sign) {
-            const QRgb p = row[std::clamp(x, 0, w - 1)];
-            sum[0] += sign * qAlpha(p);
-            sum[1] += sign * qRed(p);
-            sum[2] += sign * qGreen(p);
-            sum[3] += sign * qBlue(p);
-        };
-        for (int x = -r; x <= r; ++x)
-            add(x, 1);
-        for (int x = 0; x < w; ++x) {
-            QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(x));
-            dst[y] = qRgba(sum[1] / span, sum[2] / span, sum[3] / span, sum[0] / span);
-            add(x + r + 1, 1);
-            add(x - r, -1);
+        uchar* dst = out + y * outStride;
+        const uchar* entering = row(y + r + 1);
+        const uchar* leaving = row(y - r);
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i inv = _mm_set1_epi16(short(inverse));
+        for (; x + 16 <= n; x += 16) {
+            __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + x));
+            __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + x + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                             _mm_packus_epi16(_mm_mulhi_epu16(lo, inv), _mm_mulhi_epu16(hi, inv)));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x));
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x));
+            lo = _mm_sub_epi16(_mm_add_epi16(lo, _mm_unpacklo_epi8(e, zero)), _mm_unpacklo_epi8(l, zero));
+            hi = _mm_sub_epi16(_mm_add_epi16(hi, _mm_unpackhi_epi8(e, zero)), _mm_unpackhi_epi8(l, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + x), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + x + 8), hi);
+        }
+#endif
+        for (; x < n; ++x) {
+            dst[x] = uchar((std::uint32_t(sum[x]) * inverse) >> 16);
+            sum[x] = std::uint16_t(sum[x] + entering[x] - leaving[x]);
         }
     }
 }
+
+// `in` turned on its side: pixel (x, y) goes to (y, x). In blocks, so reads and writes both stay
+// within a few lines of memory.
+void transpose(const QImage& in, QImage& out)
+{
+    constexpr int block = 16;
+    const int w = in.width(), h = in.height();
+    const uchar* src = in.constBits();
+    uchar* dst = out.bits();
+    const qsizetype inStride = in.bytesPerLine(), outStride = out.bytesPerLine();
+    for (int y0 = 0; y0 < h; y0 += block) {
+        for (int x0 = 0; x0 < w; x0 += block) {
+            const int y1 = std::min(y0 + block, h), x1 = std::min(x0 + block, w);
+            for (int y = y0; y < y1; ++y) {
+                const QRgb* s = reinterpret_cast<const QRgb*>(src + y * inStride);
+                for (int x = x0; x < x1; ++x)
+                    reinterpret_cast<QRgb*>(dst + x * outStride)[y] = s[x];
+            }
+        }
+    }
+}
+
+// Three box passes down the columns of `from`, the result in `to` (`from` is overwritten on the way;
+// both the same size).
+void threePassesDown(QImage& from, QImage& to, int r, std::vector<std::uint16_t>& acc)
+{
+    const int n = from.width() * 4, h = from.height();
+    boxPassDown(from.constBits(), from.bytesPerLine(), to.bits(), to.bytesPerLine(), n, h, r, acc);
+    boxPassDown(to.constBits(), to.bytesPerLine(), from.bits(), from.bytesPerLine(), n, h, r, acc);
+    boxPassDown(from.constBits(), from.bytesPerLine(), to.bits(), to.bytesPerLine(), n, h, r, acc);
+}
+
+int blurBoxRadius(double radius) { return int(std::lround(std::clamp(finiteOr(radius, 0), 0.0, 64.0) / 2.0)); }
 
 } // namespace
 
@@ -59,20 +123,26 @@ QTransform BlurScaleFade::transform(const QRectF& content) const
     return t;
 }
 
+int BlurScaleFade::spread(double radius) { return 3 * blurBoxRadius(radius); }
+
 QImage BlurScaleFade::blurred(const QImage& image, double radius)
 {
-    const int r = int(std::lround(std::clamp(finiteOr(radius, 0), 0.0, 64.0) / 2.0));
+    const int r = blurBoxRadius(radius);
     if (r <= 0 || image.isNull())
         return image;
-    QImage a = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage t(a.height(), a.width(), QImage::Format_ARGB32_Premultiplied);
-    // Three box passes per axis approximate a Gaussian of about `radius`.
-    for (int pass = 0; pass < 3; ++pass) {
-        boxPassTransposed(a, t, r);
-        boxPassTransposed(t, a, r);
-    }
-    a.setDevicePixelRatio(image.devicePixelRatio());
-    return a;
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = source.width(), h = source.height();
+    // Three box passes per axis approximate a Gaussian of about `radius`: along the rows (the image
+    // on its side), then down the columns. All memory is recycled: a blur runs on every frame of the
+    // transitions that use it.
+    std::vector<std::uint16_t> acc;
+    QImage side = RecycledImages::make(QSize(h, w)), sideBlurred = RecycledImages::make(QSize(h, w));
+    QImage flat = RecycledImages::make(QSize(w, h)), out = RecycledImages::make(QSize(w, h), image.devicePixelRatio());
+    transpose(source, side);
+    threePassesDown(side, sideBlurred, r, acc);
+    transpose(sideBlurred, flat);
+    threePassesDown(flat, out, r, acc);
+    return out;
 }
 
 void BlurScaleFade::paint(QPainter& painter, const QImage& content, const QRectF& target) const

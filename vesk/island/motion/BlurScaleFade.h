@@ -34,6 +34,8 @@ struct BlurScaleFade {
 
     // A blurred copy of `image` (about `radius` points; three box passes approximate a Gaussian).
     static QImage blurred(const QImage& image, double radius);
+    // How far, in pixels, blurred() spreads a pixel for `radius`.
+    static int spread(double radius);
 
     // How content comes and goes with this modifier (below).
     struct Transition;

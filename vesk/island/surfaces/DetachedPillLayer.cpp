@@ -4,9 +4,9 @@
 #include "vesk/island/views/ActivityViewRouting.h"
 #include "vesk/island/views/FileDragSource.h" // PillView.h returns its drag source by pointer
 #include "vesk/island/views/IslandServices.h"
+#include "vesk/island/views/LayerBlurEffect.h"
 #include "vesk/island/views/PillView.h"
 
-#include <QGraphicsBlurEffect>
 #include <QGraphicsProxyWidget>
 
 #include <algorithm>
@@ -135,7 +135,7 @@ struct DetachedPillLayer::Entry {
     bool revealed = false; // an engine pill's content shows one turn after it appears
     PillView* view = nullptr;
     QGraphicsProxyWidget* proxy = nullptr;
-    QGraphicsBlurEffect* blur = nullptr;
+    LayerBlurEffect* blur = nullptr;
     PillBeatMotion motion;
     AlarmShake shake;
     AnimatedValue fade;
@@ -222,9 +222,7 @@ void DetachedPillLayer::update(const std::optional<IslandPill>& pill, bool float
         entry->proxy = new QGraphicsProxyWidget(m_canvas);
         entry->proxy->setWidget(entry->view);
         entry->proxy->setZValue(1);
-        entry->blur = new QGraphicsBlurEffect;
-        entry->blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
-        entry->blur->setEnabled(false);
+        entry->blur = new LayerBlurEffect;
         entry->proxy->setGraphicsEffect(entry->blur);
         entry->fade.setImmediately(layerOpacity(*wanted));
         entry->motion.appear(*wanted, reduced, entry->view);
@@ -359,9 +357,7 @@ void DetachedPillLayer::apply(const IslandLayout& layout)
         e.proxy->setPos(0, 0);
         e.proxy->setTransform(QTransform::fromTranslate(g.rect.x() - m.left(), g.rect.y() - m.top()) * g.local);
         e.proxy->setOpacity(g.opacity);
-        e.blur->setEnabled(g.blur > 0.05);
-        if (g.blur > 0.05)
-            e.blur->setBlurRadius(g.blur);
+        e.blur->setBlurRadius(g.blur);
     };
     std::size_t leaving = 0;
     for (auto& e : m_entries) {

@@ -73,11 +73,11 @@ void IslandSurfaceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     painter->setRenderHint(QPainter::Antialiasing);
     // Kept until the outline or the shadow changes: a small part of the surface repaints on every
     // frame of a spectrum or progress ring, and looking the shadow up costs more than drawing it.
-    const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    if (!m_shadowImage || m_shadowImage->image.devicePixelRatio() != std::max(1.0, dpr))
+    const double dpr = GlassDrawing::deviceScale(*painter);
+    if (!m_shadowImage || m_shadowImage->image.devicePixelRatio() != dpr)
         m_shadowImage = GlassDrawing::shadow(m_shape, m_shadowOpacity, m_shadowRadius, dpr);
     if (!m_shadowImage->image.isNull())
-        painter->drawImage(m_shadowImage->origin + QPointF(0, m_shadowY), m_shadowImage->image);
+        GlassDrawing::drawPixels(*painter, m_shadowImage->origin + QPointF(0, m_shadowY), m_shadowImage->image);
     painter->save();
     // Clipping to the outline rasterises it: not needed where the part to draw lies inside it.
     if (!option || !m_shape.contains(option->exposedRect))

@@ -3,9 +3,9 @@
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/motion/AnimationEngine.h"
 #include "vesk/island/surfaces/TimedViewStates.h"
+#include "vesk/island/views/LayerBlurEffect.h"
 
 #include <QCoreApplication>
-#include <QGraphicsBlurEffect>
 #include <QGraphicsProxyWidget>
 #include <QPainter>
 
@@ -61,7 +61,7 @@ struct SurfaceContentLayer::Entry {
     QString identity;
     SurfaceContentLayer::Spec spec;
     QGraphicsProxyWidget* proxy = nullptr; // owned by the parent item; owns the widget
-    QGraphicsBlurEffect* blur = nullptr;   // owned by the proxy
+    LayerBlurEffect* blur = nullptr;       // owned by the proxy
     BlurScaleFade::Transition transition;
     bool removing = false;
     std::unique_ptr<AnimatedValue> progress; // insertion: 0 → 1; removal: 0 → 1
@@ -141,9 +141,7 @@ void SurfaceContentLayer::set(const Spec& spec, const BlurScaleFade::Transition&
         entry->proxy = new QGraphicsProxyWidget(m_parent);
         entry->proxy->setWidget(widget);
         entry->proxy->setAcceptedMouseButtons(spec.interactive ? Qt::AllButtons : Qt::NoButton);
-        entry->blur = new QGraphicsBlurEffect;
-        entry->blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
-        entry->blur->setEnabled(false);
+        entry->blur = new LayerBlurEffect;
         entry->proxy->setGraphicsEffect(entry->blur);
     }
     if (animate)
@@ -198,10 +196,7 @@ void SurfaceContentLayer::layout(const QRectF& contentRect, const GrowWithSurfac
         e->proxy->setTransform(placed);
         e->proxy->setOpacity(opacity);
         e->proxy->setZValue(z);
-        const double blur = std::sqrt(blurSquares);
-        e->blur->setEnabled(blur > 0.05);
-        if (blur > 0.05)
-            e->blur->setBlurRadius(blur);
+        e->blur->setBlurRadius(std::sqrt(blurSquares));
     }
 }
 

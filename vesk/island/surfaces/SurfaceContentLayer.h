@@ -21,7 +21,6 @@
 
 class QGraphicsItem;
 class QGraphicsProxyWidget;
-class QGraphicsBlurEffect;
 
 // What sits inside the island surface in front of its material: the head-up display wings, a
 // compact activity, the wings, a detail card, the home panel, the drop targets or, on the floating

@@ -18,10 +18,10 @@
 #include "vesk/island/views/CompactContent.h"
 #include "vesk/island/views/FileDragSource.h" // PillView.h returns its drag source by pointer
 #include "vesk/island/views/IslandServices.h"
+#include "vesk/island/views/LayerBlurEffect.h"
 #include "vesk/island/views/PillView.h"
 #include "vesk/island/views/SharedWings.h"
 
-#include <QGraphicsBlurEffect>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QResizeEvent>
@@ -101,8 +101,7 @@ VeskIslandView::VeskIslandView(IslandServices& services, IslandModel& model, Pre
 
     m_canvas = new CanvasItem;
     m_scene->addItem(m_canvas);
-    m_canvasBlur = new QGraphicsBlurEffect;
-    m_canvasBlur->setEnabled(false);
+    m_canvasBlur = new LayerBlurEffect;
     m_canvas->setGraphicsEffect(m_canvasBlur);
 
     m_states = std::make_unique<TimedViewStates>(*m_scheduler, m_engine, [this] { return reduced(); });
@@ -633,9 +632,7 @@ void VeskIslandView::relayout()
     // Canvas.
     m_canvas->setTransform(m_layout.canvas);
     m_canvas->setOpacity(m_layout.canvasOpacity);
-    m_canvasBlur->setEnabled(m_layout.canvasBlur > 0.05);
-    if (m_layout.canvasBlur > 0.05)
-        m_canvasBlur->setBlurRadius(m_layout.canvasBlur);
+    m_canvasBlur->setBlurRadius(m_layout.canvasBlur);
 
     // Surface and its content.
     m_surfaceItem->setGeometry(m_layout.surface.rect, m_layout.surfaceShape, m_layout.surface.local);

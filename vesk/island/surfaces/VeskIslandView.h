@@ -25,7 +25,6 @@
 #include <set>
 #include <vector>
 
-class QGraphicsBlurEffect;
 class QGraphicsObject;
 
 // The one root view of the notch panel. Everything the island shows is a layer of it, from back to
@@ -40,6 +39,7 @@ class DetachedPillLayer;
 class EchoBubble;
 class IslandServices;
 class IslandSurfaceItem;
+class LayerBlurEffect;
 class SplitBubbleLayer;
 class SurfaceContentLayer;
 class SurfaceGestures;
@@ -167,7 +167,7 @@ private:
 
     QGraphicsScene* m_scene;
     QGraphicsObject* m_canvas = nullptr;
-    QGraphicsBlurEffect* m_canvasBlur = nullptr;
+    LayerBlurEffect* m_canvasBlur = nullptr;
     IslandSurfaceItem* m_surfaceItem = nullptr;
     std::unique_ptr<TimedViewStates> m_states;
     std::unique_ptr<SurfaceContentLayer> m_content;
