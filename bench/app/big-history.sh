@@ -29,8 +29,13 @@ stamp() {
   until "$@" >/dev/null 2>&1; do sleep 0.01; done
   echo "$EPOCHREALTIME" >"$file"
 }
-answers() { "$gdbus" call --session --timeout 60 --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
-  --method org.freedesktop.Notifications.GetServerInformation | grep -q "'vesk'"; }
+# Asked only once the name has an owner: a call before then would have the bus start another server
+# that is installed to be activated (dunst), which then holds the name.
+answers() {
+  "$gdbus" call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications | grep -q true &&
+  "$gdbus" call --session --timeout 60 --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
+    --method org.freedesktop.Notifications.GetServerInformation | grep -q "'vesk'"; }
 mapped() { [ -n "$("$xdotool" search --onlyvisible --name 'vesk island' 2>/dev/null)" ]; }
 export -f stamp answers mapped
 export gdbus xdotool
