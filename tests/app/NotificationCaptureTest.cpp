@@ -159,6 +159,19 @@ struct Services {
     bool ready() const { return !bus.address.isEmpty() && !x.display.isEmpty() && !notifySend.isEmpty() && !gdbus.isEmpty(); }
 };
 
+// A notification as the archive keeps it, dated `at`.
+Activity archivedNotification(const QString& id, const QDateTime& at, NotificationInfo info)
+{
+    Activity a;
+    a.id = id;
+    a.kind = ActivityKind::notification;
+    a.category = ActivityCategory::notification;
+    a.createdAt = at;
+    info.date = at;
+    a.payload = std::move(info);
+    return a;
+}
+
 } // namespace
 
 TEST(AppNotificationCapture, NotificationsBecomeActivitiesAndSurviveARestart)
@@ -512,17 +525,11 @@ TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
         ScopedDefaults defaults;
         defaults->set(QStringLiteral("notifications.onlyInVesk"), true);
         const QDateTime now = QDateTime::currentDateTime();
-        Activity earlier;
-        earlier.id = QStringLiteral("notification-earlier");
-        earlier.kind = ActivityKind::notification;
-        earlier.category = ActivityCategory::notification;
-        earlier.createdAt = now;
         NotificationInfo info;
         info.appName = QStringLiteral("Chat");
         info.title = QStringLiteral("Anna");
         info.body = QStringLiteral("See you at 6");
-        info.date = now;
-        earlier.payload = info;
+        const Activity earlier = archivedNotification(QStringLiteral("notification-earlier"), now, info);
         NotificationArchive::save({}, {earlier}, now);
 
         NotificationCenterTree nc;
@@ -580,16 +587,10 @@ TEST(AppNotificationCapture, QuittingGivesUpAHeldArchiveRead)
         ScopedTrace trace;
         ScopedDefaults defaults;
         const QDateTime now = QDateTime::currentDateTime();
-        Activity stored;
-        stored.id = QStringLiteral("notification-stored");
-        stored.kind = ActivityKind::notification;
-        stored.category = ActivityCategory::notification;
-        stored.createdAt = now;
         NotificationInfo info;
         info.title = QStringLiteral("Anna");
         info.body = QStringLiteral("See you at 6");
-        info.date = now;
-        stored.payload = info;
+        const Activity stored = archivedNotification(QStringLiteral("notification-stored"), now, info);
         NotificationArchive::save({}, {stored}, now);
         const QString path = QDir(FileLocations::historyDir()).filePath(QStringLiteral("notifications.json"));
         QFile file(path);
@@ -657,16 +658,10 @@ TEST(AppNotificationCapture, WhatIsAnsweredDuringAHeldArchiveReadIsSavedWithinFi
     ScopedDefaults defaults;
     const QDateTime now = QDateTime::currentDateTime();
     const auto notification = [&](const QString& id, ActivityState state) {
-        Activity a;
-        a.id = id;
-        a.kind = ActivityKind::notification;
-        a.category = ActivityCategory::notification;
-        a.state = state;
-        a.createdAt = now;
         NotificationInfo info;
         info.title = id;
-        info.date = now;
-        a.payload = info;
+        Activity a = archivedNotification(id, now, info);
+        a.state = state;
         return a;
     };
     NotificationArchive::save({}, {notification(QStringLiteral("notification-stored"), ActivityState::dismissed)}, now);
