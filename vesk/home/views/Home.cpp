@@ -9,6 +9,7 @@
 #include "vesk/island/motion/VeskMotion.h"
 #include "vesk/system/views/TimerUI.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/VeskGlass.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -61,7 +62,7 @@ protected:
             mark.setAlphaF(0.35);
             painter.setPen(Qt::NoPen);
             painter.setBrush(mark);
-            painter.drawEllipse(box);
+            GlassDrawing::inBands(painter, box, [&] { painter.drawEllipse(box); }, GlassDrawing::edgeBandRows);
         }
         const QRectF glyph(box.center().x() - 6.5, box.center().y() - 6.5, 13, 13);
         Symbols::paint(painter, m_entry.symbol, glyph, white(m_selected ? 1.0 : 0.7), Symbols::Weight::semibold);
@@ -426,11 +427,13 @@ void Home::paintGroup(QPainter& painter, const QRectF& rect, const QList<TabEntr
         glow.setColorAt(1, outer);
         painter.setPen(Qt::NoPen);
         painter.setBrush(glow);
-        painter.drawEllipse(centre, r, r);
+        GlassDrawing::inBands(painter, QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r),
+                              [&] { painter.drawEllipse(centre, r, r); }, GlassDrawing::edgeBandRows);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(white(0.10));
-    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    GlassDrawing::inBands(painter, rect, [&] { painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2); },
+                          GlassDrawing::edgeBandRows);
 }
 
 bool Home::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "vesk/core/MainThread.h"
 #include "vesk/island/drawing/Symbols.h"
+#include "vesk/island/drawing/VeskGlass.h"
 #include "vesk/island/views/LayerGraphicsEffect.h"
 #include "vesk/music/views/HoverBrighten.h"
 #include "vesk/music/views/HoverLift.h"
@@ -395,7 +396,7 @@ void MusicTab::paintEmpty(QPainter& painter)
     painter.setPen(Qt::NoPen);
     painter.setBrush(tabWhite(0.10));
     const QRectF circle(mid - emptyDisc / 2, y, emptyDisc, emptyDisc);
-    painter.drawEllipse(circle);
+    GlassDrawing::inBands(painter, circle, [&] { painter.drawEllipse(circle); }, GlassDrawing::edgeBandRows);
     const QSizeF glyph = Symbols::sizeForPointSize(QStringLiteral("music.note"), 15);
     Symbols::paint(painter, QStringLiteral("music.note"),
                    QRectF(circle.center().x() - glyph.width() / 2, circle.center().y() - glyph.height() / 2, glyph.width(),

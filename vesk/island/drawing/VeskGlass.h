@@ -128,24 +128,30 @@ QColor withAlpha(const QColor& color, double alpha);
 template <class Draw>
 void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw, int deviceRows)
 {
-    const QTransform transform = painter.worldTransform();
-    // Whole pixels, so the bands meet without a seam.
-    QRect area = transform.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QTransform world = painter.worldTransform();
+    // The device transform holds what a painter adds after the world transform too: a widget
+    // drawn through a scaled painter has an identity world transform and the scale beside it.
+    const QTransform device = painter.deviceTransform();
+    // Whole device pixels, so the bands meet without a seam.
+    QRect area = device.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (painter.hasClipping())
-        area &= transform.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        area &= device.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
     const double dpr = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
     const int rows = std::max(4, int(deviceRows / dpr));
     if (area.isEmpty())
         return;
-    if (area.height() <= rows || !transform.isInvertible()) {
+    bool invertible = false;
+    // The world transform that puts a rectangle at device pixels.
+    const QTransform atDevicePixels = (world.inverted(&invertible) * device).inverted();
+    if (area.height() <= rows || !invertible || !device.isInvertible()) {
         draw();
         return;
     }
     for (int y = area.top(); y <= area.bottom(); y += rows) {
         painter.save();
-        painter.setWorldTransform(QTransform());
+        painter.setWorldTransform(atDevicePixels);
         painter.setClipRect(QRect(area.left(), y, area.width(), std::min(rows, area.bottom() + 1 - y)), Qt::IntersectClip);
-        painter.setWorldTransform(transform);
+        painter.setWorldTransform(world);
         draw();
         painter.restore();
     }
