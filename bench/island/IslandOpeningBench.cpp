@@ -7,8 +7,9 @@
 // compositor).
 //
 // A frame must fit in a 60 Hz frame (16.7 ms). The first play of a process is reported apart: it
-// meets cold caches (font engines and glyphs, symbol outlines, the content's first paint, memory
-// not yet touched), which is what a user meets on the first click after launch. run-benchmarks.sh
+// meets cold caches (glyphs at each scale, the content's first layout and paint, memory not yet
+// touched), which is what a user meets on the first click after launch; the faces and symbol
+// outlines the app loads a second after launch are loaded here too. run-benchmarks.sh
 // runs each play in a process of its own, so each first play is a real first time.
 #include "vesk/core/HomeModel.h"
 #include "vesk/core/Scheduler.h"
@@ -130,6 +131,10 @@ struct Rig {
         // By the time the island shows, the app has loaded the font database and its default face
         // (a launched app has DejaVuSans.ttf and fontconfig's caches mapped before the first click).
         benchmark::DoNotOptimize(QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("vesk")));
+        // A second after launch the app loads the faces and symbol outlines of the home panel's and
+        // a card's first paint (AppDelegate); the first click comes after that. Nothing else is warm.
+        HomeViews::warmUp();
+        NotificationViews::warmUp();
         ClipboardStore::Environment clip;
         clip.pasteboard = &pasteboard;
         clip.scheduler = &scheduler;

@@ -39,6 +39,8 @@
 #include "vesk/island/shell/NotchWindowController.h"
 #include "vesk/island/surfaces/VeskIslandView.h"
 #include "vesk/island/views/IslandServices.h"
+#include "vesk/home/views/HomeViews.h"
+#include "vesk/notifications/views/NotificationViews.h"
 #include "vesk/music/MusicSourceRouter.h"
 #include "vesk/system/RecordingActivityController.h"
 #include "vesk/system/TimerActivityController.h"
@@ -227,6 +229,13 @@ AppDelegate::LaunchOutcome AppDelegate::applicationDidFinishLaunching(const Opti
     if (quitting())
         return LaunchOutcome::quitRequested;
     startMusicSources(options.platform);
+    // What the home panel's and a card's first paint load (faces, symbol outlines) is loaded once,
+    // a second after launch, so the first opening doesn't load it within its frames.
+    if (m_island)
+        m_viewsWarmUp = m_scheduler->schedule(1.0, [] {
+            HomeViews::warmUp();
+            NotificationViews::warmUp();
+        });
 
     // Events emitted while registering reached no one; from here on every event reaches the sink.
     m_registry.setEmit([self](const SystemEvent& event) {

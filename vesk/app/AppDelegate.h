@@ -146,6 +146,7 @@ private:
     NotificationCapture::Platform notificationPlatform();
 
     std::shared_ptr<Scheduler> m_scheduler;
+    ScheduledWork m_viewsWarmUp;
     CapabilityRegistry m_registry;
     EventEngine m_engine;
     ActivityManager m_activities;

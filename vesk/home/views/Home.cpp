@@ -110,6 +110,16 @@ const QList<TabEntry>& Home::leadingTabs()
     return tabs;
 }
 
+void Home::warmUp()
+{
+    QList<TabEntry> entries = leadingTabs();
+    entries << trailingTabs({}) << trailingTabs({Activity{}});
+    for (const TabEntry& entry : entries)
+        Symbols::outline(entry.symbol, Symbols::Weight::semibold);
+    Symbols::outline(QStringLiteral("gearshape"), Symbols::Weight::semibold);
+    MusicTab::warmUp();
+}
+
 QList<TabEntry> Home::trailingTabs(const QList<Activity>& notifications)
 {
     const bool unread = std::any_of(notifications.begin(), notifications.end(), [](const Activity& a) { return !a.seen; });

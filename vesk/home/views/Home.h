@@ -66,6 +66,9 @@ public:
     static constexpr double contentSide = 18;
     static constexpr double contentBottom = 18;
 
+    // Loads the faces and symbol outlines the panel's first paint needs (they stay cached).
+    static void warmUp();
+
     static const QList<TabEntry>& leadingTabs();
     // The activity entry carries the badge while any notification is unseen.
     static QList<TabEntry> trailingTabs(const QList<Activity>& notifications);

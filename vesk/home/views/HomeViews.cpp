@@ -20,4 +20,6 @@ IslandViewSet makeHome(HomeUI::Home::Inputs inputs)
     return set;
 }
 
+void warmUp() { HomeUI::Home::warmUp(); }
+
 } // namespace vesk::HomeViews

@@ -13,6 +13,9 @@ namespace HomeViews {
 IslandViewSet make(AnimationEngine* engine);
 // The home panel over `inputs`.
 IslandViewSet makeHome(HomeUI::Home::Inputs inputs);
+// Loads what the home panel's first paint needs and keeps (faces, symbol outlines), so its first
+// opening doesn't load them within a frame. Once, after launch.
+void warmUp();
 
 } // namespace HomeViews
 

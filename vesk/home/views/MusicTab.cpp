@@ -383,6 +383,13 @@ void MusicTab::mouseReleaseEvent(QMouseEvent* event)
         send(QStringLiteral("showSong"));
 }
 
+void MusicTab::warmUp()
+{
+    for (const QFont& face : {tabFont(14, QFont::DemiBold), tabFont(11, QFont::Normal)})
+        QFontMetricsF(face).horizontalAdvance(noTrackTitle);
+    Symbols::outline(QStringLiteral("music.note"), Symbols::Weight::medium);
+}
+
 void MusicTab::paintEmpty(QPainter& painter)
 {
     const QFont titleFace = tabFont(14, QFont::DemiBold);

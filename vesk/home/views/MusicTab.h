@@ -47,6 +47,10 @@ public:
         const Published<QString>* resumeProblem = nullptr;
     };
 
+    // Loads the faces and symbol outlines the tab's first paint needs (they stay cached), so the
+    // first opening of the panel does not load them within one of its frames.
+    static void warmUp();
+
     static constexpr double artSize = 54;
     static constexpr double cardTop = 6;
     static constexpr double textLeft = artSize + 11;

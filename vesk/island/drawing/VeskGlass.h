@@ -136,8 +136,7 @@ void inBands(QPainter& painter, const QRectF& bounds, Draw&& draw, int deviceRow
     QRect area = device.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (painter.hasClipping())
         area &= device.mapRect(painter.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    const double dpr = painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
-    const int rows = std::max(4, int(deviceRows / dpr));
+    const int rows = std::max(4, deviceRows);
     if (area.isEmpty())
         return;
     bool invertible = false;

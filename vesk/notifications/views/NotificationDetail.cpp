@@ -2,6 +2,7 @@
 
 #include "vesk/island/drawing/Symbols.h"
 #include "vesk/island/drawing/TextFit.h"
+#include "vesk/island/drawing/VeskStyle.h"
 #include "vesk/island/views/ClearableRow.h"
 #include "vesk/island/views/VeskPressStyle.h"
 #include "vesk/notifications/AttachmentStore.h"
@@ -13,6 +14,7 @@
 #include "vesk/notifications/views/NotificationReplyField.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -124,6 +126,15 @@ NotificationDetail::NotificationDetail(const ActivityViewInput& input, const Act
         QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
     });
     rebuild();
+}
+
+void NotificationDetail::warmUp(const QFont& base)
+{
+    QFont meta = base;
+    meta.setPointSizeF(11);
+    for (const QFont& face : {titleFontOf(base), messageFontOf(base), meta, VeskStyle::pillTitleFont()})
+        QFontMetricsF(face).horizontalAdvance(QStringLiteral("Open"));
+    Symbols::outline(QStringLiteral("chevron.left"), Symbols::Weight::semibold);
 }
 
 NotificationDetail::~NotificationDetail() = default;

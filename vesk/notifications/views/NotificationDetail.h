@@ -26,6 +26,8 @@ public:
     NotificationDetail(const ActivityViewInput& input, const ActivityViewActions& actions, NotificationViewEnvironment env,
                        QWidget* parent = nullptr);
     ~NotificationDetail() override;
+    // Loads the faces and symbol outlines a card's first paint needs over `base` (they stay cached).
+    static void warmUp(const QFont& base);
     void update(const ActivityViewInput& input) override;
     using ActivityView::update;
 

@@ -6,7 +6,11 @@
 #include "vesk/notifications/views/NotificationDetail.h"
 #include "vesk/notifications/views/NotificationWaiting.h"
 
+#include <QApplication>
+
 namespace vesk::NotificationViews {
+
+void warmUp() { NotificationDetail::warmUp(QApplication::font()); }
 
 IslandViewSet viewSet(const NotificationViewEnvironment& env)
 {

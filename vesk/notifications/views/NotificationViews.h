@@ -10,6 +10,9 @@ namespace vesk {
 namespace NotificationViews {
 
 IslandViewSet viewSet(const NotificationViewEnvironment& env);
+// Loads what a notification card's first paint needs and keeps (faces, symbol outlines), so the
+// first card doesn't load them within a frame of its opening. Once, after launch.
+void warmUp();
 // The pills' festive overlay: looping at half strength.
 std::function<QWidget*(Celebration::Kind, QWidget*)> pillCelebration(const NotificationViewEnvironment& env);
 
