@@ -3,9 +3,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vesk::test::glass_test {
 
@@ -148,6 +151,60 @@ TEST(VeskGlass, AmbientGlowAndBackdropAndReduceTransparency)
     const QColor opaque = paint(std::nullopt, true).pixelColor(120, 32);
     EXPECT_LT(std::abs(opaque.red() - opaque.blue()), 12);
     EXPECT_EQ(opaque.alpha(), 255);
+}
+
+// A shape drawn in bands of rows comes out as one fill, also inside a widget drawn through a scaled
+// painter (the island's content at its shown size), where the world transform is the identity and
+// the scale lies beside it.
+TEST(VeskGlass, ShapesDrawnInBandsMatchOneFill)
+{
+    class Shapes final : public QWidget {
+    public:
+        bool banded = false;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            const QRectF capsule(6.3, 5.7, 150, 31);
+            const QRectF disc(40.2, 44.6, 48, 48);
+            QRadialGradient glow(disc.center(), 24);
+            glow.setColorAt(0, QColor(255, 138, 91, 150));
+            glow.setColorAt(1, QColor(255, 138, 91, 0));
+            const auto draw = [&](const QRectF& box, const std::function<void()>& shape) {
+                if (banded)
+                    GlassDrawing::inBands(p, box, shape, GlassDrawing::edgeBandRows);
+                else
+                    shape();
+            };
+            p.setBrush(glow);
+            draw(disc, [&] { p.drawEllipse(disc); });
+            p.setBrush(QColor(255, 255, 255, 40));
+            draw(capsule, [&] { p.drawRoundedRect(capsule, 15.5, 15.5); });
+        }
+    };
+    struct Case {
+        const char* name;
+        QTransform transform;
+    };
+    const Case cases[] = {{"plain", QTransform()},
+                          {"scaled", QTransform::fromScale(0.79, 0.79)},
+                          {"growing", QTransform(0.43, 0, 0, 0.43, 17.35, 9.6)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shapes widget;
+        widget.resize(170, 100);
+        QImage images[2] = {canvas(170, 100), canvas(170, 100)};
+        for (int i = 0; i < 2; ++i) {
+            widget.banded = i == 1;
+            QPainter p(&images[i]);
+            p.setTransform(c.transform);
+            widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        EXPECT_EQ(images[0], images[1]);
+    }
 }
 
 } // namespace vesk::test::glass_test
