@@ -1,8 +1,9 @@
 // vesk under Xvfb with openbox, looked at the way a user sees it, in screenshots: a notification's
 // icon given by an icon theme name (plain, and one the theme holds only as a symbolic glyph), by a
 // file or by nothing, once with no icon theme installed and once with Adwaita; two notifications
-// of one application, each with its own icon; every icon of the settings sidebar; a
-// notification's picture, whole inside the island's window.
+// of one application, each with its own icon, and without a theme the bell for an icon nothing
+// draws; every icon of the settings sidebar; a notification's picture, whole inside the island's
+// window.
 #include "app/AppTestSupport.h"
 #include "platform/PlatformTestSupport.h"
 #include "vesk/core/Defaults.h"
@@ -204,11 +205,32 @@ double differingShare(const QImage& a, const QImage& b)
     return double(differing) / (x.width() * x.height());
 }
 
-// Sends a notification and, once the app has cut its icon from the banner (or found none), reads
-// the lead its pill shows until it is an icon that `holds` or the patience runs out. `shown` gets
-// the last lead read, `why` what was wrong with it.
+// The bell a notification shows without an icon: a white glyph on a light blue tile, most of its
+// lead in the tile's colour (143, 180, 255) and some of it white.
+bool showsTheBell(const QImage& lead, QString* why)
+{
+    const QColor tile(143, 180, 255);
+    int onTile = 0;
+    int white = 0;
+    for (int y = 0; y < lead.height(); ++y)
+        for (int x = 0; x < lead.width(); ++x) {
+            const QRgb c = lead.pixel(x, y);
+            onTile += near(c, tile.rgb(), 60);
+            white += qRed(c) > 220 && qGreen(c) > 220 && qBlue(c) > 220;
+        }
+    const int all = lead.width() * lead.height();
+    if (onTile * 2 >= all && white * 20 >= all)
+        return true;
+    *why = QStringLiteral("not the bell: %1 of %2 pixels in its tile's colour, %3 white").arg(onTile).arg(all).arg(white);
+    return false;
+}
+
+// Sends a notification and, once the app has cut its icon from the banner (or found none; `cut`
+// false: no icon is drawn on its banner to cut), reads the lead its pill shows until it is an
+// icon that `holds` or the patience runs out. `shown` gets the last lead read, `why` what was
+// wrong with it.
 bool leadShows(DesktopRun& a, const QStringList& args, const QImage& before, const std::function<bool(const QImage&)>& holds,
-               QImage* shown, QString* why)
+               QImage* shown, QString* why, bool cutFromBanner = true)
 {
     if (!a.run("notify-send", args) || !a.waitFor(QStringLiteral("presenter pill → activity-notification"))) {
         *why = QStringLiteral("no pill\n") + QString::fromUtf8(a.trace.right(3000));
@@ -216,10 +238,10 @@ bool leadShows(DesktopRun& a, const QStringList& args, const QImage& before, con
     }
     // The pixels are read once the icon is settled; one never cut still has its pixels judged.
     static const QRegularExpression outcome(QStringLiteral(R"(banner icon: (\d+×\d+ px|not found)|attachment: captured .*\(blank\))"));
-    const bool cut = a.waitFor(QStringLiteral("banner icon: text at")) && waitFor([&] {
+    const bool cut = !cutFromBanner || (a.waitFor(QStringLiteral("banner icon: text at")) && waitFor([&] {
         const QStringList lines = a.linesAfterMark(QStringLiteral(""));
         return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return outcome.match(l).hasMatch(); });
-    });
+    }));
     // The pill is traced: its pixels follow as the app paints, however late.
     const bool held = waitFor([&] {
         const QImage now = a.grabScreen();
@@ -319,6 +341,32 @@ TEST(IconsApp, TwoNotificationsOfOneApplicationShowTheirOwnIcons)
         }, &second, &why);
         EXPECT_TRUE(own) << why.toStdString();
     }
+}
+
+// Without an icon theme, an application's first notification brings an icon file (kept as its
+// application's icon); its next names an icon nothing here draws: that one shows the bell, not the
+// first one's icon.
+TEST(IconsApp, AnIconNothingDrawsShowsTheBellNotItsApplicationsIcon)
+{
+    REQUIRE_DESKTOP_TOOLS();
+    DesktopRun a;
+    VESK_REQUIRE(a.servicesReady(), "Xvfb, PulseAudio and dbus-daemon");
+    ASSERT_TRUE(a.startWindowManager());
+    a.withoutIconThemes();
+    a.setting(Pref::pillsDuration, QStringLiteral("long"));
+    a.start();
+    const QImage before = a.grabScreen();
+    ASSERT_FALSE(before.isNull());
+    const QString file = twoColourFile(a, "icon.png", QColor(255, 160, 0), QColor(30, 90, 255));
+    QImage first;
+    QImage second;
+    QString why;
+    ASSERT_TRUE(leadShows(a, {"-a", "Updater", "-i", file, "Update ready", "A line of text"}, before,
+                          [](const QImage&) { return true; }, &first, &why))
+        << why.toStdString();
+    const bool bell = leadShows(a, {"-a", "Updater", "-i", "dialog-warning", "Update failed", "A line of text"}, before,
+                                [&](const QImage& lead) { return showsTheBell(lead, &why); }, &second, &why, false);
+    EXPECT_TRUE(bell) << why.toStdString() << QStringLiteral(" (%1 of its pixels differ from the first's)").arg(differingShare(first, second)).toStdString();
 }
 
 // With the sidebar collapsed to its icons, each of the six panes' rows shows a glyph: a blank tile

@@ -220,6 +220,35 @@ QList<QPoint> sidebarRows(const QImage& screen, const QRect& window)
     return rows;
 }
 
+// Whether `screen` shows the menu panel at `frame`: its plain light background over nine tenths
+// of it and all along its left edge (the desktop behind is a darker pattern, a window beside it
+// has a frame), and ink in its "Report a Problem…" row.
+bool menuPanelDrawn(const QImage& screen, const QRect& frame, const MenuBarPanelLayout& layout)
+{
+    if ((frame & screen.rect()) != frame)
+        return false;
+    const auto light = [&](int x, int y) {
+        const QRgb c = screen.pixel(x, y);
+        const int low = std::min({qRed(c), qGreen(c), qBlue(c)});
+        const int high = std::max({qRed(c), qGreen(c), qBlue(c)});
+        return low >= 200 && high - low <= 16;
+    };
+    int plain = 0;
+    bool edge = true;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x) {
+            const bool l = light(x, y);
+            plain += l;
+            edge = edge && (x > frame.left() + 3 || l);
+        }
+    int ink = 0;
+    const QRect row = layout.rows[4].translated(frame.topLeft());
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            ink += qGray(screen.pixel(x, y)) < 110;
+    return edge && plain * 10 >= frame.width() * frame.height() * 9 && ink >= 20;
+}
+
 #define REQUIRE_WESTON()                                                                                             \
     VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("weston")), "weston");                          \
     VESK_REQUIRE_TOOL(QStandardPaths::findExecutable(QStringLiteral("Xwayland")), "Xwayland (xwayland)");           \
@@ -363,8 +392,8 @@ TEST(WaylandSessionApp, TheSettingsAndTheReportClaimNeitherRecordingNorTheVolume
     EXPECT_TRUE(status.contains(QStringLiteral("Screen recording: Not available"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("Volume: Not available"))) << status.toStdString();
 
-    // The menu panel, from its button (where the compositor put it), makes the report; with no
-    // Desktop folder it is saved in the home folder.
+    // The menu panel, from its button (where the compositor put it), shows and makes the report;
+    // with no Desktop folder it is saved in the home folder.
     std::optional<QRect> button;
     ASSERT_TRUE(waitFor([&] {
         for (const QRect& frame : shownFrames(a, QStringLiteral("vesk")))
@@ -386,6 +415,12 @@ TEST(WaylandSessionApp, TheSettingsAndTheReportClaimNeitherRecordingNorTheVolume
         if (menuBarPanelLayout(caption).size.height() == panel->height())
             layout = menuBarPanelLayout(caption);
     ASSERT_TRUE(layout) << panel->height();
+    // And it shows: the compositor draws an override-redirect window where X has it. Its nested
+    // output repaints late over a still surface, so the grab is read until the panel is there.
+    QImage seen;
+    EXPECT_TRUE(a.screenShows([&](const QImage& screen) { return menuPanelDrawn(screen, *panel, *layout); }, &seen))
+        << "the menu panel is mapped at " << panel->x() << "," << panel->y() << " but not drawn";
+    AppRun::keepScreen(seen, QStringLiteral("menu-panel"));
     ASSERT_TRUE(click(a, panel->topLeft() + layout->rows[4].center()));
     ASSERT_TRUE(waitFor([&] { return a.run("xdotool", {"getwindowfocus", "getwindowname"}) == QStringLiteral("Report a Problem"); }))
         << "the report's dialog has the keyboard";

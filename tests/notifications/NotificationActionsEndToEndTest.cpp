@@ -315,8 +315,8 @@ TEST(NotificationActionsEndToEnd, PicturesAndIconsComeFromWhatWasSent)
 
 // Each notification shows the icon it brought: an app_icon, an "image-path" naming an icon or a
 // file, its "image-data". Its application's icon (the first captured in the run) stands in only
-// for one that brings none, and the bell where there is none either. In order: later cases follow
-// from the earlier ones of the same application.
+// for one that brings none, and the bell where there is none either, or where what it brought
+// cannot be drawn. In order: later cases follow from the earlier ones of the same application.
 TEST(NotificationActionsEndToEnd, EachNotificationShowsTheIconItBrought)
 {
     EndToEnd r;
@@ -350,6 +350,8 @@ TEST(NotificationActionsEndToEnd, EachNotificationShowsTheIconItBrought)
         {"nothing, and its application has none: the bell", "Quiet", {}, {}, QColor()},
         {"an icon of its own after that", "Quiet", {"-i", "green-sign"}, {}, green},
         {"another of the same application", "Quiet", {"-i", "red-sign"}, {}, red},
+        {"an icon nothing draws: the bell, not its application's", "Updater", {"-i", "no-such-sign"}, {}, QColor()},
+        {"an icon file that cannot be read: the bell", "Quiet", {"-i", r.data.filePath(QStringLiteral("gone.png"))}, {}, QColor()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,6 +372,12 @@ TEST(NotificationActionsEndToEnd, EachNotificationShowsTheIconItBrought)
         };
         if (c.shows.isValid()) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == c.shows; }, 30000)) << "shows " << shown().name().toStdString();
+        } else if (!c.notifySend.isEmpty()) {
+            // Its key names what it brought; nothing is drawn on its banner to cut, nor kept under it.
+            const NotificationInfo* info = NotificationUI::infoOf(*a);
+            ASSERT_TRUE(info && info->ownIcon);
+            EXPECT_EQ(*info->ownIcon, "icon:" + c.notifySend.last());
+            EXPECT_FALSE(shown().isValid()) << "shows " << shown().name().toStdString();
         } else {
             // Its application's icon is looked for in its banner (one task: traced, then done).
             ASSERT_TRUE(QTest::qWaitFor([&] { return r.trace->starting(QStringLiteral("banner icon: text at")).size() > captures; }, 30000));

@@ -4,11 +4,13 @@
 
 #include "vesk/core/PreferenceKeys.h"
 #include "vesk/island/drawing/GlassButton.h"
+#include "vesk/island/views/PillView.h"
 #include "vesk/notifications/AttachmentStore.h"
 #include "vesk/notifications/NotificationUI.h"
 #include "vesk/notifications/ReplyStatus.h"
 #include "vesk/notifications/ReplySuggestions.h"
 #include "vesk/notifications/views/CelebrationOverlay.h"
+#include "vesk/notifications/views/NotificationAppIcon.h"
 #include "vesk/notifications/views/NotificationActionChips.h"
 #include "vesk/notifications/views/NotificationBadge.h"
 #include "vesk/notifications/views/NotificationDetail.h"
@@ -205,6 +207,52 @@ TEST(NotificationViews, CardSizesAndItsRows)
     card = r.card(activityOf(info), 1);
     EXPECT_FALSE(card->showsPicture());
     EXPECT_TRUE(card->replyField());
+}
+
+// The card and the pill show the icon a notification brought once it is at hand, and the bell
+// (a white glyph on a light blue tile) while there is none under its key, never its application's
+// icon; one that brought none shows its application's.
+TEST(NotificationViews, AnIconWithNoImageShowsTheBellNotItsApplications)
+{
+    Rig r;
+    const QColor red(220, 30, 30), green(30, 180, 60), bellTile(143, 180, 255);
+    QHash<QString, QImage> icons;
+    for (const auto& [key, colour] : {std::pair{QStringLiteral("org.chat"), red}, std::pair{QStringLiteral("icon:green-sign"), green}}) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colour);
+        icons.insert(key, image);
+    }
+    r.ui.appIcon = [&](const QString& key) { return icons.contains(key) ? std::optional(icons.value(key)) : std::nullopt; };
+    PillServices services;
+    services.appIcon = [&](const QString& key) { return icons.value(key); };
+    const struct {
+        const char* what;
+        std::optional<QString> own;
+        QColor shows;
+    } cases[] = {
+        {"none brought: its application's", std::nullopt, red},
+        {"brought, at hand", QStringLiteral("icon:green-sign"), green},
+        {"brought, nothing under its key", QStringLiteral("icon:no-such-sign"), bellTile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NotificationInfo info = chatInfo(QStringLiteral("Hi"), false);
+        info.ownIcon = c.own;
+        const Activity activity = activityOf(info);
+        // The icon's left edge, half way down: the tile's colour where the bell shows.
+        const auto card = r.card(activity);
+        auto* icon = card->findChild<NotificationAppIcon*>();
+        ASSERT_TRUE(icon);
+        const QImage drawn = render(*icon);
+        EXPECT_EQ(drawn.pixelColor(4, drawn.height() / 2), c.shows) << "card";
+
+        PillView pill(&r.engine, &services);
+        pill.setContent(r.ui.pillContent(activity));
+        pill.resize(pill.sizeHint());
+        const QImage pillDrawn = render(pill);
+        const QRectF lead = pill.currentLayout().lead.translated(pill.capsuleRect().topLeft());
+        EXPECT_EQ(pillDrawn.pixelColor(QPointF(lead.left() + 5, lead.center().y()).toPoint()), c.shows) << "pill";
+    }
 }
 
 // A message longer than three lines ends its third in "…" and offers itself whole as the tooltip

@@ -171,7 +171,9 @@ TEST(NotificationServerReplies, PicturesAreCheckedAndFramesFollowTheWindow)
 // Icon names go to the desktop's theme: an "image-path" that names an icon before app_icon, then
 // the desktop entry's Icon, then the picture it sent; a symbolic icon comes in white; a name the
 // theme lacks gives none. The banner's icon names what the notification brought (an icon's name,
-// a picture's digest), and nothing where its application's icon stands in.
+// a picture's digest), and nothing where its application's icon stands in. An icon it named that
+// nothing draws is still named, and drawn nowhere: its picture stands for it, never its
+// application's icon.
 TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
 {
     Rig r;
@@ -195,11 +197,16 @@ TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
         const QImage icon = r.server->bannerPictures().back().icon;
         return icon.isNull() ? QColor() : icon.pixelColor(icon.width() / 2, icon.height() / 2);
     };
-    const auto brought = [&]() -> QString {
+    const auto iconElement = [&]() -> std::optional<AXElement> {
         for (const AXElement& child : r.tree.children(r.banners().back()))
             if (r.tree.value(child, QStringLiteral("AXIdentifier")) == AXValue(QStringLiteral("icon")))
-                if (const auto value = r.tree.value(child, QStringLiteral("AXValue")))
-                    return std::get<QString>(*value);
+                return child;
+        return std::nullopt;
+    };
+    const auto brought = [&]() -> QString {
+        if (const auto icon = iconElement())
+            if (const auto value = r.tree.value(*icon, QStringLiteral("AXValue")))
+                return std::get<QString>(*value);
         return {};
     };
     const QString red = "[byte " + QStringList(4, QStringLiteral("255, 0, 0, 255")).join(", ") + "]";
@@ -219,7 +226,12 @@ TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
         {"a picture and a desktop entry", "", "{" + redPicture + ", 'desktop-entry': <'some.app'>}", Qt::green, ""},
         {"a picture alone", "", "{" + redPicture + "}", Qt::red, "picture#"},
         {"desktop entry", "", "{'desktop-entry': <'some.app'>}", Qt::green, ""},
-        {"nothing found", "no-such-icon", "{}", QColor(), ""},
+        {"an app_icon nothing draws", "no-such-icon", "{}", QColor(), "no-such-icon"},
+        {"an image-path and an app_icon nothing draws", "no-such-icon", "{'image-path': <'no-such-image'>}", QColor(), "no-such-image"},
+        {"an icon nothing draws, and a desktop entry", "no-such-icon", "{'desktop-entry': <'some.app'>}", QColor(), "no-such-icon"},
+        {"an icon file that cannot be read", "/no/such/icon.png", "{'desktop-entry': <'some.app'>}", QColor(), "/no/such/icon.png"},
+        {"an icon nothing draws, and a picture", "no-such-icon", "{" + redPicture + "}", Qt::red, "picture#"},
+        {"nothing named", "", "{}", QColor(), ""},
     };
     QString pictureDigest;
     for (const auto& c : cases) {
@@ -234,7 +246,14 @@ TEST(NotificationServerReplies, IconNamesAreLookedUpInTheThemeImagePathFirst)
         }
         EXPECT_EQ(r.server->bannerPictures().back().picture.isNull(), !c.hints.contains(QLatin1String("image-data")))
             << "an icon is no attached picture";
+        // An icon is drawn where its element stands; one that cannot be drawn has no frame.
+        const auto icon = iconElement();
+        EXPECT_EQ(icon && r.tree.value(*icon, QStringLiteral("AXSize")), c.centre.isValid() && *c.brought);
+        EXPECT_EQ(r.server->bannerPictures().back().iconFrame.isEmpty(), !c.centre.isValid());
     }
+    // A long path that cannot be read is named short.
+    r.notify(QStringLiteral("a long path"), "[]", "{}", "/" + QString(300, u'x') + ".png");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^named#[0-9a-f]{16}$")).match(brought()).hasMatch()) << brought().toStdString();
     // The same picture again is the same icon; another is another.
     r.notify(QStringLiteral("the same picture"), "[]", "{" + redPicture + "}");
     EXPECT_EQ(brought(), pictureDigest);

@@ -497,20 +497,23 @@ TEST(PermissionsPane, ScreenRecordingWhereNothingRecordsReadsNotAvailable)
                           "Messages: Asks when you first reply"});
 }
 
-// Where no script runner exists nothing will ever ask about Messages: the row says it is not
-// available and why, instead of promising a question.
-TEST(PermissionsPane, MessagesWithoutAScriptRunnerReadNotAvailable)
+// Where no script runner exists there is no Messages to script: the pane has no row for it, and
+// its trace names the three that are there.
+TEST(PermissionsPane, NoMessagesRowWithoutAScriptRunner)
 {
     SettingsRig rig;
     auto automation = std::make_shared<SimAutomationPermissions>();
     automation->setUnavailableReason(QStringLiteral("no runner"));
     AppleEvents events(automation, *rig.scheduler, rig.scheduler->clockFrom(QDateTime::currentDateTimeUtc()));
     PermissionCenter center(rig.permissions, rig.privacy, &events, rig.scheduler, PermissionCenter::Hooks{});
+    const quint64 start = traceMark();
     PermissionsPane pane(center);
     settle();
-    QWidget* messages = pane.findChild<QWidget*>("messages");
-    EXPECT_EQ(qobject_cast<QLabel*>(messages->findChild<QWidget*>("state"))->text(), "Not available");
-    EXPECT_EQ(messages->findChild<QLabel*>("caption")->text(), "no runner");
+    EXPECT_FALSE(pane.findChild<QWidget*>("messages"));
+    EXPECT_TRUE(pane.findChild<QWidget*>("contacts"));
+    const QStringList lines = traceLinesSince(start, "settings: Permissions");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_FALSE(lines.last().contains("Messages")) << lines.last().toStdString();
 }
 
 // Share of the pixels inside `mark` that are drawn opaque in `color`.

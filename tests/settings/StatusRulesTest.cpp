@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -100,7 +102,7 @@ TEST(StatusRules, CallsAdvertiseDecliningWithAMessageOnlyWhereItCanBeSent)
               "Answer, decline, message, and the call’s time in the notch");
     // Where no phone or FaceTime can ring, the row is about what does: apps posting call
     // notifications to vesk's own server, so it follows the notifications switch.
-    in.callMessages = false;
+    in.appleEvents = false;
     const Feature calls = named(StatusRules::groups(in), "Calls from apps");
     EXPECT_EQ(calls.status, S::ready());
     EXPECT_EQ(detail(calls), "Answer and decline calls that apps post as notifications");
@@ -180,22 +182,55 @@ TEST(StatusRules, MissingPermissionsAndSwitchesOff)
     EXPECT_EQ(detail(spotify), "Spotify isn’t installed");
 }
 
-// Where no script runner exists, the scripted features say why instead of waiting for an
-// application or pointing at a switch that could not help.
-TEST(StatusRules, WithoutAScriptRunnerScriptedFeaturesSayWhy)
+// Where Apple's apps aren't (Linux), no row names them: replies and calls are the notifications'
+// own, and Spotify and the browsers show through the system-wide source, so they follow it.
+TEST(StatusRules, WithoutApplesAppsTheRowsNameWhatThisDesktopHas)
 {
     Inputs in;
     in.checks = allGranted();
-    in.checks.spotifyInstalled = true;
     in.checks.automationUnavailable = QStringLiteral("No script runner here");
-    for (const QList<BrowserSource>& browsers : {QList<BrowserSource>{}, QList<BrowserSource>{{"Firefox", true, "No script runner here"}}}) {
-        in.browsers = browsers;
-        const auto groups = StatusRules::groups(in);
-        for (const char* name : {"Reply to iMessage", "Apple Music", "Spotify", "Browser media"})
-            EXPECT_EQ(named(groups, name).status, S::unavailable("No script runner here")) << name;
+    in.appleEvents = false;
+    in.nowPlaying = NowPlaying::running;
+    in.browsers = {{"Chrome", true, "No script runner here"}};
+    const QList<Feature> all = flatten(StatusRules::groups(in));
+    for (const char* gone : {"Reply to iMessage", "Apple Music", "iPhone and FaceTime calls"})
+        EXPECT_TRUE(std::none_of(all.begin(), all.end(), [&](const Feature& f) { return f.name == gone; })) << gone;
+    EXPECT_EQ(summaryCount(all), "13 of 17") << "the count is of the rows shown";
+
+    const S webMediaOff = S::off("Settings › General › Web media");
+    struct Case {
+        const char* name;
+        std::optional<NowPlaying> nowPlaying;
+        bool spotifyInstalled;
+        S status;
+        const char* how;
+    };
+    const QList<Case> cases{
+        {"Spotify", NowPlaying::running, true, S::ready(), "What it plays, with its controls, through Anything playing"},
+        {"Spotify", NowPlaying::off, true, webMediaOff, "What it plays, with its controls, through Anything playing"},
+        {"Spotify", NowPlaying::running, false, S::unavailable("Spotify isn’t installed"),
+         "What it plays, with its controls, through Anything playing"},
+        {"Browser media", NowPlaying::running, true, S::ready(), "YouTube and web players, from browsers that report what they play"},
+        {"Browser media", std::nullopt, true, webMediaOff, "YouTube and web players, from browsers that report what they play"},
+        {"Calls from apps", NowPlaying::off, true, S::ready(), "Answer and decline calls that apps post as notifications"},
+        {"Reply to WhatsApp and others", NowPlaying::off, true, S::ready(),
+         "Through the notification’s own Reply — the app stays closed"},
+    };
+    for (const Case& c : cases) {
+        in.nowPlaying = c.nowPlaying;
+        in.checks.spotifyInstalled = c.spotifyInstalled;
+        const Feature f = named(StatusRules::groups(in), c.name);
+        EXPECT_EQ(f.status, c.status) << c.name << " " << c.spotifyInstalled;
+        EXPECT_EQ(f.how, c.how) << c.name;
     }
-    // A browser whose tabs cannot be read does not count as opted in, whatever it stored.
-    in.checks.automationUnavailable.clear();
+}
+
+// Where Apple events work but a browser's tabs cannot be read, it does not count as opted in,
+// whatever it stored.
+TEST(StatusRules, ABrowserWhoseTabsCannotBeReadSaysWhy)
+{
+    Inputs in;
+    in.checks = allGranted();
     in.browsers = {{"Firefox", true, "Tabs unreadable"}};
     EXPECT_EQ(named(StatusRules::groups(in), "Browser media").status, S::unavailable("Tabs unreadable"));
 }

@@ -128,12 +128,12 @@ void PlatformBackends::addTheRestOfThisSystem()
     b.input = std::make_unique<X11GlobalInput>();
     b.windows = std::make_unique<X11WindowList>();
     b.mediaPlayers = std::make_unique<MprisMediaPlayers>(QDBusConnection::sessionBus());
-    auto hotKey = std::make_unique<X11GlobalHotKey>();
+    auto x11HotKey = std::make_unique<X11GlobalHotKey>();
     // XWayland sees the keyboard only while one of its own windows has the focus.
     const bool wayland = b.displayServer->session() == DisplayServer::Session::wayland;
     if (wayland)
-        hotKey->setLimitedReach(QStringLiteral("On a Wayland session it works only while an X window has the focus."));
-    b.hotKey = std::move(hotKey);
+        x11HotKey->setLimitedReach(QStringLiteral("On a Wayland session it works only while an X window has the focus."));
+    b.hotKey = std::move(x11HotKey);
     b.drag = std::make_unique<X11DragSensing>();
     b.displayOptions = std::make_shared<DesktopDisplayOptions>(QDBusConnection::sessionBus(), DesktopDisplayOptions::defaultKdeGlobals(),
                                                                DesktopDisplayOptions::defaultGnome());
@@ -150,11 +150,11 @@ void PlatformBackends::addTheRestOfThisSystem()
     // One connection to the sound server carries the volume and the call apps' audio.
     auto pulse = std::make_shared<PulseConnection>();
     b.outputAudio = std::make_unique<PulseOutputAudio>(pulse);
-    auto volumeKeys = std::make_unique<X11VolumeKeys>();
+    auto x11VolumeKeys = std::make_unique<X11VolumeKeys>();
     if (wayland)
-        volumeKeys->setLimitedReach(
+        x11VolumeKeys->setLimitedReach(
             QStringLiteral("On a Wayland session the volume keys reach vesk only while an X window has the focus."));
-    b.volumeKeys = std::move(volumeKeys);
+    b.volumeKeys = std::move(x11VolumeKeys);
     // UPower where its daemon answers, else the kernel's power-supply folder.
     if (auto upower = std::make_unique<UPowerPowerSources>(); upower->isAvailable())
         b.powerSources = std::move(upower);

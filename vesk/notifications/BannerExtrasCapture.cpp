@@ -4,6 +4,7 @@
 #include "vesk/notifications/AttachmentStore.h"
 #include "vesk/notifications/BannerIcons.h"
 #include "vesk/notifications/NotificationPictures.h"
+#include "vesk/notifications/NotificationSender.h"
 #include "vesk/notifications/NotificationTrace.h"
 
 namespace vesk {
@@ -36,9 +37,9 @@ void BannerExtrasCapture::bannerPresented(const AXElement& element, const QStrin
     if (!installedIcon && info.appName && !m_icons.tried().contains(*info.appName))
         captureName = info.appName;
     // An icon the notification brought is its own, whatever its application: taken once per run
-    // for what it brought.
+    // for what it brought. One its banner does not draw is not there to take: the bell stands in.
     std::optional<QString> ownKey;
-    if (info.ownIcon && !m_icons.ownTried().contains(*info.ownIcon))
+    if (info.ownIcon && !m_icons.ownTried().contains(*info.ownIcon) && NotificationSender::drawsOwnIcon(m_ax, element))
         ownKey = info.ownIcon;
     if (captureName || ownKey || pictureRect)
         captureBannerExtras(captureName, ownKey, element, pictureRect, id);

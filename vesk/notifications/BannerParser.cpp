@@ -338,10 +338,10 @@ std::optional<CallBanner> BannerParser::readCallBanner(const AXElement& alert)
                 if (const QString detail = parts.value(QStringLiteral("detail")); !detail.isEmpty())
                     detailSlot = detail;
             } else if (role == QLatin1String("AXGenericElement") && description && !description->isEmpty() && !nameSlot) {
-                const QStringList parts = description->split(kComma);
-                nameSlot = parts.first();
-                if (parts.size() > 1)
-                    detailSlot = parts.mid(1).join(kDot);
+                const QStringList pieces = description->split(kComma);
+                nameSlot = pieces.first();
+                if (pieces.size() > 1)
+                    detailSlot = pieces.mid(1).join(kDot);
             }
         }
         for (const AXElement& child : axChildren(m_ax, e))

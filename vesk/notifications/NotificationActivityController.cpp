@@ -205,7 +205,7 @@ void NotificationActivityController::presentBanner(const Banner& banner)
     if (banner.element) {
         // Entries of activities gone from the live list are dropped as new ones come.
         if (m_activityOfElement.size() > 2 * m_manager.activities().value().size() + 64)
-            m_activityOfElement.removeIf([this](const auto& entry) { return !m_manager.activity(entry.value()); });
+            m_activityOfElement.removeIf([this](const auto& kept) { return !m_manager.activity(kept.value()); });
         m_activityOfElement.insert(banner.element->id(), id);
         rememberElement(id, *banner.element);
     }

@@ -257,9 +257,9 @@ void NotificationBannerReader::handleScan(const BannerScan& scan, double start)
     if (m_busy && notificationsOnlyInVesk())
         m_window.startWindowGuard();
 
-    const std::optional<QString> key = callBanner ? std::optional(callKey(*callBanner)) : std::nullopt;
-    if ((callBanner && key != m_lastCallKey) || (!callBanner && m_lastCallKey)) {
-        m_lastCallKey = key;
+    const std::optional<QString> callKeyNow = callBanner ? std::optional(callKey(*callBanner)) : std::nullopt;
+    if ((callBanner && callKeyNow != m_lastCallKey) || (!callBanner && m_lastCallKey)) {
+        m_lastCallKey = callKeyNow;
         if (!callBanner)
             m_parser.clearCallDescriptionTraced();
         Trace::callBannerState(callBanner);

@@ -33,6 +33,17 @@ std::optional<QString> ownIconKey(const Accessibility& ax, const AXElement& bann
     return std::nullopt;
 }
 
+bool drawsOwnIcon(const Accessibility& ax, const AXElement& banner)
+{
+    const QString identifier = QString::fromLatin1(bannerIconIdentifier);
+    for (const AXElement& child : axChildren(ax, banner))
+        if (axText(ax, child, QStringLiteral("AXIdentifier")) == identifier) {
+            const auto frame = axFrame(ax, child);
+            return frame && !frame->isEmpty();
+        }
+    return false;
+}
+
 bool iconIsPicture(const QString& ownIconKey)
 {
     return ownIconKey.startsWith(QLatin1String("icon:picture#"));

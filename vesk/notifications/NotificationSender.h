@@ -18,8 +18,12 @@ std::optional<QString> desktopEntry(const Accessibility& ax, const AXElement& ba
 
 // The key of the icon the notification brought itself ("icon:" and what its banner names it by),
 // under which its icon is kept apart from its application's; nothing when its banner shows its
-// application's icon (or none).
+// application's icon (or none). An icon it named that nothing can draw has its key too: no image
+// is ever kept under it, so the bell stands in, never its application's icon.
 std::optional<QString> ownIconKey(const Accessibility& ax, const AXElement& banner);
+// Whether the banner draws the icon the notification brought (one it named may be drawn nowhere:
+// its element then has no frame).
+bool drawsOwnIcon(const Accessibility& ax, const AXElement& banner);
 // Whether an icon key of `ownIconKey` is the notification's picture serving as its icon.
 bool iconIsPicture(const QString& ownIconKey);
 

@@ -182,8 +182,9 @@ StatusRules::Inputs CapabilitiesPane::inputs() const
         in.volumeKeysRefusal = m_services.volumeKeys->refusal()->value();
     in.volumeKeysReach = m_services.volumeKeysReach;
     in.noFileSending = m_services.noFileSending;
-    // Decline messages go out through Messages' scripts, which need a script runner.
-    in.callMessages = m_services.appleEvents && m_services.appleEvents->unavailableReason().isEmpty();
+    // Apple's apps exist only where Apple events do: without them there is no Messages to reply
+    // through or decline a call with, no Music to script, no browser tab to read.
+    in.appleEvents = m_services.appleEvents && m_services.appleEvents->unavailableReason().isEmpty();
     for (const auto& source : m_services.videoSources)
         in.browsers << StatusRules::BrowserSource{source->browser().name, source->isOptedIn().value(), source->unavailableReason()};
     if (m_services.nowPlayingStatus)

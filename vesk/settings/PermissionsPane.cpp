@@ -130,6 +130,10 @@ void PermissionsPane::rebuild()
     const auto& status = m_center.status.value();
     QStringList shownStates;
     for (PermissionKind kind : allPermissionKinds) {
+        // Messages is the permission to script Apple's Messages: where Apple events don't exist
+        // (Linux) there is no such app and nothing to allow, and replies need no permission.
+        if (kind == PermissionKind::messages && !m_center.messagesUnavailableReason().isEmpty())
+            continue;
         const KindLook l = look(kind);
         auto* row = new QWidget(m_rows);
         row->setObjectName(toString(kind));

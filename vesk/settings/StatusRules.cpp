@@ -144,26 +144,36 @@ QList<FeatureGroup> groups(const Inputs& in)
     const auto scripted = [&c](AutomationStatus status, const QString& bundleID, const QString& app) {
         return c.automationUnavailable.isEmpty() ? automationStatus(status, bundleID, app) : S::unavailable(c.automationUnavailable);
     };
-    const S spotify = c.spotifyInstalled ? scripted(c.spotify, QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"))
-                                         : S::unavailable(QStringLiteral("Spotify isn’t installed"));
+    // Without Apple events, Spotify and the browsers reach the island through what they report to
+    // the desktop (MPRIS), which the system-wide source shows: their rows follow it.
+    const S spotify = !c.spotifyInstalled ? S::unavailable(QStringLiteral("Spotify isn’t installed"))
+                      : in.appleEvents    ? scripted(c.spotify, QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"))
+                                          : nowPlayingStatus(in.nowPlaying);
     Feature browser = feature("Browser media", "", "play.rectangle.fill", indigo,
-                              anyBrowser                     ? S::ready()
+                              !in.appleEvents                 ? nowPlayingStatus(in.nowPlaying)
+                              : anyBrowser                    ? S::ready()
                               : !browsersUnreadable.isEmpty() ? S::unavailable(browsersUnreadable)
                                                               : S::off(QStringLiteral("Settings › General › Web media")));
-    browser.how = browserMediaLine(in.browsers);
+    browser.how = in.appleEvents ? browserMediaLine(in.browsers)
+                                 : QStringLiteral("YouTube and web players, from browsers that report what they play");
 
     FeatureGroup music{QStringLiteral("Music"), QStringLiteral("music.note"), orange, {
         feature("Anything playing", "Album art, a spectrum and controls for whatever plays on this computer", "waveform", orange,
                 nowPlayingStatus(in.nowPlaying)),
-        feature("Apple Music", "Artwork, seeking, Up Next and opening the song in Music", "music.note", red,
-                scripted(c.music, QStringLiteral("com.apple.Music"), QStringLiteral("Music")),
-                QStringLiteral("com.apple.Music")),
-        feature("Spotify", "Artwork, seeking and opening the song in Spotify", "dot.radiowaves.left.and.right", green, spotify,
-                QStringLiteral("com.spotify.client")),
-        browser,
     }};
+    // No Music app here: whatever plays in a player is the row above.
+    if (in.appleEvents)
+        music.features << feature("Apple Music", "Artwork, seeking, Up Next and opening the song in Music", "music.note", red,
+                                  scripted(c.music, QStringLiteral("com.apple.Music"), QStringLiteral("Music")),
+                                  QStringLiteral("com.apple.Music"));
+    Feature spotifyRow = feature("Spotify", "Artwork, seeking and opening the song in Spotify", "dot.radiowaves.left.and.right",
+                                 green, spotify, QStringLiteral("com.spotify.client"));
+    if (!in.appleEvents)
+        spotifyRow.how = QStringLiteral("What it plays, with its controls, through Anything playing");
+    music.features << spotifyRow;
+    music.features << browser;
     FeatureGroup calls{QStringLiteral("Calls"), QStringLiteral("phone.fill"), green, {
-        in.callMessages
+        in.appleEvents
             ? feature("iPhone and FaceTime calls", "Answer, decline, message, and the call’s time in the notch", "phone.fill", green,
                       accessibility)
             // No phone or FaceTime rings here: calls come from apps that post call notifications to
@@ -175,14 +185,18 @@ QList<FeatureGroup> groups(const Inputs& in)
     FeatureGroup messages{QStringLiteral("Messages & notifications"), QStringLiteral("bell.badge.fill"), red, {
         feature("Notifications in the island", "Every app’s notifications as pills, kept in the bell tab", "bell.fill", red,
                 notifications),
-        feature("Reply to iMessage", "Sent through Messages, to the right chat", "message.fill", green,
-                scripted(c.messages, QStringLiteral("com.apple.MobileSMS"), QStringLiteral("Messages"))),
-        feature("Reply to WhatsApp and others", "Through the notification’s own Reply — the app stays closed",
-                "arrowshape.turn.up.left.fill", green, accessibility),
-        feature("Reply suggestions", "Written on this computer by an on-device language model", "sparkles", indigo, intelligenceStatus(c.intelligence)),
-        feature("Photos in messages", "The photo from the notification, in the pill and the card", "photo.fill", blue,
-                c.screenRecording ? S::ready() : S::needs(Permission::screenRecording(), QStringLiteral("Screen Recording"))),
     }};
+    // No Messages app here: replies go through the notification's own Reply, the row after.
+    if (in.appleEvents)
+        messages.features << feature("Reply to iMessage", "Sent through Messages, to the right chat", "message.fill", green,
+                                     scripted(c.messages, QStringLiteral("com.apple.MobileSMS"), QStringLiteral("Messages")));
+    messages.features
+        << feature("Reply to WhatsApp and others", "Through the notification’s own Reply — the app stays closed",
+                   "arrowshape.turn.up.left.fill", green, accessibility)
+        << feature("Reply suggestions", "Written on this computer by an on-device language model", "sparkles", indigo,
+                   intelligenceStatus(c.intelligence))
+        << feature("Photos in messages", "The photo from the notification, in the pill and the card", "photo.fill", blue,
+                   c.screenRecording ? S::ready() : S::needs(Permission::screenRecording(), QStringLiteral("Screen Recording")));
     FeatureGroup everyday{QStringLiteral("Everyday"), QStringLiteral("square.grid.2x2.fill"), blue, {
         feature("Timer", "Drag the ruler or pick a preset; a ring in the island", "timer", orange, S::ready()),
         feature("Screenshots", "A thumbnail to drag anywhere, or copy, save, mark up", "camera.viewfinder", blue,

@@ -11,8 +11,8 @@ namespace vesk {
 
 class CapabilityRegistry;
 
-// The Status pane's model: the four groups of nineteen features and the rules that give each its
-// status, a pure function of what the pane knows at the moment it renders.
+// The Status pane's model: the four groups of features (nineteen where Apple's apps are here) and
+// the rules that give each its status, a pure function of what the pane knows when it renders.
 namespace StatusRules {
 
 enum class NowPlaying { off, running, failed };
@@ -31,7 +31,10 @@ struct Inputs {
     QString volumeKeysRefusal; // why the keys, though asked for, stay the desktop's
     QString volumeKeysReach;   // when the keys reach vesk only part of the time (empty: always)
     QString noFileSending;     // why dropped files cannot be sent on from the tray
-    bool callMessages = true; // a decline with a message can be sent
+    // Apple's own apps and their scripting are here: iMessage replies, Apple Music, FaceTime calls
+    // declined with a message, browser tabs read by script. Where they aren't (Linux), their rows
+    // give way to what this desktop has.
+    bool appleEvents = true;
     QList<BrowserSource> browsers;
     std::optional<NowPlaying> nowPlaying; // none: no system-wide source exists
 };

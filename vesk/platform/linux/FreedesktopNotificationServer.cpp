@@ -227,6 +227,14 @@ QString FreedesktopNotificationServer::pictureSource(const QImage& image)
     return QStringLiteral("#%1").arg(quint64(digest), 16, 16, QLatin1Char('0'));
 }
 
+QString FreedesktopNotificationServer::undrawnSource(const QString& named)
+{
+    // A path may run long; what names it stays short.
+    if (named.size() <= maxIconSourceLength)
+        return named;
+    return QStringLiteral("named#%1").arg(quint64(qHash(named, 0x5eed)), 16, 16, QLatin1Char('0'));
+}
+
 FreedesktopNotificationServer::BannerIcon FreedesktopNotificationServer::iconFor(const Call& call, const QString& appName) const
 {
     const int pixels = int(iconFrame.width() * 2);
@@ -242,6 +250,14 @@ FreedesktopNotificationServer::BannerIcon FreedesktopNotificationServer::iconFor
     if (!isFileIcon(call.appIcon))
         if (QImage own = NotificationImageHints::icon(call.appIcon, pixels, m_icons); !own.isNull())
             return {std::move(own), call.appIcon};
+    // It named an icon nothing here can draw (no theme holds it, no file reads): it is still its
+    // own, and never its application's. Its picture, also its own, stands for it; else no image,
+    // and the views show the bell.
+    if (const QString named = call.iconName.value_or(call.appIcon); !named.isEmpty()) {
+        if (!call.picture.isNull())
+            return {call.picture, QStringLiteral("picture") + pictureSource(call.picture)};
+        return {QImage(), undrawnSource(named)};
+    }
     // No icon named: its application's, by its desktop entry, where it has one; else its picture
     // stands for it (and is still its picture).
     if (m_desktopEntryIcon)
@@ -498,7 +514,9 @@ void FreedesktopNotificationServer::fill(uint id, const QString& appName, const 
         m_tree.setValue(i, QStringLiteral("AXDescription"), label);
         return i;
     };
-    if (!live.icon.isNull()) {
+    // An icon it named that cannot be drawn is still named, on an element without a frame: nothing
+    // shows where it would be.
+    if (!live.icon.isNull() || !live.iconSource.isEmpty()) {
         live.iconImage = image(QStringLiteral("icon"));
         if (!live.iconSource.isEmpty()) {
             m_tree.setValue(live.iconImage, QStringLiteral("AXIdentifier"), QString::fromLatin1(bannerIconIdentifier));
@@ -719,7 +737,8 @@ double FreedesktopNotificationServer::place(const Live& live, QPointF at)
     const double textRight = live.pictureImage.isNull() ? bannerWidth - 12 : pictureFrame.left() - 8;
     setFrame(m_tree, live.title, QRectF(textLeft, 12, textRight - textLeft, 22));
     setFrame(m_tree, live.body, QRectF(textLeft, 38, textRight - textLeft, 30));
-    setFrame(m_tree, live.iconImage, iconFrame);
+    if (!live.icon.isNull())
+        setFrame(m_tree, live.iconImage, iconFrame);
     setFrame(m_tree, live.pictureImage, pictureFrame);
     setFrame(m_tree, live.replyField, QRectF(textLeft, bannerHeight, 200, 24));
     setFrame(m_tree, live.replyButton, QRectF(pictureFrame.left(), bannerHeight, pictureFrame.width(), 24));

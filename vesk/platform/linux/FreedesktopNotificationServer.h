@@ -237,14 +237,19 @@ private:
     void startExpiry(uint id, Live& live);
     // The banner's icon, and what the notification brought for it: an icon's name, an icon file's
     // digest ("#" and 16 hex digits), or, where its picture is its icon (it named none and its
-    // desktop entry gives none), "picture" and the picture's digest; empty where its desktop
-    // entry's icon stands in.
+    // desktop entry gives none, or what it named cannot be drawn), "picture" and the picture's
+    // digest; empty where its desktop entry's icon stands in. A named icon that cannot be drawn:
+    // no image, and what it named as the source.
     struct BannerIcon {
         QImage image;
         QString source;
     };
     BannerIcon iconFor(const Call& call, const QString& appName) const;
     static QString pictureSource(const QImage& image);
+    // The source of a named icon that cannot be drawn: the name or path, else (a long one) "named#"
+    // and its digest.
+    static QString undrawnSource(const QString& named);
+    static constexpr qsizetype maxIconSourceLength = 200;
     void close(uint id, uint reason);
     void invoke(uint id, const QString& key);
     void openReplyField(uint id);
