@@ -132,7 +132,9 @@ void NotificationDetail::warmUp(const QFont& base)
 {
     QFont meta = base;
     meta.setPointSizeF(11);
-    for (const QFont& face : {titleFontOf(base), messageFontOf(base), meta, VeskStyle::pillTitleFont()})
+    // The title, message and meta line, the buttons' face and the text actions' and labels'.
+    for (const QFont& face : {titleFontOf(base), messageFontOf(base), meta, VeskStyle::pillTitleFont(),
+                              VeskStyle::emphasisFont(), VeskStyle::labelFont()})
         QFontMetricsF(face).horizontalAdvance(QStringLiteral("Open"));
     Symbols::outline(QStringLiteral("chevron.left"), Symbols::Weight::semibold);
 }
