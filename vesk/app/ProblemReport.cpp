@@ -293,7 +293,14 @@ void buildProblemReport(const QString& description, const ProblemReportSetup& se
         fail({reportDomain, 0, QStringLiteral("The system information is not available.")});
         return;
     }
-    SummarySources sources{*setup.systemInfo, Defaults::standard(), now, appVersionText(), diagnosticsEnabled()};
+    SummarySources sources{.system = *setup.systemInfo,
+                           .settings = Defaults::standard(),
+                           .now = now,
+                           .versionText = appVersionText(),
+                           .diagnosticsOn = diagnosticsEnabled(),
+                           .locale = QLocale(),
+                           .session = std::nullopt,
+                           .recordingUnavailable = std::nullopt};
     if (setup.displayServer)
         sources.session = setup.displayServer->session();
     if (!setup.recordingUnavailable.isEmpty())
