@@ -199,8 +199,9 @@ TEST(IslandInteractionApp, AFileDraggedToTheNotchOpensTheZonesAndTextDoesNot)
                                  "mousedown", "1"}));
         ASSERT_TRUE(source.waitForLine(QStringLiteral("drag started")));
         moveInSteps(start, below);
-        if (approached)
+        if (approached) {
             EXPECT_TRUE(approached());
+        }
         moveInSteps(below, atNotch);
     };
     {

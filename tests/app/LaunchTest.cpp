@@ -113,9 +113,10 @@ TEST(Launch, ASecondCopyQuitsAndTheFirstKeepsRunning)
         const QRegularExpression line(QStringLiteral(R"(another vesk is running \(/\S*vesk\) — quitting)"));
         EXPECT_EQ(err.count(line), 1) << err.toStdString();
         EXPECT_FALSE(err.contains(QStringLiteral("launched")));
-        if (!traced)
+        if (!traced) {
             EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral("(^|\n)vesk: another vesk is running"))))
                 << err.toStdString();
+        }
     }
 
     EXPECT_EQ(first.state(), QProcess::Running);

@@ -540,7 +540,7 @@ TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
         SimSounds sounds;
         auto scheduler = std::make_shared<ManualScheduler>();
         ActivityManager manager(scheduler);
-        NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr};
+        NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr, {}, {}, {}};
         NotificationCapture capture(manager, platform, scheduler);
         CapabilityRegistry registry;
         registry.registerProvider(capture.capability());
@@ -609,7 +609,7 @@ TEST(AppNotificationCapture, QuittingGivesUpAHeldArchiveRead)
         SimSounds sounds;
         auto scheduler = std::make_shared<ManualScheduler>();
         ActivityManager manager(scheduler);
-        NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr};
+        NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr, {}, {}, {}};
         platform.loadArchive = [&entered, released = release.get_future().share(), left](const QDateTime& at, ReadGate* gate) {
             entered.set_value();
             released.wait();
@@ -675,7 +675,7 @@ TEST(AppNotificationCapture, WhatIsAnsweredDuringAHeldArchiveReadIsSavedWithinFi
     SimSounds sounds;
     auto scheduler = std::make_shared<ManualScheduler>();
     ActivityManager manager(scheduler);
-    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr};
+    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr, {}, {}, {}};
     platform.loadArchive = [&entered, released = release.get_future().share()](const QDateTime& at, ReadGate* gate) {
         entered.set_value();
         released.wait();

@@ -103,7 +103,7 @@ void ArchiveSaver::saveNow()
         for (;;) {
             Lists next;
             {
-                std::lock_guard lock(writer->mutex);
+                std::lock_guard held(writer->mutex);
                 if (!writer->waiting) {
                     writer->queued = false;
                     return;

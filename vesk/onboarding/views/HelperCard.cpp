@@ -70,9 +70,9 @@ QRectF HelperCard::switchRect() const
 
 QMimeData* HelperCard::iconDragData() const
 {
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(m_executablePath)});
-    return data;
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(m_executablePath)});
+    return mime;
 }
 
 void HelperCard::demoStep(bool turnOn)
