@@ -254,6 +254,18 @@ QByteArray gdbusNotify(const Services& s, const QString& app, uint replaces, con
                                QString::number(replaces), "", summary, body, "[]", "{}", "int32 -1"});
 }
 
+// The desktop parts capture reads, simulated, and capture's platform over them.
+struct SimDesk {
+    NotificationCenterTree nc;
+    SimScreens screens;
+    IslandVisibility visibility;
+    SimWorkspace workspace;
+    SimSounds sounds;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    ActivityManager manager{scheduler};
+    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr, {}, {}, {}};
+};
+
 } // namespace
 
 TEST(AppNotificationCapture, EveryNotificationSentIsKeptWholeAndOnce)
@@ -532,16 +544,9 @@ TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
         const Activity earlier = archivedNotification(QStringLiteral("notification-earlier"), now, info);
         NotificationArchive::save({}, {earlier}, now);
 
-        NotificationCenterTree nc;
-        SimScreens screens;
-        screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
-        IslandVisibility visibility;
-        SimWorkspace workspace;
-        SimSounds sounds;
-        auto scheduler = std::make_shared<ManualScheduler>();
-        ActivityManager manager(scheduler);
-        NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr, {}, {}, {}};
-        NotificationCapture capture(manager, platform, scheduler);
+        SimDesk desk;
+        desk.screens.setScreens({SimScreens::plainScreen(1, QRectF(0, 0, 1512, 982))});
+        NotificationCapture capture(desk.manager, desk.platform, desk.scheduler);
         CapabilityRegistry registry;
         registry.registerProvider(capture.capability());
         EXPECT_EQ(registry.state(Capability::notificationsRead).status, CapabilityStatus::experimental);
@@ -550,26 +555,26 @@ TEST(AppNotificationCapture, ArchiveAndBannerWindowAcrossTheRun)
         ASSERT_NE(capture.controller(), nullptr);
         capture.restoreArchive();
         // Taken in on a later turn of the main loop: the launch goes on meanwhile.
-        EXPECT_TRUE(manager.history().value().isEmpty());
+        EXPECT_TRUE(desk.manager.history().value().isEmpty());
         Activity live = earlier;
         live.id = QStringLiteral("notification-live");
         live.state = ActivityState::missed;
-        manager.upsert(live);
+        desk.manager.upsert(live);
         capture.saveArchiveOnChanges();
-        scheduler->advance(ArchiveSaver::maxWaitSeconds + 1);
+        desk.scheduler->advance(ArchiveSaver::maxWaitSeconds + 1);
         EXPECT_EQ(NotificationArchive::load().earlier.size(), 1) << "a save while the archive is read keeps what it held";
         if (!terminateAtOnce) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !trace->starting(QStringLiteral("notifications: restored")).isEmpty(); },
                                         patienceMs));
             EXPECT_EQ(trace->starting(QStringLiteral("notifications: restored")), (QStringList{"notifications: restored 0 + 1 earlier"}));
-            ASSERT_EQ(manager.history().value().size(), 1);
-            EXPECT_EQ(manager.activity(QStringLiteral("notification-live"))->state, ActivityState::missed);
+            ASSERT_EQ(desk.manager.history().value().size(), 1);
+            EXPECT_EQ(desk.manager.activity(QStringLiteral("notification-live"))->state, ActivityState::missed);
         }
 
         capture.controller()->reader().bannerWindow().guardBannerWindow(QStringLiteral("look"));
-        EXPECT_EQ(nc.windowPosition(), QPointF(-8000, 0));
+        EXPECT_EQ(desk.nc.windowPosition(), QPointF(-8000, 0));
         capture.applicationWillTerminate();
-        EXPECT_EQ(nc.windowPosition(), QPointF(120, 0));
+        EXPECT_EQ(desk.nc.windowPosition(), QPointF(120, 0));
         const ArchivedActivities saved = NotificationArchive::load();
         EXPECT_EQ(saved.current.size(), 1);
         EXPECT_EQ(saved.earlier.size(), 1);
@@ -602,29 +607,22 @@ TEST(AppNotificationCapture, QuittingGivesUpAHeldArchiveRead)
         std::promise<void> release;
         auto left = std::make_shared<std::promise<void>>();
         auto leftOnce = left->get_future();
-        NotificationCenterTree nc;
-        SimScreens screens;
-        IslandVisibility visibility;
-        SimWorkspace workspace;
-        SimSounds sounds;
-        auto scheduler = std::make_shared<ManualScheduler>();
-        ActivityManager manager(scheduler);
-        NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr, {}, {}, {}};
-        platform.loadArchive = [&entered, released = release.get_future().share(), left](const QDateTime& at, ReadGate* gate) {
+        SimDesk desk;
+        desk.platform.loadArchive = [&entered, released = release.get_future().share(), left](const QDateTime& at, ReadGate* gate) {
             entered.set_value();
             released.wait();
             ArchivedActivities read = NotificationArchive::load(at, gate);
             left->set_value();
             return read;
         };
-        auto capture = std::make_unique<NotificationCapture>(manager, platform, scheduler);
+        auto capture = std::make_unique<NotificationCapture>(desk.manager, desk.platform, desk.scheduler);
         capture->restoreArchive();
         entered.get_future().wait();
         Activity live = stored;
         live.id = QStringLiteral("notification-live");
         live.state = ActivityState::missed;
         if (answeredMeanwhile)
-            manager.upsert(live);
+            desk.manager.upsert(live);
         capture->saveArchiveOnChanges();
         capture->applicationWillTerminate(); // returns with the read still held
         capture.reset();
@@ -644,7 +642,7 @@ TEST(AppNotificationCapture, QuittingGivesUpAHeldArchiveRead)
         ASSERT_EQ(leftOnce.wait_for(std::chrono::milliseconds(patienceMs)), std::future_status::ready);
         ASSERT_TRUE(queuedCallsRan());
         EXPECT_TRUE(trace->starting(QStringLiteral("notifications: restored")).isEmpty());
-        EXPECT_TRUE(manager.history().value().isEmpty());
+        EXPECT_TRUE(desk.manager.history().value().isEmpty());
         EXPECT_TRUE(QDir(FileLocations::historyDir()).entryList({"notifications.json.corrupt-*"}, QDir::AllEntries | QDir::System).isEmpty());
     }
 }
@@ -668,20 +666,13 @@ TEST(AppNotificationCapture, WhatIsAnsweredDuringAHeldArchiveReadIsSavedWithinFi
 
     std::promise<void> entered;
     std::promise<void> release;
-    NotificationCenterTree nc;
-    SimScreens screens;
-    IslandVisibility visibility;
-    SimWorkspace workspace;
-    SimSounds sounds;
-    auto scheduler = std::make_shared<ManualScheduler>();
-    ActivityManager manager(scheduler);
-    NotificationCapture::Platform platform{&nc.ax, &screens, &visibility, &workspace, &sounds, {}, nullptr, nullptr, nullptr, nullptr, {}, {}, {}};
-    platform.loadArchive = [&entered, released = release.get_future().share()](const QDateTime& at, ReadGate* gate) {
+    SimDesk desk;
+    desk.platform.loadArchive = [&entered, released = release.get_future().share()](const QDateTime& at, ReadGate* gate) {
         entered.set_value();
         released.wait();
         return NotificationArchive::load(at, gate);
     };
-    NotificationCapture capture(manager, platform, scheduler);
+    NotificationCapture capture(desk.manager, desk.platform, desk.scheduler);
     capture.restoreArchive();
     entered.get_future().wait();
     capture.saveArchiveOnChanges();
@@ -698,18 +689,18 @@ TEST(AppNotificationCapture, WhatIsAnsweredDuringAHeldArchiveReadIsSavedWithinFi
         return ids;
     };
     const auto waitFor = [&](const Ids& wanted) { return QTest::qWaitFor([&] { return onDisk() == wanted; }, patienceMs); };
-    manager.upsert(notification(QStringLiteral("notification-1"), ActivityState::missed));
-    scheduler->advance(5.0);
+    desk.manager.upsert(notification(QStringLiteral("notification-1"), ActivityState::missed));
+    desk.scheduler->advance(5.0);
     EXPECT_TRUE(waitFor({{"notification-1"}, {"notification-stored"}})) << onDisk().first.join(u' ').toStdString();
-    manager.upsert(notification(QStringLiteral("notification-2"), ActivityState::missed));
-    scheduler->advance(5.0);
+    desk.manager.upsert(notification(QStringLiteral("notification-2"), ActivityState::missed));
+    desk.scheduler->advance(5.0);
     EXPECT_TRUE(waitFor({{"notification-1", "notification-2"}, {"notification-stored"}}));
     EXPECT_TRUE(trace->starting(QStringLiteral("notifications: restored")).isEmpty());
 
     release.set_value(); // it reads the file as the saves left it
     ASSERT_TRUE(QTest::qWaitFor([&] { return !trace->starting(QStringLiteral("notifications: restored")).isEmpty(); }, patienceMs));
     EXPECT_EQ(trace->starting(QStringLiteral("notifications: restored")), QStringList{"notifications: restored 0 + 1 earlier"});
-    scheduler->advance(5.0);
+    desk.scheduler->advance(5.0);
     EXPECT_TRUE(waitFor({{"notification-1", "notification-2"}, {"notification-stored"}}));
     capture.applicationWillTerminate();
     EXPECT_TRUE(onDisk() == Ids(QStringList{"notification-1", "notification-2"}, QStringList{"notification-stored"}));
